@@ -1,0 +1,3 @@
+// Marks the classes and functions that libSparvoJSON exports.
+#pragma once
+#define SPARVOJSON_API __attribute__((visibility("default")))

@@ -1,0 +1,5 @@
+#include "SystemDataPaths.h"
+
+namespace SparvoInternal {
+std::string DataFolder() { return "/PX/Bulk/Data/"; }
+}  // namespace SparvoInternal

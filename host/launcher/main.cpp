@@ -1,0 +1,40 @@
+// Launcher stand-in: boots the host device on a fresh device root and reports what the
+// device knows. It grows into starting the application framework as that lands.
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BaseUtils.h"
+#include "Plovix/Tessel/KernelMPI.h"
+#include "Plovix/Tessel/Platform.h"
+#include "pxos/DeviceImage.h"
+#include "pxos/DeviceRoot.h"
+
+using namespace Plovix::Tessel;
+
+int main(int argc, char** argv) {
+  std::string image = argc > 1 ? argv[1] : "host/device_image";
+  if (pxos::DeviceRoot().empty()) {
+    std::string root = pxos::InstallDeviceImage(image, "/tmp/pxdev.XXXXXX");
+    if (root.empty()) {
+      fprintf(stderr, "px-launcher: cannot lay the device image %s\n", image.c_str());
+      return 2;
+    }
+    setenv("PX_DEVICE_ROOT", root.c_str(), 1);
+  }
+  printf("device root: %s\n", pxos::DeviceRoot().c_str());
+  printf("platform: %s (id %d, touch screen: %s)\n", GetPlatformName().c_str(), GetPlatformID(),
+         HasPlatformCapability(kCapsTouchscreen) ? "yes" : "no");
+
+  BaseUtils* utils = BaseUtils::Instance();
+  printf("uptime of the data library: %d ms\n", utils->GetElapsedTimeAsMSecs());
+
+  CKernelMPI kernel;
+  for (const char* folder : {"/PX/Base/", "/PX/Bulk/", "/PX/Bulk/Data/"}) {
+    printf("%s\n", folder);
+    for (const auto& entry : kernel.GetFilesInDirectory(folder))
+      printf("  %s%s\n", entry.c_str(), kernel.IsDirectory(entry) ? "/" : "");
+  }
+  printf("not built yet: the application framework, titles and the factory program\n");
+  return 0;
+}

@@ -1,0 +1,28 @@
+// The one way the system runs a shell command. On the device it is system(); on the host
+// nothing is ever executed: the command line is recorded and answered by a fake that a test
+// installs. A command with no fake is reported on stderr, counted, and fails with -1.
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+#include "pxos/Export.h"
+
+namespace pxos {
+
+// Runs a command line; returns what system() would (a wait status), or -1.
+PXOS_API int System(const char* command);
+
+// Host control for tests.
+namespace commands {
+// A fake answers every command line that starts with `prefix`; returns a wait status
+// (use ExitStatus(n) for a normal exit with code n). The longest matching prefix wins.
+using Fake = std::function<int(const std::string& commandLine)>;
+PXOS_API void InstallFake(const std::string& prefix, Fake fake);
+PXOS_API void ClearFakes();
+PXOS_API std::vector<std::string> Recorded();
+PXOS_API void ClearRecorded();
+PXOS_API int UnknownCount();
+PXOS_API int ExitStatus(int code);
+}  // namespace commands
+
+}  // namespace pxos

@@ -1,0 +1,35 @@
+// Every call into the OS with a device path goes through these wrappers, which map the
+// path through the device root. Same contracts and results as the libc calls they wrap.
+#pragma once
+#include <cstdio>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/types.h>
+#include "pxos/Export.h"
+
+namespace pxos {
+
+PXOS_API FILE* Fopen(const char* path, const char* mode);
+PXOS_API int Open(const char* path, int flags, mode_t mode = 0);
+PXOS_API int Stat(const char* path, struct stat* st);
+PXOS_API int Lstat(const char* path, struct stat* st);
+PXOS_API int Access(const char* path, int how);
+PXOS_API int Mkdir(const char* path, mode_t mode);
+PXOS_API int Rmdir(const char* path);
+PXOS_API int Unlink(const char* path);
+PXOS_API int Remove(const char* path);
+PXOS_API int Rename(const char* from, const char* to);
+PXOS_API int Chmod(const char* path, mode_t mode);
+PXOS_API int Truncate(const char* path, off_t length);
+PXOS_API DIR* Opendir(const char* path);
+PXOS_API int Statvfs(const char* path, struct statvfs* st);
+PXOS_API void* Dlopen(const char* path, int flags);
+
+// Connects a stream socket to the local (AF_UNIX) socket at a device path.
+// Returns 0 or -1 with errno set (ENAMETOOLONG when the mapped path does not fit).
+PXOS_API int ConnectLocal(int fd, const char* path);
+// Binds a local socket at a device path (used by test daemons).
+PXOS_API int BindLocal(int fd, const char* path);
+
+}  // namespace pxos

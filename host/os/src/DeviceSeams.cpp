@@ -1,0 +1,48 @@
+// Hardware-changing operations, simulated on the host.
+#include "pxos/DeviceSeams.h"
+
+#include <errno.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#if !PX_HOST_BUILD
+#include <mtd/mtd-user.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace pxos {
+
+int MtdErase(int fd, uint32_t start, uint32_t length) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return -1;
+  if (S_ISREG(st.st_mode)) {
+    // Simulated partition: an erased NOR block reads as all ones.
+    std::vector<unsigned char> ones(length, 0xFF);
+    size_t done = 0;
+    while (done < ones.size()) {
+      ssize_t n = pwrite(fd, ones.data() + done, ones.size() - done, static_cast<off_t>(start + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return -1;
+      }
+      done += static_cast<size_t>(n);
+    }
+    return 0;
+  }
+#if PX_HOST_BUILD
+  errno = ENOTTY;  // the host never erases a real device
+  return -1;
+#else
+  erase_info_user erase = {start, length};
+  return ioctl(fd, MEMERASE, &erase);
+#endif
+}
+
+void SyncFileSystems() {
+#if !PX_HOST_BUILD
+  sync();
+#endif
+}
+
+}  // namespace pxos

@@ -1,0 +1,57 @@
+// The SDK clock: monotonic real time, or a frozen virtual clock that tests advance.
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <time.h>
+
+#include "HostState.h"
+#include "TimerService.h"
+
+namespace Plovix {
+namespace Tessel {
+namespace Host {
+
+namespace {
+std::atomic<bool> gFrozen{false};
+std::atomic<uint64_t> gVirtualUSecs{0};
+
+uint64_t RealUSecs() {
+  timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<uint64_t>(ts.tv_sec) * 1000000u + static_cast<uint64_t>(ts.tv_nsec) / 1000u;
+}
+}  // namespace
+
+uint64_t NowUSecs() { return gFrozen ? gVirtualUSecs.load() : RealUSecs(); }
+
+void SleepMSecs(unsigned long msecs) {
+  if (gFrozen) {
+    AdvanceClock(static_cast<uint64_t>(msecs) * 1000u);
+    return;
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
+}
+
+void FreezeClock(uint64_t usecs) {
+  gVirtualUSecs = usecs;
+  gFrozen = true;
+  TimerService::Instance().ClockChanged();
+}
+
+void AdvanceClock(uint64_t usecs) {
+  if (!gFrozen) {
+    gVirtualUSecs = RealUSecs();
+    gFrozen = true;
+  }
+  gVirtualUSecs += usecs;
+  TimerService::Instance().ClockChanged();
+}
+
+void UnfreezeClock() {
+  gFrozen = false;
+  TimerService::Instance().ClockChanged();
+}
+
+}  // namespace Host
+}  // namespace Tessel
+}  // namespace Plovix

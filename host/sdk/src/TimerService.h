@@ -1,0 +1,38 @@
+// One thread that runs SDK timer callbacks when their time (real or virtual) has come.
+#pragma once
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+#include "Plovix/Tessel/TesselTypes.h"
+
+namespace Plovix {
+namespace Tessel {
+namespace Host {
+
+class TimerService {
+ public:
+  static TimerService& Instance();
+  tTimerHndl Create(pfnTimerCallback callback);
+  bool Start(tTimerHndl id, uint64_t delayUSecs);
+  bool Stop(tTimerHndl id);
+  bool Destroy(tTimerHndl id);
+  void ClockChanged();
+
+ private:
+  struct Timer {
+    pfnTimerCallback callback = nullptr;
+    bool armed = false;
+    uint64_t due = 0;
+  };
+  void Run();
+  std::mutex mLock;
+  std::condition_variable mWake;
+  std::map<tTimerHndl, Timer> mTimers;
+  tTimerHndl mNextId = 1;
+  bool mStarted = false;
+};
+
+}  // namespace Host
+}  // namespace Tessel
+}  // namespace Plovix

@@ -1,0 +1,22 @@
+// Test support: each test process runs on its own fresh device root made from the device
+// image. Helpers read and write device files by their logical paths.
+#pragma once
+#include <string>
+#include <sys/types.h>
+
+namespace pxtest {
+
+// Creates the device root (/tmp/pxr.XXXXXX), fills it from the device image, sets
+// PX_DEVICE_ROOT, TZ=UTC and quiet debug output. Called by the test main before any test.
+void SetUpDeviceRoot();
+void TearDownDeviceRoot();
+
+std::string Root();                                  // host path of the device root
+std::string Host(const std::string& logical);        // host path of a logical device path
+bool Exists(const std::string& logical);
+std::string ReadFile(const std::string& logical);    // "" when missing
+void WriteFile(const std::string& logical, const std::string& content);  // creates folders
+void MakeDirs(const std::string& logical);
+void RemoveAll(const std::string& logical);
+
+}  // namespace pxtest

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The test command: installs what is missing, checks the code for raw OS calls, builds and
+# runs the suite (sandboxed), the same suite with AddressSanitizer and UBSan, and each fuzz
+# target for a bounded time (PX_FUZZ_SECONDS, default 30).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+jobs=$(nproc)
+bash scripts/setup.sh
+bash scripts/check-raw-os-calls.sh
+
+echo "== build"
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== tests"
+bash scripts/ctest-sandboxed.sh build --output-on-failure -j"$jobs"
+
+echo "== build with AddressSanitizer and UBSan"
+bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_BENCH=OFF
+echo "== tests with AddressSanitizer and UBSan"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs"
+
+echo "== fuzz targets"
+CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON \
+  -DPX_TESTS=OFF -DPX_BENCH=OFF
+seconds=${PX_FUZZ_SECONDS:-30}
+fuzzers=$(find build-fuzz/fuzz -maxdepth 1 -type f -name '*_fuzz' -perm -u+x 2>/dev/null | sort)
+for f in $fuzzers; do
+  name=$(basename "$f")
+  corpus=fuzz/corpus/${name%_fuzz}
+  work=$(mktemp -d)
+  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
+  echo "-- $name for ${seconds}s"
+  "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -5
+  rm -rf "$work"
+done
+echo "== all checks passed"

@@ -1,0 +1,67 @@
+// Device-root mapping and the OS wrappers.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "DeviceRootEnvironment.h"
+#include "pxos/DeviceRoot.h"
+#include "pxos/FileSystem.h"
+
+TEST(DeviceRoot, MapsAbsolutePathsOnly) {
+  const std::string root = pxtest::Root();
+  ASSERT_FALSE(root.empty());
+  struct Case {
+    std::string logical, host;
+  } cases[] = {
+      {"/PX/Bulk/settings.cfg", root + "/PX/Bulk/settings.cfg"},
+      {"/", root + "/"},
+      {"relative/file", "relative/file"},
+      {"", ""},
+      {root + "/proc/mtd", root + "/proc/mtd"},  // already under the root
+      {root + "x/file", root + root + "x/file"},  // a sibling sharing the prefix is not under it
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.host, pxos::HostPath(c.logical)) << c.logical;
+  EXPECT_EQ("/PX/Base", pxos::LogicalPath(root + "/PX/Base"));
+  EXPECT_EQ("/elsewhere", pxos::LogicalPath("/elsewhere"));
+}
+
+TEST(DeviceRoot, UnsetOrEmptyIsIdentity) {
+  std::string saved = pxtest::Root();
+  setenv("PX_DEVICE_ROOT", "", 1);
+  EXPECT_EQ("/PX/Bulk/settings.cfg", pxos::HostPath("/PX/Bulk/settings.cfg"));
+  unsetenv("PX_DEVICE_ROOT");
+  EXPECT_EQ("/proc/mtd", pxos::HostPath("/proc/mtd"));
+  setenv("PX_DEVICE_ROOT", (saved + "///").c_str(), 1);  // trailing slashes are ignored
+  EXPECT_EQ(saved + "/proc/mtd", pxos::HostPath("/proc/mtd"));
+  setenv("PX_DEVICE_ROOT", saved.c_str(), 1);
+}
+
+TEST(DeviceRoot, WrappersReachOnlyTheRoot) {
+  FILE* f = pxos::Fopen("/tmp/wrapped.txt", "w");
+  ASSERT_NE(nullptr, f);
+  fputs("hello", f);
+  fclose(f);
+  EXPECT_EQ("hello", pxtest::ReadFile("/tmp/wrapped.txt"));
+  EXPECT_EQ(0, pxos::Rename("/tmp/wrapped.txt", "/tmp/renamed.txt"));
+  struct stat st;
+  EXPECT_EQ(0, pxos::Stat("/tmp/renamed.txt", &st));
+  EXPECT_EQ(5, st.st_size);
+  EXPECT_EQ(0, pxos::Mkdir("/tmp/newdir", 0755));
+  EXPECT_TRUE(pxtest::Exists("/tmp/newdir"));
+  EXPECT_EQ(0, pxos::Rmdir("/tmp/newdir"));
+  EXPECT_EQ(0, pxos::Unlink("/tmp/renamed.txt"));
+  EXPECT_FALSE(pxtest::Exists("/tmp/renamed.txt"));
+  EXPECT_EQ(-1, pxos::Stat(nullptr, &st));
+}
+
+TEST(DeviceRoot, LocalSocketPathTooLongIsRefused) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  std::string longPath = "/var/run/" + std::string(120, 'x');
+  EXPECT_EQ(-1, pxos::ConnectLocal(fd, longPath.c_str()));
+  EXPECT_EQ(ENAMETOOLONG, errno);
+  close(fd);
+}
