@@ -18,6 +18,25 @@ class SPARVOJSON_API BaseUtils {
   void SetupTrace(unsigned long mask, bool enabled);
   int GetElapsedTimeAsMSecs();
 
+  // --- Platform identity and serial numbers ---
+  // Device family, from the SDK's platform name (exact, case-sensitive).
+  enum tPlatformType : int32_t {
+    kPlatformTypeUnknown = 0,
+    kPlatformTypeKobi = 1,
+    kPlatformTypeTamsel = 2,
+    kPlatformTypeBremona = 3,
+    kPlatformTypeTuva = 4,
+    kPlatformTypeVestrima = 5,
+  };
+  tPlatformType GetPlatformType();
+  bool IsPlatformType(tPlatformType type);
+  Glib::ustring GetPlatformName();
+  int GetPlatformID();
+  bool HasTouchScreen();
+  // 20 upper-case hexadecimal digits; twenty "0" when the manufacturing record cannot be read.
+  Glib::ustring GetSerialNumber();
+  Glib::ustring GetKobiSerialNumber();
+
   bool mTraceOn;
   uint32_t mTraceMask;
   uint64_t mStartMSecs;

@@ -4,6 +4,7 @@
 #include <errno.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <mutex>
 #include <vector>
 
 #if !PX_HOST_BUILD
@@ -13,10 +14,34 @@
 
 namespace pxos {
 
+namespace {
+std::mutex gEraseHookLock;
+mtd::EraseHook& EraseHookSlot() {
+  static auto* hook = new mtd::EraseHook;  // lives until exit
+  return *hook;
+}
+}  // namespace
+
+namespace mtd {
+void SetEraseHook(EraseHook hook) {
+  std::lock_guard<std::mutex> g(gEraseHookLock);
+  EraseHookSlot() = std::move(hook);
+}
+}  // namespace mtd
+
 int MtdErase(int fd, uint32_t start, uint32_t length) {
   struct stat st;
   if (fstat(fd, &st) != 0) return -1;
   if (S_ISREG(st.st_mode)) {
+    mtd::EraseHook hook;
+    {
+      std::lock_guard<std::mutex> g(gEraseHookLock);
+      hook = EraseHookSlot();
+    }
+    if (hook && hook(fd, start, length) != 0) {
+      errno = EIO;
+      return -1;
+    }
     // Simulated partition: an erased NOR block reads as all ones.
     std::vector<unsigned char> ones(length, 0xFF);
     size_t done = 0;

@@ -2,6 +2,7 @@
 // (plain files under the device root) and never on this machine.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include "pxos/Export.h"
 
 namespace pxos {
@@ -10,6 +11,14 @@ namespace pxos {
 // MEMERASE ioctl; on a regular file (the host's simulated partition) the range is filled
 // with 0xFF. Returns 0 or -1 with errno set.
 PXOS_API int MtdErase(int fd, uint32_t start, uint32_t length);
+
+// Host control for tests: a hook that MtdErase runs on a simulated partition before it
+// erases, to stand in for failing flash. A non-zero result fails the erase (EIO) and leaves
+// the file alone. An empty hook removes it.
+namespace mtd {
+using EraseHook = std::function<int(int fd, uint32_t start, uint32_t length)>;
+PXOS_API void SetEraseHook(EraseHook hook);
+}  // namespace mtd
 
 // Flushes file systems (sync). On the host: flushes nothing outside the device root.
 PXOS_API void SyncFileSystems();
