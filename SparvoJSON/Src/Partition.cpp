@@ -13,22 +13,13 @@
 namespace {
 const uint32_t kPartitionSize = 4096;
 
-// Loops over short transfers; returns the bytes moved before an error or end of file.
-size_t ReadFully(int fd, unsigned char* buffer, size_t size) {
+// Loops over short transfers; `step(done)` moves the next piece. Returns the bytes moved
+// before an error or the end of the file.
+template <typename Step>
+size_t TransferFully(size_t size, Step step) {
   size_t done = 0;
   while (done < size) {
-    ssize_t n = read(fd, buffer + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-  return done;
-}
-
-size_t WriteFully(int fd, const unsigned char* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, buffer + done, size - done);
+    ssize_t n = step(done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);
@@ -50,7 +41,7 @@ int CPartition::ReadAll(unsigned char* buffer) {
   if (buffer == nullptr) return 3;
   int fd = pxos::Open(mPath, O_RDONLY);
   if (fd < 0) return 3;
-  size_t got = ReadFully(fd, buffer, mSize);
+  size_t got = TransferFully(mSize, [&](size_t done) { return read(fd, buffer + done, mSize - done); });
   int closed = close(fd);
   return (got == mSize && closed == 0) ? 0 : 3;
 }
@@ -66,7 +57,7 @@ int CPartition::WriteAll(unsigned char* buffer) {
     perror("CPartition::WriteAll erase");
     return 5;
   }
-  size_t put = WriteFully(fd, buffer, mSize);
+  size_t put = TransferFully(mSize, [&](size_t done) { return write(fd, buffer + done, mSize - done); });
   int closed = close(fd);
   return (put == mSize && closed == 0) ? 0 : 4;
 }
