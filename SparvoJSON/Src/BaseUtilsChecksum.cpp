@@ -89,14 +89,14 @@ class ChecksumWalk {
     if (EndsWithCrc(path)) return;
     // Non-blocking open: a FIFO without a writer must not stall the walk.
     const int fd = pxos::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    struct stat st;
-    if (fd >= 0 && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-      // Devices, pipes and sockets have no fixed contents (and may never end).
-      ::close(fd);
+    if (fd < 0) {
       ReportUnreadable(path);
       return;
     }
-    if (fd < 0) {
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      // Devices, pipes and sockets have no fixed contents (and may never end).
+      ::close(fd);
       ReportUnreadable(path);
       return;
     }
