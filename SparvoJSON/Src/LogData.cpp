@@ -15,7 +15,9 @@ void PutLittleEndian(unsigned char* out, uint32_t value, unsigned width) {
 }
 }  // namespace
 
-void* CLogData::operator new(size_t size) noexcept { return malloc(size); }
+// Records add no fields to CLogData, so this size fits them all. A maker that asks for the
+// 20 bytes of the 32-bit device layout still gets room for the whole object on a 64-bit host.
+void* CLogData::operator new(size_t size) noexcept { return malloc(size < sizeof(CLogData) ? sizeof(CLogData) : size); }
 
 void CLogData::operator delete(void* p) noexcept { free(p); }
 

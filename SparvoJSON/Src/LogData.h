@@ -38,7 +38,7 @@ class SPARVOJSON_API CLogData {
     char const* text;
     static tField U8(uint32_t v) { return tField{1, v, nullptr}; }
     static tField U16(uint32_t v) { return tField{2, v, nullptr}; }
-    static tField U32(uint32_t v) { return tField{4, v, nullptr}; }
+    static tField U32(unsigned long v) { return tField{4, static_cast<uint32_t>(v), nullptr}; }
     static tField Text(char const* t) { return tField{0, 0, t}; }
   };
   // Builds the record: the header field, then the payload fields in order, then the header.

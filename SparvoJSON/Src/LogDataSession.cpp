@@ -5,7 +5,7 @@
 namespace LogData {
 namespace Sparvo {
 
-CNewUser::CNewUser(unsigned long userId) { Pack(2, {tField::U32(static_cast<uint32_t>(userId))}); }
+CNewUser::CNewUser(unsigned long userId) { Pack(2, {tField::U32(userId)}); }
 CNewUser::~CNewUser() {}
 
 CUserLogIn::CUserLogIn() { Pack(3, {}); }

@@ -2,7 +2,7 @@
 #include "LogDataTimeSync.h"
 
 CTimeSync::CTimeSync(unsigned long clockSeconds, tResetCode code) {
-  Pack(1, {tField::U32(static_cast<uint32_t>(clockSeconds)), tField::U8(static_cast<uint32_t>(code))});
+  Pack(1, {tField::U32(clockSeconds), tField::U8(static_cast<uint32_t>(code))});
 }
 
 CTimeSync::~CTimeSync() {}

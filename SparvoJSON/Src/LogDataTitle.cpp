@@ -15,7 +15,7 @@ CHelpRequest::CHelpRequest(char const* topic) { Pack(7, {tField::Text(topic)}); 
 CHelpRequest::~CHelpRequest() {}
 
 CTitleStart::CTitleStart(unsigned long number, char const* text1, char const* text2, unsigned char code) {
-  Pack(8, {tField::U32(static_cast<uint32_t>(number)), tField::Text(text1), tField::Text(text2), tField::U8(code)});
+  Pack(8, {tField::U32(number), tField::Text(text1), tField::Text(text2), tField::U8(code)});
 }
 CTitleStart::~CTitleStart() {}
 
@@ -28,7 +28,7 @@ CActivityStart::CActivityStart(char const* text1, char const* text2, char const*
 CActivityStart::~CActivityStart() {}
 
 CActivityExit::CActivityExit(long number, unsigned char reason) {
-  Pack(11, {tField::U32(static_cast<uint32_t>(number)), tField::U8(reason)});
+  Pack(11, {tField::U32(static_cast<unsigned long>(number)), tField::U8(reason)});
 }
 CActivityExit::~CActivityExit() {}
 
@@ -50,7 +50,7 @@ CRewardEarned::CRewardEarned(unsigned short number1, unsigned short number2) {
 CRewardEarned::~CRewardEarned() {}
 
 CHintRequest::CHintRequest(unsigned long number, char const* text) {
-  Pack(17, {tField::U32(static_cast<uint32_t>(number)), tField::Text(text)});
+  Pack(17, {tField::U32(number), tField::Text(text)});
 }
 CHintRequest::~CHintRequest() {}
 

@@ -180,3 +180,12 @@ TEST_F(LogRecords, SetHeaderRestampsAndSwitchesForms) {
   record.SetHeader(7, 4);
   EXPECT_EQ("0D0C0B0B0704" + TextHex("abc"), Hex(record));
 }
+
+TEST_F(LogRecords, RecordPlacedInTheDeviceSizedBlockFits) {
+  // Makers written for the device ask for 20 bytes and construct the record in place.
+  void* block = CLogData::operator new(20);
+  ASSERT_NE(nullptr, block);
+  CLogData* record = new (block) CUserLogOut(CUserLogOut::kCauseReboot);
+  EXPECT_EQ(std::string(kStampHex) + "040105", Hex(*record));
+  delete record;
+}
