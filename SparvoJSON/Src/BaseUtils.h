@@ -18,7 +18,42 @@ class SPARVOJSON_API BaseUtils {
   void SetupTrace(unsigned long mask, bool enabled);
   int GetElapsedTimeAsMSecs();
 
-  // --- Platform identity and serial numbers ---
+  // --- Folder selection (the filter of the folder walk; checksums use it too) ---
+  // Held as a 32-bit value; any other value selects nothing.
+  enum tFileSelect : uint32_t {
+    kSelectFolders = 0,  // folders only
+    kSelectFiles = 1,    // everything that is not a folder
+    kSelectAll = 2,      // all entries
+  };
+
+  // --- Checksums (BaseUtilsChecksum.cpp) ---
+  // Standard CRC-32 of a file, or of the files below a folder in walk order; ".crc" files are
+  // left out. `select` filters the entries directly inside a folder; deeper levels take all.
+  unsigned long CalculateChecksum(Glib::ustring const& path, tFileSelect select);
+  // The value of a 4-byte little-endian checksum file; 0 when it cannot be read whole.
+  unsigned long ReadChecksum(Glib::ustring const& path);
+  // Creates or empties the file and writes the low 32 bits of `value`, little-endian.
+  bool WriteChecksum(Glib::ustring const& path, unsigned long value);
+
+  // --- Daemon control (BaseUtilsDaemon.cpp) ---
+  // Requests to the device daemon on "/var/run/pxd-control": 8-byte messages of two
+  // little-endian 32-bit words, {command, value}; a query's reply is {command | 0x80000000, value}.
+  enum pxd_command : uint32_t {
+    kPxdGetMasterVolume = 0,
+    kPxdSetMasterVolume = 1,
+    kPxdGetDisplayBrightness = 2,
+    kPxdSetDisplayBrightness = 3,
+    kPxdSetValue = 4,  // carries a value; nothing here sends it
+    kPxdSetRTCTime = 5,
+  };
+  // 0 on success, -1 on a bad reply or bad arguments, else the failed socket call's result.
+  int DaemonControl(pxd_command command, int* value);
+  int SetSystemBrightness(int brightness);
+  int GetSystemBrightness();  // 0 without a valid reply
+  int GetSystemVolume();      // 0 without a valid reply
+  int SetRTCTime(unsigned long seconds);
+
+  // --- Platform identity and serial numbers (BaseUtilsPlatform.cpp) ---
   // Device family, from the SDK's platform name (exact, case-sensitive).
   enum tPlatformType : int32_t {
     kPlatformTypeUnknown = 0,

@@ -1,0 +1,30 @@
+// System records: new user (2), log-in (3), log-out (4), low battery (24), debug info (25),
+// critical error (26), achievement (27).
+#include "LogDataSession.h"
+
+namespace LogData {
+namespace Sparvo {
+
+CNewUser::CNewUser(unsigned long userId) { Pack(2, {tField::U32(userId)}); }
+CNewUser::~CNewUser() {}
+
+CUserLogIn::CUserLogIn() { Pack(3, {}); }
+CUserLogIn::~CUserLogIn() {}
+
+CUserLogOut::CUserLogOut(unsigned char cause) { Pack(4, {tField::U8(cause)}); }
+CUserLogOut::~CUserLogOut() {}
+
+CLowBatteryWarning::CLowBatteryWarning() { Pack(24, {}); }
+CLowBatteryWarning::~CLowBatteryWarning() {}
+
+CDebugInfo::CDebugInfo(unsigned short code, char const* text) { Pack(25, {tField::U16(code), tField::Text(text)}); }
+CDebugInfo::~CDebugInfo() {}
+
+CCriticalError::CCriticalError(char const* text) { Pack(26, {tField::Text(text)}); }
+CCriticalError::~CCriticalError() {}
+
+CAchievementEarned::CAchievementEarned(unsigned short badgeId) { Pack(27, {tField::U16(badgeId)}); }
+CAchievementEarned::~CAchievementEarned() {}
+
+}  // namespace Sparvo
+}  // namespace LogData
