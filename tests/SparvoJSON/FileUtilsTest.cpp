@@ -1,0 +1,234 @@
+// File utilities: the CTesselInterface wrappers and the recursive CFileUtils operations,
+// on real files in the device root.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DeviceRootEnvironment.h"
+#include "FileUtils.h"
+#include "Plovix/Tessel/HostControl.h"
+#include "TesselInterface.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+mode_t ModeOf(const std::string& logical) {
+  struct stat st;
+  return stat(pxtest::Host(logical).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
+
+bool IsDir(const std::string& logical) {
+  struct stat st;
+  return stat(pxtest::Host(logical).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string Pattern(size_t n) {
+  std::string s(n, '\0');
+  for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
+  return s;
+}
+
+std::set<std::string> Entries(const char* folder) {
+  std::set<std::string> names;
+  tDirStream* dir = CTesselInterface::OpenDir(folder, true, nullptr, 0);
+  if (dir == nullptr) return names;
+  for (char* n = CTesselInterface::ReadDir(dir); n != nullptr; n = CTesselInterface::ReadDir(dir)) {
+    names.insert(n);
+    CTesselInterface::Free(n);
+  }
+  CTesselInterface::CloseDir(dir);
+  return names;
+}
+}  // namespace
+
+TEST(TesselInterface, StatKindsAndSizes) {
+  pxtest::WriteFile("/PX/t/f", "12345");
+  tStatLite st{0, 0};
+  ASSERT_TRUE(CTesselInterface::Stat("/PX/t/f", &st, false));
+  EXPECT_EQ(1u, st.kind);
+  EXPECT_EQ(5u, st.size);
+  ASSERT_TRUE(CTesselInterface::Stat("/PX/t", &st, true));
+  EXPECT_EQ(2u, st.kind);
+  EXPECT_FALSE(CTesselInterface::Stat("/PX/t/missing", &st, false));
+  EXPECT_FALSE(CTesselInterface::Stat(nullptr, &st, false));
+}
+
+TEST(TesselInterface, CpFile) {
+  std::string data = Pattern(1300);  // 512 + 512 + 276
+  pxtest::WriteFile("/PX/c/src", data);
+  pxtest::WriteFile("/PX/c/empty", "");
+  EXPECT_TRUE(CTesselInterface::CpFile("/PX/c/src", "/PX/c/dst", false));
+  EXPECT_EQ(data, pxtest::ReadFile("/PX/c/dst"));
+  EXPECT_TRUE(CTesselInterface::CpFile("/PX/c/empty", "/PX/c/dst2", false));
+  EXPECT_TRUE(pxtest::Exists("/PX/c/dst2"));
+  EXPECT_EQ("", pxtest::ReadFile("/PX/c/dst2"));
+
+  // A read-only target: refused without overwrite, made writable and replaced with it.
+  pxtest::WriteFile("/PX/c/ro", "old");
+  chmod(pxtest::Host("/PX/c/ro").c_str(), 0444);
+  EXPECT_FALSE(CTesselInterface::CpFile("/PX/c/src", "/PX/c/ro", false));
+  EXPECT_EQ("old", pxtest::ReadFile("/PX/c/ro"));
+  EXPECT_TRUE(CTesselInterface::CpFile("/PX/c/src", "/PX/c/ro", true));
+  EXPECT_EQ(data, pxtest::ReadFile("/PX/c/ro"));
+  EXPECT_EQ(0644, ModeOf("/PX/c/ro"));
+
+  // A folder target, a missing source (target kept), a file onto itself (not emptied).
+  pxtest::MakeDirs("/PX/c/dir");
+  EXPECT_FALSE(CTesselInterface::CpFile("/PX/c/src", "/PX/c/dir", true));
+  EXPECT_FALSE(CTesselInterface::CpFile("/PX/c/missing", "/PX/c/dst", true));
+  EXPECT_EQ(data, pxtest::ReadFile("/PX/c/dst"));
+  EXPECT_FALSE(CTesselInterface::CpFile("/PX/c/src", "/PX/c/src", true));
+  EXPECT_EQ(data, pxtest::ReadFile("/PX/c/src"));
+}
+
+TEST(TesselInterface, FilesFoldersAndWritability) {
+  EXPECT_TRUE(CTesselInterface::MkDir("/PX/m"));
+  EXPECT_EQ(0700, ModeOf("/PX/m"));
+  EXPECT_TRUE(CTesselInterface::MkDir("/PX/m"));  // already there
+  pxtest::WriteFile("/PX/m/file", "x");
+  EXPECT_FALSE(CTesselInterface::MkDir("/PX/m/file"));  // a file is no folder
+  EXPECT_FALSE(CTesselInterface::MkDir("/PX/none/deeper"));
+
+  chmod(pxtest::Host("/PX/m/file").c_str(), 0400);
+  EXPECT_TRUE(MakeWritable("/PX/m/file"));
+  EXPECT_EQ(0600, ModeOf("/PX/m/file"));
+  EXPECT_FALSE(MakeWritable("/PX/m/missing"));
+
+  EXPECT_FALSE(CTesselInterface::RmFile("/PX/m/file", true));  // update-only removes nothing
+  EXPECT_TRUE(pxtest::Exists("/PX/m/file"));
+  EXPECT_TRUE(CTesselInterface::RmFile("/PX/m/file", false));
+  EXPECT_FALSE(pxtest::Exists("/PX/m/file"));
+  EXPECT_FALSE(CTesselInterface::RmFile("/PX/m/file", false));
+  EXPECT_TRUE(CTesselInterface::RmDir("/PX/m"));
+  EXPECT_FALSE(pxtest::Exists("/PX/m"));
+}
+
+TEST(TesselInterface, DirectoryStreams) {
+  pxtest::WriteFile("/PX/d/a", "");
+  pxtest::MakeDirs("/PX/d/b");
+  EXPECT_EQ((std::set<std::string>{"a", "b"}), Entries("/PX/d"));
+  EXPECT_EQ(nullptr, CTesselInterface::OpenDir("/PX/d/a", true, nullptr, 0));
+  EXPECT_EQ(nullptr, CTesselInterface::OpenDir("/PX/d/none", true, nullptr, 0));
+  EXPECT_EQ(nullptr, CTesselInterface::OpenDir(nullptr, true, nullptr, 0));
+  CTesselInterface::CloseDir(nullptr);
+  CTesselInterface::Free(nullptr);
+}
+
+TEST(TesselInterface, TraceAndAssert) {
+  Host::ClearCapturedDebug();
+  CTesselInterface::Trace("n=%d", 5);
+  CTesselInterface::Assert(true, "quiet");
+  CTesselInterface::Assert(false, "broken thing");
+  auto lines = Host::CapturedDebug();
+  ASSERT_EQ(2u, lines.size());
+  EXPECT_EQ(1024, lines[0].module);
+  EXPECT_EQ(1, lines[0].level);
+  EXPECT_EQ("n=5", lines[0].text);
+  EXPECT_EQ("ASSERT: broken thing\n", lines[1].text);
+
+  char buf[8];
+  EXPECT_EQ(11, CTesselInterface::SNPrintF(buf, sizeof(buf), "%s", "hello world"));
+  EXPECT_STREQ("hello w", buf);
+}
+
+TEST(FileUtils, MkPath) {
+  char relative[] = "/PX/mk/a/b/c.txt";
+  EXPECT_TRUE(CFileUtils::MkPath(relative, true));
+  EXPECT_STREQ("/PX/mk/a/b/c.txt", relative);  // restored
+  EXPECT_TRUE(IsDir("/PX/mk/a/b"));
+  EXPECT_FALSE(pxtest::Exists("/PX/mk/a/b/c.txt"));
+  EXPECT_EQ(0700, ModeOf("/PX/mk/a"));
+  EXPECT_TRUE(CFileUtils::MkPath(relative, false));
+  EXPECT_TRUE(IsDir("/PX/mk/a/b/c.txt"));
+
+  char absolute[] = "/x/y";  // creates /x and /x/y, never an empty name
+  EXPECT_TRUE(CFileUtils::MkPath(absolute, false));
+  EXPECT_TRUE(IsDir("/x/y"));
+
+  pxtest::WriteFile("/PX/mk/file", "");
+  char blocked[] = "/PX/mk/file/sub/x";
+  EXPECT_FALSE(CFileUtils::MkPath(blocked, true));
+  EXPECT_STREQ("/PX/mk/file/sub/x", blocked);
+  char empty[] = "";
+  EXPECT_FALSE(CFileUtils::MkPath(empty, false));
+  EXPECT_FALSE(CFileUtils::MkPath(nullptr, false));
+}
+
+TEST(FileUtils, TouchAndEmptiness) {
+  pxtest::WriteFile("/PX/t/keep", "content");
+  EXPECT_TRUE(CFileUtils::Touch("/PX/t/keep"));
+  EXPECT_EQ("content", pxtest::ReadFile("/PX/t/keep"));
+  EXPECT_TRUE(CFileUtils::Touch("/PX/t/new"));
+  EXPECT_TRUE(pxtest::Exists("/PX/t/new"));
+  EXPECT_FALSE(CFileUtils::Touch("/PX/t"));
+  EXPECT_FALSE(CFileUtils::Touch("/PX/none/x"));
+
+  pxtest::MakeDirs("/PX/e");
+  EXPECT_TRUE(CFileUtils::IsDirEmpty("/PX/e"));
+  EXPECT_TRUE(CFileUtils::IsDirEmpty("/PX/missing"));
+  EXPECT_FALSE(CFileUtils::IsDirEmpty("/PX/t"));
+}
+
+TEST(FileUtils, RecursiveCopy) {
+  pxtest::WriteFile("/PX/src/a.txt", "A");
+  pxtest::WriteFile("/PX/src/sub/b.bin", Pattern(700));
+  pxtest::MakeDirs("/PX/src/sub/emptydir");
+  EXPECT_TRUE(CFileUtils::RecursiveCopy("/PX/src", "/PX/dst"));
+  EXPECT_EQ("A", pxtest::ReadFile("/PX/dst/a.txt"));
+  EXPECT_EQ(Pattern(700), pxtest::ReadFile("/PX/dst/sub/b.bin"));
+  EXPECT_TRUE(IsDir("/PX/dst/sub/emptydir"));
+  EXPECT_TRUE(CFileUtils::RecursiveCopy("/PX/src", "/PX/dst"));  // over an existing copy
+
+  // A file into an existing folder lands at folder/name; otherwise at the target itself.
+  pxtest::MakeDirs("/PX/into");
+  EXPECT_TRUE(CFileUtils::RecursiveCopy("/PX/src/a.txt", "/PX/into"));
+  EXPECT_EQ("A", pxtest::ReadFile("/PX/into/a.txt"));
+  EXPECT_TRUE(CFileUtils::RecursiveCopy("/PX/src/a.txt", "/PX/into/renamed"));
+  EXPECT_EQ("A", pxtest::ReadFile("/PX/into/renamed"));
+
+  Host::ClearCapturedDebug();
+  EXPECT_FALSE(CFileUtils::RecursiveCopy("/PX/none", "/PX/x"));
+  EXPECT_EQ("cp -r: failed to stat /PX/none.", Host::CapturedDebugText());
+  Host::ClearCapturedDebug();
+  EXPECT_FALSE(CFileUtils::RecursiveCopy("/PX/src", "/PX/no/such/parent"));
+  EXPECT_EQ("cp -r: failed mkdir -p /PX/no/such/parent.", Host::CapturedDebugText());
+}
+
+TEST(FileUtils, RecursiveRmKeepsTheFolder) {
+  pxtest::WriteFile("/PX/rm/a", "1");
+  pxtest::WriteFile("/PX/rm/sub/deeper/b", "2");
+  chmod(pxtest::Host("/PX/rm/sub/deeper/b").c_str(), 0444);
+  EXPECT_TRUE(CFileUtils::RecursiveRm("/PX/rm"));
+  EXPECT_TRUE(IsDir("/PX/rm"));
+  EXPECT_TRUE(CFileUtils::IsDirEmpty("/PX/rm"));
+  pxtest::WriteFile("/PX/rm/f", "1");
+  EXPECT_TRUE(CFileUtils::RecursiveRm("/PX/rm/f"));
+  EXPECT_FALSE(pxtest::Exists("/PX/rm/f"));
+  EXPECT_FALSE(CFileUtils::RecursiveRm("/PX/rm/missing"));
+}
+
+TEST(FileUtils, RecursiveRmRemovesLinksNotWhatTheyPointTo) {
+  pxtest::WriteFile("/PX/outside/precious", "keep me");
+  pxtest::MakeDirs("/PX/tree");
+  ASSERT_EQ(0, symlink(pxtest::Host("/PX/outside").c_str(), pxtest::Host("/PX/tree/link").c_str()));
+  EXPECT_TRUE(CFileUtils::RecursiveRm("/PX/tree"));
+  EXPECT_TRUE(CFileUtils::IsDirEmpty("/PX/tree"));
+  EXPECT_EQ("keep me", pxtest::ReadFile("/PX/outside/precious"));
+}
+
+TEST(FileUtils, GetDirSize) {
+  pxtest::WriteFile("/PX/sz/a", std::string(100, 'a'));
+  pxtest::WriteFile("/PX/sz/s/b", std::string(23, 'b'));
+  pxtest::MakeDirs("/PX/sz/s/t");
+  EXPECT_EQ(123u, CFileUtils::GetDirSize("/PX/sz"));
+  EXPECT_EQ(100u, CFileUtils::GetDirSize("/PX/sz/a"));
+  EXPECT_EQ(0u, CFileUtils::GetDirSize("/PX/missing"));
+  // A dangling entry is reported and counts nothing; the walk goes on.
+  ASSERT_EQ(0, symlink("/nonexistent-target", pxtest::Host("/PX/sz/dangling").c_str()));
+  Host::ClearCapturedDebug();
+  EXPECT_EQ(123u, CFileUtils::GetDirSize("/PX/sz"));
+  EXPECT_EQ("dir size: failed to stat /PX/sz/dangling.", Host::CapturedDebugText());
+}
