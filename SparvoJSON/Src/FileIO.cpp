@@ -68,13 +68,14 @@ void CFileIO::Clear() {
 void CFileIO::SetImmediateSynch(bool on) { mImmediate = on ? 1 : 0; }
 
 void CFileIO::CheckUtf8Bom() {
-  static const int kBom[] = {0xEF, 0xBB, 0xBF};
-  for (int expected : kBom) {
-    if (CTesselInterface::GetC(mStream) != expected) {
-      CTesselInterface::FSeek(mStream, 0, SEEK_SET);
-      return;
-    }
+  int first = CTesselInterface::GetC(mStream);
+  if (first != 0xEF) {
+    // Most files: one byte pushed back instead of a seek, which would re-read the file.
+    if (first != EOF) ungetc(first, mStream);
+    return;
   }
+  if (CTesselInterface::GetC(mStream) == 0xBB && CTesselInterface::GetC(mStream) == 0xBF) return;
+  CTesselInterface::FSeek(mStream, 0, SEEK_SET);
 }
 
 bool CFileIO::GetLine(char* buffer) {
