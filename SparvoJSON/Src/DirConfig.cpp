@@ -40,31 +40,31 @@ tDirConfig gMendrelCfg = {"Mendrel", 3, "Profile", "Profile",
 #define PX_CURRENT_PKG_TYPES \
   {"System", "Application", "LanguagePack", "Download", "Upload", "Local", "Consumable", "DiskImage", "DeviceAsset"}
 
+namespace {
+const uint32_t kCurrentTypes = 9;
+
+constexpr tDirConfig CurrentFamily(char const* name, tPackageType* types, char const** dirs, tVolumeConfig* volume) {
+  return tDirConfig{name, 0, "Bulk/Data/Local", "Bulk/Data/Uploads", kCurrentTypes, types, kCurrentTypes, dirs,
+                    0, nullptr, 0, nullptr, 1, volume};
+}
+}  // namespace
+
 tPackageType gTamselPkgTypes[9] = PX_CURRENT_PKG_TYPES;
 char const* gTamselPkgDirs[9] = {"Base", "Bulk/ProgramFiles", "Bulk", "Bulk/Downloads", "Bulk/Data/Uploads",
                                  "Bulk/Data/Local", "Bulk/Downloads", "Bulk/Downloads", "Bulk/ProgramFiles"};
-static tVolumeConfig sTamselVolumes[] = {{"/PX", PX_COUNT(gTamselPkgTypes), gTamselPkgTypes}};
-tDirConfig gTamselCfg = {"TumbletRanger", 0, "Bulk/Data/Local", "Bulk/Data/Uploads",
-                         PX_COUNT(gTamselPkgTypes), gTamselPkgTypes, PX_COUNT(gTamselPkgDirs), gTamselPkgDirs,
-                         0, nullptr, 0, nullptr,
-                         PX_COUNT(sTamselVolumes), sTamselVolumes};
+static tVolumeConfig sTamselVolume = {"/PX", kCurrentTypes, gTamselPkgTypes};
+tDirConfig gTamselCfg = CurrentFamily("TumbletRanger", gTamselPkgTypes, gTamselPkgDirs, &sTamselVolume);
 
 tPackageType gFoliantRangerPkgTypes[9] = PX_CURRENT_PKG_TYPES;
 char const* gFoliantRangerPkgDirs[9] = {"Base", "Bulk/ProgramFiles", "Bulk", "Bulk/Downloads", "Bulk/Data/Uploads",
                                         "Bulk/Data/Local", "Bulk/Downloads", "fuse", "Bulk/ProgramFiles"};
-static tVolumeConfig sFoliantRangerVolumes[] = {{"/PX", PX_COUNT(gFoliantRangerPkgTypes), gFoliantRangerPkgTypes}};
-tDirConfig gFoliantRangerCfg = {"FoliantRanger", 0, "Bulk/Data/Local", "Bulk/Data/Uploads",
-                                PX_COUNT(gFoliantRangerPkgTypes), gFoliantRangerPkgTypes,
-                                PX_COUNT(gFoliantRangerPkgDirs), gFoliantRangerPkgDirs,
-                                0, nullptr, 0, nullptr,
-                                PX_COUNT(sFoliantRangerVolumes), sFoliantRangerVolumes};
+static tVolumeConfig sFoliantRangerVolume = {"/PX", kCurrentTypes, gFoliantRangerPkgTypes};
+tDirConfig gFoliantRangerCfg =
+    CurrentFamily("FoliantRanger", gFoliantRangerPkgTypes, gFoliantRangerPkgDirs, &sFoliantRangerVolume);
 
 tPackageType gTumbletPlusPkgTypes[9] = PX_CURRENT_PKG_TYPES;
 char const* gTumbletPlusPkgDirs[9] = {"Base", "Bulk/ProgramFiles", "Bulk", "Bulk/Downloads", "Bulk/Data/Uploads",
                                       "Bulk/Data/Local", "Bulk/Downloads", "Bulk/Downloads", "Bulk/ProgramFiles"};
-static tVolumeConfig sTumbletPlusVolumes[] = {{"/PX", PX_COUNT(gTumbletPlusPkgTypes), gTumbletPlusPkgTypes}};
-tDirConfig gTumbletPlusCfg = {"TumbletRangerPlus", 0, "Bulk/Data/Local", "Bulk/Data/Uploads",
-                              PX_COUNT(gTumbletPlusPkgTypes), gTumbletPlusPkgTypes,
-                              PX_COUNT(gTumbletPlusPkgDirs), gTumbletPlusPkgDirs,
-                              0, nullptr, 0, nullptr,
-                              PX_COUNT(sTumbletPlusVolumes), sTumbletPlusVolumes};
+static tVolumeConfig sTumbletPlusVolume = {"/PX", kCurrentTypes, gTumbletPlusPkgTypes};
+tDirConfig gTumbletPlusCfg = CurrentFamily("TumbletRangerPlus", gTumbletPlusPkgTypes, gTumbletPlusPkgDirs,
+                                           &sTumbletPlusVolume);

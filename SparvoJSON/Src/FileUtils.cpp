@@ -90,8 +90,9 @@ bool CFileUtils::RecursiveRm(char const* path) {
     return false;
   }
   return ForEachEntry(dir, path, "cp -r: failed to stat %s.", true, [](char const* child, char const*, tStatLite const& s) {
-    // A link to a folder goes itself; its target's content lies outside this tree.
-    if (s.kind == kStatKindFile || IsSymlink(child)) return CTesselInterface::RmFile(child, false);
+    // A link goes itself, untouched: what it points to lies outside this tree.
+    if (IsSymlink(child)) return pxos::Unlink(child) == 0;
+    if (s.kind == kStatKindFile) return CTesselInterface::RmFile(child, false);
     return RecursiveRm(child) && CTesselInterface::RmDir(child);
   });
 }

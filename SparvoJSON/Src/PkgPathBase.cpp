@@ -138,29 +138,29 @@ bool CPkgPathBase::GetPackageDir(char* buffer, int size, tPackageType const& typ
                       static_cast<char const*>(nullptr));
 }
 
-bool CPkgPathBase::GetUploadDir(char* buffer, int size, tPackageType const& type, tDeviceVolumeId volume,
-                                unsigned char slot, char const* sub) {
+char const* CPkgPathBase::UploadVolume(tDeviceVolumeId volume, char const* typeName) {
   char const* name = GetVolumeName(volume, kPackageTypeInvalid);
   if (name == nullptr) {
-    CTesselInterface::Trace("PkgPathBase::GetUploadDir failure vol '%s', type %s.\n", "(null)", type.ToString());
-    return Fail(buffer, size);
+    CTesselInterface::Trace("PkgPathBase::GetUploadDir failure vol '%s', type %s.\n", "(null)", typeName);
   }
+  return name;
+}
+
+bool CPkgPathBase::GetUploadDir(char* buffer, int size, tPackageType const& type, tDeviceVolumeId volume,
+                                unsigned char slot, char const* sub) {
+  char const* name = UploadVolume(volume, type.ToString());
   // A type without a folder would otherwise give the bare volume as its upload folder.
   char const* folder = GetDirName(type);
-  if (buffer == nullptr || size <= 0 || folder == nullptr) return Fail(buffer, size);
+  if (buffer == nullptr || size <= 0 || name == nullptr || folder == nullptr) return Fail(buffer, size);
   return MakeFilePath(buffer, static_cast<unsigned int>(size), name, RootOrEmpty(), folder, SlotPart(slot),
                       OrEmpty(sub), static_cast<char const*>(nullptr));
 }
 
 bool CPkgPathBase::GetUploadDir(char* buffer, int size, tUploadDataType type, tDeviceVolumeId volume,
                                 unsigned char slot, char const* sub) {
-  char const* name = GetVolumeName(volume, kPackageTypeInvalid);
-  if (name == nullptr) {
-    CTesselInterface::Trace("PkgPathBase::GetUploadDir failure vol '%s', type %s.\n", "(null)", type.ToString());
-    return Fail(buffer, size);
-  }
+  char const* name = UploadVolume(volume, type.ToString());
   char const* folder = UploadDataDirName(type);
-  if (buffer == nullptr || size <= 0 || folder == nullptr) return Fail(buffer, size);
+  if (buffer == nullptr || size <= 0 || name == nullptr || folder == nullptr) return Fail(buffer, size);
   if (slot == 10 || slot == 11 || slot == 12) {
     return MakeFilePath(buffer, static_cast<unsigned int>(size), name, RootOrEmpty(), folder,
                         OrEmpty(sub), static_cast<char const*>(nullptr));

@@ -50,5 +50,6 @@ class SPARVOJSON_API CPkgPathBase {
  private:
   char const* RootOrEmpty();
   char const* UploadDataDirName(tUploadDataType const& type) const;
+  char const* UploadVolume(tDeviceVolumeId volume, char const* typeName);  // reports a missing volume
   bool Fail(char* buffer, int size) const;
 };

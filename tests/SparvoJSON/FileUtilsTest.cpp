@@ -212,11 +212,15 @@ TEST(FileUtils, RecursiveRmKeepsTheFolder) {
 
 TEST(FileUtils, RecursiveRmRemovesLinksNotWhatTheyPointTo) {
   pxtest::WriteFile("/PX/outside/precious", "keep me");
+  pxtest::WriteFile("/PX/outside/readonly", "");
+  chmod(pxtest::Host("/PX/outside/readonly").c_str(), 0444);
   pxtest::MakeDirs("/PX/tree");
   ASSERT_EQ(0, symlink(pxtest::Host("/PX/outside").c_str(), pxtest::Host("/PX/tree/link").c_str()));
+  ASSERT_EQ(0, symlink(pxtest::Host("/PX/outside/readonly").c_str(), pxtest::Host("/PX/tree/flink").c_str()));
   EXPECT_TRUE(CFileUtils::RecursiveRm("/PX/tree"));
   EXPECT_TRUE(CFileUtils::IsDirEmpty("/PX/tree"));
   EXPECT_EQ("keep me", pxtest::ReadFile("/PX/outside/precious"));
+  EXPECT_EQ(0444, ModeOf("/PX/outside/readonly"));
 }
 
 TEST(FileUtils, GetDirSize) {
