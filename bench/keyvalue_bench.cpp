@@ -1,0 +1,109 @@
+// Key=value files: parsing and rewriting a typical meta.inf and settings.cfg (files per
+// second). Package scans parse a meta.inf per package on every menu.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+
+#include "MetaInfFile.h"
+#include "SettingsCfgFile.h"
+#include "pxos/DeviceRoot.h"
+
+namespace {
+const char* kFolder = "/PX/Bulk/ProgramFiles/Game";
+const char* kSettings = "/PX/Bulk/settings.cfg";
+
+const char* kMetaInf =
+    "MetaVersion=\"1.0\"\nDevice=\"TumbletRanger\"\nPackageID=\"SLAT-0x001E0011-000000\"\n"
+    "ProductID=0x001E0011\nVersion=\"1.2.3.4\"\nName=\"Space Adventure Deluxe\"\nShortName=\"Space\"\n"
+    "BinFile=\"SpaceAdventure.so\"\nPartNumber=\"152-11111\"\nType=\"Application\"\nPublisher=\"Studio\"\n"
+    "Developer=\"Team\"\nIcon=\"icon.png\"\nHidden=0x00000000\nDepends=\"Base\",\"Fonts\",\"Audio\"\n"
+    "ProfileAccess=0,1,2\nPersistentData=\"save\"\nSize=0x00A00000\nDeviceAccess=0x00000000\n"
+    "Curriculum=\"Maths\"\nLocale=\"en-US\"\nAgeFrom=0x00000004\nAgeTo=0x00000007\n";
+
+const char* kSettingsCfg =
+    "CurrProfile=0x00000001\nLocale=\"en-US\"\nDateAndTime=0x4B1D0000,0x00000E10\nContrast=0x00000007\n"
+    "Cheats=0x00000000\nRestartAsPlayerID=0x00000000\nRTCAccuracy=0x00000000\nClockInUI=0x00000001\n"
+    "SerialNumber=\"SN0123456789\"\n";
+
+void Put(const std::string& logical, const char* content) {
+  std::string host = pxos::HostPath(logical);
+  for (size_t slash = host.find('/', 1); slash != std::string::npos; slash = host.find('/', slash + 1)) {
+    mkdir(host.substr(0, slash).c_str(), 0700);
+  }
+  std::ofstream(host, std::ios::binary) << content;
+}
+
+struct Root {
+  Root() {
+    char pattern[] = "/tmp/pxb.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) abort();
+    setenv("PX_DEVICE_ROOT", pattern, 1);
+    Put(std::string(kFolder) + "/meta.inf", kMetaInf);
+    Put(kSettings, kSettingsCfg);
+    root = pattern;
+  }
+  ~Root() { std::filesystem::remove_all(root); }
+  std::string root;
+};
+const Root gRoot;
+
+void BM_MetaInfParse(benchmark::State& state) {
+  for (auto _ : state) {
+    CMetaInfFile m(kFolder);
+    benchmark::DoNotOptimize(m.GetPackageName());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MetaInfParse);
+
+// What a menu scan asks of each package.
+void BM_MetaInfScanQueries(benchmark::State& state) {
+  for (auto _ : state) {
+    CMetaInfFile m(kFolder);
+    bool use = m.IsValid() && !m.IsHidden() && (m.GetDeviceAccess() == 1 || m.ProfileHasAccess(1));
+    benchmark::DoNotOptimize(use);
+    benchmark::DoNotOptimize(m.GetPackageId());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MetaInfScanQueries);
+
+void BM_SettingsParse(benchmark::State& state) {
+  for (auto _ : state) {
+    CSettingsCfgFile s;
+    s.Open(kSettings);
+    benchmark::DoNotOptimize(s.GetUInt("CurrProfile"));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsParse);
+
+// A changed key and the atomic rewrite of the whole file (shadow file, fsync, rename).
+void BM_MetaInfRewrite(benchmark::State& state) {
+  CMetaInfFile m(kFolder);
+  unsigned int n = 0;
+  for (auto _ : state) {
+    m.SetSize(++n);
+    benchmark::DoNotOptimize(m.Write());
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_MetaInfRewrite);
+
+// Settings are written through on every change.
+void BM_SettingsWriteThrough(benchmark::State& state) {
+  CSettingsCfgFile s;
+  s.Open(kSettings);
+  s.SetImmediateSynch(true);
+  unsigned int n = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(s.SetUInt("Contrast", ++n & 15));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_SettingsWriteThrough);
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,133 @@
+// Fuzzes the key=value reader and writer. The input is a file's content, optionally
+// followed by a 0x00 byte, a key, 0x00 and a value to set. Checks that:
+// - a file rewritten once is stable: writing what was read back gives the same bytes
+//   (when every written line fits the reader's 255 characters and no mark leads the file);
+// - a key and value the setter accepts read back as stored (bare values lose outer blanks).
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include "FileIO.h"
+#include "TesselInterface.h"
+#include "pxos/DeviceRoot.h"
+
+namespace {
+const char* kPath = "/fuzz/kv.cfg";
+std::string gRoot;
+
+void RemoveRoot() { std::filesystem::remove_all(gRoot); }
+
+std::string ReadAll(const char* logical) {
+  std::string out;
+  FILE* f = fopen(pxos::HostPath(logical).c_str(), "rb");  // px-os-ok: test harness
+  if (f == nullptr) return out;
+  char block[4096];
+  size_t got;
+  while ((got = fread(block, 1, sizeof(block), f)) > 0) out.append(block, got);
+  fclose(f);
+  return out;
+}
+
+void WriteAll(const char* logical, const std::string& content) {
+  FILE* f = fopen(pxos::HostPath(logical).c_str(), "wb");  // px-os-ok: test harness
+  if (f == nullptr) abort();
+  fwrite(content.data(), 1, content.size(), f);
+  fclose(f);
+}
+
+bool LinesFit(const std::string& text) {
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) return false;
+  size_t start = 0;
+  for (size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
+    if (end - start > 255) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+std::string Trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return "";
+  size_t e = s.find_last_not_of(" \t");
+  return s.substr(b, e - b + 1);
+}
+
+// Forces a rewrite of the whole table.
+bool Rewrite(CFileIO& file) { return file.SetStr("\x01", "") && file.RmKey("\x01") && file.Write(); }
+
+void Exercise(CFileIO& f) {
+  char** keys = nullptr;
+  unsigned int n = f.Keys(keys);
+  for (unsigned int i = 0; i < n; ++i) {
+    f.GetUInt(keys[i]);
+    unsigned int* numbers = nullptr;
+    f.GetUIntList(keys[i], numbers);
+    CTesselInterface::Free(numbers);
+    char** items = nullptr;
+    unsigned int m = f.GetStrList(keys[i], items);
+    for (unsigned int j = 0; j < m; ++j) CTesselInterface::Free(items[j]);
+    CTesselInterface::Free(items);
+  }
+  CTesselInterface::Free(keys);
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // A memory file system when there is one: every rewrite syncs.
+  struct stat st;
+  char pattern[32];
+  snprintf(pattern, sizeof(pattern), "%s/pxf.XXXXXX", stat("/dev/shm", &st) == 0 ? "/dev/shm" : "/tmp");
+  if (mkdtemp(pattern) == nullptr) abort();
+  setenv("PX_DEVICE_ROOT", pattern, 1);
+  gRoot = pattern;
+  atexit(RemoveRoot);
+  mkdir((std::string(pattern) + "/fuzz").c_str(), 0700);
+  setenv("PX_DEBUG_QUIET", "1", 1);
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::string input(reinterpret_cast<const char*>(data), size);
+  std::string content = input;
+  std::string key, value;
+  bool haveSet = false;
+  size_t split = input.find('\0');
+  if (split != std::string::npos) {
+    content = input.substr(0, split);
+    size_t second = input.find('\0', split + 1);
+    if (second != std::string::npos) {
+      key = input.substr(split + 1, second - split - 1);
+      value = input.substr(second + 1);
+      haveSet = value.find('\0') == std::string::npos;
+    }
+  }
+  WriteAll(kPath, content);
+
+  CFileIO first;
+  first.Open(kPath);
+  Exercise(first);
+  if (!Rewrite(first)) abort();
+  std::string once = ReadAll(kPath);
+  CFileIO second;
+  second.Open(kPath);
+  if (!Rewrite(second)) abort();
+  if (LinesFit(once) && ReadAll(kPath) != once) abort();
+
+  if (haveSet && LinesFit(once)) {
+    tFileIOEntry const* entry = second.FindKey(key.c_str());
+    bool bare = entry == nullptr || (entry->quoted == 0 && entry->list == 0);
+    if (second.SetStr(key.c_str(), value.c_str())) {
+      if (!second.Write()) abort();
+      CFileIO third;
+      third.Open(kPath);
+      const char* got = third.GetStr(key.c_str());
+      std::string expected = bare ? Trimmed(value) : value;
+      if (got == nullptr || expected != got) abort();
+    }
+  }
+  return 0;
+}
