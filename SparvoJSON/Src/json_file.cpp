@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/stat.h>
 
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
@@ -63,8 +64,10 @@ uint32_t CJSonFile::Load() {
     }
   }
 
+  // Only a regular file has a size to read; a folder opens but reads nothing.
   long size = -1;
-  if (fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && fseek(file, 0, SEEK_END) == 0) size = ftell(file);
   rewind(file);
   char* buffer = size >= 0 ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
   if (size >= 0 && buffer == nullptr) {

@@ -1,9 +1,11 @@
 // Text forms of JSON scalars.
 #include "json_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 namespace OZM {
@@ -36,7 +38,52 @@ void AppendUInt(std::string& out, unsigned int value) {
   out.append(buffer, result.ptr);
 }
 
+namespace {
+// "%.16g" for the reals documents mostly hold (a few decimals, magnitude below 2^53) without
+// the general conversion: value * 10^j is an integer y for a small j, and y's own rounding
+// error is finer than the sixteenth digit, so the sixteen-digit form is y's digits with the
+// point moved. False when the value does not qualify.
+bool AppendShortReal(std::string& out, double value) {
+  static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4};
+  static const double kNegPow10[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7,
+                                     1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+  const double kExactLimit = 9007199254740992.0;  // 2^53
+  if (value == 0 || !(std::fabs(value) < kExactLimit)) return false;
+  for (int j = 0; j < 5; ++j) {
+    double y = value * kPow10[j];
+    if (!(std::fabs(y) < kExactLimit)) return false;
+    if (y != std::trunc(y)) continue;
+    uint64_t magnitude = static_cast<uint64_t>(std::fabs(y));
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof(digits), magnitude).ptr;
+    int count = static_cast<int>(end - digits);
+    if (j > 0) {
+      // Just below a power of ten the sixteenth digit is a decade finer: leave those out.
+      if (digits[0] == '1' && std::all_of(digits + 1, end, [](char c) { return c == '0'; })) return false;
+      if (std::ldexp(1.0, std::ilogb(y) - 52) >= 0.9 * kNegPow10[16 - count]) return false;
+    }
+    if (value < 0) out += '-';
+    if (count <= j) {
+      out += "0.";
+      out.append(static_cast<size_t>(j - count), '0');
+      out.append(digits, end);
+    } else {
+      out.append(digits, end - j);
+      if (j > 0) {
+        out += '.';
+        out.append(end - j, end);
+      }
+    }
+    while (j > 0 && out.back() == '0') out.pop_back();  // %g drops trailing zeros
+    if (out.back() == '.') out.pop_back();
+    return true;
+  }
+  return false;
+}
+}  // namespace
+
 void AppendReal(std::string& out, double value) {
+  if (AppendShortReal(out, value)) return;
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 16);
   out.append(buffer, result.ptr);
@@ -47,6 +94,7 @@ void AppendReadableReal(std::string& out, double value) {
     out += "null";
     return;
   }
+  if (AppendShortReal(out, value)) return;
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, value, std::chars_format::general, 16);
   const char* e = static_cast<const char*>(memchr(buffer, 'e', result.ptr - buffer));

@@ -214,16 +214,20 @@ bool Reader::match(Location pattern, int patternLength) {
 }
 
 bool Reader::readString() {
-  Char c = 0;
-  while (current_ != end_) {
-    c = getNextChar();
+  Location p = current_;
+  while (p != end_) {
+    Char c = *p++;
+    if (c == '"') {
+      current_ = p;
+      return true;
+    }
     if (c == '\\') {
-      getNextChar();
-    } else if (c == '"') {
-      break;
+      if (p == end_) break;
+      ++p;  // the escaped byte
     }
   }
-  return c == '"';
+  current_ = end_;
+  return false;
 }
 
 void Reader::readNumber() {
@@ -445,11 +449,6 @@ bool Reader::recoverFromError(TokenType skipUntilToken) {
 bool Reader::addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken) {
   addError(message, token);
   return recoverFromError(skipUntilToken);
-}
-
-Reader::Char Reader::getNextChar() {
-  if (current_ == end_) return 0;
-  return *current_++;
 }
 
 void Reader::getLocationLineAndColumn(Location location, int& line, int& column) const {

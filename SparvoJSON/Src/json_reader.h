@@ -81,7 +81,7 @@ class SPARVOJSON_API Reader {
   bool pushNode(Value* value);
   void popNode() { --nodesTop_; }
   Value& currentValue() { return *nodes_[nodesTop_ - 1]; }
-  Char getNextChar();
+  Char getNextChar() { return current_ == end_ ? 0 : *current_++; }
   void getLocationLineAndColumn(Location location, int& line, int& column) const;
   Glib::ustring getLocationLineAndColumn(Location location) const;
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "BaseUtils.h"
@@ -32,6 +34,19 @@ Value& Scratch() {
   Value empty;
   scratch.swap(empty);
   return scratch;
+}
+
+// A null value under a copy of key, built in place.
+Value& InsertNull(Value::ObjectValues& map, Value::ObjectValues::iterator hint, const Value::CZString& key) {
+  return map.emplace_hint(hint, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())->second;
+}
+
+// Documents are written in key order, so a new key usually belongs at the end.
+Value& FindOrInsert(Value::ObjectValues& map, const Value::CZString& key) {
+  if (map.empty() || map.rbegin()->first < key) return InsertNull(map, map.end(), key);
+  auto it = map.lower_bound(key);
+  if (it != map.end() && it->first == key) return it->second;
+  return InsertNull(map, it, key);
 }
 
 const Value::ObjectValues& EmptyMap() {
@@ -184,48 +199,66 @@ void Value::copyShallow(const Value& other) {
   }
 }
 
-// Copies level by level with an explicit work list, so the depth of a tree never
-// reaches the C stack.
-void Value::copyTree(const ObjectValues& from, ObjectValues& to) {
-  std::vector<std::pair<const ObjectValues*, ObjectValues*>> pending;
-  pending.emplace_back(&from, &to);
-  while (!pending.empty()) {
-    const ObjectValues* source = pending.back().first;
-    ObjectValues* target = pending.back().second;
-    pending.pop_back();
-    for (const auto& entry : *source) {
-      auto it = target->emplace_hint(target->end(), entry.first, Value());
-      Value& copy = it->second;
-      if (entry.second.type_ > objectValue) {
-        JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
-        copy.type_ = entry.second.type_;
-        continue;
-      }
-      copy.copyShallow(entry.second);
-      if ((copy.type_ == arrayValue || copy.type_ == objectValue) && !entry.second.value_.map_->empty()) {
-        pending.emplace_back(entry.second.value_.map_, copy.value_.map_);
+namespace {
+// Trees are walked recursively up to this depth; deeper maps wait in a work list, so no
+// depth of nesting reaches the C stack's limit.
+const int kRecursionLimit = 64;
+}  // namespace
+
+void Value::copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred) {
+  for (const auto& entry : from) {
+    Value& copy = InsertNull(to, to.end(), entry.first);
+    if (entry.second.type_ > objectValue) {
+      JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
+      copy.type_ = entry.second.type_;
+      continue;
+    }
+    copy.copyShallow(entry.second);
+    if ((copy.type_ == arrayValue || copy.type_ == objectValue) && !entry.second.value_.map_->empty()) {
+      if (depth < kRecursionLimit) {
+        copyMap(*entry.second.value_.map_, *copy.value_.map_, depth + 1, deferred);
+      } else {
+        deferred.emplace_back(entry.second.value_.map_, copy.value_.map_);
       }
     }
   }
 }
 
-// Detaches nested maps before deleting their parent, so destroying a deep tree never
-// recurses.
-void Value::releaseTree(ObjectValues* map) {
-  std::vector<ObjectValues*> pending;
-  for (;;) {
-    for (auto& entry : *map) {
-      Value& child = entry.second;
-      if ((child.type_ == arrayValue || child.type_ == objectValue) && child.value_.map_ != nullptr) {
-        pending.push_back(child.value_.map_);
-        child.value_.map_ = nullptr;
-        child.type_ = nullValue;
+void Value::copyTree(const ObjectValues& from, ObjectValues& to) {
+  CopyList deferred;
+  copyMap(from, to, 0, deferred);
+  while (!deferred.empty()) {
+    auto next = deferred.back();
+    deferred.pop_back();
+    copyMap(*next.first, *next.second, 0, deferred);
+  }
+}
+
+void Value::releaseMap(ObjectValues* map, int depth, ReleaseList& deferred) {
+  for (auto& entry : *map) {
+    Value& child = entry.second;
+    if ((child.type_ == arrayValue || child.type_ == objectValue) && child.value_.map_ != nullptr) {
+      // Detached first, so that the child's own destructor has nothing left to do.
+      ObjectValues* childMap = child.value_.map_;
+      child.value_.map_ = nullptr;
+      child.type_ = nullValue;
+      if (depth < kRecursionLimit) {
+        releaseMap(childMap, depth + 1, deferred);
+      } else {
+        deferred.push_back(childMap);
       }
     }
-    delete map;
-    if (pending.empty()) return;
-    map = pending.back();
-    pending.pop_back();
+  }
+  delete map;
+}
+
+void Value::releaseTree(ObjectValues* map) {
+  ReleaseList deferred;
+  releaseMap(map, 0, deferred);
+  while (!deferred.empty()) {
+    ObjectValues* next = deferred.back();
+    deferred.pop_back();
+    releaseMap(next, 0, deferred);
   }
 }
 
@@ -456,10 +489,7 @@ Value& Value::operator[](ArrayIndex index) {
     JSON_REPORT("Value::operator[] not an array");
     return Scratch();
   }
-  CZString key(static_cast<int>(index));
-  auto it = value_.map_->lower_bound(key);
-  if (it != value_.map_->end() && it->first == key) return it->second;
-  return value_.map_->emplace_hint(it, key, Value())->second;
+  return FindOrInsert(*value_.map_, CZString(static_cast<int>(index)));
 }
 
 Value& Value::operator[](int index) { return (*this)[static_cast<ArrayIndex>(index)]; }
@@ -477,7 +507,7 @@ const Value& Value::operator[](ArrayIndex index) const {
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
 
 Value& Value::appendAtEnd(ArrayIndex index) {
-  return value_.map_->emplace_hint(value_.map_->end(), CZString(static_cast<int>(index)), Value())->second;
+  return InsertNull(*value_.map_, value_.map_->end(), CZString(static_cast<int>(index)));
 }
 
 Value& Value::append(const Value& value) { return (*this)[size()] = value; }
@@ -489,10 +519,7 @@ Value& Value::resolveReference(const char* key) {
     return Scratch();
   }
   if (key == nullptr) key = "";
-  CZString actualKey(key, CZString::ownNameOnCopy);
-  auto it = value_.map_->lower_bound(actualKey);
-  if (it != value_.map_->end() && it->first == actualKey) return it->second;
-  return value_.map_->emplace_hint(it, actualKey, Value())->second;
+  return FindOrInsert(*value_.map_, CZString(key, CZString::ownNameOnCopy));
 }
 
 Value& Value::operator[](const char* key) { return resolveReference(key); }

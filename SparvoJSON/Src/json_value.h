@@ -2,6 +2,8 @@
 // sparse); a wrong-type access is reported through BaseUtils::Assert and yields a neutral result.
 #pragma once
 #include <map>
+#include <utility>
+#include <vector>
 #include <glibmm/ustring.h>
 #include "SparvoJSONExport.h"
 
@@ -10,7 +12,8 @@ namespace OZM {
 class Reader;
 struct ValueInternals;
 
-enum ValueType {
+// A fixed underlying type keeps every tag value representable, even a corrupted one.
+enum ValueType : int {
   nullValue = 0,
   intValue,
   uintValue,
@@ -128,8 +131,12 @@ class SPARVOJSON_API Value {
   Value& appendAtEnd(ArrayIndex index);
   // Payload copy of scalars and strings; containers get an empty map of their own.
   void copyShallow(const Value& other);
+  typedef std::vector<std::pair<const ObjectValues*, ObjectValues*>> CopyList;
+  typedef std::vector<ObjectValues*> ReleaseList;
   static void copyTree(const ObjectValues& from, ObjectValues& to);
+  static void copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred);
   static void releaseTree(ObjectValues* map);
+  static void releaseMap(ObjectValues* map, int depth, ReleaseList& deferred);
   void setType(ValueType type);
 
   union ValueHolder {

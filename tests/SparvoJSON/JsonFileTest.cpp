@@ -97,7 +97,9 @@ TEST(JsonFile, LoadFailures) {
   pxtest::MakeDirs("/PX/Bulk/Data/folder.json");
   CJSonFile folder("/PX/Bulk/Data/folder.json", 0);
   EXPECT_EQ(1u, folder.Load());
-  EXPECT_NE(std::string::npos, OnlyDebugLine().find("CJSonFile::Load() failed to open"));
+  EXPECT_EQ("641 2 CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = "
+            "/PX/Bulk/Data/folder.json\n",
+            OnlyDebugLine());
 }
 
 TEST(JsonFile, LoadReadsTheFirstValueUpToANul) {

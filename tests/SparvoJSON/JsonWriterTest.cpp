@@ -113,12 +113,20 @@ TEST(JsonWriter, RealTextMatchesPrintf) {
   std::mt19937_64 random(20240611);
   std::vector<double> values = {9999999999999998.0, 9999999999999999.0, 1e15, 0.0001, 0.00009999999999999999,
                                 5e-324, 1.7976931348623157e308, 123456.789e3};
-  while (values.size() < 3000) {
+  while (values.size() < 20000) {
     uint64_t bits = random();
     double d;
     memcpy(&d, &bits, sizeof d);
     if (std::isfinite(d)) values.push_back(d);
     values.push_back(std::ldexp(static_cast<double>(random() % 100000000), static_cast<int>(random() % 120) - 60));
+    // Short decimals, as documents hold them.
+    static const double kScale[] = {1, 10, 100, 1000, 10000, 100000};
+    values.push_back(static_cast<double>(static_cast<int64_t>(random() % 20000000000000000ull) - 10000000000000000ll) /
+                     kScale[random() % 6] / (random() % 2 ? 1 : 1e3));
+    values.push_back(static_cast<double>(static_cast<int>(random() % 2000001) - 1000000) / kScale[random() % 6]);
+  }
+  for (double base : {1.0, 10.0, 100.0, 1000.0, 1e6, 1e12}) {
+    for (double step : {-1e-13, -1e-14, -1e-15, 1e-15}) values.push_back(base + base * step);
   }
   std::string input, ours;
   for (double d : values) {
