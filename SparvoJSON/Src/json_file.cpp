@@ -1,0 +1,117 @@
+// OZM::CJSonFile: load through stdio, save through the SDK's atomic file replace.
+#include "json_file.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "Plovix/Tessel/AtomicFile.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "json_reader.h"
+#include "json_writer.h"
+#include "pxos/FileSystem.h"
+
+using namespace Plovix::Tessel;
+
+namespace OZM {
+
+namespace {
+const tDebugSignature kModuleId = 0x281;
+
+void LogFailure(tDebugLevel level, const char* format, const Glib::ustring& path) {
+  CDebugMPI debug(kModuleId);
+  debug.DebugOut(level, format, path.c_str());
+}
+
+// The texts of the four load failures (message texts, not calls).
+const char* const kOpenFailed = "CJSonFile::Load() failed to open (filehandle was NULL) mRsrcPath = %s\n";  // px-os-ok
+const char* const kNoMemory = "CJSonFile::Load() failed to open (could not allocate memory) mRsrcPath = %s\n";  // px-os-ok
+const char* const kShortRead =
+    "CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = %s\n";  // px-os-ok
+const char* const kParseFailed =
+    "CJSonFile::Load() failed to open (JSON parser reported an error) mRsrcPath = %s\n";  // px-os-ok
+}  // namespace
+
+CJSonFile::CJSonFile(const Glib::ustring& path, unsigned char createIfMissing)
+    : mRsrcPath(path), mCreateIfMissing(createIfMissing), mRoot(nullValue) {}
+
+CJSonFile::CJSonFile(const Glib::ustring& folder, const Glib::ustring& fileName, unsigned char createIfMissing)
+    : mRsrcPath(folder + fileName), mCreateIfMissing(createIfMissing), mRoot(nullValue) {}
+
+CJSonFile::CJSonFile() : mRsrcPath(""), mCreateIfMissing(0), mRoot(objectValue) {}
+
+CJSonFile::~CJSonFile() {}
+
+uint32_t CJSonFile::Load() {
+  if (mRsrcPath.empty()) return 1;
+  const char* path = mRsrcPath.c_str();
+  FILE* file = pxos::Fopen(path, "rt");
+  if (file == nullptr) {
+    if (mCreateIfMissing == 0) {
+      LogFailure(kDbgLvlImportant, kOpenFailed, mRsrcPath);
+      return 1;
+    }
+    FILE* created = pxos::Fopen(path, "wt");
+    if (created != nullptr) {
+      fwrite("{}\r\n", 1, 4, created);
+      fclose(created);
+    }
+    file = pxos::Fopen(path, "rt");
+    if (file == nullptr) {
+      LogFailure(kDbgLvlImportant, kOpenFailed, mRsrcPath);
+      return 1;
+    }
+  }
+
+  // Only a regular file has a size to read; a folder opens but reads nothing.
+  long size = -1;
+  struct stat info;
+  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && fseek(file, 0, SEEK_END) == 0) size = ftell(file);
+  rewind(file);
+  char* buffer = size >= 0 ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
+  if (size >= 0 && buffer == nullptr) {
+    fclose(file);
+    LogFailure(kDbgLvlImportant, kNoMemory, mRsrcPath);
+    return 1;
+  }
+  // A size that cannot be found counts as a short read.
+  if (size < 0 || fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+    free(buffer);
+    fclose(file);
+    LogFailure(kDbgLvlImportant, kShortRead, mRsrcPath);
+    return 1;
+  }
+  buffer[size] = '\0';
+
+  // The text ends at the first NUL byte of the file.
+  Reader reader;
+  bool parsed = reader.parse(buffer, buffer + strlen(buffer), mRoot);
+  free(buffer);
+  fclose(file);
+  if (!parsed) {
+    LogFailure(kDbgLvlCritical, kParseFailed, mRsrcPath);
+    Value empty(objectValue);
+    mRoot.swap(empty);
+    return 1;
+  }
+  return 0;
+}
+
+uint32_t CJSonFile::Save() {
+  if (mRsrcPath.empty()) return static_cast<uint32_t>(kPermissionsErr);
+  FILE* stream = fopenAtomic(mRsrcPath.c_str(), "w");
+  if (stream == nullptr) return static_cast<uint32_t>(kPermissionsErr);
+  FastWriter writer;
+  const Glib::ustring document = writer.write(mRoot);
+  const std::string& text = document.raw();
+  // A failed write leaves the stream's error flag set, and the atomic close then keeps the
+  // old file instead of committing a partial one.
+  bool written = fwrite(text.data(), 1, text.size(), stream) == text.size() && fputc('\n', stream) != EOF &&
+                 !ferror(stream);
+  int closed = fcloseAtomic(stream);
+  if (!written || closed != 0) return static_cast<uint32_t>(kPermissionsErr);
+  return 0;
+}
+
+}  // namespace OZM

@@ -1,0 +1,493 @@
+// OZM::Reader: recursive descent over an in-place token scanner.
+#include "json_reader.h"
+
+#include <charconv>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <locale.h>
+#include <new>
+
+namespace OZM {
+
+namespace {
+
+const int kInitialNodes = 20;
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+void AppendUtf8(std::string& out, unsigned int cp) {
+  if (cp <= 0x7F) {
+    out += static_cast<char>(cp);
+  } else if (cp <= 0x7FF) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp <= 0xFFFF) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+// A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
+char* CopyUpToNul(const char* text, size_t length) {
+  const void* nul = memchr(text, '\0', length);
+  if (nul != nullptr) length = static_cast<const char*>(nul) - text;
+  char* buffer = static_cast<char*>(malloc(length + 1));
+  if (buffer == nullptr) return nullptr;
+  memcpy(buffer, text, length);
+  buffer[length] = '\0';
+  return buffer;
+}
+
+// Numbers are read the same whatever locale the process has selected.
+locale_t CLocale() {
+  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+  return c;
+}
+
+}  // namespace
+
+Reader::Reader()
+    : nodes_(new Value*[kInitialNodes]),
+      nodesTop_(0),
+      nodesCapacity_(kInitialNodes),
+      begin_(nullptr),
+      end_(nullptr),
+      current_(nullptr),
+      lastValueEnd_(nullptr),
+      lastValue_(nullptr) {}
+
+Reader::~Reader() { delete[] nodes_; }
+
+bool Reader::parse(const Glib::ustring& document, Value& root) {
+  document_ = document;
+  const char* begin = document_.c_str();
+  return parse(begin, begin + document_.bytes(), root);
+}
+
+bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
+  if (beginDoc == nullptr || endDoc == nullptr || endDoc < beginDoc) endDoc = beginDoc;
+  begin_ = beginDoc;
+  end_ = endDoc;
+  current_ = begin_;
+  lastValueEnd_ = nullptr;
+  lastValue_ = nullptr;
+  errors_.clear();
+  nodesTop_ = 0;
+  pushNode(&root);
+  return readValue();
+}
+
+bool Reader::pushNode(Value* value) {
+  if (nodesTop_ == nodesCapacity_) {
+    int capacity = nodesCapacity_ * 2;
+    Value** grown = new (std::nothrow) Value*[capacity];
+    if (grown == nullptr) return false;
+    memcpy(grown, nodes_, sizeof(Value*) * nodesTop_);
+    delete[] nodes_;
+    nodes_ = grown;
+    nodesCapacity_ = capacity;
+  }
+  nodes_[nodesTop_++] = value;
+  return true;
+}
+
+bool Reader::readValue() {
+  Token token;
+  readToken(token);
+  bool successful = true;
+  switch (token.type_) {
+    case tokenObjectBegin:
+    case tokenArrayBegin:
+      // nodesTop_ counts the root plus one entry per open container.
+      if (nodesTop_ > kMaxNesting) return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
+      successful = token.type_ == tokenObjectBegin ? readObject(token) : readArray(token);
+      break;
+    case tokenNumber:
+      successful = decodeNumber(token);
+      break;
+    case tokenString:
+      successful = decodeString(token);
+      break;
+    case tokenTrue: {
+      Value v(true);
+      currentValue().swap(v);
+      break;
+    }
+    case tokenFalse: {
+      Value v(false);
+      currentValue().swap(v);
+      break;
+    }
+    case tokenNull: {
+      Value v;
+      currentValue().swap(v);
+      break;
+    }
+    default:
+      return addError("Syntax error: value, object or array expected.", token);
+  }
+  return successful;
+}
+
+bool Reader::readToken(Token& token) {
+  skipSpaces();
+  token.start_ = current_;
+  Char c = getNextChar();
+  bool ok = true;
+  switch (c) {
+    case '{':
+      token.type_ = tokenObjectBegin;
+      break;
+    case '}':
+      token.type_ = tokenObjectEnd;
+      break;
+    case '[':
+      token.type_ = tokenArrayBegin;
+      break;
+    case ']':
+      token.type_ = tokenArrayEnd;
+      break;
+    case '"':
+      token.type_ = tokenString;
+      ok = readString();
+      break;
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+    case '-':
+      token.type_ = tokenNumber;
+      readNumber();
+      break;
+    case 't':
+      token.type_ = tokenTrue;
+      ok = match("rue", 3);
+      break;
+    case 'f':
+      token.type_ = tokenFalse;
+      ok = match("alse", 4);
+      break;
+    case 'n':
+      token.type_ = tokenNull;
+      ok = match("ull", 3);
+      break;
+    case ',':
+      token.type_ = tokenArraySeparator;
+      break;
+    case ':':
+      token.type_ = tokenMemberSeparator;
+      break;
+    case 0:
+      token.type_ = tokenEndOfStream;
+      break;
+    default:
+      ok = false;
+      break;
+  }
+  if (!ok) token.type_ = tokenError;
+  token.end_ = current_;
+  return true;
+}
+
+void Reader::skipSpaces() {
+  while (current_ != end_ && IsBlank(*current_)) ++current_;
+}
+
+bool Reader::match(Location pattern, int patternLength) {
+  if (end_ - current_ < patternLength) return false;
+  if (memcmp(current_, pattern, patternLength) != 0) return false;
+  current_ += patternLength;
+  return true;
+}
+
+bool Reader::readString() {
+  Location p = current_;
+  while (p != end_) {
+    Char c = *p++;
+    if (c == '"') {
+      current_ = p;
+      return true;
+    }
+    if (c == '\\') {
+      if (p == end_) break;
+      ++p;  // the escaped byte
+    }
+  }
+  current_ = end_;
+  return false;
+}
+
+void Reader::readNumber() {
+  while (current_ != end_) {
+    Char c = *current_;
+    if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) break;
+    ++current_;
+  }
+}
+
+bool Reader::readObject(Token& /*tokenStart*/) {
+  bool lastNameEmpty = true;
+  currentValue().setType(objectValue);
+  Token tokenName;
+  while (readToken(tokenName)) {
+    if (tokenName.type_ == tokenObjectEnd && lastNameEmpty) return true;
+    if (tokenName.type_ != tokenString) break;
+    if (!decodeString(tokenName, scratch_)) return recoverFromError(tokenObjectEnd);
+    lastNameEmpty = scratch_.empty();
+
+    Token colon;
+    readToken(colon);
+    if (colon.type_ != tokenMemberSeparator) {
+      return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
+    }
+    Value& value = currentValue().resolveReference(scratch_.c_str());
+    if (!pushNode(&value)) return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
+    bool ok = readValue();
+    popNode();
+    if (!ok) return recoverFromError(tokenObjectEnd);
+
+    Token comma;
+    readToken(comma);
+    if (comma.type_ != tokenObjectEnd && comma.type_ != tokenArraySeparator) {
+      return addErrorAndRecover("Missing ',' or '}' in object declaration", comma, tokenObjectEnd);
+    }
+    if (comma.type_ == tokenObjectEnd) return true;
+  }
+  return addErrorAndRecover("Missing '}' or object member name", tokenName, tokenObjectEnd);
+}
+
+bool Reader::readArray(Token& tokenStart) {
+  currentValue().setType(arrayValue);
+  skipSpaces();
+  if (current_ != end_ && *current_ == ']') {
+    Token endArray;
+    readToken(endArray);
+    return true;
+  }
+  Value::ArrayIndex index = 0;
+  for (;;) {
+    Value& value = currentValue().appendAtEnd(index++);
+    if (!pushNode(&value)) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+    bool ok = readValue();
+    popNode();
+    if (!ok) return recoverFromError(tokenArrayEnd);
+
+    Token token;
+    readToken(token);
+    if (token.type_ != tokenArraySeparator && token.type_ != tokenArrayEnd) {
+      return addErrorAndRecover("Missing ',' or ']' in array declaration", token, tokenArrayEnd);
+    }
+    if (token.type_ == tokenArrayEnd) return true;
+  }
+}
+
+bool Reader::decodeNumber(Token& token) {
+  for (Location p = token.start_; p != token.end_; ++p) {
+    if (*p == '.' || (*p == '-' && p != token.start_)) return decodeDouble(token);
+  }
+  Location current = token.start_;
+  bool isNegative = *current == '-';
+  if (isNegative) ++current;
+  const Value::UInt threshold = isNegative ? 214748364u : 429496729u;
+  Value::UInt value = 0;
+  while (current < token.end_) {
+    Char c = *current++;
+    if (value >= threshold) return decodeDouble(token);
+    value = value * 10u + static_cast<Value::UInt>(c - '0');
+  }
+  Value number = isNegative ? Value(-static_cast<Value::Int>(value))
+                 : value <= 2147483647u ? Value(static_cast<Value::Int>(value))
+                                        : Value(value);
+  currentValue().swap(number);
+  return true;
+}
+
+bool Reader::decodeDouble(Token& token) {
+  double value = 0;
+  auto result = std::from_chars(token.start_, token.end_, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Beyond the range of a double: infinity or zero, as the C library gives them.
+    std::string text(token.start_, token.end_);
+    char* stop = nullptr;
+    value = strtod_l(text.c_str(), &stop, CLocale());
+  } else if (result.ec != std::errc()) {
+    return addError("'" + Glib::ustring(std::string(token.start_, token.end_)) + "' is not a number.", token);
+  }
+  Value real(value);
+  currentValue().swap(real);
+  return true;
+}
+
+bool Reader::decodeString(Token& token) {
+  Location begin = token.start_ + 1;
+  Location end = token.end_ - 1;
+  char* buffer;
+  if (memchr(begin, '\\', end - begin) == nullptr) {
+    buffer = CopyUpToNul(begin, end - begin);
+  } else {
+    if (!decodeString(token, scratch_)) return false;
+    buffer = CopyUpToNul(scratch_.data(), scratch_.size());
+  }
+  currentValue().adoptString(buffer);
+  return true;
+}
+
+bool Reader::decodeString(Token& token, std::string& decoded) {
+  decoded.clear();
+  decoded.reserve(token.end_ - token.start_ - 2);
+  Location current = token.start_ + 1;
+  Location end = token.end_ - 1;
+  while (current != end) {
+    Location run = current;
+    while (current != end && *current != '\\' && *current != '"') ++current;
+    decoded.append(run, current);
+    if (current == end) break;
+    Char c = *current++;
+    if (c == '"') break;
+    if (current == end) return addError("Bad escape sequence in string", token, current);
+    Char escape = *current++;
+    switch (escape) {
+      case '"':
+        decoded += '"';
+        break;
+      case '/':
+        decoded += '/';
+        break;
+      case '\\':
+        decoded += '\\';
+        break;
+      case 'b':
+        decoded += '\b';
+        break;
+      case 'f':
+        decoded += '\f';
+        break;
+      case 'n':
+        decoded += '\n';
+        break;
+      case 'r':
+        decoded += '\r';
+        break;
+      case 't':
+        decoded += '\t';
+        break;
+      case 'u': {
+        unsigned int unicode;
+        if (!decodeUnicodeEscapeSequence(token, current, end, unicode)) return false;
+        // A high surrogate followed by an escaped low surrogate is one character.
+        if (unicode >= 0xD800 && unicode <= 0xDBFF && end - current >= 6 && current[0] == '\\' && current[1] == 'u') {
+          unsigned int low = 0;
+          bool hex = true;
+          for (int i = 2; i < 6; ++i) {
+            int digit = HexDigit(current[i]);
+            if (digit < 0) hex = false;
+            low = low * 16 + static_cast<unsigned int>(digit < 0 ? 0 : digit);
+          }
+          if (hex && low >= 0xDC00 && low <= 0xDFFF) {
+            unicode = 0x10000 + ((unicode - 0xD800) << 10) + (low - 0xDC00);
+            current += 6;
+          }
+        }
+        AppendUtf8(decoded, unicode);
+        break;
+      }
+      default:
+        return addError("Bad escape sequence in string", token, current);
+    }
+  }
+  return true;
+}
+
+bool Reader::decodeUnicodeEscapeSequence(Token& token, Location& current, Location end, unsigned int& unicode) {
+  if (end - current < 4) {
+    return addError("Bad unicode escape sequence in string: four digits expected.", token, current);
+  }
+  unicode = 0;
+  for (int index = 0; index < 4; ++index) {
+    int digit = HexDigit(*current++);
+    if (digit < 0) {
+      return addError("Bad unicode escape sequence in string: hexadecimal digit expected.", token, current);
+    }
+    unicode = unicode * 16 + static_cast<unsigned int>(digit);
+  }
+  return true;
+}
+
+bool Reader::addError(const Glib::ustring& message, Token& token, Location extra) {
+  ErrorInfo info;
+  info.token_ = token;
+  info.message_ = message;
+  info.extra_ = extra;
+  errors_.push_back(info);
+  return false;
+}
+
+bool Reader::recoverFromError(TokenType skipUntilToken) {
+  size_t errorCount = errors_.size();
+  Token skip;
+  for (;;) {
+    readToken(skip);
+    if (skip.type_ == skipUntilToken || skip.type_ == tokenEndOfStream) break;
+  }
+  errors_.resize(errorCount);
+  return false;
+}
+
+bool Reader::addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken) {
+  addError(message, token);
+  return recoverFromError(skipUntilToken);
+}
+
+void Reader::getLocationLineAndColumn(Location location, int& line, int& column) const {
+  Location current = begin_;
+  Location lastLineStart = current;
+  line = 0;
+  while (current < location && current != end_) {
+    Char c = *current++;
+    if (c == '\r') {
+      if (current != end_ && *current == '\n') ++current;
+      lastLineStart = current;
+      ++line;
+    } else if (c == '\n') {
+      lastLineStart = current;
+      ++line;
+    }
+  }
+  column = static_cast<int>(location - lastLineStart) + 1;
+  ++line;
+}
+
+Glib::ustring Reader::getLocationLineAndColumn(Location location) const {
+  int line, column;
+  getLocationLineAndColumn(location, line, column);
+  char buffer[64];
+  snprintf(buffer, sizeof(buffer), "Line %d, Column %d", line, column);
+  return buffer;
+}
+
+Glib::ustring Reader::getFormatedErrorMessages() const {
+  std::string formatted;
+  for (const ErrorInfo& error : errors_) {
+    formatted += "* " + getLocationLineAndColumn(error.token_.start_).raw() + "\n";
+    formatted += "  " + error.message_.raw() + "\n";
+    if (error.extra_ != nullptr) {
+      formatted += "See " + getLocationLineAndColumn(error.extra_).raw() + " for detail.\n";
+    }
+  }
+  return formatted;
+}
+
+}  // namespace OZM

@@ -1,0 +1,42 @@
+// JSON writers: OZM::FastWriter (the compact form every JSON file is saved in) and
+// OZM::StyledWriter (one item per line), with their formatting functions.
+#pragma once
+#include <string>
+#include <glibmm/ustring.h>
+#include "SparvoJSONExport.h"
+#include "json_value.h"
+
+namespace OZM {
+
+SPARVOJSON_API Glib::ustring valueToString(int value);
+SPARVOJSON_API Glib::ustring valueToString(unsigned int value);
+SPARVOJSON_API Glib::ustring valueToString(double value);
+SPARVOJSON_API Glib::ustring valueToString(bool value);
+SPARVOJSON_API Glib::ustring valueToQuotedString(const char* value);
+
+class SPARVOJSON_API FastWriter {
+ public:
+  FastWriter();
+  virtual ~FastWriter();
+  // The compact text of root followed by "\n".
+  virtual Glib::ustring write(const Value& root);
+
+ private:
+  Glib::ustring document_;
+};
+
+class SPARVOJSON_API StyledWriter {
+ public:
+  StyledWriter();
+  virtual ~StyledWriter();
+  // The line-per-item text of root followed by "\n".
+  virtual Glib::ustring write(const Value& root);
+  // Every CR LF pair and every lone CR becomes LF.
+  static Glib::ustring normalizeEOL(const Glib::ustring& text);
+
+ private:
+  Glib::ustring document_;
+  Glib::ustring indentString_;
+};
+
+}  // namespace OZM

@@ -1,0 +1,36 @@
+// Helpers shared by the JSON tests.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "Plovix/Tessel/HostControl.h"
+#include "json_reader.h"
+#include "json_value.h"
+#include "json_writer.h"
+
+namespace jsontest {
+
+// The messages of the reports made since the last call (the " (line ...)" suffix removed).
+inline std::vector<std::string> TakeReports() {
+  std::vector<std::string> messages;
+  for (const std::string& text : Plovix::Tessel::Host::CapturedAsserts()) {
+    size_t suffix = text.rfind(" (line ");
+    messages.push_back(suffix == std::string::npos ? text : text.substr(0, suffix));
+  }
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+  return messages;
+}
+
+inline std::string Compact(const OZM::Value& value) { return OZM::FastWriter().write(value).raw(); }
+
+// Parses text (bytes, NULs included); the compact form of the result, or "FAIL: " + messages.
+inline std::string ParseToCompact(const std::string& text) {
+  OZM::Reader reader;
+  OZM::Value root;
+  if (!reader.parse(text.data(), text.data() + text.size(), root)) {
+    return "FAIL: " + reader.getFormatedErrorMessages().raw();
+  }
+  return Compact(root);
+}
+
+}  // namespace jsontest
