@@ -54,7 +54,7 @@ bool AppendShortReal(std::string& out, double value) {
     if (!(std::fabs(y) < kExactLimit)) return false;
     if (y != std::trunc(y)) continue;
     uint64_t magnitude = static_cast<uint64_t>(std::fabs(y));
-    char digits[24];
+    char digits[24] = {};
     auto end = std::to_chars(digits, digits + sizeof(digits), magnitude).ptr;
     int count = static_cast<int>(end - digits);
     if (j > 0) {
