@@ -26,6 +26,40 @@ class SPARVOJSON_API BaseUtils {
     kSelectAll = 2,      // all entries
   };
 
+  // --- File and folder services (BaseUtilsFiles.cpp) ---
+  // Paths are absolute device paths; folder arguments may or may not end in "/".
+  // The folder walk's callback gets each entry's full path; returning 0 stops the walk.
+  typedef unsigned char (*tEnumFolderCallback)(Glib::ustring const& path, void* userData);
+
+  bool FileExists(Glib::ustring const& path);  // files and folders alike
+  bool FileIsDir(Glib::ustring const& path);
+  bool DirectoryExists(Glib::ustring const& path);
+  // Creates the folder and every missing folder above it; true when all exist afterwards.
+  bool CreateDirectory(Glib::ustring const& path);
+  // Creates or empties the file, creating missing folders above it.
+  bool CreateFile(Glib::ustring const& path);
+  // Passes the folder's entries (not "." and "..") in directory order to the callback as
+  // the selection admits them; false when the folder cannot be opened.
+  bool EnumFolder(Glib::ustring const& folder, tEnumFolderCallback callback, tFileSelect select, void* userData);
+  // Deletes a file, or a folder with everything in it. A link goes, never what it points to.
+  bool RM(Glib::ustring const& path);
+  // Deletes every subfolder of the folder with its contents; the files directly in it stay.
+  bool RMDirs(Glib::ustring const& path);
+  // Copies what the folder `source` holds into the folder `destination` (created when
+  // missing); false when the source cannot be walked or something was not copied.
+  bool RecursiveCopy(Glib::ustring const& source, Glib::ustring const& destination);
+  // Byte-for-byte copy of any regular file; false, with the destination untouched, when the
+  // source cannot be read.
+  bool CopyPNGFile(Glib::ustring const& source, Glib::ustring const& destination);
+  // Copy that replaces the destination as a whole or not at all.
+  bool CopyAtomicFile(Glib::ustring const& source, Glib::ustring const& destination);
+  // Free bytes for an unprivileged writer on the file system of the current player's local
+  // data folder of the current package; 0 when it cannot be measured.
+  unsigned long long GetBulkFreeBytes();
+  Glib::ustring itoa(int value);
+  // The package version of the folder's meta.inf, or "Not Available" when it is not valid.
+  Glib::ustring ReadVersionFromMeta(Glib::ustring& folder);
+
   // --- Checksums (BaseUtilsChecksum.cpp) ---
   // Standard CRC-32 of a file, or of the files below a folder in walk order; ".crc" files are
   // left out. `select` filters the entries directly inside a folder; deeper levels take all.

@@ -28,15 +28,6 @@ bool EndsWithCrc(const std::string& path) {
   return dot != std::string::npos && path.compare(dot, std::string::npos, ".crc") == 0;
 }
 
-bool Admits(BaseUtils::tFileSelect select, bool isFolder) {
-  switch (select) {
-    case BaseUtils::kSelectFolders: return isFolder;
-    case BaseUtils::kSelectFiles: return !isFolder;
-    case BaseUtils::kSelectAll: return true;
-  }
-  return false;
-}
-
 // Reads exactly `size` bytes unless the file ends or fails first; returns the count read.
 size_t ReadFully(int fd, unsigned char* buffer, size_t size) {
   size_t got = 0;
@@ -63,25 +54,8 @@ class ChecksumWalk {
     for (const auto& open : mOpenFolders) {
       if (open == id) return;
     }
-    DIR* dir = pxos::Opendir(folder.c_str());
-    if (dir == nullptr) return;
     mOpenFolders.push_back(id);
-    const std::string prefix = (!folder.empty() && folder.back() == '/') ? folder : folder + "/";
-    while (struct dirent* entry = readdir(dir)) {
-      const std::string name(entry->d_name);
-      if (name == "." || name == "..") continue;
-      const std::string path = prefix + name;
-      struct stat st;
-      if (pxos::Stat(path.c_str(), &st) != 0) continue;
-      const bool isFolder = S_ISDIR(st.st_mode);
-      if (!Admits(select, isFolder)) continue;
-      if (isFolder) {
-        FeedFolder(path, st, BaseUtils::kSelectAll);
-      } else {
-        FeedFile(path);
-      }
-    }
-    closedir(dir);
+    BaseUtils::Instance()->EnumFolder(Glib::ustring(folder), FeedEntry, select, this);
     mOpenFolders.pop_back();
   }
 
@@ -110,6 +84,19 @@ class ChecksumWalk {
   }
 
  private:
+  // The folder walk's callback: folders are walked whole, other entries fed as files.
+  static unsigned char FeedEntry(Glib::ustring const& path, void* data) {
+    ChecksumWalk* walk = static_cast<ChecksumWalk*>(data);
+    struct stat st;
+    if (pxos::Stat(path.c_str(), &st) != 0) return 1;
+    if (S_ISDIR(st.st_mode)) {
+      walk->FeedFolder(path.raw(), st, BaseUtils::kSelectAll);
+    } else {
+      walk->FeedFile(path.raw());
+    }
+    return 1;
+  }
+
   static void ReportUnreadable(const std::string& path) {
     CDebugMPI debug(0);
     debug.DebugOut(kDbgLvlNoteable, "CalculateChecksumHelper unable to open file %s\n", path.c_str());

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "BaseUtils.h"
-#include "SystemDataPaths.h"
+#include "SystemData.h"
 #include "pxos/FileSystem.h"
 
 namespace {
@@ -16,7 +16,7 @@ clock_t gLastClock = 0;
 
 void timelogbegin() {
   if (gTimeLogDone || gTimeLog != nullptr) return;
-  const std::string path = SparvoInternal::DataFolder() + "/timelog.txt";
+  const Glib::ustring path = CSystemData::Instance()->GetDataPath() + "/timelog.txt";
   gTimeLog = pxos::Fopen(path.c_str(), "w");
   if (gTimeLog == nullptr) {
     fputs("Erp, can't open log file\n", stderr);

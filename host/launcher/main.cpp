@@ -5,6 +5,7 @@
 #include <string>
 
 #include "BaseUtils.h"
+#include "SystemData.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/Platform.h"
 #include "pxos/DeviceImage.h"
@@ -29,12 +30,25 @@ int main(int argc, char** argv) {
   BaseUtils* utils = BaseUtils::Instance();
   printf("uptime of the data library: %d ms\n", utils->GetElapsedTimeAsMSecs());
 
+  CSystemData* data = CSystemData::Instance();
+  const struct {
+    const char* name;
+    Glib::ustring path;
+  } folders[] = {
+      {"root", data->GetRootPath()},
+      {"base", data->GetBasePath()},
+      {"data", data->GetDataPath()},
+      {"program files", data->GetProgramFilesPath()},
+      {"downloads", data->GetDownloadsPath()},
+      {"flash", data->GetFlashPath()},
+  };
   CKernelMPI kernel;
-  for (const char* folder : {"/PX/Base/", "/PX/Bulk/", "/PX/Bulk/Data/"}) {
-    printf("%s\n", folder);
-    for (const auto& entry : kernel.GetFilesInDirectory(folder))
+  for (const auto& folder : folders) {
+    printf("%s: %s\n", folder.name, folder.path.c_str());
+    for (const auto& entry : kernel.GetFilesInDirectory(folder.path))
       printf("  %s%s\n", entry.c_str(), kernel.IsDirectory(entry) ? "/" : "");
   }
+  printf("locale: %s (language pack %s)\n", data->GetLocaleCode().c_str(), data->GetLanguagePackPath().c_str());
   printf("not built yet: the application framework, titles and the factory program\n");
   return 0;
 }

@@ -1,5 +1,0 @@
-#include "SystemDataPaths.h"
-
-namespace SparvoInternal {
-std::string DataFolder() { return "/PX/Bulk/Data/"; }
-}  // namespace SparvoInternal

@@ -1,0 +1,39 @@
+// The two settings the system data reads on nearly every call (the current player and the
+// locale), read through a fresh settings object only when the settings file has changed.
+#pragma once
+#include <ctime>
+#include <sys/types.h>
+#include <glibmm/ustring.h>
+
+#include "PlayerID.h"
+
+namespace SparvoInternal {
+
+class SettingsSnapshot {
+ public:
+  tPlayerID CurrentPlayer();
+  Glib::ustring Locale();
+
+ private:
+  // What stat tells about the file; equal identities mean equal contents once the file
+  // is older than the file system's timestamp granularity (see Refresh).
+  struct Identity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified = {0, 0};
+    timespec changed = {0, 0};
+  };
+
+  void Refresh();
+  static bool Same(Identity const& a, Identity const& b);
+
+  bool mLoaded = false;
+  Identity mIdentity;
+  timespec mReadAt = {0, 0};  // the clock when the identity was taken
+  tPlayerID mPlayer = kPlayerID_NOTSET;
+  Glib::ustring mLocale;
+};
+
+}  // namespace SparvoInternal
