@@ -47,12 +47,16 @@ CMetaInfo& CMetaInfo::operator=(CMetaInfo const& other) {
 CMetaInfo::~CMetaInfo() {
   if (mRecord == nullptr) return;
   CMetaInfFile* file = mRecord->file;
-  // Nobody is left to hear a failed write, so it is at least reported.
-  if (mRecord->changed && file != nullptr && !file->Write()) {
-    Plovix::Tessel::CDebugMPI debug(kDebugModule);
-    debug.DebugOut(Plovix::Tessel::kDbgLvlCritical,
-                   "OZM::CMetaInfo: meta.inf in %s could not be written; its changes are lost\n",
-                   mRecord->folder.c_str());
+  try {
+    // Nobody is left to hear a failed write, so it is at least reported.
+    if (mRecord->changed && file != nullptr && !file->Write()) {
+      Plovix::Tessel::CDebugMPI debug(kDebugModule);
+      debug.DebugOut(Plovix::Tessel::kDbgLvlCritical,
+                     "OZM::CMetaInfo: meta.inf in %s could not be written; its changes are lost\n",
+                     mRecord->folder.c_str());
+    }
+  } catch (...) {
+    // A destructor must not throw; out of memory here only loses what the write would have saved.
   }
   delete file;
   delete mRecord;

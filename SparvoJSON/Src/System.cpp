@@ -58,11 +58,15 @@ CSystem& CSystem::operator=(CSystem const& other) {
 }
 
 CSystem::~CSystem() {
-  // Only a value whose write-through failed is still unsaved; this is its last chance.
-  if (mFile != nullptr && !mFile->Write()) {
-    Plovix::Tessel::CDebugMPI debug(kDebugModule);
-    debug.DebugOut(Plovix::Tessel::kDbgLvlCritical,
-                   "OZM::CSystem: settings.cfg could not be written; its unsaved changes are lost\n");
+  try {
+    // Only a value whose write-through failed is still unsaved; this is its last chance.
+    if (mFile != nullptr && !mFile->Write()) {
+      Plovix::Tessel::CDebugMPI debug(kDebugModule);
+      debug.DebugOut(Plovix::Tessel::kDbgLvlCritical,
+                     "OZM::CSystem: settings.cfg could not be written; its unsaved changes are lost\n");
+    }
+  } catch (...) {
+    // A destructor must not throw; out of memory here only loses what the write would have saved.
   }
   delete mFile;
 }
@@ -127,11 +131,11 @@ bool CSystem::ClearRestartPlayerID() { return mFile != nullptr && mFile->RmKey("
 
 tRTCAccuracy CSystem::GetRTCAccuracy() const {
   if (mFile == nullptr || !mFile->HasKey("RTCAccuracy")) return kRTC_SetByDevice;
-  return static_cast<tRTCAccuracy>(mFile->GetUInt("RTCAccuracy"));
+  return mFile->GetUInt("RTCAccuracy");
 }
 
 bool CSystem::SetRTCAccuracy(tRTCAccuracy accuracy) {
-  return mFile != nullptr && mFile->SetUInt("RTCAccuracy", static_cast<uint32_t>(accuracy));
+  return mFile != nullptr && mFile->SetUInt("RTCAccuracy", accuracy);
 }
 
 bool CSystem::GetClockOnUI() const { return mFile != nullptr && mFile->GetUInt("ClockInUI") == 1; }

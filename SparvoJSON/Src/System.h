@@ -9,12 +9,12 @@
 #include "SettingsCfgFile.h"
 #include "SparvoJSONExport.h"
 
-// Who set the clock, stored as "RTCAccuracy".
-enum tRTCAccuracy : uint32_t {
-  kRTC_SetByDevice = 0,
-  kRTC_SetByUser = 1,
-  kRTC_SetByUPC = 2,
-};
+// Who set the clock, stored as "RTCAccuracy". A plain number: callers pass literals, and
+// a stored value outside the named ones is handed back unchanged.
+typedef uint32_t tRTCAccuracy;
+const tRTCAccuracy kRTC_SetByDevice = 0;
+const tRTCAccuracy kRTC_SetByUser = 1;
+const tRTCAccuracy kRTC_SetByUPC = 2;
 
 namespace OZM {
 
