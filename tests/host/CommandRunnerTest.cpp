@@ -25,3 +25,16 @@ TEST(CommandRunner, UnknownCommandIsNotRunAndIsCounted) {
 }
 
 TEST(CommandRunner, NullCommandReportsNoShell) { EXPECT_EQ(0, System(nullptr)); }
+
+TEST(CommandRunner, SpawnedProgramsAreAnsweredByFakes) {
+  commands::InstallFake("/usr/bin/player", [](const std::string&) { return commands::ExitStatus(3); });
+  char arg0[] = "player", arg1[] = "test.swf";
+  char* argv[] = {arg0, arg1, nullptr};
+  int pid = SpawnProcess("/usr/bin/player", argv);
+  ASSERT_GT(pid, 0);
+  int status = 0;
+  EXPECT_EQ(pid, WaitProcess(pid, &status));
+  EXPECT_EQ(commands::ExitStatus(3), status);
+  EXPECT_EQ(-1, WaitProcess(pid, &status));  // reaped once
+  EXPECT_EQ((std::vector<std::string>{"/usr/bin/player test.swf"}), commands::Recorded());
+}

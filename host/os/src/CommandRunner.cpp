@@ -5,6 +5,10 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#if !PX_HOST_BUILD
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 namespace pxos {
 
@@ -14,6 +18,8 @@ struct RunnerState {
   std::map<std::string, commands::Fake> fakes;
   std::vector<std::string> recorded;
   int unknown = 0;
+  std::map<int, int> finished;  // pseudo process id -> wait status
+  int nextPid = 1000;
 };
 RunnerState& State() {
   static RunnerState* state = new RunnerState;  // lives until exit; used from any thread
@@ -21,9 +27,9 @@ RunnerState& State() {
 }
 }  // namespace
 
-int System(const char* command) {
-  if (command == nullptr) return 0;  // system(NULL): "no shell available" on the host
 #if PX_HOST_BUILD
+// Records the line and answers it with the fake of the longest matching prefix, or -1.
+static int RunFake(const char* command) {
   RunnerState& s = State();
   commands::Fake fake;
   {
@@ -46,8 +52,49 @@ int System(const char* command) {
     }
   }
   return fake(command);
+}
+#endif
+
+int System(const char* command) {
+  if (command == nullptr) return 0;  // system(NULL): "no shell available" on the host
+#if PX_HOST_BUILD
+  return RunFake(command);
 #else
   return ::system(command);
+#endif
+}
+
+int SpawnProcess(const char* path, char* const argv[]) {
+  if (path == nullptr || argv == nullptr) return -1;
+#if PX_HOST_BUILD
+  std::string line(path);
+  for (int i = 1; argv[0] != nullptr && argv[i] != nullptr; ++i) line += std::string(" ") + argv[i];
+  int status = RunFake(line.c_str());
+  if (status == -1) return -1;
+  std::lock_guard<std::mutex> g(State().lock);
+  int pid = State().nextPid++;
+  State().finished[pid] = status;
+  return pid;
+#else
+  pid_t pid = fork();
+  if (pid == 0) {
+    execv(path, argv);
+    _exit(127);
+  }
+  return pid;
+#endif
+}
+
+int WaitProcess(int pid, int* status) {
+#if PX_HOST_BUILD
+  std::lock_guard<std::mutex> g(State().lock);
+  auto it = State().finished.find(pid);
+  if (it == State().finished.end()) return -1;
+  if (status != nullptr) *status = it->second;
+  State().finished.erase(it);
+  return pid;
+#else
+  return waitpid(pid, status, 0);
 #endif
 }
 
