@@ -107,8 +107,8 @@ void RemoveSubfolders(BaseUtils& utils, const Glib::ustring& path, int depth) {
 
 struct CopyWalk {
   BaseUtils* utils;
-  Glib::ustring destination;      // ends in "/"
-  FileId destinationRoot;         // never copied into itself
+  Glib::ustring destination;         // ends in "/"
+  FileId destinationRoot;            // never copied into itself
   std::vector<FileId>* openFolders;  // source folders on the current walk path
   bool* ok;
 };

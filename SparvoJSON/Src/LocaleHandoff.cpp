@@ -1,10 +1,11 @@
 // Locale hand-off from the settings to the system data.
 #include "LocaleHandoff.h"
 
+#include "SystemData.h"
+
 namespace SparvoInternal {
 
-// Nothing to update yet: the system data object does not exist in this library so far.
-// Once it does, this becomes CSystemData::Instance()->SetLocaleCode(code).
-void HandOffLocaleCode(Glib::ustring const& code) { (void)code; }
+// The system data's cached locale and language packs follow every locale set in the settings.
+void HandOffLocaleCode(Glib::ustring const& code) { CSystemData::Instance()->SetLocaleCode(code); }
 
 }  // namespace SparvoInternal

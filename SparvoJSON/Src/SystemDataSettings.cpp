@@ -56,11 +56,13 @@ void SettingsSnapshot::Refresh() {
 }
 
 tPlayerID SettingsSnapshot::CurrentPlayer() {
+  std::lock_guard<std::recursive_mutex> hold(mLock);
   Refresh();
   return mPlayer;
 }
 
 Glib::ustring SettingsSnapshot::Locale() {
+  std::lock_guard<std::recursive_mutex> hold(mLock);
   Refresh();
   return mLocale;
 }

@@ -2,6 +2,7 @@
 // locale), read through a fresh settings object only when the settings file has changed.
 #pragma once
 #include <ctime>
+#include <mutex>
 #include <sys/types.h>
 #include <glibmm/ustring.h>
 
@@ -29,6 +30,9 @@ class SettingsSnapshot {
   void Refresh();
   static bool Same(Identity const& a, Identity const& b);
 
+  // A fresh settings object per call shared nothing between threads; the snapshot is
+  // shared, so it is guarded.
+  std::recursive_mutex mLock;  // re-entered if reading the settings reports through Assert
   bool mLoaded = false;
   Identity mIdentity;
   timespec mReadAt = {0, 0};  // the clock when the identity was taken

@@ -9,6 +9,7 @@
 #include "DeviceRootEnvironment.h"
 #include "MfgDataTestSupport.h"
 #include "Plovix/Tessel/HostControl.h"
+#include "System.h"
 #include "SystemData.h"
 
 using namespace Plovix::Tessel;
@@ -111,6 +112,26 @@ TEST(SystemDataLocale, RecordAnswersAreNeverCached) {
   pxtest::RemoveAll("/proc/mtd");
   EXPECT_EQ("en-us", Locale());
   WriteSettings("Locale=it-it\n");
+  EXPECT_EQ("it-it", Locale());
+}
+
+TEST(SystemDataLocale, SettingsHandTheirLocaleOver) {
+  WriteSettings("Locale=fr-ca\n");
+  EXPECT_EQ("fr-ca", Locale());
+  {
+    OZM::CSystem settings;
+    EXPECT_TRUE(settings.SetLocale("es-mx"));
+  }
+  EXPECT_EQ("es-mx", Locale());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_es/", Data()->GetLanguagePackPath().raw());
+  EXPECT_EQ("Locale=es-mx\n", pxtest::ReadFile("/PX/Bulk/settings.cfg"));
+  // Even when the file does not take it.
+  pxtest::RemoveAll("/PX/Bulk");
+  pxtest::WriteFile("/PX/Bulk", "not a folder");
+  {
+    OZM::CSystem settings;
+    EXPECT_FALSE(settings.SetLocale("it-it"));
+  }
   EXPECT_EQ("it-it", Locale());
 }
 
