@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <tuple>
 
 #include "json_value_key.h"
@@ -25,6 +26,21 @@ static_assert(sizeof(Value::ObjectValues::value_type) % alignof(Value::ObjectVal
 // The first chunk with its header is a 112-byte request, within the smallest malloc bins.
 const size_t kFirstChunk = 112 - 2 * sizeof(void*);  // less the chunk header
 const size_t kLargestChunk = 16 * 1024;
+
+// Orders of this many bytes and more are mapped pages of their own. Freed into the heap, a
+// large block makes malloc merge all its small free blocks and hand the heap top back to the
+// system, so the next document would fault every page in again.
+const size_t kMappedOrder = 128 * 1024;
+
+size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
+
+void FreeOrder(void* order, size_t capacity) {
+  if (OrderBytes(capacity) >= kMappedOrder) {
+    munmap(order, OrderBytes(capacity));
+  } else {
+    free(order);
+  }
+}
 }  // namespace
 
 Value::ObjectValues::ObjectValues()
@@ -69,7 +85,7 @@ void Value::ObjectValues::reset() {
   // The order of a large container goes first, while the entries' chunks still hold the heap
   // together: freeing a large block next to a large free top makes malloc hand memory back to
   // the system, and the next document would fault all of it in again.
-  if (order_ != inlineOrder_) free(order_);
+  if (order_ != inlineOrder_) FreeOrder(order_, orderCapacity_);
   while (chunks_ != nullptr) {
     Chunk* next = chunks_->next;
     ::operator delete(chunks_);
@@ -145,13 +161,7 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   if (at + bytes > reinterpret_cast<uintptr_t>(limit_)) {
     size_t size = chunks_ == nullptr ? kFirstChunk : std::min(chunks_->size * 2, kLargestChunk);
-    size = std::max(size, bytes + alignment);
-    Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
-    chunk->next = chunks_;
-    chunk->size = size;
-    chunks_ = chunk;
-    next_ = chunk->bytes();
-    limit_ = next_ + size;
+    addChunk(std::max(size, bytes + alignment));
     at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   }
   next_ = reinterpret_cast<char*>(at + bytes);
@@ -170,30 +180,44 @@ Value::ObjectValues::value_type* Value::ObjectValues::allocateSlot() {
 void Value::ObjectValues::growOrder(size_type minimum) {
   if (minimum <= orderCapacity_) return;
   size_type capacity = std::max<size_type>(minimum, size_type(orderCapacity_) * 2);
-  value_type** grown;
-  if (order_ == inlineOrder_) {
-    grown = static_cast<value_type**>(malloc(sizeof(value_type*) * capacity));
-    if (grown != nullptr) memcpy(grown, order_, sizeof(value_type*) * size_);
+  void* grown;
+  if (OrderBytes(capacity) >= kMappedOrder) {
+    capacity = (OrderBytes(capacity) + 4095) / 4096 * 4096 / sizeof(void*);
+    if (order_ != inlineOrder_ && OrderBytes(orderCapacity_) >= kMappedOrder) {
+      grown = mremap(order_, OrderBytes(orderCapacity_), OrderBytes(capacity), MREMAP_MAYMOVE);
+    } else {
+      grown = mmap(nullptr, OrderBytes(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+      if (grown != MAP_FAILED) {
+        memcpy(grown, order_, OrderBytes(size_));
+        if (order_ != inlineOrder_) free(order_);
+      }
+    }
+    if (grown == MAP_FAILED) grown = nullptr;
+  } else if (order_ == inlineOrder_) {
+    grown = malloc(OrderBytes(capacity));
+    if (grown != nullptr) memcpy(grown, order_, OrderBytes(size_));
   } else {
-    grown = static_cast<value_type**>(realloc(order_, sizeof(value_type*) * capacity));
+    grown = realloc(order_, OrderBytes(capacity));
   }
   if (grown == nullptr) throw std::bad_alloc();
-  order_ = grown;
+  order_ = static_cast<value_type**>(grown);
   orderCapacity_ = static_cast<uint32_t>(capacity);
 }
 
 void Value::ObjectValues::reserve(size_type count) {
   growOrder(count);
-  // A fresh map takes the memory for its entries in one piece.
+  // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (chunks_ == nullptr && size_ == 0 && bytes > kFirstChunk) {
-    Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + bytes));
-    chunk->next = nullptr;
-    chunk->size = bytes;
-    chunks_ = chunk;
-    next_ = chunk->bytes();
-    limit_ = next_ + bytes;
-  }
+  if (chunks_ == nullptr && size_ == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
+}
+
+void Value::ObjectValues::addChunk(size_t size) {
+  Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
+  chunk->next = chunks_;
+  chunk->size = size;
+  chunks_ = chunk;
+  next_ = chunk->bytes();
+  limit_ = next_ + size;
 }
 
 Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key, bool keyInMap) {

@@ -126,6 +126,7 @@ class SPARVOJSON_API Value::ObjectValues {
   void finishAppending();
 
   void* allocate(size_t bytes, size_t alignment);
+  void addChunk(size_t size);
   value_type* allocateSlot();
   void releaseSlot(value_type* entry);
   bool ownsText(const char* text) const;
