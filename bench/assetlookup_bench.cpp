@@ -3,25 +3,17 @@
 // installed packages for the widget search. Each lookup probes its candidates in order, so
 // the cases differ by how far down the list the file is found.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "BenchDeviceRoot.h"
 #include "SystemData.h"
-#include "pxos/DeviceRoot.h"
 
 namespace {
 
 const std::string kTitle = "/PX/Bulk/ProgramFiles/Title07/";
 
-void WriteDeviceFile(const std::string& logical, const std::string& bytes) {
-  const std::filesystem::path host(pxos::HostPath(logical));
-  std::filesystem::create_directories(host.parent_path());
-  std::ofstream out(host, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using benchroot::WriteDeviceFile;
 
 // Folders of realistic size: a few hundred files each, so the probes meet full directories.
 void MakeTree() {
@@ -98,18 +90,8 @@ BENCHMARK(BM_FindWidget);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A device root of its own, removed at the end.
-  struct Root {
-    char path[20] = "/tmp/pxb.XXXXXX";
-    bool made = mkdtemp(path) != nullptr;
-    ~Root() {
-      std::error_code ec;
-      if (made) std::filesystem::remove_all(path, ec);
-    }
-  } root;
+  benchroot::DeviceRoot root;
   if (!root.made) return 1;
-  setenv("PX_DEVICE_ROOT", root.path, 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
   MakeTree();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -33,12 +33,12 @@ uint32_t AccessoryId(Glib::ustring const& device) {
   return (ReadHalf(device + "/device/idVendor") << 16) | ReadHalf(device + "/device/idProduct");
 }
 
-unsigned char EnumDeviceCallback(Glib::ustring const& device, void*) {
+unsigned char EnumDeviceCallback(Glib::ustring const& device, void* data) {
   const uint32_t id = AccessoryId(device);
   CDebugMPI debug(0);
   debug.DebugOut(kDbgLvlNoteable, "%s: %s: %08X\n", "EnumDeviceCallback", device.c_str(), id);
   if (id == 0 || id == kRootHub) return 1;
-  BaseUtils* utils = BaseUtils::Instance();
+  BaseUtils* utils = static_cast<BaseUtils*>(data);
   utils->mHotPlugID = id;
   utils->mHotPlugPath = device;
   return 0;
@@ -103,7 +103,7 @@ bool BaseUtils::HasHotPlugDevice(Glib::ustring& folder, unsigned long& id) {
   mHotPlugPath = "";
   const tPlatformType platform = GetPlatformType();
   if (platform == kPlatformTypeBremona || platform == kPlatformTypeVestrima) return false;
-  EnumFolder(kUsbDevices, EnumDeviceCallback, kSelectFolders, nullptr);
+  EnumFolder(kUsbDevices, EnumDeviceCallback, kSelectFolders, this);
   if (mHotPlugID == 0) return false;
 
   const std::string package = PackageOf(mHotPlugID, FactoryLanguage());

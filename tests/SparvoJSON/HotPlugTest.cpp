@@ -24,13 +24,7 @@ void Attach(const std::string& name, const char* vendor, const char* product) {
   if (product != nullptr) pxtest::WriteFile(device + "idProduct", product);
 }
 
-void SetFactoryLocale(const std::string& locale) {
-  std::string record(mfgtest::kRecordSize, '\0');
-  record.replace(104, locale.size(), locale);
-  record.replace(4092, 4, mfgtest::Le32(mfgtest::Checksum(record)));
-  pxtest::WriteFile(mfgtest::kCopy0, record);
-  pxtest::WriteFile(mfgtest::kCopy1, record);
-}
+void SetFactoryLocale(const std::string& locale) { mfgtest::WriteRecordLocale(locale); }
 }  // namespace
 
 TEST(HotPlug, TheRootHubIsNoAccessory) {
