@@ -106,6 +106,10 @@ class SPARVOJSON_API BaseUtils {
   Glib::ustring GetSerialNumber();
   Glib::ustring GetKobiSerialNumber();
 
+  // --- Player profiles (BaseUtilsProfiles.cpp) ---
+  // True when the players 0, 1 and 2 all have an empty name.
+  bool AreAllPlayerProfilesEmpty();
+
   bool mTraceOn;
   uint32_t mTraceMask;
   uint64_t mStartMSecs;
