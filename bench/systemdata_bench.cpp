@@ -13,6 +13,7 @@
 
 #include "System.h"
 #include "SystemData.h"
+#include "BenchDeviceRoot.h"
 #include "pxos/DeviceRoot.h"
 
 namespace {
@@ -69,18 +70,8 @@ BENCHMARK(BM_GetLocaleCodeCached);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A device root of its own, removed at the end.
-  struct Root {
-    char path[20] = "/tmp/pxb.XXXXXX";
-    bool made = mkdtemp(path) != nullptr;
-    ~Root() {
-      std::error_code ec;
-      if (made) std::filesystem::remove_all(path, ec);
-    }
-  } root;
+  bench::DeviceRoot root;
   if (!root.made) return 1;
-  setenv("PX_DEVICE_ROOT", root.path, 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
   WriteDeviceFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000001\nCheats=0x00000000\n");
   WriteRecord();
   // The player is kept between calls once the settings file is older than the file

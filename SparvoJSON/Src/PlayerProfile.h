@@ -95,6 +95,7 @@ class SPARVOJSON_API CPlayerProfile {
   // Both files start afresh with the next id, the name and no points; logs the new user.
   bool NewProfile(Glib::ustring const& name);
   // Empties the slot: its saved data, its usage log and its place in every access list.
+  // False, with nothing touched, for an id that is not a slot 0 to 2.
   bool RemoveProfile();
   // Folder-walk callback of RemoveProfile: withdraws the slot (*(tPlayerID*)slot) from one
   // package's access list. Always 1, to go on.

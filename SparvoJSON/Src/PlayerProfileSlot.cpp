@@ -44,6 +44,8 @@ bool CPlayerProfile::NewProfile(Glib::ustring const& name) {
 }
 
 bool CPlayerProfile::RemoveProfile() {
+  // Only a player slot can be emptied: the shared "All" folder, say, holds everyone's data.
+  if (mContainer != nullptr && static_cast<uint32_t>(mContainer->GetSlotID()) > kPlayerID_2) return false;
   SetName("");
   SetGrade(255);
   SetU32ByName_Local(kPlayerProfileKey_Badges, 0);
