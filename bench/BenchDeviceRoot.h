@@ -1,4 +1,6 @@
-// A device root of a benchmark program's own, made from nothing and removed at the end.
+// A device root of the benchmark program's own, laid from the device image (so the device has
+// its settings and manufacturing record), in force for the whole program with quiet debug
+// output, and removed at the end.
 #pragma once
 #include <stdlib.h>
 
@@ -6,22 +8,25 @@
 #include <fstream>
 #include <string>
 
+#include "pxos/DeviceImage.h"
 #include "pxos/DeviceRoot.h"
 
 namespace benchroot {
 
 struct DeviceRoot {
-  char path[20] = "/tmp/pxb.XXXXXX";
-  bool made = mkdtemp(path) != nullptr;
+  std::string path = pxos::InstallDeviceImage(PX_DEVICE_IMAGE_DIR, "/tmp/pxb.XXXXXX");
+  bool made = !path.empty();
   DeviceRoot() {
     if (!made) return;
-    setenv("PX_DEVICE_ROOT", path, 1);
+    setenv("PX_DEVICE_ROOT", path.c_str(), 1);
     setenv("PX_DEBUG_QUIET", "1", 1);
   }
   ~DeviceRoot() {
     std::error_code ec;
     if (made) std::filesystem::remove_all(path, ec);
   }
+  DeviceRoot(const DeviceRoot&) = delete;
+  DeviceRoot& operator=(const DeviceRoot&) = delete;
 };
 
 inline void WriteDeviceFile(const std::string& logical, const std::string& bytes) {

@@ -158,6 +158,10 @@ class SPARVOJSON_API BaseUtils {
   // Every usable pack under the system folder; the current language's pack first.
   std::vector<LanguageInfo> GetLanguages();
 
+  // --- Player profiles (BaseUtilsProfiles.cpp) ---
+  // True when the players 0, 1 and 2 all have an empty name.
+  bool AreAllPlayerProfilesEmpty();
+
   bool mTraceOn;
   uint32_t mTraceMask;
   uint64_t mStartMSecs;

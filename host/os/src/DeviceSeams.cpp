@@ -2,8 +2,10 @@
 #include "pxos/DeviceSeams.h"
 
 #include <errno.h>
+#include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -21,6 +23,21 @@ mtd::EraseHook& EraseHookSlot() {
   return *hook;
 }
 }  // namespace
+
+namespace {
+std::atomic<bool> gCalendarPinned{false};
+std::atomic<time_t> gPinnedSeconds{0};
+}  // namespace
+
+time_t CalendarTime() { return gCalendarPinned ? gPinnedSeconds.load() : time(nullptr); }
+
+namespace rtc {
+void PinCalendarTime(time_t seconds) {
+  gPinnedSeconds = seconds;
+  gCalendarPinned = true;
+}
+void UnpinCalendarTime() { gCalendarPinned = false; }
+}  // namespace rtc
 
 namespace mtd {
 void SetEraseHook(EraseHook hook) {

@@ -2,6 +2,7 @@
 // (plain files under the device root) and never on this machine.
 #pragma once
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include "pxos/Export.h"
 
@@ -19,6 +20,15 @@ namespace mtd {
 using EraseHook = std::function<int(int fd, uint32_t start, uint32_t length)>;
 PXOS_API void SetEraseHook(EraseHook hook);
 }  // namespace mtd
+
+// The calendar clock, as time(nullptr): seconds since the epoch from the device's RTC.
+PXOS_API time_t CalendarTime();
+
+// Host control for tests: pins the calendar clock at `seconds` until Unpin.
+namespace rtc {
+PXOS_API void PinCalendarTime(time_t seconds);
+PXOS_API void UnpinCalendarTime();
+}  // namespace rtc
 
 // Flushes file systems (sync). On the host: flushes nothing outside the device root.
 PXOS_API void SyncFileSystems();
