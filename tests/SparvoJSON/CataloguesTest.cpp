@@ -31,6 +31,18 @@ std::vector<std::string> Sorted(std::vector<std::string> items) {
   return items;
 }
 
+// What a player finds: package folder names, in name order.
+struct PlayerCase {
+  tPlayerID player;
+  std::vector<std::string> names;
+};
+
+std::vector<std::string> Paths(const std::string& folder, const std::vector<std::string>& names) {
+  std::vector<std::string> paths;
+  for (const std::string& name : names) paths.push_back(folder + name);
+  return paths;
+}
+
 // The running title, with product id 0x00170099.
 void EnterTitle() {
   Package("/PX/Bulk/ProgramFiles/Space", Meta("Application", "APP-Space", "ProductID=0x00170099\n"));
@@ -87,20 +99,15 @@ TEST(CatalogueAvatars, PackageTestsAndAccessPerPlayer) {
   Package(kAvatars + "Invalid", "Type=\"Avatar\"\nDeviceAccess=1\n");
   pxtest::MakeDirs(kAvatars + "Empty");
 
-  struct Case {
-    tPlayerID player;
-    std::vector<std::string> names;
-  } cases[] = {
+  const PlayerCase cases[] = {
       {kPlayerID_0, {"Cat", "Dog"}},
       {kPlayerID_1, {"Cat", "Dog"}},
       {kPlayerID_2, {"Cat", "Owl"}},
       {kPlayerID_GUEST, {"Cat"}},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> expected;
-    for (const std::string& name : c.names) expected.push_back(kAvatars + name);
+  for (const PlayerCase& c : cases) {
     OZM::CAvatars avatars;
-    EXPECT_EQ(expected, Sorted(Raw(avatars.get(c.player)))) << c.player;
+    EXPECT_EQ(Paths(kAvatars, c.names), Sorted(Raw(avatars.get(c.player)))) << c.player;
   }
   Host::ClearCapturedDebug();
   OZM::CAvatars avatars;
@@ -122,20 +129,15 @@ TEST(CatalogueAvatars, MissingFolderAssertsAndFindsNothing) {
 TEST(CatalogueMicroDownloads, KindTitleAndAccessTests) {
   EnterTitle();
   AddOns("MicroDownload");
-  struct Case {
-    tPlayerID player;
-    std::vector<std::string> names;
-  } cases[] = {
+  const PlayerCase cases[] = {
       {kPlayerID_0, {"Device", "Slots02"}},
       {kPlayerID_1, {"Device", "Slot1"}},
       {kPlayerID_2, {"Device", "Slots02"}},
       {kPlayerID_GUEST, {"Device"}},
   };
   OZM::CMicroDownloads mdls;
-  for (const Case& c : cases) {
-    std::vector<std::string> expected;
-    for (const std::string& name : c.names) expected.push_back(kMdls + name);
-    EXPECT_EQ(expected, Sorted(Raw(mdls.get(c.player)))) << c.player;  // fresh each time
+  for (const PlayerCase& c : cases) {
+    EXPECT_EQ(Paths(kMdls, c.names), Sorted(Raw(mdls.get(c.player)))) << c.player;  // fresh each time
   }
   Package(kMdls + "Named", Meta("MicroDownload", "ID-Named", "ProductID=0x00170099\nDeviceAccess=1\n"));
   OZM::CMicroDownloads byGame(Glib::ustring("Other"));  // the game id names nothing in the scan
@@ -166,7 +168,9 @@ TEST(CatalogueMicroDownloads, LegacyList) {
     Host::ClearCapturedAsserts();
     OZM::CMicroDownloads mdls;
     EXPECT_EQ(c.paths, Raw(mdls.get(kPlayerID_0))) << (c.json ? c.json : "none");
-    if (c.message != nullptr) EXPECT_NE(std::string::npos, Host::CapturedDebugText().find(c.message));
+    if (c.message != nullptr) {
+      EXPECT_NE(std::string::npos, Host::CapturedDebugText().find(c.message));
+    }
     EXPECT_TRUE(Host::CapturedAsserts().empty());
   }
 }
