@@ -7,22 +7,15 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "BenchDeviceRoot.h"
 #include "System.h"
 #include "SystemData.h"
-#include "pxos/DeviceRoot.h"
 
 namespace {
 
-void WriteDeviceFile(const char* logical, const std::string& bytes) {
-  const std::filesystem::path host(pxos::HostPath(logical));
-  std::filesystem::create_directories(host.parent_path());
-  std::ofstream out(host, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using benchroot::WriteDeviceFile;
 
 // A manufacturing record in both flash copies whose locale is "fr-fr".
 void WriteRecord() {
@@ -69,18 +62,8 @@ BENCHMARK(BM_GetLocaleCodeCached);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A device root of its own, removed at the end.
-  struct Root {
-    char path[20] = "/tmp/pxb.XXXXXX";
-    bool made = mkdtemp(path) != nullptr;
-    ~Root() {
-      std::error_code ec;
-      if (made) std::filesystem::remove_all(path, ec);
-    }
-  } root;
+  benchroot::DeviceRoot root;
   if (!root.made) return 1;
-  setenv("PX_DEVICE_ROOT", root.path, 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
   WriteDeviceFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000001\nCheats=0x00000000\n");
   WriteRecord();
   // The player is kept between calls once the settings file is older than the file

@@ -2,8 +2,25 @@
 // checksums, platform identity, package markers, daemon control).
 #pragma once
 #include <cstdint>
+#include <vector>
 #include <glibmm/ustring.h>
 #include "SparvoJSONExport.h"
+
+// --- Language selection: one pack's description (BaseUtilsLanguages.cpp) ---
+struct SPARVOJSON_API FlagInfo {
+  Glib::ustring mLocale;  // "LocaleCode"
+  Glib::ustring mArt;     // "Art"
+  Glib::ustring mAudio;   // "Audio"
+};
+
+struct SPARVOJSON_API LanguageInfo {
+  Glib::ustring mLanguageSelectionText;
+  std::vector<Glib::ustring> mLanguageSelectionAudio;
+  Glib::ustring mLanguageSettingText;
+  std::vector<Glib::ustring> mLanguageSettingAudio;
+  std::vector<FlagInfo> mFlags;
+  Glib::ustring mSaveText;
+};
 
 class SPARVOJSON_API BaseUtils {
  public:
@@ -105,6 +122,41 @@ class SPARVOJSON_API BaseUtils {
   // 20 upper-case hexadecimal digits; twenty "0" when the manufacturing record cannot be read.
   Glib::ustring GetSerialNumber();
   Glib::ustring GetKobiSerialNumber();
+
+  // --- Package markers, launch wrapper and package requests (BaseUtilsMarkers.cpp) ---
+  // A "doom" file condemns the folder that holds it; the root's own marks the device.
+  bool HasDoomPackage(Glib::ustring folder);
+  bool HasDoomPackage();
+  // True when the critical content of the device's language is missing or condemned;
+  // marks what it finds missing.
+  bool HasDoomPackageCritical();
+  // Dotted versions ('.', '-', '_'): >0 when `a` is newer, <0 when older, 0 when equal as
+  // far as both go. Longer segments are newer; equal lengths compare bytewise.
+  int CompareVersion(char const* a, char const* b);
+  // Files a request for the package in the current player's inventory folder, or raises
+  // the version of a pending one.
+  void RequestPackagePXC(Glib::ustring const& packageId, Glib::ustring const& version);
+  void RequestPackagePXCRemoval(Glib::ustring const& packageId);
+  // Titles are full paths of program files. The launch wrapper "/tmp/bam-wrapper" restarts
+  // the launcher with the title, and with patch libraries when it has some.
+  Glib::ustring GetPatchPath(Glib::ustring title);
+  bool HasPatch(Glib::ustring title);
+  bool IsPatched(Glib::ustring title);
+  bool SetPatch(Glib::ustring libraryFolder, Glib::ustring title);  // true even when not written
+  bool RemovePatch(Glib::ustring title);
+  bool HasExternalLaunch(Glib::ustring title);
+  bool IsExternal(Glib::ustring title);
+  bool SetExternal(Glib::ustring title);
+
+  // --- Hot-plug accessory packages (BaseUtilsHotPlug.cpp) ---
+  // True when a USB accessory is attached whose content package is not installed; a request
+  // for the package has then been filed. The outputs are set only then.
+  bool HasHotPlugDevice(Glib::ustring& folder, unsigned long& id);
+  bool HasHotPlugDevice();
+
+  // --- Language selection (BaseUtilsLanguages.cpp) ---
+  // Every usable pack under the system folder; the current language's pack first.
+  std::vector<LanguageInfo> GetLanguages();
 
   bool mTraceOn;
   uint32_t mTraceMask;

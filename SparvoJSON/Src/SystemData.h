@@ -19,6 +19,12 @@ namespace SparvoInternal {
 class SettingsSnapshot;
 }
 
+// What the widget scan of CSystemData::FindWidget looks for and finds.
+struct WidgetInfo {
+  Glib::ustring mName;    // the package name searched for
+  Glib::ustring mResult;  // the module path found; empty until then
+};
+
 class SPARVOJSON_API CSystemData {
  public:
   static CSystemData* Instance();
@@ -76,6 +82,18 @@ class SPARVOJSON_API CSystemData {
   Plovix::Tessel::CPath GetBaseTutorialPath();
   Plovix::Tessel::CPath GetLocalizedAudioPath();  // deprecated
   void SetLocalizedAudioPath(Glib::ustring const& path);  // no effect
+
+  // --- Asset lookup (SystemDataAssets.cpp) ---
+  // A bare file name to the path of the copy that fits the running title and the language,
+  // searched in a fixed folder order; art, sounds and fonts fall back to a placeholder.
+  // "" when nothing is found.
+  Plovix::Tessel::CPath FindArt(Glib::ustring const& name);
+  Plovix::Tessel::CPath FindAudio(Glib::ustring const& name);  // a ".wav" copy wins in each folder
+  Plovix::Tessel::CPath FindFont(Glib::ustring const& name);
+  Plovix::Tessel::CPath FindVideo(Glib::ustring const& name);
+  Plovix::Tessel::CPath FindBookAudio(Glib::ustring const& name);
+  // The module of the installed hidden widget package of that name.
+  Plovix::Tessel::CPath FindWidget(Glib::ustring name);
 
  private:
   CSystemData();

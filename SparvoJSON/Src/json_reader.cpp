@@ -241,6 +241,11 @@ void Reader::readNumber() {
 bool Reader::readObject(Token& /*tokenStart*/) {
   bool lastNameEmpty = true;
   currentValue().setType(objectValue);
+  // Members are appended as they come and put in key order once the object ends, however it ends.
+  struct MemberSorter {
+    Value::ObjectValues& members;
+    ~MemberSorter() { members.finishAppending(); }
+  } sorter{*currentValue().value_.map_};
   Token tokenName;
   while (readToken(tokenName)) {
     if (tokenName.type_ == tokenObjectEnd && lastNameEmpty) return true;
@@ -253,7 +258,8 @@ bool Reader::readObject(Token& /*tokenStart*/) {
     if (colon.type_ != tokenMemberSeparator) {
       return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
     }
-    Value& value = currentValue().resolveReference(scratch_.c_str());
+    // A name read twice gets a second entry here; the sort keeps the later one.
+    Value& value = sorter.members.appendUnordered(scratch_.data(), scratch_.size());
     if (!pushNode(&value)) return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
     bool ok = readValue();
     popNode();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BaseUtils.h"
+#include "json_value_key.h"
 
 namespace OZM {
 
@@ -34,19 +35,6 @@ Value& Scratch() {
   Value empty;
   scratch.swap(empty);
   return scratch;
-}
-
-// A null value under a copy of key, built in place.
-Value& InsertNull(Value::ObjectValues& map, Value::ObjectValues::iterator hint, const Value::CZString& key) {
-  return map.emplace_hint(hint, std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple())->second;
-}
-
-// Documents are written in key order, so a new key usually belongs at the end.
-Value& FindOrInsert(Value::ObjectValues& map, const Value::CZString& key) {
-  if (map.empty() || map.rbegin()->first < key) return InsertNull(map, map.end(), key);
-  auto it = map.lower_bound(key);
-  if (it != map.end() && it->first == key) return it->second;
-  return InsertNull(map, it, key);
 }
 
 const Value::ObjectValues& EmptyMap() {
@@ -101,17 +89,9 @@ Value::CZString& Value::CZString::operator=(const CZString& other) {
   return *this;
 }
 
-bool Value::CZString::operator<(const CZString& other) const {
-  if (cstr_ != nullptr && other.cstr_ != nullptr) return strcmp(cstr_, other.cstr_) < 0;
-  if (cstr_ == nullptr && other.cstr_ == nullptr) return index_ < other.index_;
-  return cstr_ == nullptr;  // never mixed in one map; indices first keeps the order total
-}
+bool Value::CZString::operator<(const CZString& other) const { return KeyLess(*this, other); }
 
-bool Value::CZString::operator==(const CZString& other) const {
-  if (cstr_ != nullptr && other.cstr_ != nullptr) return strcmp(cstr_, other.cstr_) == 0;
-  if (cstr_ == nullptr && other.cstr_ == nullptr) return index_ == other.index_;
-  return false;
-}
+bool Value::CZString::operator==(const CZString& other) const { return KeyEqual(*this, other); }
 
 // ----- Value: construction, copy, release -----
 
@@ -206,8 +186,9 @@ const int kRecursionLimit = 64;
 }  // namespace
 
 void Value::copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred) {
+  to.reserve(from.size());
   for (const auto& entry : from) {
-    Value& copy = InsertNull(to, to.end(), entry.first);
+    Value& copy = to.appendCopy(entry.first);
     if (entry.second.type_ > objectValue) {
       JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
       copy.type_ = entry.second.type_;
@@ -489,7 +470,7 @@ Value& Value::operator[](ArrayIndex index) {
     JSON_REPORT("Value::operator[] not an array");
     return Scratch();
   }
-  return FindOrInsert(*value_.map_, CZString(static_cast<int>(index)));
+  return value_.map_->findOrInsert(CZString(static_cast<int>(index)));
 }
 
 Value& Value::operator[](int index) { return (*this)[static_cast<ArrayIndex>(index)]; }
@@ -507,7 +488,8 @@ const Value& Value::operator[](ArrayIndex index) const {
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
 
 Value& Value::appendAtEnd(ArrayIndex index) {
-  return InsertNull(*value_.map_, value_.map_->end(), CZString(static_cast<int>(index)));
+  ObjectValues& map = *value_.map_;
+  return map.insertAt(map.order_ + map.size_, CZString(static_cast<int>(index)), false);
 }
 
 Value& Value::append(const Value& value) { return (*this)[size()] = value; }
@@ -519,7 +501,7 @@ Value& Value::resolveReference(const char* key) {
     return Scratch();
   }
   if (key == nullptr) key = "";
-  return FindOrInsert(*value_.map_, CZString(key, CZString::ownNameOnCopy));
+  return value_.map_->findOrInsert(CZString(key, CZString::ownNameOnCopy));
 }
 
 Value& Value::operator[](const char* key) { return resolveReference(key); }

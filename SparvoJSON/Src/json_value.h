@@ -1,7 +1,6 @@
 // OZM::Value: the in-memory JSON value. Arrays and objects share one ordered map (arrays are
 // sparse); a wrong-type access is reported through BaseUtils::Assert and yields a neutral result.
 #pragma once
-#include <map>
 #include <utility>
 #include <vector>
 #include <glibmm/ustring.h>
@@ -46,6 +45,9 @@ class SPARVOJSON_API Value {
   typedef unsigned int UInt;
   typedef unsigned int ArrayIndex;
 
+  // The member map: ordered by key, std::map-like for reading (json_value_map.h).
+  class ObjectValues;
+
   // Key of the member map: a name (objects) or an index (arrays).
   class SPARVOJSON_API CZString {
    public:
@@ -63,12 +65,19 @@ class SPARVOJSON_API Value {
     bool isStaticString() const { return index_ == borrowName; }
 
    private:
+    friend class ObjectValues;
+    struct MapText {};
+
+   public:
+    // A key owning text that its map keeps (ObjectValues releases it, not the key); only the
+    // map can name the tag.
+    CZString(const char* text, MapText) : cstr_(text), index_(ownName) {}
+
+   private:
     void swap(CZString& other);
     const char* cstr_;
     int index_;
   };
-
-  typedef std::map<CZString, Value> ObjectValues;
 
   // The shared null value returned by const accessors for absent elements and members.
   static const Value null;
@@ -152,3 +161,5 @@ class SPARVOJSON_API Value {
 };
 
 }  // namespace OZM
+
+#include "json_value_map.h"

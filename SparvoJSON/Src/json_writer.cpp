@@ -95,8 +95,9 @@ Glib::ustring FastWriter::write(const Value& root) {
   CompactLayout layout{text};
   WriteTree(root, layout);
   text += '\n';
-  document_ = std::move(text);
-  return document_;
+  // The text goes to the caller as it is; keeping a second copy here would only cost a copy.
+  document_.clear();
+  return Glib::ustring(std::move(text));
 }
 
 StyledWriter::StyledWriter() {}

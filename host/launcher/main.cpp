@@ -2,6 +2,7 @@
 // device knows. It grows into starting the application framework as that lands.
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "BaseUtils.h"
@@ -13,6 +14,17 @@
 
 using namespace Plovix::Tessel;
 
+namespace {
+std::string gMadeRoot;  // the root this run laid, removed at exit unless PX_KEEP_ROOT=1
+
+void RemoveMadeRoot() {
+  const char* keep = std::getenv("PX_KEEP_ROOT");
+  if (gMadeRoot.empty() || (keep != nullptr && std::string(keep) == "1")) return;
+  std::error_code ec;
+  std::filesystem::remove_all(gMadeRoot, ec);
+}
+}  // namespace
+
 int main(int argc, char** argv) {
   std::string image = argc > 1 ? argv[1] : "host/device_image";
   if (pxos::DeviceRoot().empty()) {
@@ -22,6 +34,8 @@ int main(int argc, char** argv) {
       return 2;
     }
     setenv("PX_DEVICE_ROOT", root.c_str(), 1);
+    gMadeRoot = root;
+    atexit(RemoveMadeRoot);
   }
   printf("device root: %s\n", pxos::DeviceRoot().c_str());
   printf("platform: %s (id %d, touch screen: %s)\n", GetPlatformName().c_str(), GetPlatformID(),

@@ -49,4 +49,14 @@ inline void WriteMtdTable(const std::string& first, const std::string& second) {
 const char kCopy0[] = "/dev/mtd3";
 const char kCopy1[] = "/dev/mtd4";
 
+// Puts `locale` (at most 8 bytes, unterminated when 8) into a valid, otherwise empty record
+// in both copies.
+inline void WriteRecordLocale(const std::string& locale) {
+  std::string record(kRecordSize, '\0');
+  record.replace(104, locale.size(), locale);
+  record.replace(4092, 4, Le32(Checksum(record)));
+  pxtest::WriteFile(kCopy0, record);
+  pxtest::WriteFile(kCopy1, record);
+}
+
 }  // namespace mfgtest

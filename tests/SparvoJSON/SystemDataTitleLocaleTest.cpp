@@ -19,15 +19,7 @@ CSystemData* Data() { return CSystemData::Instance(); }
 
 void WriteSettings(const std::string& content) { pxtest::WriteFile("/PX/Bulk/settings.cfg", content); }
 
-// Puts `locale` (at most 8 bytes, unterminated when 8) into a valid record in both copies.
-void SetRecordLocale(const std::string& locale) {
-  std::string record(mfgtest::kRecordSize, '\0');
-  record.replace(104, locale.size(), locale);
-  const std::string sum = mfgtest::Le32(mfgtest::Checksum(record));
-  record.replace(4092, 4, sum);
-  pxtest::WriteFile(mfgtest::kCopy0, record);
-  pxtest::WriteFile(mfgtest::kCopy1, record);
-}
+void SetRecordLocale(const std::string& locale) { mfgtest::WriteRecordLocale(locale); }
 
 void EnterTitle(const std::string& folder, const std::string& meta) {
   pxtest::WriteFile(folder + "meta.inf", meta);
