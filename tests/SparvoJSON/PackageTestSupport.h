@@ -16,7 +16,9 @@ inline std::string Meta(const std::string& type, const std::string& id, const st
   return "Type=\"" + type + "\"\nPackageID=\"" + id + "\"\nVersion=\"1.0.0\"\n" + extra;
 }
 
-inline void Package(const std::string& folder, const std::string& meta) { pxtest::WriteFile(folder + "/meta.inf", meta); }
+inline void Package(const std::string& folder, const std::string& meta) {
+  pxtest::WriteFile(folder + "/meta.inf", meta);
+}
 
 // The sub-folders of a logical folder in directory order, as the folder walk visits them.
 inline std::vector<std::string> DirectoryOrder(const std::string& logical) {
