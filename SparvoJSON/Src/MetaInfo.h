@@ -74,6 +74,11 @@ class SPARVOJSON_API CMetaInfo {
   bool SetProfileAccess(unsigned long const* slots, unsigned long count);  // 0: an empty list
   bool SetMDLType(unsigned long type);
 
+  // Cartridge titles: files install requests for the firmware, programs and language packs
+  // the package depends on that are missing or too old. Bit 0: a firmware or program is
+  // missing; bit 1: a language pack is. 0 for titles made for the legacy device.
+  unsigned long CheckCartDependencies() const;
+
  private:
   struct Record;
   CMetaInfFile* File() const;  // null without a file object

@@ -1,0 +1,33 @@
+// Content catalogues: avatar packages.
+#include "BaseUtils.h"
+#include "Catalogues.h"
+#include "MetaInfo.h"
+#include "PackageScan.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "SystemData.h"
+
+namespace OZM {
+
+CAvatars::CAvatars() : mFolder(CSystemData::Instance()->GetAvatarsPath()), mPlayer(kPlayerID_NOTSET) {
+  BaseUtils* utils = BaseUtils::Instance();
+  if (!utils->FileExists(mFolder)) {
+    utils->Assert(false, "SparvoJSON/Src/Catalogues", __LINE__, "MDLs not available for this profile");
+  }
+}
+
+std::vector<Glib::ustring> CAvatars::get(tPlayerID player) {
+  mPlayer = player;
+  Plovix::Tessel::CDebugMPI debug(0);
+  SparvoInternal::ForEachSubFolder(mFolder, [&](Glib::ustring const& folder) {
+    debug.DebugOut(Plovix::Tessel::kDbgLvlNoteable, "folder name while getting avatars is : %s \n", folder.c_str());
+    if (!SparvoInternal::HoldsLivePackage(folder)) return true;
+    CMetaInfo meta(folder);
+    if (meta.IsValid() && SparvoInternal::PlayerMayUse(meta, mPlayer)) AddPath(folder);
+    return true;
+  });
+  return mPaths;
+}
+
+void CAvatars::AddPath(Glib::ustring const& path) { mPaths.push_back(path); }
+
+}  // namespace OZM

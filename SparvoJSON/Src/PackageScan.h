@@ -1,0 +1,34 @@
+// The tests shared by the package scans (create-your-own activities and the catalogues):
+// doom marker, meta.inf, kind, running title and player access.
+#pragma once
+#include <functional>
+#include <glibmm/ustring.h>
+#include "PlayerID.h"
+
+namespace OZM {
+class CMetaInfo;
+}
+
+namespace SparvoInternal {
+
+// Hands each sub-folder of `folder` (folders only, in directory order) to `visit` as the
+// folder walk names it; `visit` returns false to end the walk.
+void ForEachSubFolder(Glib::ustring const& folder, std::function<bool(Glib::ustring const&)> const& visit);
+
+// The folder holds no "doom" file and does hold a "meta.inf".
+bool HoldsLivePackage(Glib::ustring const& folder);
+
+// The package's "Type" text is exactly `kind` and its "ProductID" is the running title's.
+bool IsAddOnOfRunningTitle(OZM::CMetaInfo const& meta, char const* kind);
+
+// "DeviceAccess" is 1, or the "ProfileAccess" list holds the player's number.
+bool PlayerMayUse(OZM::CMetaInfo const& meta, tPlayerID player);
+
+// The package id can name one folder or file inside another: not empty, not "." or "..",
+// and without a "/". Anything else would put files outside the folder meant for them.
+bool IsPlainName(Glib::ustring const& id);
+
+// The folder with "/" appended unless it already ends in one.
+Glib::ustring WithTrailingSlash(Glib::ustring const& folder);
+
+}  // namespace SparvoInternal
