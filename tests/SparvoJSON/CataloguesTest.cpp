@@ -119,6 +119,7 @@ TEST(CatalogueAvatars, PackageTestsAndAccessPerPlayer) {
 }
 
 TEST(CatalogueAvatars, MissingFolderAssertsAndFindsNothing) {
+  pxtest::RemoveAll("/PX/Base/KobiAvatars");
   Host::ClearCapturedAsserts();
   OZM::CAvatars avatars;
   ASSERT_EQ(1u, Host::CapturedAsserts().size());
