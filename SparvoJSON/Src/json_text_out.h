@@ -12,9 +12,7 @@ namespace OZM {
 
 class TextOut {
  public:
-  explicit TextOut(size_t expected = 0) : at_(nullptr), limit_(nullptr) {
-    if (expected > 0) grow(expected);
-  }
+  TextOut() : at_(nullptr), limit_(nullptr) { grow(64); }
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
@@ -36,11 +34,11 @@ class TextOut {
     put(literal, N - 1);
   }
 
-  bool empty() const { return at_ == base(); }
+  bool empty() const { return at_ == text_.data(); }
   char back() const { return at_[-1]; }
-  size_t size() const { return static_cast<size_t>(at_ - base()); }
+  size_t size() const { return static_cast<size_t>(at_ - text_.data()); }
 
-  // The text written, handed over without a copy; the buffer is empty afterwards.
+  // The text written, handed over without a copy; nothing may be written afterwards.
   std::string take() {
     text_.resize(size());
     at_ = limit_ = nullptr;
@@ -48,12 +46,9 @@ class TextOut {
   }
 
  private:
-  char* base() const { return text_.empty() ? at_ : const_cast<char*>(text_.data()); }
   void grow(size_t count) {
-    size_t used = size();
-    size_t capacity = std::max(text_.size() * 2, used + count);
-    if (capacity < 256) capacity = 256;
-    text_.resize(capacity);
+    size_t used = at_ != nullptr ? size() : 0;
+    text_.resize(std::max(text_.size() * 2, used + count));
     at_ = &text_[0] + used;
     limit_ = &text_[0] + text_.size();
   }

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <climits>
 #include <new>
 #include <sys/mman.h>
 #include <tuple>
@@ -85,8 +84,6 @@ void Value::ObjectValues::reset() {
     ::operator delete(chunks_);
     chunks_ = next;
   }
-  order_ = inlineOrder_;
-  orderCapacity_ = kInlineOrder;
   next_ = nullptr;
   limit_ = nullptr;
   freeSlots_ = nullptr;
@@ -94,6 +91,7 @@ void Value::ObjectValues::reset() {
   heapKeys_ = false;
 }
 
+// Back to the order inside the map.
 void Value::ObjectValues::releaseOrder() {
   if (order_ == inlineOrder_) return;
   if (orderMapped_) {
