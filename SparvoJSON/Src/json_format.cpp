@@ -26,80 +26,145 @@ struct EscapeTable {
 const EscapeTable kEscapes;
 }  // namespace
 
-void AppendInt(std::string& out, int value) {
-  char buffer[16];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  out.append(buffer, result.ptr);
+void AppendInt(TextOut& out, int value) {
+  char* at = out.room(16);
+  out.advance(std::to_chars(at, at + 16, value).ptr);
 }
 
-void AppendUInt(std::string& out, unsigned int value) {
-  char buffer[16];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value);
-  out.append(buffer, result.ptr);
+void AppendUInt(TextOut& out, unsigned int value) {
+  char* at = out.room(16);
+  out.advance(std::to_chars(at, at + 16, value).ptr);
 }
 
 namespace {
-// "%.16g" for the reals documents mostly hold (a few decimals, magnitude below 2^53) without
-// the general conversion: value * 10^j is an integer y for a small j, and y's own rounding
-// error is finer than the sixteenth digit, so the sixteen-digit form is y's digits with the
-// point moved. False when the value does not qualify.
-bool AppendShortReal(std::string& out, double value) {
-  static const double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4};
-  static const double kNegPow10[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7,
-                                     1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
-  const double kExactLimit = 9007199254740992.0;  // 2^53
-  if (value == 0 || !(std::fabs(value) < kExactLimit)) return false;
-  for (int j = 0; j < 5; ++j) {
-    double y = value * kPow10[j];
-    if (!(std::fabs(y) < kExactLimit)) return false;
-    if (y != std::trunc(y)) continue;
-    uint64_t magnitude = static_cast<uint64_t>(std::fabs(y));
-    char digits[24] = {};
-    auto end = std::to_chars(digits, digits + sizeof(digits), magnitude).ptr;
-    int count = static_cast<int>(end - digits);
-    if (j > 0) {
-      // Just below a power of ten the sixteenth digit is a decade finer: leave those out.
-      if (digits[0] == '1' && std::all_of(digits + 1, end, [](char c) { return c == '0'; })) return false;
-      if (std::ldexp(1.0, std::ilogb(y) - 52) >= 0.9 * kNegPow10[16 - count]) return false;
-    }
-    if (value < 0) out += '-';
-    if (count <= j) {
-      out += "0.";
-      out.append(static_cast<size_t>(j - count), '0');
-      out.append(digits, end);
-    } else {
-      out.append(digits, end - j);
-      if (j > 0) {
-        out += '.';
-        out.append(end - j, end);
-      }
-    }
-    while (j > 0 && out.back() == '0') out.pop_back();  // %g drops trailing zeros
-    if (out.back() == '.') out.pop_back();
-    return true;
-  }
-  return false;
+#if defined(__SIZEOF_INT128__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+const uint64_t kPow10[] = {1ull,
+                           10ull,
+                           100ull,
+                           1000ull,
+                           10000ull,
+                           100000ull,
+                           1000000ull,
+                           10000000ull,
+                           100000000ull,
+                           1000000000ull,
+                           10000000000ull,
+                           100000000000ull,
+                           1000000000000ull,
+                           10000000000000ull,
+                           100000000000000ull,
+                           1000000000000000ull,
+                           10000000000000000ull,
+                           100000000000000000ull,
+                           1000000000000000000ull,
+                           10000000000000000000ull};
+
+// |value| * 10^scale rounded to an integer, ties to even, as printf rounds: value is
+// mantissa * 2^binaryExponent exactly, so the product is exact in 128 bits and one shift
+// with the bits shifted out decides the rounding.
+uint64_t ScaledRounded(uint64_t mantissa, int binaryExponent, int scale) {
+  unsigned __int128 product = static_cast<unsigned __int128>(mantissa) * kPow10[scale];
+  if (binaryExponent >= 0) return static_cast<uint64_t>(product << binaryExponent);
+  int shift = -binaryExponent;
+  uint64_t whole = static_cast<uint64_t>(product >> shift);
+  unsigned __int128 rest = product & ((static_cast<unsigned __int128>(1) << shift) - 1);
+  unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  if (rest > half || (rest == half && (whole & 1) != 0)) ++whole;
+  return whole;
 }
+
+// The eight decimal digits of n < 10^8 as byte values 0-9, the first digit in the lowest byte:
+// each step splits every lane of the word in two, by 10^4, 10^2 and 10 (multiplications by
+// the reciprocal that are exact for these ranges).
+uint64_t EightDigits(uint32_t n) {
+  uint64_t word = (n / 10000) | (static_cast<uint64_t>(n % 10000) << 32);
+  uint64_t high = ((word * 10486) >> 20) & 0x0000007F0000007Full;
+  word = high | ((word - high * 100) << 16);
+  high = ((word * 103) >> 10) & 0x000F000F000F000Full;
+  return high | ((word - high * 10) << 8);
+}
+
+// "%.16g" of the reals it writes without an exponent (decimal exponent -4 to 15 after
+// rounding), straight from the exact binary value; false for zero, non-finite values and
+// the exponent form, which take the general conversion.
+bool AppendPlainReal(TextOut& out, double value) {
+  uint64_t bits;
+  memcpy(&bits, &value, sizeof bits);
+  int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  if (biased == 0 || biased == 0x7FF) return false;  // zero, subnormal, infinite, NaN
+  uint64_t mantissa = (bits & ((uint64_t(1) << 52) - 1)) | (uint64_t(1) << 52);
+  int binaryExponent = biased - 1075;
+  if (binaryExponent > 1) return false;  // 2^54 and above: beyond 10^16 anyway
+  // floor(log10(2^k)) for the value's power of two k: the decimal exponent or one less.
+  int exponent = ((biased - 1023) * 78913) >> 18;
+  uint64_t digits = 0;
+  for (int attempt = 0;; ++attempt) {
+    if (exponent < -4 || exponent > 15 || attempt == 3) return false;
+    digits = ScaledRounded(mantissa, binaryExponent, 15 - exponent);
+    if (digits < kPow10[15]) {
+      --exponent;
+    } else if (digits >= kPow10[16]) {
+      ++exponent;  // also a rounding up to the next power of ten
+    } else {
+      break;
+    }
+  }
+  // Sixteen digits in sixteen bytes, the first in the lowest; %g drops trailing zeros, which
+  // are the high zero bytes.
+  uint64_t first = EightDigits(static_cast<uint32_t>(digits / 100000000));  // not zero
+  uint64_t last = EightDigits(static_cast<uint32_t>(digits % 100000000));
+  int zeros = last != 0 ? __builtin_clzll(last) / 8 : 8 + __builtin_clzll(first) / 8;
+  size_t count = static_cast<size_t>(16 - zeros);
+  const uint64_t kAscii = 0x3030303030303030ull;
+  unsigned __int128 text = (static_cast<unsigned __int128>(last + kAscii) << 64) | (first + kAscii);
+  // Whole blocks are stored where the text may be shorter: the room takes them, and what
+  // lies past the end is written over or cut off.
+  char* at = out.room(40);
+  if (bits >> 63) *at++ = '-';
+  if (exponent < 0) {
+    memcpy(at, "0.000000", 8);  // "0." and the zeros after the point
+    at += 1 - exponent;
+    memcpy(at, &text, 16);
+    at += count;
+  } else {
+    size_t whole = static_cast<size_t>(exponent) + 1;
+    memcpy(at, &text, 16);
+    if (count <= whole) {
+      memcpy(at + count, "0000000000000000", 16);
+      at += whole;
+    } else {
+      at[whole] = '.';
+      unsigned __int128 fraction = text >> (8 * whole);
+      memcpy(at + whole + 1, &fraction, 16);
+      at += count + 1;
+    }
+  }
+  out.advance(at);
+  return true;
+}
+#else
+// Without 128-bit integers or on a big-endian machine every real takes the general conversion.
+bool AppendPlainReal(TextOut&, double) { return false; }
+#endif
 }  // namespace
 
-void AppendReal(std::string& out, double value) {
-  if (AppendShortReal(out, value)) return;
-  char buffer[64];
-  auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 16);
-  out.append(buffer, result.ptr);
+void AppendReal(TextOut& out, double value) {
+  if (AppendPlainReal(out, value)) return;
+  char* at = out.room(64);
+  out.advance(std::to_chars(at, at + 64, value, std::chars_format::general, 16).ptr);
 }
 
-void AppendReadableReal(std::string& out, double value) {
+void AppendReadableReal(TextOut& out, double value) {
   if (!std::isfinite(value)) {
-    out += "null";
+    out.put("null");
     return;
   }
-  if (AppendShortReal(out, value)) return;
+  if (AppendPlainReal(out, value)) return;
   char buffer[64];
   auto result = std::to_chars(buffer, buffer + sizeof(buffer) - 1, value, std::chars_format::general, 16);
   const char* e = static_cast<const char*>(memchr(buffer, 'e', result.ptr - buffer));
   if (e == nullptr) {
-    out.append(buffer, static_cast<size_t>(result.ptr - buffer));
+    out.put(buffer, static_cast<size_t>(result.ptr - buffer));
     return;
   }
   // Where "%.16g" needs an exponent, take the shortest digits that give the value back
@@ -109,49 +174,53 @@ void AppendReadableReal(std::string& out, double value) {
   *result.ptr = '\0';
   e = strchr(buffer, 'e');
   const char* p = buffer;
-  if (*p == '-') out += *p++;
+  if (*p == '-') out.put(*p++);
   std::string digits;
   for (; p != e; ++p) {
     if (*p != '.') digits += *p;
   }
   int exponent = atoi(e + 1);
+  std::string text;
   if (exponent >= 0) {
     size_t whole = static_cast<size_t>(exponent) + 1;
     if (digits.size() <= whole) {
-      out += digits;
-      out.append(whole - digits.size(), '0');
+      text = digits;
+      text.append(whole - digits.size(), '0');
     } else {
-      out.append(digits, 0, whole);
-      out += '.';
-      out.append(digits, whole, std::string::npos);
+      text.assign(digits, 0, whole);
+      text += '.';
+      text.append(digits, whole, std::string::npos);
     }
   } else {
-    out += "0.";
-    out.append(static_cast<size_t>(-exponent - 1), '0');
-    out += digits;
+    text = "0.";
+    text.append(static_cast<size_t>(-exponent - 1), '0');
+    text += digits;
   }
+  out.put(text.data(), text.size());
 }
 
-void AppendQuoted(std::string& out, const char* text) {
-  out += '"';
+void AppendQuoted(TextOut& out, const char* text) {
+  out.put('"');
   if (text != nullptr) {
     const char* run = text;
     const char* p = text;
     for (; *p != '\0'; ++p) {
       char second = kEscapes.second[static_cast<unsigned char>(*p)];
       if (second != 0) {
-        out.append(run, p);
-        out += '\\';
-        out += second;
+        out.put(run, static_cast<size_t>(p - run));
+        char* at = out.room(2);
+        at[0] = '\\';
+        at[1] = second;
+        out.advance(at + 2);
         run = p + 1;
       }
     }
-    out.append(run, p);
+    out.put(run, static_cast<size_t>(p - run));
   }
-  out += '"';
+  out.put('"');
 }
 
-void AppendScalar(std::string& out, const Value& value) {
+void AppendScalar(TextOut& out, const Value& value) {
   switch (value.type()) {
     case intValue:
       AppendInt(out, value.asInt());
@@ -166,10 +235,14 @@ void AppendScalar(std::string& out, const Value& value) {
       AppendQuoted(out, value.asCString());
       break;
     case booleanValue:
-      out += value.asBool() ? "true" : "false";
+      if (value.asBool()) {
+        out.put("true");
+      } else {
+        out.put("false");
+      }
       break;
     default:
-      out += "null";
+      out.put("null");
       break;
   }
 }

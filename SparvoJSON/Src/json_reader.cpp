@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,39 @@ char* CopyUpToNul(const char* text, size_t length) {
   memcpy(buffer, text, length);
   buffer[length] = '\0';
   return buffer;
+}
+
+// The powers of ten that a double holds exactly.
+const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A real written as [-]digits[.digits], whose digits without the point make an integer of at
+// most 2^53 and of which at most 22 follow the point: that integer and the power of ten are
+// both exact doubles, so one division gives the correctly rounded value, as the general
+// conversion would. False for any other token.
+bool ParseShortReal(const char* p, const char* end, double& value) {
+  bool negative = p != end && *p == '-';
+  if (negative) ++p;
+  uint64_t digits = 0;
+  int count = 0;
+  int scale = 0;
+  bool point = false;
+  for (; p != end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - '0';
+    if (digit <= 9) {
+      if (++count > 19) return false;  // keeps the integer within 64 bits
+      digits = digits * 10 + digit;
+      scale += point;
+    } else if (*p == '.' && !point) {
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (count == 0 || digits > (uint64_t(1) << 53) || scale > 22) return false;
+  double magnitude = static_cast<double>(digits) / kExactPow10[scale];
+  value = negative ? -magnitude : magnitude;
+  return true;
 }
 
 // Numbers are read the same whatever locale the process has selected.
@@ -123,21 +157,16 @@ bool Reader::readValue() {
     case tokenString:
       successful = decodeString(token);
       break;
-    case tokenTrue: {
-      Value v(true);
-      currentValue().swap(v);
-      break;
-    }
+    case tokenTrue:
     case tokenFalse: {
-      Value v(false);
-      currentValue().swap(v);
+      Value::ValueHolder payload = Value::EmptyPayload();
+      payload.bool_ = token.type_ == tokenTrue;
+      currentValue().storeScalar(booleanValue, payload);
       break;
     }
-    case tokenNull: {
-      Value v;
-      currentValue().swap(v);
+    case tokenNull:
+      currentValue().storeScalar(nullValue, Value::EmptyPayload());
       break;
-    }
     default:
       return addError("Syntax error: value, object or array expected.", token);
   }
@@ -301,28 +330,45 @@ bool Reader::readArray(Token& tokenStart) {
 }
 
 bool Reader::decodeNumber(Token& token) {
-  for (Location p = token.start_; p != token.end_; ++p) {
-    if (*p == '.' || (*p == '-' && p != token.start_)) return decodeDouble(token);
-  }
   Location current = token.start_;
   bool isNegative = *current == '-';
   if (isNegative) ++current;
   const Value::UInt threshold = isNegative ? 214748364u : 429496729u;
   Value::UInt value = 0;
-  while (current < token.end_) {
-    Char c = *current++;
-    if (value >= threshold) return decodeDouble(token);
-    value = value * 10u + static_cast<Value::UInt>(c - '0');
+  // A point, a '-' after the first byte, or a digit that would reach past the threshold makes
+  // the whole token a real.
+  for (; current != token.end_; ++current) {
+    Value::UInt digit = static_cast<unsigned char>(*current) - static_cast<Value::UInt>('0');
+    if (digit > 9 || value >= threshold) return decodeDouble(token);
+    value = value * 10u + digit;
   }
-  Value number = isNegative ? Value(-static_cast<Value::Int>(value))
-                 : value <= 2147483647u ? Value(static_cast<Value::Int>(value))
-                                        : Value(value);
-  currentValue().swap(number);
+  Value::ValueHolder payload = Value::EmptyPayload();
+  ValueType type = intValue;
+  if (isNegative) {
+    payload.int_ = -static_cast<Value::Int>(value);
+  } else if (value <= 2147483647u) {
+    payload.int_ = static_cast<Value::Int>(value);
+  } else {
+    payload.uint_ = value;
+    type = uintValue;
+  }
+  currentValue().storeScalar(type, payload);
   return true;
 }
 
 bool Reader::decodeDouble(Token& token) {
   double value = 0;
+  if (!ParseShortReal(token.start_, token.end_, value)) {
+    if (!decodeLongReal(token, value)) return false;
+  }
+  Value::ValueHolder payload = Value::EmptyPayload();
+  payload.real_ = value;
+  currentValue().storeScalar(realValue, payload);
+  return true;
+}
+
+// Reals beyond the short form: the general conversion of the longest prefix that is a number.
+bool Reader::decodeLongReal(Token& token, double& value) {
   auto result = std::from_chars(token.start_, token.end_, value);
   if (result.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: infinity or zero, as the C library gives them.
@@ -332,8 +378,6 @@ bool Reader::decodeDouble(Token& token) {
   } else if (result.ec != std::errc()) {
     return addError("'" + Glib::ustring(std::string(token.start_, token.end_)) + "' is not a number.", token);
   }
-  Value real(value);
-  currentValue().swap(real);
   return true;
 }
 

@@ -74,6 +74,7 @@ class SPARVOJSON_API Reader {
   bool decodeString(Token& token, std::string& decoded);
   bool decodeString(Token& token);
   bool decodeDouble(Token& token);
+  bool decodeLongReal(Token& token, double& value);
   bool decodeUnicodeEscapeSequence(Token& token, Location& current, Location end, unsigned int& unicode);
   bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
   bool recoverFromError(TokenType skipUntilToken);

@@ -487,10 +487,7 @@ const Value& Value::operator[](ArrayIndex index) const {
 
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
 
-Value& Value::appendAtEnd(ArrayIndex index) {
-  ObjectValues& map = *value_.map_;
-  return map.insertAt(map.order_ + map.size_, CZString(static_cast<int>(index)), false);
-}
+Value& Value::appendAtEnd(ArrayIndex index) { return value_.map_->appendIndex(static_cast<int>(index)); }
 
 Value& Value::append(const Value& value) { return (*this)[size()] = value; }
 

@@ -72,6 +72,8 @@ class SPARVOJSON_API Value {
     // A key owning text that its map keeps (ObjectValues releases it, not the key); only the
     // map can name the tag.
     CZString(const char* text, MapText) : cstr_(text), index_(ownName) {}
+    // An index key, made inline by the map.
+    CZString(int index, MapText) : cstr_(nullptr), index_(index) {}
 
    private:
     void swap(CZString& other);
@@ -158,6 +160,33 @@ class SPARVOJSON_API Value {
   } value_;
   unsigned char type_;
   unsigned char allocated_ : 1;
+
+  struct Fresh {};
+
+ public:
+  // A null value made inline by the map; only the map can name the tag.
+  explicit Value(Fresh) : type_(nullValue), allocated_(0) { value_.map_ = nullptr; }
+
+ private:
+  static ValueHolder EmptyPayload() {
+    ValueHolder payload;
+    payload.map_ = nullptr;  // all eight bytes, whatever part the scalar uses
+    return payload;
+  }
+  // Reader fast path: a scalar written over a value that holds nothing to release (null or
+  // another scalar, as freshly added members are); other values are replaced by a swap.
+  void storeScalar(ValueType type, ValueHolder payload) {
+    if (type_ <= realValue || type_ == booleanValue) {
+      value_ = payload;
+      type_ = static_cast<unsigned char>(type);
+      allocated_ = 0;
+    } else {
+      Value scalar;
+      scalar.value_ = payload;
+      scalar.type_ = static_cast<unsigned char>(type);
+      swap(scalar);
+    }
+  }
 };
 
 }  // namespace OZM

@@ -33,14 +33,6 @@ const size_t kLargestChunk = 16 * 1024;
 const size_t kMappedOrder = 128 * 1024;
 
 size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
-
-void FreeOrder(void* order, size_t capacity) {
-  if (OrderBytes(capacity) >= kMappedOrder) {
-    munmap(order, OrderBytes(capacity));
-  } else {
-    free(order);
-  }
-}
 }  // namespace
 
 Value::ObjectValues::ObjectValues()
@@ -52,7 +44,8 @@ Value::ObjectValues::ObjectValues()
       limit_(nullptr),
       freeSlots_(nullptr),
       unsorted_(false),
-      heapKeys_(false) {}
+      heapKeys_(false),
+      orderMapped_(false) {}
 
 Value::ObjectValues::ObjectValues(const ObjectValues& other) : ObjectValues() { Value::copyTree(other, *this); }
 
@@ -85,19 +78,30 @@ void Value::ObjectValues::reset() {
   // The order of a large container goes first, while the entries' chunks still hold the heap
   // together: freeing a large block next to a large free top makes malloc hand memory back to
   // the system, and the next document would fault all of it in again.
-  if (order_ != inlineOrder_) FreeOrder(order_, orderCapacity_);
+  releaseOrder();
   while (chunks_ != nullptr) {
     Chunk* next = chunks_->next;
     ::operator delete(chunks_);
     chunks_ = next;
   }
-  order_ = inlineOrder_;
-  orderCapacity_ = kInlineOrder;
   next_ = nullptr;
   limit_ = nullptr;
   freeSlots_ = nullptr;
   unsorted_ = false;
   heapKeys_ = false;
+}
+
+// Back to the order inside the map.
+void Value::ObjectValues::releaseOrder() {
+  if (order_ == inlineOrder_) return;
+  if (orderMapped_) {
+    munmap(order_, OrderBytes(orderCapacity_));
+  } else {
+    ::operator delete(order_);
+  }
+  order_ = inlineOrder_;
+  orderCapacity_ = kInlineOrder;
+  orderMapped_ = false;
 }
 
 void Value::ObjectValues::clear() { destroyEntries(); }
@@ -106,8 +110,18 @@ void Value::ObjectValues::clear() { destroyEntries(); }
 // stays there until the map goes.
 void Value::ObjectValues::releaseSlot(value_type* entry) {
   CZString& key = const_cast<CZString&>(entry->first);
-  if (key.cstr_ != nullptr && (!heapKeys_ || ownsText(key.cstr_))) key.cstr_ = nullptr;
-  entry->~value_type();
+  if (key.cstr_ != nullptr) {
+    if (!heapKeys_ || ownsText(key.cstr_)) {
+      key.cstr_ = nullptr;
+    } else {
+      key.~CZString();
+    }
+  }
+  // A key without text and a value that owns nothing have nothing to release.
+  Value& value = entry->second;
+  if (value.type_ == stringValue || value.type_ == arrayValue || value.type_ == objectValue || value.type_ > objectValue) {
+    value.~Value();
+  }
   *reinterpret_cast<value_type**>(entry) = freeSlots_;
   freeSlots_ = entry;
 }
@@ -177,31 +191,36 @@ Value::ObjectValues::value_type* Value::ObjectValues::allocateSlot() {
   return static_cast<value_type*>(allocate(sizeof(value_type), alignof(value_type)));
 }
 
+// Leaves the map as it was when memory runs out: the heap allocation then fails the way every
+// other allocation of the library does.
 void Value::ObjectValues::growOrder(size_type minimum) {
   if (minimum <= orderCapacity_) return;
-  size_type capacity = std::max<size_type>(minimum, size_type(orderCapacity_) * 2);
-  void* grown;
+  const size_type kMostEntries = UINT32_MAX;
+  size_type capacity = std::min(std::max<size_type>(minimum, size_type(orderCapacity_) * 2), kMostEntries);
+  void* grown = nullptr;
+  bool mapped = false;
   if (OrderBytes(capacity) >= kMappedOrder) {
-    capacity = (OrderBytes(capacity) + 4095) / 4096 * 4096 / sizeof(void*);
-    if (order_ != inlineOrder_ && OrderBytes(orderCapacity_) >= kMappedOrder) {
+    const size_t kPage = 4096;
+    capacity = std::min((OrderBytes(capacity) + kPage - 1) / kPage * kPage / sizeof(void*), kMostEntries);
+    if (orderMapped_) {
       grown = mremap(order_, OrderBytes(orderCapacity_), OrderBytes(capacity), MREMAP_MAYMOVE);
+      if (grown != MAP_FAILED) {
+        order_ = static_cast<value_type**>(grown);
+        orderCapacity_ = static_cast<uint32_t>(capacity);
+        return;
+      }
     } else {
       grown = mmap(nullptr, OrderBytes(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-      if (grown != MAP_FAILED) {
-        memcpy(grown, order_, OrderBytes(size_));
-        if (order_ != inlineOrder_) free(order_);
-      }
     }
-    if (grown == MAP_FAILED) grown = nullptr;
-  } else if (order_ == inlineOrder_) {
-    grown = malloc(OrderBytes(capacity));
-    if (grown != nullptr) memcpy(grown, order_, OrderBytes(size_));
-  } else {
-    grown = realloc(order_, OrderBytes(capacity));
+    mapped = grown != MAP_FAILED;
+    if (!mapped) grown = nullptr;
   }
-  if (grown == nullptr) throw std::bad_alloc();
+  if (grown == nullptr) grown = ::operator new(OrderBytes(capacity));
+  memcpy(grown, order_, OrderBytes(size_));
+  releaseOrder();
   order_ = static_cast<value_type**>(grown);
   orderCapacity_ = static_cast<uint32_t>(capacity);
+  orderMapped_ = mapped;
 }
 
 void Value::ObjectValues::reserve(size_type count) {
@@ -237,6 +256,15 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
   memmove(order_ + at + 1, order_ + at, sizeof(value_type*) * (size_ - at));
   order_[at] = entry;
   ++size_;
+  return entry->second;
+}
+
+Value& Value::ObjectValues::appendIndex(int index) {
+  if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
+  value_type* entry = allocateSlot();
+  new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(index, CZString::MapText()),
+                         std::forward_as_tuple(Value::Fresh()));
+  order_[size_++] = entry;
   return entry->second;
 }
 

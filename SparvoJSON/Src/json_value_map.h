@@ -118,6 +118,8 @@ class SPARVOJSON_API Value::ObjectValues {
   Value& findOrInsert(const key_type& key);
   // A copy of key (its text kept by the map) after the last entry; the caller keeps the order.
   Value& appendCopy(const key_type& key) { return insertAt(order_ + size_, key, true); }
+  // An element under `index` after the last one; the caller keeps the order.
+  Value& appendIndex(int index);
   void reserve(size_type count);
 
   // Bulk loading: members appended in any order, sorted once by finishAppending(); of equal
@@ -131,6 +133,7 @@ class SPARVOJSON_API Value::ObjectValues {
   void releaseSlot(value_type* entry);
   bool ownsText(const char* text) const;
   void growOrder(size_type minimum);
+  void releaseOrder();
   void destroyEntries();
   void reset();
 
@@ -142,7 +145,8 @@ class SPARVOJSON_API Value::ObjectValues {
   char* limit_;
   value_type* freeSlots_;  // erased entries' storage, reused first
   bool unsorted_;
-  bool heapKeys_;  // some key owns a heap copy of its text
+  bool heapKeys_;     // some key owns a heap copy of its text
+  bool orderMapped_;  // the order lives in pages of its own
   value_type* inlineOrder_[kInlineOrder];
 };
 

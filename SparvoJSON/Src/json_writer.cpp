@@ -7,81 +7,81 @@
 namespace OZM {
 
 Glib::ustring valueToString(int value) {
-  std::string text;
+  TextOut text;
   Format::AppendInt(text, value);
-  return Glib::ustring(std::move(text));
+  return Glib::ustring(text.take());
 }
 
 Glib::ustring valueToString(unsigned int value) {
-  std::string text;
+  TextOut text;
   Format::AppendUInt(text, value);
-  return Glib::ustring(std::move(text));
+  return Glib::ustring(text.take());
 }
 
 Glib::ustring valueToString(double value) {
-  std::string text;
+  TextOut text;
   Format::AppendReal(text, value);
-  return Glib::ustring(std::move(text));
+  return Glib::ustring(text.take());
 }
 
 Glib::ustring valueToString(bool value) { return value ? "true" : "false"; }
 
 Glib::ustring valueToQuotedString(const char* value) {
-  std::string text;
+  TextOut text;
   Format::AppendQuoted(text, value);
-  return Glib::ustring(std::move(text));
+  return Glib::ustring(text.take());
 }
 
 namespace {
 
 struct CompactLayout {
-  std::string& out;
+  TextOut& out;
   void scalar(const Value& value) { Format::AppendScalar(out, value); }
-  void beginArray() { out += '['; }
+  void beginArray() { out.put('['); }
   void beforeElement(bool first) {
-    if (!first) out += ',';
+    if (!first) out.put(',');
   }
-  void endArray() { out += ']'; }
-  void beginObject() { out += '{'; }
+  void endArray() { out.put(']'); }
+  void beginObject() { out.put('{'); }
   void beforeMember(bool first, const char* name) {
-    if (!first) out += ',';
+    if (!first) out.put(',');
     Format::AppendQuoted(out, name);
-    out += ": ";
+    out.put(": ");
   }
-  void endObject() { out += '}'; }
+  void endObject() { out.put('}'); }
 };
 
 struct StyledLayout {
-  std::string& out;
+  TextOut& out;
   const std::string& indent;
   // After a blank the text stays on the current line; otherwise it starts a new one.
   void writeIndent() {
     if (!out.empty()) {
       char last = out.back();
       if (last == ' ') return;
-      if (last != '\n') out += '\n';
+      if (last != '\n') out.put('\n');
     }
-    out += indent;
+    out.put(indent.data(), indent.size());
   }
-  void writeWithIndent(const char* text) {
+  void writeWithIndent(char text) {
     writeIndent();
-    out += text;
+    out.put(text);
   }
   void scalar(const Value& value) { Format::AppendScalar(out, value); }
-  void beginArray() { writeWithIndent("["); }
+  void beginArray() { writeWithIndent('['); }
   void beforeElement(bool first) {
-    if (!first) out += ',';
+    if (!first) out.put(',');
     writeIndent();
   }
-  void endArray() { writeWithIndent("]"); }
-  void beginObject() { writeWithIndent("{"); }
+  void endArray() { writeWithIndent(']'); }
+  void beginObject() { writeWithIndent('{'); }
   void beforeMember(bool first, const char* name) {
-    if (!first) out += ',';
+    if (!first) out.put(',');
     writeIndent();
     Format::AppendQuoted(out, name);
-    out += ": ";
+    out.put(": ");
   }
-  void endObject() { writeWithIndent("}"); }
+  void endObject() { writeWithIndent('}'); }
 };
 
 }  // namespace
@@ -91,13 +91,13 @@ FastWriter::FastWriter() {}
 FastWriter::~FastWriter() {}
 
 Glib::ustring FastWriter::write(const Value& root) {
-  std::string text;
+  TextOut text;
   CompactLayout layout{text};
   WriteTree(root, layout);
-  text += '\n';
+  text.put('\n');
   // The text goes to the caller as it is; keeping a second copy here would only cost a copy.
   document_.clear();
-  return Glib::ustring(std::move(text));
+  return Glib::ustring(text.take());
 }
 
 StyledWriter::StyledWriter() {}
@@ -106,11 +106,11 @@ StyledWriter::~StyledWriter() {}
 
 Glib::ustring StyledWriter::write(const Value& root) {
   indentString_.clear();
-  std::string text;
+  TextOut text;
   StyledLayout layout{text, indentString_.raw()};
   WriteTree(root, layout);
-  text += '\n';
-  document_ = std::move(text);
+  text.put('\n');
+  document_ = text.take();
   return document_;
 }
 

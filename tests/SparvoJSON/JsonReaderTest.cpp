@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "JsonTestSupport.h"
@@ -167,4 +170,27 @@ TEST(JsonReader, NestingIsBounded) {
   std::string deepObjects;
   for (int i = 0; i < 100000; ++i) deepObjects += "{\"a\":";
   EXPECT_NE(std::string::npos, Errors(deepObjects).find("Nesting too deep"));
+}
+
+// Reals against the C library's conversion, bit for bit: short ones (a quick exact path) and
+// long ones, with and without a sign, digits on either side of the point, and leading zeros.
+TEST(JsonReader, RealsMatchTheCLibrary) {
+  std::mt19937_64 random(5);
+  OZM::Reader reader;
+  for (int i = 0; i < 100000; ++i) {
+    std::string token = random() % 4 == 0 ? "-" : "";
+    int whole = static_cast<int>(random() % 20), fraction = static_cast<int>(random() % 26);
+    for (int k = 0; k < whole; ++k) token += static_cast<char>('0' + random() % 10);
+    if (token.empty()) token = "0";  // a number starts with a digit or '-' ("-.5" is one)
+    token += '.';
+    for (int k = 0; k < fraction; ++k) token += static_cast<char>('0' + random() % 10);
+    if (token == "-.") continue;
+    double expected = 0;
+    ASSERT_EQ(1, sscanf(token.c_str(), "%lf", &expected));
+    Value root;
+    ASSERT_TRUE(reader.parse(token, root)) << token;
+    ASSERT_TRUE(root.isDouble()) << token;
+    double read = root.asDouble();
+    ASSERT_EQ(0, memcmp(&expected, &read, sizeof read)) << token;
+  }
 }

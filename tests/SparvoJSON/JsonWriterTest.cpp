@@ -198,3 +198,40 @@ TEST(JsonWriter, CompactTextMatchesPythonJson) {
   if (theirs.empty()) GTEST_SKIP() << "python3 not available";
   EXPECT_EQ(theirs, ours);
 }
+
+// Reals in the range written without an exponent, against this C library's "%.16g" on many
+// values: every decimal exponent from -4 to 15 and a little beyond, neighbours of powers of
+// ten (where the digit count changes), exact ties at the seventeenth digit (printf rounds
+// them to even) and short decimals. The document form is the same text there.
+TEST(JsonWriter, PlainRealsMatchPrintf) {
+  std::mt19937_64 random(77);
+  std::vector<double> values;
+  for (int e = -7; e <= 17; ++e) {
+    double power = std::pow(10.0, e);
+    double below = power, above = power;
+    for (int step = 0; step < 3; ++step) {
+      below = std::nextafter(below, 0.0);
+      above = std::nextafter(above, HUGE_VAL);
+      values.insert(values.end(), {below, above});
+    }
+    values.push_back(power);
+    for (int i = 0; i < 2000; ++i) values.push_back(power * (1 + static_cast<double>(random() % 9000000000000000ull) / 1e15));
+  }
+  for (int i = 0; i < 20000; ++i) {
+    // An integer part and a fraction of m bits, with enough digits for a tie at the seventeenth.
+    int m = 1 + static_cast<int>(random() % 12);
+    double whole = std::floor(std::ldexp(1.0, 53 - m) * (0.5 + static_cast<double>(random() % 1000) / 2000.0));
+    values.push_back(whole + std::ldexp(static_cast<double>(random() % (1u << m)), -m));
+    values.push_back(static_cast<double>(random() % 100000000) / std::pow(10.0, static_cast<int>(random() % 8)));
+  }
+  char expected[64];
+  for (double value : values) {
+    for (double d : {value, -value}) {
+      snprintf(expected, sizeof expected, "%.16g", d);
+      ASSERT_EQ(expected, OZM::valueToString(d).raw()) << std::hexfloat << d;
+      if (strchr(expected, 'e') == nullptr) {
+        ASSERT_EQ(std::string(expected) + "\n", Compact(Value(d))) << std::hexfloat << d;
+      }
+    }
+  }
+}
