@@ -10,14 +10,29 @@ bash scripts/check-raw-os-calls.sh
 
 echo "== build"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# Counts of every suite run, for the closing line.
+passed=0
+failed=0
+count() {
+  local log=$1 total bad
+  total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
+  bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
+  passed=$((passed + ${total:-0} - ${bad:-0}))
+  failed=$((failed + ${bad:-0}))
+}
+suite_log=$(mktemp)
+trap 'rm -f "$suite_log"' EXIT
+
 echo "== tests"
-bash scripts/ctest-sandboxed.sh build --output-on-failure -j"$jobs"
+bash scripts/ctest-sandboxed.sh build --output-on-failure -j"$jobs" | tee "$suite_log"
+count "$suite_log"
 
 echo "== build with AddressSanitizer and UBSan"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_BENCH=OFF
 echo "== tests with AddressSanitizer and UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs"
+  bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs" | tee "$suite_log"
+count "$suite_log"
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON \
@@ -30,7 +45,18 @@ for f in $fuzzers; do
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
   echo "-- $name for ${seconds}s"
-  "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "$work" 2>&1 | tail -5
-  rm -rf "$work"
+  if "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+      -artifact_prefix="$work/" "$work" >"$work.log" 2>&1; then
+    tail -5 "$work.log"
+    passed=$((passed + 1))
+  else
+    cat "$work.log"
+    echo "fuzz target $name failed; its input:"
+    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* 2>/dev/null | head -3 | xargs -r od -A x -t x1z | head -40
+    failed=$((failed + 1))
+  fi
+  rm -rf "$work" "$work.log"
 done
-echo "== all checks passed"
+echo "== all checks done"
+echo "tests and fuzz targets: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
