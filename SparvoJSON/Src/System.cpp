@@ -107,8 +107,10 @@ bool CSystem::SetDateAndTime(tDeviceDateAndTime const& value) {
 long CSystem::GetContrast() const { return mFile != nullptr ? static_cast<long>(mFile->GetUInt("Contrast")) : 0; }
 
 bool CSystem::SetContrast(long contrast) {
-  // The file keeps 32 bits: a signed or an unsigned 32-bit value, nothing wider.
-  if (mFile == nullptr || contrast < INT32_MIN || contrast > static_cast<long>(kAllOnes)) return false;
+  // The file keeps 32 bits: a signed or an unsigned 32-bit value, nothing wider. Compared
+  // as 64-bit numbers: where long has 32 bits, all ones cast to long would be -1.
+  const int64_t value = contrast;
+  if (mFile == nullptr || value < INT32_MIN || value > static_cast<int64_t>(kAllOnes)) return false;
   return mFile->SetUInt("Contrast", static_cast<uint32_t>(contrast));
 }
 

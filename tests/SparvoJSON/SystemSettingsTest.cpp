@@ -169,6 +169,26 @@ TEST(SystemSettings, RefusedOrFailedChangesLeaveTheFileAlone) {
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("settings.cfg could not be written"));
 }
 
+TEST(SystemSettings, ContrastTakesEverySignedOrUnsigned32BitValue) {
+  // Whatever the width of long, every 32-bit value is stored as its 32 bits.
+  struct Case {
+    long contrast;
+    const char* file;
+  } cases[] = {
+      {0, "Contrast=0x00000000\n"},
+      {64, "Contrast=0x00000040\n"},
+      {0x7FFFFFFFL, "Contrast=0x7FFFFFFF\n"},
+      {-1, "Contrast=0xFFFFFFFF\n"},
+      {INT32_MIN, "Contrast=0x80000000\n"},
+  };
+  for (const Case& c : cases) {
+    pxtest::RemoveAll(kSettings);
+    CSystem s;
+    EXPECT_TRUE(s.SetContrast(c.contrast)) << c.contrast;
+    EXPECT_EQ(c.file, pxtest::ReadFile(kSettings)) << c.contrast;
+  }
+}
+
 TEST(SystemSettings, ObjectsReadTheFileOnceAndCopiesReadItAgain) {
   pxtest::WriteFile(kSettings, "CurrProfile=0x00000000\n");
   CSystem early;

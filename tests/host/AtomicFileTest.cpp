@@ -87,3 +87,20 @@ TEST(AtomicFile, AbortAllLeavesFilesUntouched) {
   EXPECT_FALSE(pxtest::Exists("/PX/Bulk/other.txt"));
   EXPECT_TRUE(NoShadowLeft());
 }
+
+TEST(AtomicFile, TwoWritesOfOneFileAtOnceNeverMix) {
+  // Two writers of one file (two processes, say) each replace it whole; neither writes into
+  // the other's new file.
+  pxtest::WriteFile(kTarget, "old content");
+  FILE* first = fopenAtomic(kTarget, "w");
+  FILE* second = fopenAtomic(kTarget, "w");
+  ASSERT_NE(nullptr, first);
+  ASSERT_NE(nullptr, second);
+  fputs("the first writer's long text", first);
+  fputs("SECOND", second);
+  EXPECT_EQ(0, fcloseAtomic(first));
+  EXPECT_EQ("the first writer's long text", pxtest::ReadFile(kTarget));
+  EXPECT_EQ(0, fcloseAtomic(second));
+  EXPECT_EQ("SECOND", pxtest::ReadFile(kTarget));
+  EXPECT_TRUE(NoShadowLeft());
+}

@@ -1,6 +1,7 @@
 // Atomic file replacement: write a shadow file beside the target, flush, fsync, rename.
 #include "Plovix/Tessel/AtomicFile.h"
 
+#include <cstring>
 #include <errno.h>
 #include <fcntl.h>
 #include <map>
@@ -25,6 +26,7 @@ struct AtomicState {
   std::mutex lock;
   std::map<FILE*, Pending> open;
   Host::AtomicFault fault = Host::AtomicFault::None;
+  unsigned long shadowCount = 0;
 };
 AtomicState& State() {
   static AtomicState* s = new AtomicState;
@@ -54,11 +56,21 @@ FILE* fopenAtomic(const char* path, const char* mode) {
   struct stat st;
   if (::stat(FolderOf(target).c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
   if (::stat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return nullptr;
-  const std::string shadow = target + ".sdk-atomic";
-  FILE* f = ::fopen(shadow.c_str(), mode);
-  if (f == nullptr) return nullptr;
+  // Every open write has a shadow of its own: two writers of one file (threads or
+  // processes) must never write into each other's new content.
   AtomicState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
+  const std::string shadow =
+      target + ".sdk-atomic." + std::to_string(getpid()) + "." + std::to_string(++s.shadowCount);
+  const int flags = (strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY) | O_CREAT | O_EXCL | O_CLOEXEC;
+  int fd = ::open(shadow.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, mode);
+  if (f == nullptr) {
+    ::close(fd);
+    ::unlink(shadow.c_str());
+    return nullptr;
+  }
   s.open[f] = Pending{shadow, target};
   return f;
 }
