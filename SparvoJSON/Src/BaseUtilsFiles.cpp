@@ -90,8 +90,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
   return true;
 }
 
-// Deletes what lies below `path`; at `depth` 0 the plain files stay (RMDirs).
+// Deletes what lies below `path`; at `depth` 0 the plain files stay (RMDirs). Every level
+// traces like a call of its own.
 void RemoveSubfolders(BaseUtils& utils, const Glib::ustring& path, int depth) {
+  utils.Trace("in RMDirs\n");
+  utils.Trace("%s\n", path.c_str());
   CKernelMPI kernel;
   for (const CPath& entry : kernel.GetFilesInDirectory(path)) {
     utils.Trace("%s\n", entry.c_str());
@@ -218,8 +221,6 @@ bool BaseUtils::RM(Glib::ustring const& path) {
 }
 
 bool BaseUtils::RMDirs(Glib::ustring const& path) {
-  Trace("in RMDirs\n");
-  Trace("%s\n", path.c_str());
   // The depth travels down the recursion, so two walks on two threads do not meet.
   RemoveSubfolders(*this, path, 0);
   return true;

@@ -213,6 +213,10 @@ TEST(BaseUtilsFiles, RMDirsKeepsTheTopFiles) {
   const std::string trace = Host::CapturedDebugText();
   EXPECT_EQ(0u, trace.find("in RMDirs\n/PX/rd\n")) << trace;
   EXPECT_NE(std::string::npos, trace.find("/PX/rd/sub/g.txt\n")) << trace;
+  // Each subfolder is a walk of its own: it announces itself before its entries.
+  EXPECT_NE(std::string::npos, trace.find("/PX/rd/sub\nin RMDirs\n/PX/rd/sub\n")) << trace;
+  EXPECT_NE(std::string::npos, trace.find("/PX/rd/sub/deeper\nin RMDirs\n/PX/rd/sub/deeper\n/PX/rd/sub/deeper/h.txt\n"))
+      << trace;
   EXPECT_TRUE(Utils()->RMDirs("/PX/rd/missing"));
 }
 
