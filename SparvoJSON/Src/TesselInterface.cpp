@@ -11,6 +11,10 @@
 #include "Plovix/Tessel/DebugMPI.h"
 #include "pxos/FileSystem.h"
 
+// Stat and FOpen are the 64-bit ones: on the 32-bit device a file of 2 GiB or more would
+// otherwise fail to open or stat instead of giving the low 32 bits of its size.
+static_assert(sizeof(off_t) == 8, "file offsets must be 64-bit (_FILE_OFFSET_BITS=64)");
+
 namespace {
 const unsigned short kTraceModule = 1024;
 const size_t kCopyBlock = 512;

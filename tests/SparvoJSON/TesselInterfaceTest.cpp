@@ -48,6 +48,14 @@ TEST(TesselInterface, StatKindsAndSizes) {
   EXPECT_EQ(2u, st.kind);
   EXPECT_FALSE(CTesselInterface::Stat("/PX/t/missing", &st, false));
   EXPECT_FALSE(CTesselInterface::Stat(nullptr, &st, false));
+
+  // A file beyond 4 GiB (sparse) still stats: its size is the low 32 bits, also in a folder sum.
+  pxtest::WriteFile("/PX/big/image", "");
+  ASSERT_EQ(0, truncate(pxtest::Host("/PX/big/image").c_str(), (off_t{1} << 32) + 7));
+  ASSERT_TRUE(CTesselInterface::Stat("/PX/big/image", &st, false));
+  EXPECT_EQ(1u, st.kind);
+  EXPECT_EQ(7u, st.size);
+  EXPECT_EQ(7u, CFileUtils::GetDirSize("/PX/big"));
 }
 
 TEST(TesselInterface, CpFile) {
