@@ -30,9 +30,12 @@ typedef std::pair<dev_t, ino_t> FileId;
 
 FileId IdOf(const struct stat& st) { return FileId(st.st_dev, st.st_ino); }
 
+// A trailing "/" would make the status call follow the link, so it is left off.
 bool IsLink(const Glib::ustring& path) {
+  std::string bare = path.raw();
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
   struct stat st;
-  return pxos::Lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+  return pxos::Lstat(bare.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool Admits(BaseUtils::tFileSelect select, bool isFolder) {
@@ -215,7 +218,9 @@ bool BaseUtils::RM(Glib::ustring const& path) {
     for (const CPath& entry : kernel.GetFilesInDirectory(path)) RM(entry);
     pxos::Rmdir(path.c_str());
   } else {
-    pxos::Unlink(path.c_str());
+    std::string bare = path.raw();
+    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+    pxos::Unlink(bare.c_str());
   }
   return true;
 }

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <sys/stat.h>
+#include <string>
 #include <vector>
 
 #include "PkgPathBase.h"
@@ -82,7 +83,12 @@ bool CFileUtils::RecursiveCopy(char const* source, char const* target) {
 
 bool CFileUtils::RecursiveRm(char const* path) {
   tStatLite st;
-  if (path == nullptr || !CTesselInterface::Stat(path, &st, false)) return false;
+  if (path == nullptr) return false;
+  // A link given as the tree itself goes alone: emptying what it points to would reach outside.
+  std::string bare(path);
+  while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  if (IsSymlink(bare.c_str())) return pxos::Unlink(bare.c_str()) == 0;
+  if (!CTesselInterface::Stat(path, &st, false)) return false;
   if (st.kind == kStatKindFile) return CTesselInterface::RmFile(path, false);
   tDirStream* dir = CTesselInterface::OpenDir(path, true, nullptr, 0);
   if (dir == nullptr) {

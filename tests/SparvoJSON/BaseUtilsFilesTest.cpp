@@ -200,6 +200,16 @@ TEST(BaseUtilsFiles, RemovalTakesLinksNotWhatTheyPointTo) {
   EXPECT_FALSE(pxtest::Exists("/PX/rm/tree"));
   EXPECT_EQ("keep", pxtest::ReadFile("/PX/outside/keep.txt"));
   EXPECT_TRUE(IsDir("/PX/outside/sub"));
+
+  // Named itself, with or without a trailing "/", a link to a folder goes alone.
+  for (const char* named : {"/PX/rm/top", "/PX/rm/top/", "/PX/rm/top//"}) {
+    pxtest::MakeDirs("/PX/rm");
+    ASSERT_EQ(0, symlink(target.c_str(), pxtest::Host("/PX/rm/top").c_str()));
+    EXPECT_TRUE(Utils()->RM(named));
+    EXPECT_FALSE(pxtest::Exists("/PX/rm/top")) << named;
+    EXPECT_EQ("keep", pxtest::ReadFile("/PX/outside/keep.txt")) << named;
+    EXPECT_TRUE(IsDir("/PX/outside/sub")) << named;
+  }
 }
 
 TEST(BaseUtilsFiles, RMDirsKeepsTheTopFiles) {

@@ -117,6 +117,14 @@ TEST(FileUtils, RecursiveRmRemovesLinksNotWhatTheyPointTo) {
   EXPECT_TRUE(CFileUtils::IsDirEmpty("/PX/tree"));
   EXPECT_EQ("keep me", pxtest::ReadFile("/PX/outside/precious"));
   EXPECT_EQ(0444, ModeOf("/PX/outside/readonly"));
+
+  // The tree named by a link: the link goes, what it points to stays whole.
+  for (const char* named : {"/PX/top", "/PX/top/"}) {
+    ASSERT_EQ(0, symlink(pxtest::Host("/PX/outside").c_str(), pxtest::Host("/PX/top").c_str()));
+    EXPECT_TRUE(CFileUtils::RecursiveRm(named)) << named;
+    EXPECT_FALSE(pxtest::Exists("/PX/top")) << named;
+    EXPECT_EQ("keep me", pxtest::ReadFile("/PX/outside/precious")) << named;
+  }
 }
 
 TEST(FileUtils, GetDirSize) {
