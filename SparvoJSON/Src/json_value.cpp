@@ -29,9 +29,13 @@ char* CopyBytes(const char* text, size_t length) {
 }
 
 // Handed out by the non-const accessors of a value of the wrong type, so that the caller's
-// writes land somewhere harmless instead of in the shared null value.
+// writes land somewhere harmless instead of in the shared null value. Each call takes the
+// next of a few values in turn: in `a["x"]["y"] = b["p"]["q"]` the right side's result must
+// survive the left side's own wrong-type access.
 Value& Scratch() {
-  static thread_local Value scratch;
+  static thread_local Value ring[8];
+  static thread_local unsigned next = 0;
+  Value& scratch = ring[next++ % 8];
   Value empty;
   scratch.swap(empty);
   return scratch;

@@ -226,6 +226,21 @@ TEST(JsonValue, WrongTypeAccessIsReportedAndHarmless) {
   EXPECT_EQ(Reports{}, TakeReports());
 }
 
+// A document whose root has the wrong type, used as `a["x"]["y"] = b["p"]["q"]` does: the
+// right side is taken first, and the left side's own wrong-type access must not free it.
+TEST(JsonValue, WrongTypeResultsOutliveTheNextWrongTypeAccess) {
+  Value root(OZM::arrayValue);
+  Value& source = root["defaults"]["level"];
+  source = Value(5);
+  Value& target = root["save"]["level"];
+  target = source;
+  EXPECT_EQ(5, source.asInt());
+  EXPECT_EQ(5, target.asInt());
+  root["save"]["level"] = root["defaults"]["level"];
+  EXPECT_EQ(0u, root.size());
+  TakeReports();
+}
+
 TEST(JsonValue, UnknownTypeTagIsReported) {
   TakeReports();
   {
