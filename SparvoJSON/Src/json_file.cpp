@@ -52,7 +52,8 @@ uint32_t CJSonFile::Load() {
       LogFailure(kDbgLvlImportant, kOpenFailed, mRsrcPath);
       return 1;
     }
-    FILE* created = pxos::Fopen(path, "wt");
+    // Created only when absent: a file that exists but failed to open keeps its document.
+    FILE* created = pxos::Fopen(path, "wx");
     if (created != nullptr) {
       fwrite("{}\r\n", 1, 4, created);
       fclose(created);
