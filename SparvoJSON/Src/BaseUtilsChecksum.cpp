@@ -1,5 +1,6 @@
 // CRC-32 of files and folder trees, and the 4-byte checksum files.
 #include "BaseUtils.h"
+#include "LittleEndian.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -135,8 +136,7 @@ unsigned long BaseUtils::ReadChecksum(Glib::ustring const& path) {
     Trace("BaseUtils::ReadChecksum short file %s\n", path.c_str());
     return 0;
   }
-  return static_cast<unsigned long>(bytes[0]) | (static_cast<unsigned long>(bytes[1]) << 8) |
-         (static_cast<unsigned long>(bytes[2]) << 16) | (static_cast<unsigned long>(bytes[3]) << 24);
+  return SparvoInternal::LoadLE32(bytes);
 }
 
 bool BaseUtils::WriteChecksum(Glib::ustring const& path, unsigned long value) {
@@ -145,10 +145,8 @@ bool BaseUtils::WriteChecksum(Glib::ustring const& path, unsigned long value) {
     Trace("BaseUtils::WriteChecksum unable to open file %s\n", path.c_str());
     return false;
   }
-  const uint32_t word = static_cast<uint32_t>(value);
-  const unsigned char bytes[kChecksumFileSize] = {
-      static_cast<unsigned char>(word), static_cast<unsigned char>(word >> 8),
-      static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 24)};
+  unsigned char bytes[kChecksumFileSize];
+  SparvoInternal::StoreLE32(bytes, static_cast<uint32_t>(value));
   size_t put = 0;
   while (put < sizeof(bytes)) {
     const ssize_t n = ::write(fd, bytes + put, sizeof(bytes) - put);

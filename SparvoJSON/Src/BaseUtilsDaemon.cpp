@@ -1,5 +1,6 @@
 // Requests to the device daemon over its local control socket.
 #include "BaseUtils.h"
+#include "LittleEndian.h"
 
 #include <errno.h>
 #include <sys/socket.h>
@@ -16,17 +17,6 @@ const uint32_t kReplyMark = 0x80000000u;
 // Longest wait for the daemon in any one step (connect, send, receive).
 const int kDaemonTimeoutMSecs = 2000;
 
-void PutWord(unsigned char* out, uint32_t word) {
-  out[0] = static_cast<unsigned char>(word);
-  out[1] = static_cast<unsigned char>(word >> 8);
-  out[2] = static_cast<unsigned char>(word >> 16);
-  out[3] = static_cast<unsigned char>(word >> 24);
-}
-
-uint32_t GetWord(const unsigned char* in) {
-  return static_cast<uint32_t>(in[0]) | (static_cast<uint32_t>(in[1]) << 8) |
-         (static_cast<uint32_t>(in[2]) << 16) | (static_cast<uint32_t>(in[3]) << 24);
-}
 
 bool IsQuery(uint32_t command) {
   return command == BaseUtils::kPxdGetMasterVolume || command == BaseUtils::kPxdGetDisplayBrightness;
@@ -75,8 +65,8 @@ int BaseUtils::DaemonControl(pxd_command command, int* value) {
     return -1;
   }
   unsigned char msg[kMessageSize] = {0};
-  PutWord(msg, code);
-  if (!IsQuery(code)) PutWord(msg + 4, static_cast<uint32_t>(*value));
+  SparvoInternal::StoreLE32(msg, code);
+  if (!IsQuery(code)) SparvoInternal::StoreLE32(msg + 4, static_cast<uint32_t>(*value));
 
   const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (sock < 0) {
@@ -108,13 +98,13 @@ int BaseUtils::DaemonControl(pxd_command command, int* value) {
     Trace("DaemonControl socket recieve failed ret=%d\n", ret);
     return ret;
   }
-  const uint32_t replyCommand = GetWord(reply);
+  const uint32_t replyCommand = SparvoInternal::LoadLE32(reply);
   if (ret != static_cast<int>(kMessageSize) || (replyCommand & kReplyMark) == 0 ||
       (replyCommand & ~kReplyMark) != code) {
     Trace("DaemonControl bad response ret=%d, msg.command=%x\n", ret, replyCommand);
     return -1;
   }
-  *value = static_cast<int>(GetWord(reply + 4));
+  *value = static_cast<int>(SparvoInternal::LoadLE32(reply + 4));
   return 0;
 }
 

@@ -1,4 +1,5 @@
 #include "Dataset.h"
+#include "LittleEndian.h"
 
 #include <errno.h>
 #include <fcntl.h>
@@ -16,17 +17,8 @@ namespace {
 const char kBlobExtension[] = "dsetBin";
 const char kRelinkExtension[] = "relinkBin";
 
-uint32_t ReadWord(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-         static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
-
-void WriteWord(unsigned char* p, uint32_t v) {
-  p[0] = static_cast<unsigned char>(v);
-  p[1] = static_cast<unsigned char>(v >> 8);
-  p[2] = static_cast<unsigned char>(v >> 16);
-  p[3] = static_cast<unsigned char>(v >> 24);
-}
+using SparvoInternal::LoadLE32;
+using SparvoInternal::StoreLE32;
 
 uint32_t LowAddress(const unsigned char* p) {
   return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
@@ -60,9 +52,9 @@ bool DecodeRelinkList(const unsigned char* list, uint32_t words, const unsigned 
                       uint32_t blobSize, std::vector<unsigned long>& offsets) {
   offsets.resize(words);
   for (uint32_t i = 0; i < words; ++i) {
-    const uint32_t at = ReadWord(list + 4u * i);
+    const uint32_t at = LoadLE32(list + 4u * i);
     if (blobSize < 4 || at > blobSize - 4) return false;
-    if (ReadWord(blob + at) > blobSize) return false;
+    if (LoadLE32(blob + at) > blobSize) return false;
     offsets[i] = at;
   }
   return true;
@@ -97,7 +89,7 @@ void OffsetsToPtrs(unsigned char* base, const std::vector<unsigned long>& offset
   const uint32_t address = LowAddress(base);
   for (unsigned long offset : offsets) {
     unsigned char* word = base + offset;
-    WriteWord(word, ReadWord(word) + address);
+    StoreLE32(word, LoadLE32(word) + address);
   }
 }
 
@@ -115,5 +107,5 @@ uint32_t DatasetLinkOffset(const unsigned char* blob, uint32_t link) {
 }
 
 unsigned char* DatasetFollowLink(unsigned char* blob, const unsigned char* field) {
-  return blob + DatasetLinkOffset(blob, ReadWord(field));
+  return blob + DatasetLinkOffset(blob, LoadLE32(field));
 }

@@ -1,5 +1,6 @@
 // Usage-log header: constant block, platform code, serial number, log number, three words.
 #include "LogHeader.h"
+#include "LittleEndian.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,12 +44,11 @@ CLogHeader::CLogHeader(unsigned char const* bytes, int length) : mValid(false) {
 
 uint32_t CLogHeader::GetWord(size_t offset) const {
   if (!mValid) return 0;
-  return static_cast<uint32_t>(mBytes[offset]) | static_cast<uint32_t>(mBytes[offset + 1]) << 8 |
-         static_cast<uint32_t>(mBytes[offset + 2]) << 16 | static_cast<uint32_t>(mBytes[offset + 3]) << 24;
+  return SparvoInternal::LoadLE32(mBytes + offset);
 }
 
 void CLogHeader::SetWord(size_t offset, unsigned long value) {
-  for (size_t i = 0; i < 4; ++i) mBytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
+  SparvoInternal::StoreLE32(mBytes + offset, static_cast<uint32_t>(value));
 }
 
 void CLogHeader::SetPlatform(unsigned short code) {

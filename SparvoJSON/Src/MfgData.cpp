@@ -1,5 +1,6 @@
 // Manufacturing record: locating the two copies, loading, checksum and write-back.
 #include "MfgData.h"
+#include "LittleEndian.h"
 
 #include <cctype>
 #include <cstdio>
@@ -16,14 +17,8 @@ namespace {
 const int kChecksumOffset = CMfgData::kRecordSize - 4;
 const int kMaxPartitionDigits = 9;
 
-uint32_t LoadLE32(const unsigned char* p) {
-  return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
-         static_cast<uint32_t>(p[3]) << 24;
-}
-
-void StoreLE32(unsigned char* p, uint32_t value) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
-}
+using SparvoInternal::LoadLE32;
+using SparvoInternal::StoreLE32;
 }  // namespace
 
 CMfgData::CMfgData()

@@ -1,5 +1,6 @@
 // Manufacturing record fields: each one a copy of its bytes; numbers are little-endian.
 #include "MfgData.h"
+#include "LittleEndian.h"
 
 #include <cstring>
 
@@ -42,8 +43,7 @@ int CMfgData::GetInts(int offset, int count, int* values) {
   if (values == nullptr || count > kMaxInts || GetField(offset, 4 * count, bytes) != 0) return 1;
   for (int i = 0; i < count; ++i) {
     const unsigned char* p = bytes + 4 * i;
-    uint32_t word = static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                    static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    uint32_t word = SparvoInternal::LoadLE32(p);
     values[i] = static_cast<int32_t>(word);
   }
   return 0;
