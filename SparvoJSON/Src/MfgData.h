@@ -90,6 +90,9 @@ class CMfgData {
  private:
   int GetField(int offset, int size, void* dst);
   int SetField(int offset, int size, const void* src);
+  // A text field: the text up to its end or the field's size, the rest zero; never reads
+  // past the caller's terminator.
+  int SetTextField(int offset, int size, char const* text);
   int GetInts(int offset, int count, int* values);
   int SetInts(int offset, int count, const int* values);
   int WriteCopy(CPartition* partition);

@@ -28,6 +28,7 @@ enum {
 const int kMaxInts = 10;
 
 static_assert(sizeof(ts_pressure_data) == kTSPressureSize, "pressure block is 96 bytes");
+const int kMaxTextField = 32;  // the longest text field, the barcode
 }  // namespace
 
 int CMfgData::GetField(int offset, int size, void* dst) {
@@ -36,6 +37,13 @@ int CMfgData::GetField(int offset, int size, void* dst) {
 
 int CMfgData::SetField(int offset, int size, const void* src) {
   return Write(static_cast<unsigned char*>(const_cast<void*>(src)), offset, size) == size ? 0 : 1;
+}
+
+int CMfgData::SetTextField(int offset, int size, char const* text) {
+  if (text == nullptr || size <= 0 || size > kMaxTextField) return 1;
+  unsigned char field[kMaxTextField] = {};
+  memcpy(field, text, strnlen(text, static_cast<size_t>(size)));
+  return SetField(offset, size, field);
 }
 
 int CMfgData::GetInts(int offset, int count, int* values) {
@@ -95,9 +103,9 @@ int CMfgData::SetSNValidFlag(bool valid) {
 }
 
 int CMfgData::GetSirasBarcode(char* text) { return GetField(kBarcode, kBarcodeSize, text); }
-int CMfgData::SetSirasBarcode(char const* text) { return SetField(kBarcode, kBarcodeSize, text); }
+int CMfgData::SetSirasBarcode(char const* text) { return SetTextField(kBarcode, kBarcodeSize, text); }
 int CMfgData::GetLocale(char* text) { return GetField(kLocale, kLocaleSize, text); }
-int CMfgData::SetLocale(char const* text) { return SetField(kLocale, kLocaleSize, text); }
+int CMfgData::SetLocale(char const* text) { return SetTextField(kLocale, kLocaleSize, text); }
 int CMfgData::GetTSPressure(ts_pressure_data* data) { return GetField(kTSPressure, kTSPressureSize, data); }
 int CMfgData::SetTSPressure(ts_pressure_data* data) { return SetField(kTSPressure, kTSPressureSize, data); }
 int CMfgData::GetSoftBoardId(int& value) { return GetInts(kSoftBoardId, 1, &value); }
@@ -145,7 +153,7 @@ int CMfgData::SetIPv6Address(unsigned short const* words) {
 }
 
 int CMfgData::GetSku(char* text) { return GetField(kSku, kSkuSize, text); }
-int CMfgData::SetSku(char const* text) { return SetField(kSku, kSkuSize, text); }
+int CMfgData::SetSku(char const* text) { return SetTextField(kSku, kSkuSize, text); }
 
 // The field holds 32-bit values; a long is wider here, so each value is sign-extended on
 // the way out and cut to its low 32 bits on the way in (0xFFFFFFFF stays those bytes).

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "MfgData.h"
@@ -133,4 +134,32 @@ TEST(MfgDataFields, OutOfRangeCopiesNothing) {
   EXPECT_EQ(0, mfg.Read(nullptr, 0, 4));
   EXPECT_EQ(1, mfg.GetTSCalData(nullptr));
   EXPECT_TRUE(SameBytes(before, Bytes(mfg)));
+}
+
+TEST(MfgDataFields, TextSettersStopAtTheCallersTerminator) {
+  // Texts shorter than their field, in buffers no larger than the text: nothing past the
+  // terminator is read (the sanitizer build sees any over-read), and the rest of the field is zero.
+  struct Case {
+    const char* name;
+    int offset;
+    int size;
+    const char* text;
+    std::function<int(CMfgData&, const char*)> set;
+  } cases[] = {
+      {"locale", 104, 8, "en-us", [](CMfgData& m, const char* t) { return m.SetLocale(t); }},
+      {"sku", 288, 11, "PX1", [](CMfgData& m, const char* t) { return m.SetSku(t); }},
+      {"barcode", 72, 32, "B123", [](CMfgData& m, const char* t) { return m.SetSirasBarcode(t); }},
+  };
+  for (const auto& c : cases) {
+    CMfgData mfg;
+    ASSERT_EQ(0, mfg.Init());
+    const size_t length = strlen(c.text);
+    std::unique_ptr<char[]> exact(new char[length + 1]);
+    memcpy(exact.get(), c.text, length + 1);
+    ASSERT_EQ(0, c.set(mfg, exact.get())) << c.name;
+    std::string expected(c.text);
+    expected.resize(static_cast<size_t>(c.size), '\0');
+    EXPECT_EQ(expected, Bytes(mfg).substr(static_cast<size_t>(c.offset), static_cast<size_t>(c.size))) << c.name;
+    EXPECT_EQ(1, c.set(mfg, nullptr)) << c.name;
+  }
 }
