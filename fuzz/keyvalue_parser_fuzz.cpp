@@ -57,7 +57,10 @@ std::string Trimmed(const std::string& s) {
 }
 
 // Forces a rewrite of the whole table.
-bool Rewrite(CFileIO& file) { return file.SetStr("\x01", "") && file.RmKey("\x01") && file.Write(); }
+// Forces a rewrite through a scratch key; a file that holds that key itself loses entries to
+// it, so the comparisons below leave such files out.
+const char kScratchKey[] = "\x01";
+bool Rewrite(CFileIO& file) { return file.SetStr(kScratchKey, "") && file.RmKey(kScratchKey) && file.Write(); }
 
 void Exercise(CFileIO& f) {
   char** keys = nullptr;
@@ -115,9 +118,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CFileIO second;
   second.Open(kPath);
   if (!Rewrite(second)) abort();
-  if (LinesFit(once) && ReadAll(kPath) != once) abort();
+  const bool comparable = LinesFit(once) && content.find(kScratchKey) == std::string::npos;
+  if (comparable && ReadAll(kPath) != once) abort();
 
-  if (haveSet && LinesFit(once)) {
+  if (haveSet && comparable) {
     tFileIOEntry const* entry = second.FindKey(key.c_str());
     bool bare = entry == nullptr || (entry->quoted == 0 && entry->list == 0);
     if (second.SetStr(key.c_str(), value.c_str())) {
