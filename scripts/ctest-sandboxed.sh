@@ -9,11 +9,14 @@ if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
   echo "warning: no private mount namespace here; running the tests unconfined" >&2
   cd "$build" && exec ctest "$@"
 fi
-exec unshare -m bash -euo pipefail -c '
-  src=$1; build=$2; shift 2
+# The trees are bound aside while /tmp is replaced; the folder for that is made and removed
+# out here, since inside the namespace the root file system ends read-only.
+aside=$(mktemp -d /run/pxci.XXXXXX 2>/dev/null || mktemp -d /dev/shm/pxci.XXXXXX)
+mkdir -p "$aside/src" "$aside/build"
+status=0
+unshare -m bash -euo pipefail -c '
+  src=$1; build=$2; aside=$3; shift 3
   mount --make-rprivate /
-  aside=$(mktemp -d /run/pxci.XXXXXX 2>/dev/null || mktemp -d /dev/shm/pxci.XXXXXX)
-  mkdir -p "$aside/src" "$aside/build"
   mount --bind "$src" "$aside/src"
   mount --bind "$build" "$aside/build"
   mount -t tmpfs -o mode=1777 tmpfs /tmp
@@ -23,4 +26,6 @@ exec unshare -m bash -euo pipefail -c '
   mount -o remount,bind,ro /
   cd "$build"
   ctest "$@"
-' sandbox "$src" "$build" "$@"
+' sandbox "$src" "$build" "$aside" "$@" || status=$?
+rmdir "$aside/src" "$aside/build" "$aside" 2>/dev/null || true  # empty outside the namespace
+exit "$status"
