@@ -45,6 +45,7 @@ Value::ObjectValues::ObjectValues()
       freeSlots_(nullptr),
       unsorted_(false),
       heapKeys_(false),
+      mapKeys_(false),
       orderMapped_(false) {}
 
 Value::ObjectValues::ObjectValues(const ObjectValues& other) : ObjectValues() { Value::copyTree(other, *this); }
@@ -89,6 +90,7 @@ void Value::ObjectValues::reset() {
   freeSlots_ = nullptr;
   unsorted_ = false;
   heapKeys_ = false;
+  mapKeys_ = false;
 }
 
 // Back to the order inside the map.
@@ -107,11 +109,12 @@ void Value::ObjectValues::releaseOrder() {
 void Value::ObjectValues::clear() { destroyEntries(); }
 
 // Destroys the entry and keeps its storage for the next one. A key text in the map's memory
-// stays there until the map goes.
+// stays there until the map goes. Only a map holding both kinds of key text searches its
+// chunks to tell them apart.
 void Value::ObjectValues::releaseSlot(value_type* entry) {
   CZString& key = const_cast<CZString&>(entry->first);
   if (key.cstr_ != nullptr) {
-    if (!heapKeys_ || ownsText(key.cstr_)) {
+    if (!heapKeys_ || (mapKeys_ && ownsText(key.cstr_))) {
       key.cstr_ = nullptr;
     } else {
       key.~CZString();
@@ -250,6 +253,7 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
     size_t length = strlen(key.c_str());
     char* text = static_cast<char*>(allocate(length + 1, 1));
     memcpy(text, key.c_str(), length + 1);
+    mapKeys_ = true;
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
                            std::forward_as_tuple());
   }
@@ -280,6 +284,7 @@ Value& Value::ObjectValues::appendUnordered(const char* name, size_t length) {
   char* text = static_cast<char*>(allocate(length + 1, 1));
   memcpy(text, name, length);
   text[length] = '\0';
+  mapKeys_ = true;
   value_type* entry = allocateSlot();
   new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
                          std::forward_as_tuple());

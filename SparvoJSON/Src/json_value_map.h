@@ -146,6 +146,7 @@ class SPARVOJSON_API Value::ObjectValues {
   value_type* freeSlots_;  // erased entries' storage, reused first
   bool unsorted_;
   bool heapKeys_;     // some key owns a heap copy of its text
+  bool mapKeys_;      // some key's text lives in the map's memory
   bool orderMapped_;  // the order lives in pages of its own
   value_type* inlineOrder_[kInlineOrder];
 };
