@@ -1,8 +1,8 @@
 // CRC-32 of files and folder trees, and the 4-byte checksum files.
 #include "BaseUtils.h"
+#include "FdTransfer.h"
 #include "LittleEndian.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,18 +27,6 @@ const size_t kChecksumFileSize = 4;
 bool EndsWithCrc(const std::string& path) {
   const size_t dot = path.rfind('.');
   return dot != std::string::npos && path.compare(dot, std::string::npos, ".crc") == 0;
-}
-
-// Reads exactly `size` bytes unless the file ends or fails first; returns the count read.
-size_t ReadFully(int fd, unsigned char* buffer, size_t size) {
-  size_t got = 0;
-  while (got < size) {
-    const ssize_t n = ::read(fd, buffer + got, size - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  return got;
 }
 
 // Walks folders depth first in the file system's entry order and feeds file bytes to one
@@ -75,10 +63,7 @@ class ChecksumWalk {
       ReportUnreadable(path);
       return;
     }
-    for (;;) {
-      const ssize_t n = ::read(fd, mBuffer.get(), kReadPiece);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
+    for (ssize_t n; (n = SparvoInternal::ReadSome(fd, mBuffer.get(), kReadPiece)) > 0;) {
       mCrc.process_bytes(mBuffer.get(), static_cast<size_t>(n));
     }
     ::close(fd);
@@ -129,7 +114,7 @@ unsigned long BaseUtils::ReadChecksum(Glib::ustring const& path) {
     return 0;
   }
   unsigned char bytes[kChecksumFileSize];
-  const size_t got = ReadFully(fd, bytes, sizeof(bytes));
+  const size_t got = SparvoInternal::ReadFully(fd, bytes, sizeof(bytes));
   ::close(fd);
   if (got != sizeof(bytes)) {
     // A cut file holds no value; a partial word would be a wrong one.
@@ -147,13 +132,7 @@ bool BaseUtils::WriteChecksum(Glib::ustring const& path, unsigned long value) {
   }
   unsigned char bytes[kChecksumFileSize];
   SparvoInternal::StoreLE32(bytes, static_cast<uint32_t>(value));
-  size_t put = 0;
-  while (put < sizeof(bytes)) {
-    const ssize_t n = ::write(fd, bytes + put, sizeof(bytes) - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    put += static_cast<size_t>(n);
-  }
+  const size_t put = SparvoInternal::WriteFully(fd, bytes, sizeof(bytes));
   const bool closed = ::close(fd) == 0;
   if (put != sizeof(bytes) || !closed) {
     Trace("BaseUtils::WriteChecksum unable to write file %s\n", path.c_str());

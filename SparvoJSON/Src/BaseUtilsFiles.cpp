@@ -2,7 +2,6 @@
 // removal, plain, recursive and atomic copies, free space and small helpers.
 #include "BaseUtils.h"
 
-#include <errno.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -12,11 +11,13 @@
 #include <utility>
 #include <vector>
 
+#include "FdTransfer.h"
 #include "FileUtils.h"
 #include "MetaInfo.h"
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "SystemData.h"
+#include "SystemDataText.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
@@ -30,10 +31,16 @@ typedef std::pair<dev_t, ino_t> FileId;
 
 FileId IdOf(const struct stat& st) { return FileId(st.st_dev, st.st_ino); }
 
-// A trailing "/" would make the status call follow the link, so it is left off.
-bool IsLink(const Glib::ustring& path) {
+// A trailing "/" makes the file system follow a link, so calls about the link itself
+// leave it off.
+std::string WithoutTrailingSlash(const Glib::ustring& path) {
   std::string bare = path.raw();
   while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
+  return bare;
+}
+
+bool IsLink(const Glib::ustring& path) {
+  const std::string bare = WithoutTrailingSlash(path);
   struct stat st;
   return pxos::Lstat(bare.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
@@ -59,15 +66,6 @@ int OpenRegularSource(const Glib::ustring& path, struct stat* st) {
   return fd;
 }
 
-// One read, retried after a signal; <0 on an error, 0 at the end.
-ssize_t ReadPiece(int fd, char* buffer) {
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, kCopyPiece);
-    if (n < 0 && errno == EINTR) continue;
-    return n;
-  }
-}
-
 enum class CopyEnd { kDone, kReadFailed, kWriteFailed };
 
 // Moves the source to `write` piece by piece until its end or a failure.
@@ -75,22 +73,11 @@ template <typename Write>
 CopyEnd CopyPieces(int in, Write write) {
   char buffer[kCopyPiece];
   for (;;) {
-    const ssize_t n = ReadPiece(in, buffer);
+    const ssize_t n = SparvoInternal::ReadSome(in, buffer, sizeof(buffer));
     if (n == 0) return CopyEnd::kDone;
     if (n < 0) return CopyEnd::kReadFailed;
     if (!write(buffer, static_cast<size_t>(n))) return CopyEnd::kWriteFailed;
   }
-}
-
-bool WriteAll(int fd, const char* data, size_t size) {
-  size_t put = 0;
-  while (put < size) {
-    const ssize_t n = ::write(fd, data + put, size - put);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    put += static_cast<size_t>(n);
-  }
-  return true;
 }
 
 // Deletes what lies below `path`; at `depth` 0 the plain files stay (RMDirs). Every level
@@ -195,9 +182,8 @@ bool BaseUtils::CreateFile(Glib::ustring const& path) {
 
 bool BaseUtils::EnumFolder(Glib::ustring const& folder, tEnumFolderCallback callback, tFileSelect select,
                            void* userData) {
-  const std::string& raw = folder.raw();
-  const std::string prefix = (!raw.empty() && raw.back() == '/') ? raw : raw + "/";
-  DIR* dir = pxos::Opendir(raw.c_str());
+  const std::string prefix = SparvoInternal::WithTrailingSlash(folder).raw();
+  DIR* dir = pxos::Opendir(folder.c_str());
   if (dir == nullptr) return false;
   while (struct dirent* entry = readdir(dir)) {
     const std::string name(entry->d_name);
@@ -218,9 +204,7 @@ bool BaseUtils::RM(Glib::ustring const& path) {
     for (const CPath& entry : kernel.GetFilesInDirectory(path)) RM(entry);
     pxos::Rmdir(path.c_str());
   } else {
-    std::string bare = path.raw();
-    while (bare.size() > 1 && bare.back() == '/') bare.pop_back();
-    pxos::Unlink(bare.c_str());
+    pxos::Unlink(WithoutTrailingSlash(path).c_str());
   }
   return true;
 }
@@ -236,11 +220,9 @@ bool BaseUtils::RecursiveCopy(Glib::ustring const& source, Glib::ustring const& 
   if (pxos::Stat(source.c_str(), &sourceStat) != 0 || !S_ISDIR(sourceStat.st_mode)) return false;
   if (!DirectoryExists(destination) && !CreateDirectory(destination)) return false;
   if (pxos::Stat(destination.c_str(), &destinationStat) != 0) return false;
-  const std::string& raw = destination.raw();
   bool ok = true;
   std::vector<FileId> openFolders(1, IdOf(sourceStat));
-  CopyWalk walk{this, Glib::ustring(!raw.empty() && raw.back() == '/' ? raw : raw + "/"), IdOf(destinationStat),
-                &openFolders, &ok};
+  CopyWalk walk{this, SparvoInternal::WithTrailingSlash(destination), IdOf(destinationStat), &openFolders, &ok};
   if (!EnumFolder(source, CopyEntry, kSelectAll, &walk)) return false;
   return ok;
 }
@@ -264,7 +246,7 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
     Trace("BaseUtils::CopyPNGFile unable to write %s\n", destination.c_str());
     return false;
   }
-  bool ok = CopyPieces(in, [out](const char* data, size_t size) { return WriteAll(out, data, size); }) ==
+  bool ok = CopyPieces(in, [out](const char* data, size_t size) { return SparvoInternal::WriteFully(out, data, size) == size; }) ==
             CopyEnd::kDone;
   ::close(in);
   if (::close(out) != 0) ok = false;

@@ -3,7 +3,6 @@
 #include "BaseUtils.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "FileIO.h"
 #include "MfgData.h"
@@ -17,7 +16,6 @@ namespace {
 
 const char kUsbDevices[] = "/sys/class/usb_device/";
 const uint32_t kRootHub = 0x1D6B0001;  // the USB 1.1 root hub, always listed
-const size_t kRecordLocaleBytes = 8;   // not necessarily terminated
 
 // One half of the id: the hexadecimal text of a kernel file, 0 when it cannot be read.
 uint32_t ReadHalf(Glib::ustring const& path) {
@@ -47,14 +45,8 @@ unsigned char EnumDeviceCallback(Glib::ustring const& device, void* data) {
 // The factory locale's language: the record's locale cut to five characters, "en-us"
 // when the record cannot be read or holds none.
 std::string FactoryLanguage() {
-  char text[kRecordLocaleBytes + 1];
-  memset(text, 0, sizeof(text));
-  CMfgData record;
-  if (record.Init() == 0) record.GetLocale(text);
-  record.Exit();
-  text[5] = '\0';
-  const std::string locale = text[0] != '\0' ? text : "en-us";
-  return locale.substr(0, 2);
+  const std::string locale = SparvoInternal::RecordedLocale();
+  return locale.empty() ? "en" : locale.substr(0, 2);
 }
 
 // The content package of an accessory without its version suffix; "" for a language

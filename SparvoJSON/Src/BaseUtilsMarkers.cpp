@@ -18,17 +18,14 @@
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
+using SparvoInternal::IsPlainName;
 using SparvoInternal::Slice;
+using SparvoInternal::WithTrailingSlash;
 
 namespace {
 
 const char kWrapper[] = "/tmp/bam-wrapper";
 const size_t kVersionBuffer = 64;
-
-Glib::ustring WithSlash(Glib::ustring const& folder) {
-  const std::string& raw = folder.raw();
-  return (!raw.empty() && raw.back() == '/') ? folder : folder + "/";
-}
 
 // The title's folder: the path up to and including its last "/" ("" without one).
 Glib::ustring TitleFolder(Glib::ustring const& title) {
@@ -56,12 +53,6 @@ const char* AssetPrefix(BaseUtils::tPlatformType type) {
 bool IsPlainAbsolute(std::string const& path) {
   if (path.empty() || path[0] != '/') return false;
   return path.find("/../") == std::string::npos && (path.size() < 3 || path.compare(path.size() - 3, 3, "/..") != 0);
-}
-
-// A package id names one file in the request folder, nothing above or below it.
-bool IsPlainName(Glib::ustring const& id) {
-  const std::string& raw = id.raw();
-  return !raw.empty() && raw != "." && raw != ".." && raw.find('/') == std::string::npos;
 }
 
 // Texts in the wrapper reach a shell; ordinary paths pass as they are, anything else is quoted.
@@ -104,7 +95,7 @@ void Segments(char const* text, std::string segments[], size_t capacity, size_t&
 
 }  // namespace
 
-bool BaseUtils::HasDoomPackage(Glib::ustring folder) { return FileExists(WithSlash(folder) + "doom"); }
+bool BaseUtils::HasDoomPackage(Glib::ustring folder) { return FileExists(WithTrailingSlash(folder) + "doom"); }
 
 bool BaseUtils::HasDoomPackage() { return HasDoomPackage(CSystemData::Instance()->GetRootPath()); }
 

@@ -2,6 +2,7 @@
 // MfgData1), with a CRC-32 in its last four bytes. Private to the data library.
 #pragma once
 #include <cstdint>
+#include <string>
 
 class CPartition;
 
@@ -106,3 +107,9 @@ class CMfgData {
   int32_t mChecksum0;  // -1 not examined, 0 valid, 1 invalid
   int32_t mChecksum1;
 };
+
+namespace SparvoInternal {
+// The locale of a record that loads, cut to five characters ("en-us"); "" when the record
+// cannot be read or holds none.
+std::string RecordedLocale();
+}  // namespace SparvoInternal

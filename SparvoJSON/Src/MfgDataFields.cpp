@@ -49,21 +49,14 @@ int CMfgData::SetTextField(int offset, int size, char const* text) {
 int CMfgData::GetInts(int offset, int count, int* values) {
   unsigned char bytes[4 * kMaxInts];
   if (values == nullptr || count > kMaxInts || GetField(offset, 4 * count, bytes) != 0) return 1;
-  for (int i = 0; i < count; ++i) {
-    const unsigned char* p = bytes + 4 * i;
-    uint32_t word = SparvoInternal::LoadLE32(p);
-    values[i] = static_cast<int32_t>(word);
-  }
+  for (int i = 0; i < count; ++i) values[i] = static_cast<int32_t>(SparvoInternal::LoadLE32(bytes + 4 * i));
   return 0;
 }
 
 int CMfgData::SetInts(int offset, int count, const int* values) {
   unsigned char bytes[4 * kMaxInts];
   if (values == nullptr || count > kMaxInts) return 1;
-  for (int i = 0; i < count; ++i) {
-    uint32_t word = static_cast<uint32_t>(values[i]);
-    for (int b = 0; b < 4; ++b) bytes[4 * i + b] = static_cast<unsigned char>(word >> (8 * b));
-  }
+  for (int i = 0; i < count; ++i) SparvoInternal::StoreLE32(bytes + 4 * i, static_cast<uint32_t>(values[i]));
   return SetField(offset, 4 * count, bytes);
 }
 
@@ -170,4 +163,14 @@ int CMfgData::SetAccelerometerCalData(long* values) {
   for (int i = 0; i < kAccelCalCount; ++i)
     words[i] = static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned long>(values[i])));
   return SetInts(kAccelCal, kAccelCalCount, words);
+}
+
+std::string SparvoInternal::RecordedLocale() {
+  // The field need not be terminated.
+  char text[kLocaleSize + 1] = {};
+  CMfgData record;
+  if (record.Init() == 0) record.GetLocale(text);
+  record.Exit();
+  text[5] = '\0';
+  return text;
 }

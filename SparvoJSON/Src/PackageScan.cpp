@@ -43,14 +43,4 @@ bool PlayerMayUse(OZM::CMetaInfo const& meta, tPlayerID player) {
   return false;
 }
 
-bool IsPlainName(Glib::ustring const& id) {
-  const std::string& raw = id.raw();
-  return !raw.empty() && raw != "." && raw != ".." && raw.find('/') == std::string::npos;
-}
-
-Glib::ustring WithTrailingSlash(Glib::ustring const& folder) {
-  const std::string& raw = folder.raw();
-  return (!raw.empty() && raw.back() == '/') ? folder : folder + "/";
-}
-
 }  // namespace SparvoInternal

@@ -4,6 +4,7 @@
 #include <functional>
 #include <glibmm/ustring.h>
 #include "PlayerID.h"
+#include "SystemDataText.h"  // IsPlainName, WithTrailingSlash
 
 namespace OZM {
 class CMetaInfo;
@@ -23,12 +24,5 @@ bool IsAddOnOfRunningTitle(OZM::CMetaInfo const& meta, char const* kind);
 
 // "DeviceAccess" is 1, or the "ProfileAccess" list holds the player's number.
 bool PlayerMayUse(OZM::CMetaInfo const& meta, tPlayerID player);
-
-// The package id can name one folder or file inside another: not empty, not "." or "..",
-// and without a "/". Anything else would put files outside the folder meant for them.
-bool IsPlainName(Glib::ustring const& id);
-
-// The folder with "/" appended unless it already ends in one.
-Glib::ustring WithTrailingSlash(Glib::ustring const& folder);
 
 }  // namespace SparvoInternal

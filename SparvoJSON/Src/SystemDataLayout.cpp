@@ -4,6 +4,7 @@
 #include "LibraryDebug.h"
 #include "PkgPathBase.h"
 #include "SystemDataSettings.h"
+#include "SystemDataText.h"
 
 using namespace Plovix::Tessel;
 
@@ -74,10 +75,7 @@ CPath CSystemData::GetDataPath() {
   return mDataPath;
 }
 
-CPath CSystemData::GetCYOsPath() {
-  const std::string& raw = mCYOsPath.raw();
-  return (!raw.empty() && raw.back() == '/') ? mCYOsPath : mCYOsPath + "/";
-}
+CPath CSystemData::GetCYOsPath() { return SparvoInternal::WithTrailingSlash(mCYOsPath); }
 
 CPath CSystemData::GetMDLsPath() { return mKobiLegacyFlag ? CPath("/PX/Base/KobiMDLs/") : mMDLsPath; }
 

@@ -2,8 +2,6 @@
 // language-pack folders that follow from the locale.
 #include "SystemData.h"
 
-#include <cstring>
-
 #include "LibraryDebug.h"
 #include "MfgData.h"
 #include "SystemDataSettings.h"
@@ -11,22 +9,6 @@
 
 using namespace Plovix::Tessel;
 using SparvoInternal::Slice;
-
-namespace {
-// The record's locale field is 8 bytes and need not be terminated.
-const size_t kMfgLocaleBytes = 8;
-
-Glib::ustring MfgLocale() {
-  char text[kMfgLocaleBytes + 1];
-  memset(text, 0, sizeof(text));
-  CMfgData record;
-  record.Init();
-  record.GetLocale(text);
-  record.Exit();
-  text[5] = '\0';
-  return Glib::ustring(text);
-}
-}  // namespace
 
 Glib::ustring CSystemData::LanguagePackOf(Glib::ustring const& code) {
   return mRootPath + "Bulk/LanguagePack_" + Slice(code, 0, 2) + "/";
@@ -40,7 +22,7 @@ Glib::ustring CSystemData::GetLocaleCode() {
     return setting;
   }
   debug_mpi.DebugOut(kDbgLvlImportant, "CSystemData::GetLocaleCode unable to read from settings.cfg, using mfg_data\n");
-  const Glib::ustring recorded = MfgLocale();
+  const Glib::ustring recorded(SparvoInternal::RecordedLocale());
   if (recorded.empty() || Slice(recorded, 2, 1) != "-") {
     debug_mpi.DebugOut(kDbgLvlImportant, "CSystemData::GetLocaleCode unable to read from mfg_data, using en-us\n");
     return "en-us";

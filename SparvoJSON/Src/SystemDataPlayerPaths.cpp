@@ -5,18 +5,14 @@
 #include "LibraryDebug.h"
 #include "MetaInfo.h"
 #include "PkgPathBase.h"
+#include "SystemDataText.h"
 
 using namespace Plovix::Tessel;
+using SparvoInternal::WithTrailingSlash;
 
 namespace {
 
 Glib::ustring Decimal(int value) { return BaseUtils::Instance()->itoa(value); }
-
-// Appends "/" when the path is empty or does not end in one.
-Glib::ustring WithSlash(Glib::ustring const& path) {
-  const std::string& raw = path.raw();
-  return (!raw.empty() && raw.back() == '/') ? path : path + "/";
-}
 
 // Creates the folder (every missing level) when it is not there.
 CPath Ensured(CPath const& path) {
@@ -31,7 +27,7 @@ Glib::ustring CSystemData::GameFolderName() {
   return GetKobiLegacyFlag() ? GetCurrentGameID() : GetCurrentGamePackageID();
 }
 
-CPath CSystemData::GetDataProfilePath(tPlayerID player) { return WithSlash(mDataPath + "Local/" + Decimal(player)); }
+CPath CSystemData::GetDataProfilePath(tPlayerID player) { return WithTrailingSlash(mDataPath + "Local/" + Decimal(player)); }
 
 CPath CSystemData::GetDataProfileLogPath(tPlayerID player) {
   CPkgPathBase paths;
@@ -63,14 +59,14 @@ CPath CSystemData::GetUploadDataPath(Glib::ustring sub) {
 
 CPath CSystemData::GetDataGamePath() {
   WarnDeprecated("Plovix::Tessel::CPath CSystemData::GetDataGamePath()");
-  const CPath path = WithSlash(mDataPath + "Local/" + "All/" + GameFolderName());
+  const CPath path = WithTrailingSlash(mDataPath + "Local/" + "All/" + GameFolderName());
   BaseUtils::Instance()->CreateDirectory(path);
   return path;
 }
 
 CPath CSystemData::GetDataProfileGamePath(tPlayerID player) {
   WarnDeprecated("Plovix::Tessel::CPath CSystemData::GetDataProfileGamePath(tPlayerID)");
-  const CPath path = WithSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());
+  const CPath path = WithTrailingSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());
   BaseUtils::Instance()->CreateDirectory(path);
   return path;
 }
@@ -79,9 +75,9 @@ CPath CSystemData::GetDataProfileGamePath(tPlayerID player, tStorageType type) {
   debug_mpi.DebugOut(kDbgLvlVerbose, "WARNING:  Use of deprecated function:  CSystemData::GetDataProfileGamePath(...)\n");
   CPath path;
   if (type == kStorageLocal || type == kStorageShared) {
-    path = WithSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());
+    path = WithTrailingSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());
   } else if (type == kStorageUpload) {
-    path = WithSlash(mDataPath + "Uploads/" + Decimal(player) + "/" + GameFolderName());
+    path = WithTrailingSlash(mDataPath + "Uploads/" + Decimal(player) + "/" + GameFolderName());
   } else {
     return path;  // no such storage
   }

@@ -45,7 +45,7 @@ void CSystemData::SetCurrentTitlePath(Glib::ustring const& path) {
   const Glib::ustring country = Slice(current, 3, 2);
   if (language == Slice(current, 0, 2)) return;
 
-  const Glib::ustring table = mRootPath + "Bulk/LanguagePack_" + language + "/Data/CountryConversion.json";
+  const Glib::ustring table = LanguagePackOf(language) + "Data/CountryConversion.json";
   if (BaseUtils::Instance()->FileExists(table)) {
     OZM::CJSonFile conversion(table, 0);
     conversion.Load();

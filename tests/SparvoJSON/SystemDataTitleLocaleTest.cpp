@@ -100,6 +100,10 @@ TEST(SystemDataLocale, RecordAnswersAreNeverCached) {
     // Computed from the locale, not stored.
     EXPECT_EQ("/PX/Bulk/LanguagePack_" + std::string(c.locale, 2) + "/", Data()->GetLanguagePackPath().raw());
   }
+  // A copy cut short does not load: its bytes are not read, however they begin.
+  SetRecordLocale("de-de");
+  pxtest::WriteFile(mfgtest::kCopy0, pxtest::ReadFile(mfgtest::kCopy0).substr(0, 200));
+  EXPECT_EQ("en-us", Locale());
   // A record that cannot be read at all.
   pxtest::RemoveAll("/proc/mtd");
   EXPECT_EQ("en-us", Locale());
