@@ -1,4 +1,5 @@
 #include "Dataset.h"
+#include "FdTransfer.h"
 #include "LittleEndian.h"
 
 #include <errno.h>
@@ -36,14 +37,7 @@ bool UsableSize(const std::string& path, uint32_t& size) {
 bool ReadExactly(const std::string& path, unsigned char* dst, uint32_t size) {
   EFdWrapper fd(pxos::Open(path.c_str(), O_RDONLY));
   if (fd.Get() == -1) return false;
-  uint32_t done = 0;
-  while (done < size) {
-    const ssize_t n = ::read(fd.Get(), dst + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<uint32_t>(n);
-  }
-  return true;
+  return SparvoInternal::ReadFully(fd.Get(), dst, size) == size;
 }
 
 // Turns the list's whole words into offsets; false when a link word or the place it refers
