@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/stat.h>
 
 #include "pxos/DeviceImage.h"
 
@@ -43,6 +44,16 @@ std::string Root() { return gRoot; }
 std::string Host(const std::string& logical) { return gRoot + logical; }
 
 bool Exists(const std::string& logical) { return fs::exists(Host(logical)); }
+
+bool IsDir(const std::string& logical) {
+  struct stat st;
+  return stat(Host(logical).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+mode_t ModeOf(const std::string& logical) {
+  struct stat st;
+  return stat(Host(logical).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
+}
 
 std::string ReadFile(const std::string& logical) {
   std::ifstream in(Host(logical), std::ios::binary);

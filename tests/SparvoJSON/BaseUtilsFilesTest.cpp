@@ -21,10 +21,7 @@ using namespace Plovix::Tessel;
 namespace {
 BaseUtils* Utils() { return BaseUtils::Instance(); }
 
-bool IsDir(const std::string& logical) {
-  struct stat st;
-  return stat(pxtest::Host(logical).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using pxtest::IsDir;
 
 std::string Bytes(size_t n, unsigned seed) {
   std::string s(n, '\0');

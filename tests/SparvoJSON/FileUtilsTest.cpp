@@ -13,15 +13,9 @@
 using namespace Plovix::Tessel;
 
 namespace {
-mode_t ModeOf(const std::string& logical) {
-  struct stat st;
-  return stat(pxtest::Host(logical).c_str(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
+using pxtest::ModeOf;
 
-bool IsDir(const std::string& logical) {
-  struct stat st;
-  return stat(pxtest::Host(logical).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using pxtest::IsDir;
 
 std::string Pattern(size_t n) {
   std::string s(n, '\0');

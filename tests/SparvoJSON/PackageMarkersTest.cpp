@@ -23,11 +23,7 @@ const std::string kInventory = "/PX/Bulk/Data/Uploads/0/WEK3-0x0017000C-999999/"
 
 int Sign(int n) { return (n > 0) - (n < 0); }
 
-mode_t ModeOf(const std::string& logical) {
-  struct stat st;
-  if (stat(pxtest::Host(logical).c_str(), &st) != 0) return 0;
-  return st.st_mode & 07777;
-}
+using pxtest::ModeOf;
 
 void SetPlayer(int player) {
   char line[32];

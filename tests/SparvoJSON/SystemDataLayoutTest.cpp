@@ -15,10 +15,7 @@ using namespace Plovix::Tessel;
 namespace {
 CSystemData* Data() { return CSystemData::Instance(); }
 
-bool IsDir(const std::string& logical) {
-  struct stat st;
-  return stat(pxtest::Host(logical).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
+using pxtest::IsDir;
 
 void SetCurrentPlayer(const std::string& value) {
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "CurrProfile=" + value + "\n");

@@ -28,6 +28,30 @@ TEST(DeviceRoot, MapsAbsolutePathsOnly) {
   EXPECT_EQ("/elsewhere", pxos::LogicalPath("/elsewhere"));
 }
 
+// ".." stops at the device's "/", as it does on the device: no logical path leaves the root.
+TEST(DeviceRoot, DotDotStaysInsideTheRoot) {
+  const std::string root = pxtest::Root();
+  struct Case {
+    std::string logical, host;
+  } cases[] = {
+      {"/../etc/passwd", root + "/etc/passwd"},
+      {"/PX/../../../tmp/x", root + "/tmp/x"},
+      {"/PX/Bulk/./../Base/", root + "/PX/Base/"},
+      {"/PX/..", root + "/"},
+      {"/PX/...", root + "/PX/..."},  // a plain name
+      {"/PX/.hidden", root + "/PX/.hidden"},
+      {root + "/../../etc/passwd", root + "/etc/passwd"},  // already under the root
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.host, pxos::HostPath(c.logical)) << c.logical;
+  pxtest::WriteFile("/etc/inside.txt", "in");
+  FILE* f = pxos::Fopen("/PX/Bulk/../../../../etc/inside.txt", "r");
+  ASSERT_NE(nullptr, f);
+  char text[3] = {};
+  EXPECT_EQ(2u, fread(text, 1, 2, f));
+  fclose(f);
+  EXPECT_STREQ("in", text);
+}
+
 TEST(DeviceRoot, UnsetOrEmptyIsIdentity) {
   std::string saved = pxtest::Root();
   setenv("PX_DEVICE_ROOT", "", 1);

@@ -10,6 +10,7 @@
 #include "Plovix/Tessel/HostControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/Platform.h"
+#include "pxos/DeviceSeams.h"
 
 using namespace Plovix::Tessel;
 
@@ -54,6 +55,21 @@ namespace {
 std::atomic<int> gFired{0};
 void OnTimer(unsigned long) { ++gFired; }
 }  // namespace
+
+// The SDK's calendar reads and the system's own read one clock: the device's RTC.
+TEST(SdkKernel, CalendarFollowsThePinnedClock) {
+  pxos::rtc::PinCalendarTime(1230768000 + 3 * 3600 + 4 * 60 + 5);  // 2009-01-01 03:04:05 UTC
+  CKernelMPI kernel;
+  unsigned long seconds = 0;
+  EXPECT_EQ(kNoErr, kernel.GetElapsedAsSec(seconds));
+  EXPECT_EQ(1230768000ul + 11045, seconds);
+  current_time now{};
+  EXPECT_EQ(kNoErr, kernel.GetElapsedTimeAsStructure(now));
+  EXPECT_EQ(109, now.year);
+  EXPECT_EQ(3, now.hour);
+  EXPECT_EQ(5, now.sec);
+  pxos::rtc::UnpinCalendarTime();
+}
 
 TEST(SdkKernel, TimerFiresOnceWhenVirtualTimeReachesIt) {
   CKernelMPI kernel;

@@ -5,6 +5,7 @@
 #include <time.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <vector>
@@ -59,16 +60,19 @@ int MtdErase(int fd, uint32_t start, uint32_t length) {
       errno = EIO;
       return -1;
     }
-    // Simulated partition: an erased NOR block reads as all ones.
-    std::vector<unsigned char> ones(length, 0xFF);
-    size_t done = 0;
-    while (done < ones.size()) {
-      ssize_t n = pwrite(fd, ones.data() + done, ones.size() - done, static_cast<off_t>(start + done));
+    // Simulated partition: an erased NOR block reads as all ones. Written a block at a time,
+    // so no request size decides how much memory is taken.
+    static const std::vector<unsigned char> ones(64 * 1024, 0xFF);
+    const uint64_t end = static_cast<uint64_t>(start) + length;
+    uint64_t at = start;
+    while (at < end) {
+      const size_t chunk = static_cast<size_t>(std::min<uint64_t>(ones.size(), end - at));
+      ssize_t n = pwrite(fd, ones.data(), chunk, static_cast<off_t>(at));
       if (n < 0) {
         if (errno == EINTR) continue;
         return -1;
       }
-      done += static_cast<size_t>(n);
+      at += static_cast<uint64_t>(n);
     }
     return 0;
   }

@@ -1,6 +1,7 @@
 // The SDK clock: monotonic real time, or a frozen virtual clock that tests advance.
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <time.h>
 
@@ -14,6 +15,7 @@ namespace Host {
 namespace {
 std::atomic<bool> gFrozen{false};
 std::atomic<uint64_t> gVirtualUSecs{0};
+std::mutex gChangeLock;  // one freeze, advance or unfreeze at a time; reads take no lock
 
 uint64_t RealUSecs() {
   timespec ts;
@@ -33,22 +35,31 @@ void SleepMSecs(unsigned long msecs) {
 }
 
 void FreezeClock(uint64_t usecs) {
-  gVirtualUSecs = usecs;
-  gFrozen = true;
+  {
+    std::lock_guard<std::mutex> g(gChangeLock);
+    gVirtualUSecs = usecs;
+    gFrozen = true;
+  }
   TimerService::Instance().ClockChanged();
 }
 
 void AdvanceClock(uint64_t usecs) {
-  if (!gFrozen) {
-    gVirtualUSecs = RealUSecs();
-    gFrozen = true;
+  {
+    std::lock_guard<std::mutex> g(gChangeLock);
+    if (!gFrozen) {
+      gVirtualUSecs = RealUSecs();
+      gFrozen = true;
+    }
+    gVirtualUSecs += usecs;
   }
-  gVirtualUSecs += usecs;
   TimerService::Instance().ClockChanged();
 }
 
 void UnfreezeClock() {
-  gFrozen = false;
+  {
+    std::lock_guard<std::mutex> g(gChangeLock);
+    gFrozen = false;
+  }
   TimerService::Instance().ClockChanged();
 }
 

@@ -66,8 +66,15 @@ bool Quiet() {
 CDebugMPI::CDebugMPI(tDebugSignature moduleId) : mModule(moduleId), mLevel(kDbgLvlVerbose) {}
 CDebugMPI::~CDebugMPI() {}
 
-void CDebugMPI::SetDebugLevel(tDebugLevel level) { mLevel = level; }
-tDebugLevel CDebugMPI::GetDebugLevel() const { return mLevel; }
+// The level is read under the debug lock by every output, from any thread.
+void CDebugMPI::SetDebugLevel(tDebugLevel level) {
+  std::lock_guard<std::mutex> g(Host::DebugLock());
+  mLevel = level;
+}
+tDebugLevel CDebugMPI::GetDebugLevel() const {
+  std::lock_guard<std::mutex> g(Host::DebugLock());
+  return mLevel;
+}
 
 void CDebugMPI::SetMasterDebugLevel(tDebugLevel level) {
   std::lock_guard<std::mutex> g(Host::DebugLock());

@@ -12,6 +12,7 @@
 
 #include "HostState.h"
 #include "TimerService.h"
+#include "pxos/DeviceSeams.h"
 #include "pxos/FileSystem.h"
 
 namespace Plovix {
@@ -56,12 +57,12 @@ unsigned long CKernelMPI::GetElapsedTimeAsMSecs() const {
 }
 
 tErrType CKernelMPI::GetElapsedAsSec(unsigned long& seconds) const {
-  seconds = static_cast<uint32_t>(time(nullptr));
+  seconds = static_cast<uint32_t>(pxos::CalendarTime());
   return kNoErr;
 }
 
 tErrType CKernelMPI::GetElapsedTimeAsStructure(current_time& now) const {
-  time_t t = time(nullptr);
+  time_t t = pxos::CalendarTime();
   struct tm tmv;
   localtime_r(&t, &tmv);
   now.sec = tmv.tm_sec;
