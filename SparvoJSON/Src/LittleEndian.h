@@ -5,6 +5,17 @@
 
 namespace SparvoInternal {
 
+// A number of 1 to 4 bytes (record fields are 1, 2 or 4 bytes wide).
+inline uint32_t LoadLE(const unsigned char* p, unsigned width) {
+  uint32_t value = 0;
+  for (unsigned i = 0; i < width && i < 4; ++i) value |= static_cast<uint32_t>(p[i]) << (8 * i);
+  return value;
+}
+
+inline void StoreLE(unsigned char* p, uint32_t value, unsigned width) {
+  for (unsigned i = 0; i < width && i < 4; ++i) p[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
 inline uint32_t LoadLE32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
          static_cast<uint32_t>(p[3]) << 24;

@@ -4,15 +4,15 @@
 #include <cstdlib>
 
 #include "BaseUtils.h"
+#include "LittleEndian.h"
+
+using SparvoInternal::StoreLE;
+using SparvoInternal::StoreLE32;
 
 namespace {
 const uint32_t kShortHeaderSize = 6;
 const uint32_t kLongHeaderSize = 10;
 const unsigned long kLongForm = 255;
-
-void PutLittleEndian(unsigned char* out, uint32_t value, unsigned width) {
-  for (unsigned i = 0; i < width; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
 }  // namespace
 
 // Records add no fields to CLogData, so this size fits them all. A maker that asks for the
@@ -59,10 +59,10 @@ void CLogData::SetHeader(unsigned char type, unsigned long length) {
   }
   if (mpPack == nullptr) return;
   unsigned char header[kLongHeaderSize];
-  PutLittleEndian(header, mTimeStamp, 4);
+  StoreLE32(header, mTimeStamp);
   header[4] = mType;
   header[5] = mShortLength;
-  PutLittleEndian(header + 6, mLongLength, 4);
+  StoreLE32(header + 6, mLongLength);
   mpPack->SetField(0, header, mShortLength == kLongForm ? kLongHeaderSize : kShortHeaderSize);
 }
 
@@ -71,11 +71,7 @@ int32_t CLogData::GetIntField(unsigned long index) const {
   unsigned char const* field = mpPack->GetField(index);
   if (field == nullptr) return 0;
   // Only the field's own bytes: a narrower number is not mixed with its neighbour.
-  uint32_t width = mpPack->GetFieldSize(index);
-  if (width > 4) width = 4;
-  uint32_t value = 0;
-  for (uint32_t i = 0; i < width; ++i) value |= static_cast<uint32_t>(field[i]) << (8 * i);
-  return static_cast<int32_t>(value);
+  return static_cast<int32_t>(SparvoInternal::LoadLE(field, mpPack->GetFieldSize(index)));
 }
 
 char const* CLogData::GetStringField(unsigned long index) const {
@@ -107,7 +103,7 @@ void CLogData::Pack(unsigned char type, std::initializer_list<tField> fields) {
       if (f.text != nullptr) mpPack->SetField(index, f.text, 0);
     } else {
       unsigned char bytes[4];
-      PutLittleEndian(bytes, f.number, f.width);
+      StoreLE(bytes, f.number, f.width);
       mpPack->SetField(index, bytes, f.width);
     }
     ++index;

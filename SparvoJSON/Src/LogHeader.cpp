@@ -35,7 +35,7 @@ CLogHeader::CLogHeader(unsigned char const* bytes, int length) : mValid(false) {
   memset(mSerialText, 0, sizeof(mSerialText));
   if (bytes == nullptr || length < static_cast<int>(kSize)) return;
   if (memcmp(bytes, mConstData, kConstSize) != 0) return;
-  unsigned short platform = static_cast<unsigned short>(bytes[kPlatformOffset] | (bytes[kPlatformOffset + 1] << 8));
+  const uint32_t platform = SparvoInternal::LoadLE(bytes + kPlatformOffset, 2);
   if (platform < 1 || platform > kHighestPlatformCode) return;
   memcpy(mBytes, bytes, kSize);
   memcpy(mSerialText, mBytes + kSerialOffset, kSerialNumSize);
@@ -52,8 +52,7 @@ void CLogHeader::SetWord(size_t offset, unsigned long value) {
 }
 
 void CLogHeader::SetPlatform(unsigned short code) {
-  mBytes[kPlatformOffset] = static_cast<unsigned char>(code);
-  mBytes[kPlatformOffset + 1] = static_cast<unsigned char>(code >> 8);
+  SparvoInternal::StoreLE(mBytes + kPlatformOffset, code, 2);
 }
 
 void CLogHeader::SetDeviceSerialNum(char const* serial) {
@@ -75,7 +74,7 @@ void CLogHeader::SetFlags(unsigned long value) { SetWord(kFlagsOffset, value); }
 
 unsigned short CLogHeader::GetPlatform() const {
   if (!mValid) return 0;
-  return static_cast<unsigned short>(mBytes[kPlatformOffset] | (mBytes[kPlatformOffset + 1] << 8));
+  return static_cast<unsigned short>(SparvoInternal::LoadLE(mBytes + kPlatformOffset, 2));
 }
 
 char const* CLogHeader::GetDeviceSerialNum() const { return mValid ? mSerialText : nullptr; }

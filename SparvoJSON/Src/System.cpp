@@ -6,7 +6,6 @@
 
 #include "BaseUtils.h"
 #include "LocaleHandoff.h"
-#include "PkgPathBase.h"
 #include "Plovix/Tessel/DebugMPI.h"
 
 namespace OZM {
@@ -15,17 +14,14 @@ namespace {
 const unsigned short kDebugModule = 641;
 const uint32_t kAllOnes = 0xFFFFFFFFu;
 
-// settings.cfg sits in /PX/Bulk, not in the System folder of the family tables, so the
-// path comes from a one-type configuration of its own.
+// settings.cfg sits in /PX/Bulk, not in the System folder of the family tables.
+const char kSettingsFile[] = "/PX/Bulk/settings.cfg";
+
 CSettingsCfgFile* NewSettingsFile() {
-  tPackageType types[] = {"System"};
-  char const* dirs[] = {"Bulk"};
-  tVolumeConfig volume = {"/PX", 1, types};
-  tDirConfig config = {"TumbletRanger", 0, "Bulk/Data/Local", "Bulk/Data/Uploads", 1, types, 1, dirs,
-                       0, nullptr, 0, nullptr, 1, &volume};
-  CPkgPathBase resolver(&config);
-  CSettingsCfgFile* file = new (std::nothrow) CSettingsCfgFile(0, &resolver);
-  if (file != nullptr) file->SetImmediateSynch(true);
+  CSettingsCfgFile* file = new (std::nothrow) CSettingsCfgFile();
+  if (file == nullptr) return nullptr;
+  file->Open(kSettingsFile);  // a missing file is made by the first write
+  file->SetImmediateSynch(true);
   return file;
 }
 
