@@ -8,25 +8,15 @@
 #include <fstream>
 #include <string>
 
-#include "pxos/DeviceImage.h"
 #include "pxos/DeviceRoot.h"
+#include "pxos/host/ScopedDeviceRoot.h"
 
 namespace benchroot {
 
-struct DeviceRoot {
-  std::string path = pxos::InstallDeviceImage(PX_DEVICE_IMAGE_DIR, "/tmp/pxb.XXXXXX");
-  bool made = !path.empty();
-  DeviceRoot() {
-    if (!made) return;
-    setenv("PX_DEVICE_ROOT", path.c_str(), 1);
-    setenv("PX_DEBUG_QUIET", "1", 1);
+struct DeviceRoot : pxos::ScopedDeviceRoot {
+  DeviceRoot() : pxos::ScopedDeviceRoot(PX_DEVICE_IMAGE_DIR, "/tmp/pxb.XXXXXX") {
+    if (ok()) setenv("PX_DEBUG_QUIET", "1", 1);
   }
-  ~DeviceRoot() {
-    std::error_code ec;
-    if (made) std::filesystem::remove_all(path, ec);
-  }
-  DeviceRoot(const DeviceRoot&) = delete;
-  DeviceRoot& operator=(const DeviceRoot&) = delete;
 };
 
 inline void WriteDeviceFile(const std::string& logical, const std::string& bytes) {

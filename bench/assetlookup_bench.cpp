@@ -91,7 +91,7 @@ BENCHMARK(BM_FindWidget);
 
 int main(int argc, char** argv) {
   benchroot::DeviceRoot root;
-  if (!root.made) return 1;
+  if (!root.ok()) return 1;
   MakeTree();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "BaseUtils.h"
+#include "BenchDeviceRoot.h"
 #include "pxos/DeviceRoot.h"
 
 namespace {
@@ -93,11 +94,8 @@ void PrintRatio(const RatioReporter& r, const char* a, const char* b) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  char root[] = "/tmp/pxb.XXXXXX";
-  if (mkdtemp(root) == nullptr) return 1;
-  setenv("PX_DEVICE_ROOT", root, 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
-  std::filesystem::create_directories(std::string(root) + "/PX/Bulk");
+  benchroot::DeviceRoot root;
+  if (!root.ok()) return 1;
 
   gBytes.resize(kFileSize);
   std::mt19937_64 gen(1);
@@ -121,8 +119,5 @@ int main(int argc, char** argv) {
   PrintRatio(reporter, "BM_CalculateChecksum", "BM_ZlibCrc32File");
   PrintRatio(reporter, "BM_BoostCrcMemory", "BM_ZlibCrc32Memory");
   benchmark::Shutdown();
-
-  std::error_code ec;
-  std::filesystem::remove_all(root, ec);
   return 0;
 }

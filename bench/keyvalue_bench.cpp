@@ -3,14 +3,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
 
+#include "BenchDeviceRoot.h"
 #include "MetaInfFile.h"
 #include "SettingsCfgFile.h"
-#include "pxos/DeviceRoot.h"
 
 namespace {
 const char* kFolder = "/PX/Bulk/ProgramFiles/Game";
@@ -29,25 +26,13 @@ const char* kSettingsCfg =
     "Cheats=0x00000000\nRestartAsPlayerID=0x00000000\nRTCAccuracy=0x00000000\nClockInUI=0x00000001\n"
     "SerialNumber=\"SN0123456789\"\n";
 
-void Put(const std::string& logical, const char* content) {
-  std::string host = pxos::HostPath(logical);
-  for (size_t slash = host.find('/', 1); slash != std::string::npos; slash = host.find('/', slash + 1)) {
-    mkdir(host.substr(0, slash).c_str(), 0700);
-  }
-  std::ofstream(host, std::ios::binary) << content;
-}
-
-struct Root {
+// The device root of the whole program, with the two files in place.
+struct Root : benchroot::DeviceRoot {
   Root() {
-    char pattern[] = "/tmp/pxb.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) abort();
-    setenv("PX_DEVICE_ROOT", pattern, 1);
-    Put(std::string(kFolder) + "/meta.inf", kMetaInf);
-    Put(kSettings, kSettingsCfg);
-    root = pattern;
+    if (!ok()) abort();
+    benchroot::WriteDeviceFile(std::string(kFolder) + "/meta.inf", kMetaInf);
+    benchroot::WriteDeviceFile(kSettings, kSettingsCfg);
   }
-  ~Root() { std::filesystem::remove_all(root); }
-  std::string root;
 };
 const Root gRoot;
 

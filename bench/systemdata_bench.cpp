@@ -63,7 +63,7 @@ BENCHMARK(BM_GetLocaleCodeCached);
 
 int main(int argc, char** argv) {
   benchroot::DeviceRoot root;
-  if (!root.made) return 1;
+  if (!root.ok()) return 1;
   WriteDeviceFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000001\nCheats=0x00000000\n");
   WriteRecord();
   // The player is kept between calls once the settings file is older than the file

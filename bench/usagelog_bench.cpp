@@ -81,7 +81,7 @@ BENCHMARK(BM_AppendToOpenStream);
 
 int main(int argc, char** argv) {
   benchroot::DeviceRoot root;
-  if (!root.made) return 1;
+  if (!root.ok()) return 1;
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

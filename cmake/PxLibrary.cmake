@@ -68,3 +68,29 @@ function(px_add_library target)
       FILES_MATCHING PATTERN "*.h")
   endif()
 endfunction()
+
+# px_write_pkgconfig(<target> [DESCRIPTION <text>] [REQUIRES <module>...] [REQUIRES_PRIVATE <module>...])
+# Writes and installs <target>.pc for the library of that name, its headers in include/<target>.
+# The file locates itself (pcfiledir), so the installed tree may be moved.
+function(px_write_pkgconfig target)
+  cmake_parse_arguments(PC "" "DESCRIPTION" "REQUIRES;REQUIRES_PRIVATE" ${ARGN})
+  file(RELATIVE_PATH up ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" up "${up}")
+  string(JOIN " " requires ${PC_REQUIRES})
+  string(JOIN " " requiresPrivate ${PC_REQUIRES_PRIVATE})
+  set(out ${CMAKE_BINARY_DIR}/pkgconfig/${target}.pc)
+  file(WRITE ${out}
+"prefix=\${pcfiledir}/${up}
+libdir=\${prefix}/${CMAKE_INSTALL_LIBDIR}
+includedir=\${prefix}/${CMAKE_INSTALL_INCLUDEDIR}
+
+Name: ${target}
+Description: ${PC_DESCRIPTION}
+Version: ${PROJECT_VERSION}
+Requires: ${requires}
+Requires.private: ${requiresPrivate}
+Cflags: -I\${includedir}/${target}
+Libs: -L\${libdir} -l${target}
+")
+  install(FILES ${out} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endfunction()

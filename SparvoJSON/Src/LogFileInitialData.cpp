@@ -9,7 +9,7 @@
 #include "LogFile.h"
 #include "MetaInfo.h"
 #include "SystemData.h"
-#include "pxos/DeviceSeams.h"
+#include "pxos/Rtc.h"
 
 namespace {
 

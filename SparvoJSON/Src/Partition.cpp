@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "FdTransfer.h"
-#include "pxos/DeviceSeams.h"
+#include "pxos/Mtd.h"
 #include "pxos/FileSystem.h"
 
 namespace {

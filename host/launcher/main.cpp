@@ -1,41 +1,29 @@
 // Launcher stand-in: boots the host device on a fresh device root and reports what the
 // device knows. It grows into starting the application framework as that lands.
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <memory>
 #include <string>
 
 #include "BaseUtils.h"
 #include "SystemData.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/Platform.h"
-#include "pxos/DeviceImage.h"
 #include "pxos/DeviceRoot.h"
+#include "pxos/host/ScopedDeviceRoot.h"
 
 using namespace Plovix::Tessel;
 
-namespace {
-std::string gMadeRoot;  // the root this run laid, removed at exit unless PX_KEEP_ROOT=1
-
-void RemoveMadeRoot() {
-  const char* keep = std::getenv("PX_KEEP_ROOT");
-  if (gMadeRoot.empty() || (keep != nullptr && std::string(keep) == "1")) return;
-  std::error_code ec;
-  std::filesystem::remove_all(gMadeRoot, ec);
-}
-}  // namespace
-
 int main(int argc, char** argv) {
   std::string image = argc > 1 ? argv[1] : "host/device_image";
+  // The root this run lays outlives the library's singletons (made after it, so destroyed
+  // first), then goes unless PX_KEEP_ROOT=1.
+  static std::unique_ptr<pxos::ScopedDeviceRoot> device;
   if (pxos::DeviceRoot().empty()) {
-    std::string root = pxos::InstallDeviceImage(image, "/tmp/pxdev.XXXXXX");
-    if (root.empty()) {
+    device.reset(new pxos::ScopedDeviceRoot(image, "/tmp/pxdev.XXXXXX"));
+    if (!device->ok()) {
       fprintf(stderr, "px-launcher: cannot lay the device image %s\n", image.c_str());
       return 2;
     }
-    setenv("PX_DEVICE_ROOT", root.c_str(), 1);
-    gMadeRoot = root;
-    atexit(RemoveMadeRoot);
   }
   printf("device root: %s\n", pxos::DeviceRoot().c_str());
   printf("platform: %s (id %d, touch screen: %s)\n", GetPlatformName().c_str(), GetPlatformID(),

@@ -1,43 +1,36 @@
+// Test support: the process's device root and helpers on device files by logical path.
 #include "DeviceRootEnvironment.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <sys/stat.h>
 
-#include "pxos/DeviceImage.h"
+#include "pxos/host/ScopedDeviceRoot.h"
 
 namespace fs = std::filesystem;
 
 namespace pxtest {
 
 namespace {
+std::unique_ptr<pxos::ScopedDeviceRoot> gDevice;
 std::string gRoot;
-}
+}  // namespace
 
 void SetUpDeviceRoot() {
-  gRoot = pxos::InstallDeviceImage(PX_DEVICE_IMAGE_DIR, "/tmp/pxr.XXXXXX");
-  if (gRoot.empty()) {
+  gDevice.reset(new pxos::ScopedDeviceRoot(PX_DEVICE_IMAGE_DIR));
+  if (!gDevice->ok()) {
     fprintf(stderr, "cannot create a device root from %s\n", PX_DEVICE_IMAGE_DIR);
     std::exit(2);
   }
-  setenv("PX_DEVICE_ROOT", gRoot.c_str(), 1);
-  setenv("TZ", "UTC", 1);
-  tzset();
+  gRoot = gDevice->path();
   if (std::getenv("PX_DEBUG_QUIET") == nullptr) setenv("PX_DEBUG_QUIET", "1", 1);
 }
 
-void TearDownDeviceRoot() {
-  if (gRoot.empty()) return;
-  const char* keep = std::getenv("PX_KEEP_ROOT");
-  if (keep == nullptr || std::string(keep) != "1") {
-    std::error_code ec;
-    fs::remove_all(gRoot, ec);
-  }
-}
+void TearDownDeviceRoot() { gDevice.reset(); }
 
 std::string Root() { return gRoot; }
 

@@ -6,8 +6,9 @@
 
 namespace pxtest {
 
-// Creates the device root (/tmp/pxr.XXXXXX), fills it from the device image, sets
-// PX_DEVICE_ROOT, TZ=UTC and quiet debug output. Called by the test main before any test.
+// Creates the device root (/tmp/pxr.XXXXXX, pxos::ScopedDeviceRoot): from the device image, with
+// PX_DEVICE_ROOT, TZ=UTC and quiet debug output. Called by the test main before any test; the
+// root is removed at the end unless PX_KEEP_ROOT=1.
 void SetUpDeviceRoot();
 void TearDownDeviceRoot();
 

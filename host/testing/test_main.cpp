@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "DeviceRootEnvironment.h"
-#include "pxos/CommandRunner.h"
+#include "pxos/host/CommandControl.h"
 
 namespace {
 class DeviceEnvironment : public ::testing::Environment {

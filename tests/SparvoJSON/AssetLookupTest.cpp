@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "DeviceRootEnvironment.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "SystemData.h"
 
 using namespace Plovix::Tessel;

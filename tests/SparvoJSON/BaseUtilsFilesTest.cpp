@@ -14,7 +14,8 @@
 
 #include "BaseUtils.h"
 #include "DeviceRootEnvironment.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
 
 using namespace Plovix::Tessel;
 

@@ -11,7 +11,8 @@
 #include "DeviceRootEnvironment.h"
 #include "MetaInfo.h"
 #include "PackageTestSupport.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
 
 using namespace Plovix::Tessel;
 using pkgtest::Meta;

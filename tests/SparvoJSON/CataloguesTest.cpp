@@ -8,7 +8,7 @@
 #include "Catalogues.h"
 #include "DeviceRootEnvironment.h"
 #include "PackageTestSupport.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "SystemData.h"
 
 using namespace Plovix::Tessel;

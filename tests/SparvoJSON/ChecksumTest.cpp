@@ -10,7 +10,7 @@
 
 #include "BaseUtils.h"
 #include "DeviceRootEnvironment.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 using namespace Plovix::Tessel;
 namespace fs = std::filesystem;

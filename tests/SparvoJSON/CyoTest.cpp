@@ -9,7 +9,7 @@
 #include "CyoItem.h"
 #include "DeviceRootEnvironment.h"
 #include "PackageTestSupport.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "SystemData.h"
 
 using namespace Plovix::Tessel;

@@ -18,7 +18,7 @@
 
 #include "BaseUtils.h"
 #include "DeviceRootEnvironment.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

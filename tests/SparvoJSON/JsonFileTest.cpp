@@ -6,7 +6,8 @@
 
 #include "DeviceRootEnvironment.h"
 #include "JsonTestSupport.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
 #include "Plovix/Tessel/TesselTypes.h"
 #include "json_file.h"
 

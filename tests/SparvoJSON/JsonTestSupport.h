@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "json_reader.h"
 #include "json_value.h"
 #include "json_writer.h"

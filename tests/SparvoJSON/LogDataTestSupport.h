@@ -5,7 +5,7 @@
 
 #include "BaseUtils.h"
 #include "LogData.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace logtest {
 

@@ -7,7 +7,8 @@
 #include "BaseUtils.h"
 #include "LogFile.h"
 #include "LogFileTestSupport.h"
-#include "pxos/DeviceSeams.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
+#include "pxos/host/RtcControl.h"
 
 using namespace logtest;
 using namespace Plovix::Tessel;

@@ -6,7 +6,7 @@
 #include "DeviceRootEnvironment.h"
 #include "MetaInfFile.h"
 #include "PkgPathBase.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "TesselInterface.h"
 
 using namespace Plovix::Tessel;

@@ -7,7 +7,8 @@
 
 #include "DeviceRootEnvironment.h"
 #include "MetaInfo.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
 #include "TesselInterface.h"
 
 using namespace Plovix::Tessel;

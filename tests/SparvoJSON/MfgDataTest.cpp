@@ -10,8 +10,8 @@
 #include "MfgData.h"
 #include "Partition.h"
 #include "MfgDataTestSupport.h"
-#include "pxos/CommandRunner.h"
-#include "pxos/DeviceSeams.h"
+#include "pxos/host/CommandControl.h"
+#include "pxos/host/MtdControl.h"
 
 using namespace mfgtest;
 

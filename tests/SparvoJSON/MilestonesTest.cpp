@@ -6,7 +6,8 @@
 
 #include "DeviceRootEnvironment.h"
 #include "Milestones.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
 
 namespace {
 

@@ -9,7 +9,8 @@
 
 #include "BaseUtils.h"
 #include "DeviceRootEnvironment.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
 
 using namespace Plovix::Tessel;
 

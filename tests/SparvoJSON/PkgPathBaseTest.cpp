@@ -9,7 +9,7 @@
 #include "DeviceRootEnvironment.h"
 #include "DirConfig.h"
 #include "PkgPathBase.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 using namespace Plovix::Tessel;
 

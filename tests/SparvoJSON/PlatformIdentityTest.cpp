@@ -7,7 +7,8 @@
 
 #include "BaseUtils.h"
 #include "MfgDataTestSupport.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,7 +5,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "PkgPathBase.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "SettingsCfgFile.h"
 
 using namespace Plovix::Tessel;

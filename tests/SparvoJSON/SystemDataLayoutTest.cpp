@@ -7,7 +7,8 @@
 #include <sys/stat.h>
 
 #include "DeviceRootEnvironment.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
 #include "SystemData.h"
 
 using namespace Plovix::Tessel;

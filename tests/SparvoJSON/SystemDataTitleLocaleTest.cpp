@@ -8,7 +8,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "MfgDataTestSupport.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "System.h"
 #include "SystemData.h"
 

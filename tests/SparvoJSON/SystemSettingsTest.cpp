@@ -8,7 +8,8 @@
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
 #include "System.h"
 
 using namespace Plovix::Tessel;

@@ -8,7 +8,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "FileUtils.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "TesselInterface.h"
 
 using namespace Plovix::Tessel;

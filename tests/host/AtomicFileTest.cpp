@@ -6,7 +6,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/AtomicFile.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
 
 using namespace Plovix::Tessel;
 

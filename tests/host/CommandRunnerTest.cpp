@@ -3,6 +3,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "pxos/CommandRunner.h"
+#include "pxos/host/CommandControl.h"
 
 using namespace pxos;
 

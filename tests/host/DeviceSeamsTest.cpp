@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "DeviceRootEnvironment.h"
-#include "pxos/DeviceSeams.h"
+#include "pxos/Mtd.h"
 #include "pxos/FileSystem.h"
 
 // An erase fills exactly its range with ones, however large it is against the write buffer.

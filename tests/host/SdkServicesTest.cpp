@@ -7,10 +7,11 @@
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "Plovix/Tessel/HostControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/Platform.h"
-#include "pxos/DeviceSeams.h"
+#include "pxos/host/RtcControl.h"
 
 using namespace Plovix::Tessel;
 

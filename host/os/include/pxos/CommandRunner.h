@@ -1,10 +1,8 @@
 // The one way the system runs a shell command. On the device it is system(); on the host
 // nothing is ever executed: the command line is recorded and answered by a fake that a test
-// installs. A command with no fake is reported on stderr, counted, and fails with -1.
+// installs (pxos/host/CommandControl.h). A command with no fake is reported on stderr,
+// counted, and fails with -1.
 #pragma once
-#include <functional>
-#include <string>
-#include <vector>
 #include "pxos/Export.h"
 
 namespace pxos {
@@ -18,18 +16,5 @@ PXOS_API int System(const char* command);
 PXOS_API int SpawnProcess(const char* path, char* const argv[]);
 // Waits for a process from SpawnProcess; stores its wait status; returns the id or -1.
 PXOS_API int WaitProcess(int pid, int* status);
-
-// Host control for tests.
-namespace commands {
-// A fake answers every command line that starts with `prefix`; returns a wait status
-// (use ExitStatus(n) for a normal exit with code n). The longest matching prefix wins.
-using Fake = std::function<int(const std::string& commandLine)>;
-PXOS_API void InstallFake(const std::string& prefix, Fake fake);
-PXOS_API void ClearFakes();
-PXOS_API std::vector<std::string> Recorded();
-PXOS_API void ClearRecorded();
-PXOS_API int UnknownCount();
-PXOS_API int ExitStatus(int code);
-}  // namespace commands
 
 }  // namespace pxos

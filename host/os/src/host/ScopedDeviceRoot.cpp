@@ -1,0 +1,30 @@
+// A device root that lives as long as its owner.
+#include "pxos/host/ScopedDeviceRoot.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <unistd.h>
+
+#include "pxos/host/DeviceImage.h"
+
+namespace pxos {
+
+ScopedDeviceRoot::ScopedDeviceRoot(const std::string& image, const std::string& pattern)
+    : path_(InstallDeviceImage(image, pattern)), owner_(getpid()) {
+  if (path_.empty()) return;
+  setenv("PX_DEVICE_ROOT", path_.c_str(), 1);
+  // Local times read the same on every machine.
+  setenv("TZ", "UTC", 1);
+  tzset();
+}
+
+ScopedDeviceRoot::~ScopedDeviceRoot() {
+  if (path_.empty() || getpid() != owner_) return;
+  const char* keep = std::getenv("PX_KEEP_ROOT");
+  if (keep != nullptr && std::string(keep) == "1") return;
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+}  // namespace pxos

@@ -1,0 +1,34 @@
+// Host only: the core state that the SDK stand-in's service libraries share (capture, clock,
+// environment switches). Not for tests; they use CoreControl.h.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "Plovix/Tessel/Host/CoreControl.h"
+
+namespace Plovix {
+namespace Tessel {
+namespace Host {
+
+// The capture, guarded by CaptureLock.
+TESSEL_API std::mutex& CaptureLock();
+TESSEL_API std::vector<DebugLine>& DebugLines();
+TESSEL_API std::vector<std::string>& AssertTexts();
+
+// The SDK clock in microseconds: monotonic real time, or the frozen virtual time.
+TESSEL_API uint64_t NowUSecs();
+// Sleeps in real time, or advances the frozen clock by as much.
+TESSEL_API void SleepMSecs(unsigned long msecs);
+// Called after every freeze, advance and unfreeze (the kernel's timers wake on it).
+typedef void (*ClockListener)();
+TESSEL_API void AddClockListener(ClockListener listener);
+
+// An environment switch: its value, or null when unset or empty.
+TESSEL_API const char* EnvValue(const char* name);
+// True when the switch is exactly "1".
+TESSEL_API bool EnvFlag(const char* name);
+
+}  // namespace Host
+}  // namespace Tessel
+}  // namespace Plovix

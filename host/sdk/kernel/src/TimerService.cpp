@@ -1,0 +1,91 @@
+// The timer thread of the kernel service.
+#include "TimerService.h"
+
+#include <chrono>
+
+#include "Plovix/Tessel/Host/CoreState.h"
+
+namespace Plovix {
+namespace Tessel {
+namespace Host {
+
+TimerService& TimerService::Instance() {
+  static TimerService* service = [] {
+    AddClockListener([] { Instance().ClockChanged(); });  // a virtual clock's step wakes the thread
+    return new TimerService;  // its thread runs until exit
+  }();
+  return *service;
+}
+
+tTimerHndl TimerService::Create(pfnTimerCallback callback) {
+  std::lock_guard<std::mutex> g(mLock);
+  tTimerHndl id = mNextId++;
+  mTimers[id].callback = callback;
+  if (!mStarted) {
+    mStarted = true;
+    std::thread(&TimerService::Run, this).detach();
+  }
+  return id;
+}
+
+bool TimerService::Start(tTimerHndl id, uint64_t delayUSecs) {
+  std::lock_guard<std::mutex> g(mLock);
+  auto it = mTimers.find(id);
+  if (it == mTimers.end()) return false;
+  it->second.armed = true;
+  it->second.due = NowUSecs() + delayUSecs;
+  mWake.notify_all();
+  return true;
+}
+
+bool TimerService::Stop(tTimerHndl id) {
+  std::lock_guard<std::mutex> g(mLock);
+  auto it = mTimers.find(id);
+  if (it == mTimers.end()) return false;
+  it->second.armed = false;
+  return true;
+}
+
+bool TimerService::Destroy(tTimerHndl id) {
+  std::lock_guard<std::mutex> g(mLock);
+  return mTimers.erase(id) == 1;
+}
+
+void TimerService::ClockChanged() {
+  std::lock_guard<std::mutex> g(mLock);
+  mWake.notify_all();
+}
+
+void TimerService::Run() {
+  std::unique_lock<std::mutex> g(mLock);
+  for (;;) {
+    const uint64_t now = NowUSecs();
+    uint64_t next = UINT64_MAX;
+    for (auto& entry : mTimers) {
+      Timer& t = entry.second;
+      if (!t.armed) continue;
+      if (t.due <= now) {
+        t.armed = false;  // one-shot
+        pfnTimerCallback cb = t.callback;
+        tTimerHndl id = entry.first;
+        g.unlock();
+        if (cb != nullptr) cb(id);
+        g.lock();
+        next = 0;  // the table may have changed: look again
+        break;
+      }
+      if (t.due < next) next = t.due;
+    }
+    if (next == 0) continue;
+    // Real time: sleep until the next deadline; virtual time: also wakes on ClockChanged.
+    if (next == UINT64_MAX) {
+      mWake.wait(g);
+    } else {
+      mWake.wait_for(g, std::chrono::microseconds(next - now));
+    }
+  }
+}
+
+}  // namespace Host
+}  // namespace Tessel
+}  // namespace Plovix
