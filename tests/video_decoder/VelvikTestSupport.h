@@ -1,0 +1,86 @@
+// Test doubles and helpers of the decoder tests: a counting allocator that can fail the n-th
+// allocation, a broker that records registrations, a bit writer for hand-made pictures, and an
+// FLV tag reader for the ffmpeg fixtures.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "velvik/VideoCodec.h"
+
+namespace vktest {
+
+// Hands out blocks from malloc, records them, fails the n-th allocation when asked (1-based),
+// and checks that every Delete names a block it handed out.
+class CountingAllocator : public IAllocator {
+ public:
+  CountingAllocator();
+  ~CountingAllocator();
+  void FailAt(long n) { mFailAt = n; }
+  long Allocations() const { return mCount; }
+  size_t Live() const { return mLive.size(); }
+  size_t LiveBytes() const;
+  long BadDeletes() const { return mBadDeletes; }
+  bool Owns(const void* block) const { return mLive.count(block) != 0; }
+
+ private:
+  static void* New(IAllocator* self, unsigned long size);
+  static void* ZeroNew(IAllocator* self, unsigned long size);
+  static void Delete(IAllocator* self, void* block);
+  void* Take(unsigned long size, bool zero);
+
+  IAllocatorFunctions mFunctions;
+  std::map<const void*, unsigned long> mLive;
+  long mCount = 0;
+  long mFailAt = 0;
+  long mBadDeletes = 0;
+};
+
+// Records RegisterComponent and ReleaseComponent and creates through the registered function.
+class RecordingBroker : public IRegistrationBroker {
+ public:
+  RecordingBroker();
+  struct Call {
+    std::string mWhat;
+    unsigned long mId, mA, mB;
+  };
+  std::vector<Call> mCalls;
+  ComponentCreateFunction mpCreate = nullptr;
+  int mRegisterResult = 0;
+
+ private:
+  static int CreateInstance(IBroker*, unsigned long, unsigned long, CFFrameworkObject*,
+                            IGenericComponent**);
+  static int Register(IRegistrationBroker*, unsigned long, unsigned long, unsigned long,
+                      ComponentCreateFunction);
+  static int Release(IRegistrationBroker*, unsigned long, unsigned long);
+  IRegistrationBrokerFunctions mFunctions;
+};
+
+// Writes bits most significant first.
+class BitWriter {
+ public:
+  void Put(uint32_t value, int bits);
+  void PutCode(const int16_t* table, int value);  // the code of a value in a code table
+  std::vector<unsigned char> Bytes() const;       // padded with zero bits
+  size_t BitCount() const { return mBits.size(); }
+
+ private:
+  std::vector<bool> mBits;
+};
+
+struct HeaderFields {
+  int version = 1, temporal = 0, sizeCode = 4, width = 0, height = 0, type = 0, deblock = 0,
+      quant = 8;
+  std::vector<int> extra;  // extra-information bytes
+};
+void PutHeader(BitWriter& w, const HeaderFields& h);
+
+// Video tag bodies of an FLV file, in order.
+std::vector<std::vector<unsigned char>> ReadFlvVideoTags(const std::string& path);
+std::string FixturePath(const std::string& name);
+std::vector<unsigned char> ReadGzip(const std::string& path);
+
+}  // namespace vktest

@@ -1,0 +1,124 @@
+// The codec contract between a decoder library and its host: allocator, broker, component and
+// instance function tables, and the player's request records.
+//
+// On the 64-bit host every word that holds a pointer is pointer-sized (same order as on the
+// device); words that hold values stay 32-bit.
+#pragma once
+
+#include <cstdint>
+
+#if defined(VELVIK_BUILDING)
+#define VELVIK_EXPORT __attribute__((visibility("default")))
+#else
+#define VELVIK_EXPORT
+#endif
+
+// The host's allocator: one word pointing at New, ZeroNew, Delete.
+struct IAllocator;
+struct IAllocatorFunctions {
+  void* (*New)(IAllocator*, unsigned long);
+  void* (*ZeroNew)(IAllocator*, unsigned long);
+  void (*Delete)(IAllocator*, void*);
+};
+struct IAllocator {
+  const IAllocatorFunctions* mpFunctions;
+};
+
+struct IGenericComponent;
+struct IGenericComponentFunctions;
+struct CFFrameworkObject;
+struct IRegistrationBroker;
+typedef IRegistrationBroker IBroker;
+
+typedef int (*ComponentCreateFunction)(CFFrameworkObject*, IGenericComponentFunctions**,
+                                       IGenericComponent**);
+
+struct IRegistrationBrokerFunctions {
+  int (*CreateInstance)(IBroker*, unsigned long, unsigned long, CFFrameworkObject*,
+                        IGenericComponent**);
+  void (*mpUnused)();  // never called by a decoder library
+  int (*RegisterComponent)(IRegistrationBroker*, unsigned long, unsigned long, unsigned long,
+                           ComponentCreateFunction);
+  int (*ReleaseComponent)(IRegistrationBroker*, unsigned long, unsigned long);
+};
+struct IRegistrationBroker {
+  const IRegistrationBrokerFunctions* mpFunctions;
+};
+
+// Read anew at every use: the host may change the allocator word between calls.
+struct CFFrameworkObject {
+  IRegistrationBroker* mpBroker;
+  IAllocator* mpAllocator;
+};
+
+const unsigned long kVideoDecompressorComponentUID = 770;
+
+// The player's per-frame request record (DecompressFrame, GetFrameDimensions).
+struct IVideoDecompressDataStruct {
+  uint32_t mReserved0;
+  unsigned char* mpData;       // the FLV video tag body
+  uint32_t mReserved2;
+  uint32_t mDataSize;          // bytes
+  uint8_t mNoTagByte;          // non-zero: the data starts with the picture, no FLV tag byte
+  uint32_t mSettingsFlags;     // bits 1 to 3: deblocking method; 0 leaves the setting alone
+  uint32_t mReserved6;
+  uint32_t mReserved7;
+  uint32_t mTargetStride;      // bytes per row of the 32-bit target image
+  uint32_t* mpHeight;          // in: expected height with a target image; out: height found
+  uint32_t* mpWidth;           // same for the width
+  uint8_t* mpDecodedByte;      // cleared by DecompressFrame
+  uint32_t* mpTargetPixels;    // 32-bit target image, or null
+};
+
+// Pixel requests. Coordinates and counts are signed 32-bit; 32-bit pixels are 0xAARRGGBB words.
+struct IVideoBlitTo32Struct {
+  int32_t mX, mY, mCount;
+  uint32_t* mpDest;
+};
+struct IVideoBlitTo32SingleStruct {
+  int32_t mX, mY;
+  uint32_t* mpDest;
+};
+struct IVideoBlitTo16Struct {
+  int32_t mX, mY, mCount;
+  uint16_t* mpDest;
+  int32_t mFormat;
+};
+struct IVideoBlitTo16SingleStruct {
+  int32_t mX, mY;
+  uint16_t* mpDest;
+  int32_t mFormat;
+};
+
+struct IVideoDecompressorComponent;
+struct IVideoDecompressorInstance;
+
+struct IVideoDecompressorComponentFunctions {
+  int (*Retain)(IVideoDecompressorComponent*);
+  int (*Release)(IVideoDecompressorComponent*);
+  IVideoDecompressorInstance* (*CreateDecompressor)(IVideoDecompressorComponent*, unsigned long);
+  void (*DestroyDecompressor)(IVideoDecompressorComponent*, IVideoDecompressorInstance*);
+};
+struct IVideoDecompressorComponent {
+  const IVideoDecompressorComponentFunctions* mpFunctions;
+};
+
+struct IVideoDecompressorInstanceFunctions {
+  int (*CodecSubType)(IVideoDecompressorInstance*, unsigned long);
+  int (*EmbeddedIsKeyFrame)(IVideoDecompressorInstance*, const unsigned char*, unsigned long, bool);
+  int (*DecompressFrame)(IVideoDecompressorInstance*, IVideoDecompressDataStruct*);
+  int (*BlitTo32)(IVideoDecompressorInstance*, IVideoBlitTo32Struct*);
+  int (*BlitTo32Single)(IVideoDecompressorInstance*, IVideoBlitTo32SingleStruct*);
+  int (*BlitTo16)(IVideoDecompressorInstance*, IVideoBlitTo16Struct*);
+  int (*BlitTo16Single)(IVideoDecompressorInstance*, IVideoBlitTo16SingleStruct*);
+  int (*FlushAfterSeek)(IVideoDecompressorInstance*);
+  int (*GetFrameDimensions)(IVideoDecompressorInstance*, IVideoDecompressDataStruct*);
+};
+struct IVideoDecompressorInstance {
+  const IVideoDecompressorInstanceFunctions* mpFunctions;
+};
+
+extern "C" {
+// The one entry a host binds by name: registers the component's creation function (id 770).
+VELVIK_EXPORT int RegisterComponents(IRegistrationBroker* broker);
+}
