@@ -8,7 +8,27 @@ TestPlayer::TestPlayer(FactoryEntry entry)
       mPlayer{mCallbackTables},
       mClient(&mPlayer),
       mMovie{mCallbackTables, &mClient} {
-  FillSentinels(&mTables, sizeof(mTables));
+  TestPlayerTables& t = mTables;
+  FillSentinels(t.sound);
+  FillSentinels(t.file);
+  FillSentinels(t.encoding);
+  FillSentinels(t.text);
+  FillSentinels(t.device);
+  FillSentinels(t.debug);
+  FillSentinels(t.socket);
+  FillSentinels(t.frameBuffer);
+  FillSentinels(t.svg);
+  FillSentinels(t.url);
+  FillSentinels(t.data);
+  FillSentinels(t.keyInput);
+  FillSentinels(t.inlineText);
+  FillSentinels(t.error);
+  FillSentinels(t.playerControl);
+  FillSentinels(t.blit);
+  FillSentinels(t.image);
+  FillSentinels(t.flv);
+  FillSentinels(t.video);
+  FillSentinels(t.misc);
 }
 
 TestPlayer::~TestPlayer() { Stop(); }
