@@ -16,7 +16,7 @@ int32_t Low32(__int128 v) { return static_cast<int32_t>(static_cast<uint32_t>(st
 int32_t RefMul(int32_t a, int32_t b) { return Low32((static_cast<__int128>(a) * b) >> 16); }
 
 int32_t RefDiv(int32_t a, int32_t b) {
-  const __int128 q = (static_cast<__int128>(a) << 32) / b;  // truncates toward zero
+  const __int128 q = static_cast<__int128>(a) * (static_cast<__int128>(1) << 32) / b;  // truncates toward zero
   return Low32(q >> 16);                                    // then rounds toward minus infinity
 }
 
