@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev
   python3 jq socat util-linux
+  flex bison
 )
 missing=()
 for p in "${packages[@]}"; do
