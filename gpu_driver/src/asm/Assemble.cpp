@@ -45,7 +45,11 @@ extern "C" ShaderObject* _zq_tg4_asm_do_(const char* text, zq_tg4_alloc_fn alloc
   if (alloc == nullptr) return AsmFail(-1, "critical error (%d)\n", 4098), nullptr;
   if (free == nullptr) return AsmFail(-1, "critical error (%d)\n", 4103), nullptr;
   AsmNode* unit = _zq_tg4_asm_load_(text, alloc, free, log, 4096);
-  if (unit == nullptr) return nullptr;
+  if (unit == nullptr) {
+    // The front end reports syntax errors; a pool it could not get is said here.
+    if (text != nullptr && !AsmErrorFlag()) AsmFail(-1, "memory allocation error\n");
+    return nullptr;
+  }
 
   Reset(alloc, free);
   ShaderObject* object = Run(unit->next);

@@ -82,12 +82,13 @@ AsmName* AsmNameAdd(const char* text, size_t length, int line) {
   return name;
 }
 
-AsmName** AsmNamesSorted(size_t* count) {
+bool AsmNamesSorted(AsmName*** names, size_t* count) {
   AsmState& s = g_zq_tg4_asm_state;
+  *names = nullptr;
   *count = 0;
-  if (s.table.count == 0) return nullptr;
+  if (s.table.count == 0) return true;
   AsmName** all = static_cast<AsmName**>(s.alloc(s.table.count * sizeof(AsmName*)));
-  if (all == nullptr) return nullptr;
+  if (all == nullptr) return false;
   size_t n = 0;
   for (size_t i = 0; i < s.table.bucketCount; ++i) {
     for (AsmName* name = s.table.buckets[i]; name != nullptr; name = name->hashNext) all[n++] = name;
@@ -95,8 +96,9 @@ AsmName** AsmNamesSorted(size_t* count) {
   std::sort(all, all + n, [](const AsmName* a, const AsmName* b) {
     return std::strcmp(AsmNameText(a), AsmNameText(b)) < 0;
   });
+  *names = all;
   *count = n;
-  return all;
+  return true;
 }
 
 void AsmNameTableRelease() {

@@ -95,8 +95,9 @@ AsmName* AsmNameAdd(const char* text, size_t length, int line);
 AsmName* AsmNameFind(const char* text, size_t length);
 AsmName* AsmNameFind(const char* text);
 void AsmNameTableRelease();
-// Every name in byte-wise order; the array comes from the caller's allocator (null when empty).
-AsmName** AsmNamesSorted(size_t* count);
+// Every name in byte-wise order, in an array from the caller's allocator (null when empty);
+// false when the array cannot be allocated.
+bool AsmNamesSorted(AsmName*** names, size_t* count);
 
 // Symbols and types.
 AsmSymbol* AsmNewSymbol(AsmNode* node, AsmName* name, int32_t section, int32_t value, int line);

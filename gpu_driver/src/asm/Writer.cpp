@@ -50,8 +50,7 @@ bool Select(Selection* out) {
     AsmFail(-1, "too many types (%d) to write, at most %d\n", index, kMaxWrittenTypes);
     return false;
   }
-  out->names = AsmNamesSorted(&out->nameCount);
-  if (out->nameCount > 0 && out->names == nullptr) {
+  if (!AsmNamesSorted(&out->names, &out->nameCount)) {
     AsmFail(-1, "memory allocation error (%d)\n", 4836);
     return false;
   }
