@@ -9,11 +9,12 @@ AsmNode* g_zq_tg4_asm_result = nullptr;
 
 namespace {
 AsmNode* MakeUnit(AsmNode* sentences) {
-  AsmNode* unit = AsmAllocNodeN(NODE_UNIT, "", sizeof(AsmUnitPayload));
+  AsmUnitPayload payload{g_zq_tg4_asm_pool.free, g_zq_tg4_asm_pool.firstBlock};
+  char room[sizeof payload];
+  std::memcpy(room, &payload, sizeof payload);
+  AsmNode* unit = AsmAllocNodeN(NODE_UNIT, room, sizeof room);
   if (unit == nullptr) return nullptr;
   unit->next = sentences;
-  AsmUnitPayload payload{g_zq_tg4_asm_pool.free, g_zq_tg4_asm_pool.firstBlock};
-  std::memcpy(AsmNodeText(unit), &payload, sizeof payload);
   return unit;
 }
 }  // namespace
