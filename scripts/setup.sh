@@ -9,6 +9,7 @@ packages=(
   libpng-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfixmath-dev
   python3 jq socat util-linux
   ffmpeg libavcodec-dev libavutil-dev libyuv-dev libjpeg-dev
+  flex bison
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,41 @@
+// Speed of the shader assembler on a large generated shader: thousands of functions, labels and
+// instructions. Reports megabytes of source per second.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "tg4/ShaderAssembler.h"
+
+namespace {
+std::string Shader(int functions) {
+  std::string text = "tg4_asm V1.0\n.shadertype fragment\n";
+  for (int f = 0; f < functions; ++f) {
+    std::string name = "function_" + std::to_string(f);
+    text += name + ": .func " + (f == 0 ? "kernel" : "static") + "\n";
+    for (int l = 0; l < 8; ++l) {
+      text += "label_" + std::to_string(l) + ":  // a local label\n";
+      text += "  nop\n  nop.stall\n";
+    }
+    text += "  end\n";
+  }
+  return text;
+}
+
+void BM_AssembleLargeShader(benchmark::State& state) {
+  std::string text = Shader(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    ShaderObject* object = _zq_tg4_asm_do_(text.c_str(), std::malloc, std::free, nullptr);
+    if (object == nullptr) {
+      state.SkipWithError("assembly failed");
+      break;
+    }
+    zq_tg4_delete_shader(object, std::free);
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+  state.counters["source_bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_AssembleLargeShader)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,4 @@
+.shadertype fragment
+main: .func kernel
+loop: nop.stall
+end

@@ -1,0 +1,7 @@
+// Export mark of libtg4: only what carries TG4_API is visible outside the library.
+#ifndef TG4_EXPORT_H
+#define TG4_EXPORT_H
+
+#define TG4_API __attribute__((visibility("default")))
+
+#endif

@@ -1,0 +1,18 @@
+// The 76 built-in types of the shader assembly language.
+#ifndef TG4_ASM_BUILTINS_H
+#define TG4_ASM_BUILTINS_H
+
+#include <cstdint>
+
+struct AsmBuiltinType {
+  const char* name;
+  int32_t size;
+  int32_t code;
+};
+
+enum { kAsmBuiltinTypeCount = 76 };
+extern const AsmBuiltinType kAsmBuiltinTypes[kAsmBuiltinTypeCount];
+
+const AsmBuiltinType* AsmFindBuiltin(const char* name);
+
+#endif
