@@ -19,6 +19,11 @@ uint64_t LevelBytes(uint32_t stride, uint32_t rows, uint16_t bytesPerTexel, bool
   uint64_t texels = uint64_t(stride) * rows;
   return etc1 ? texels / 2 : texels * bytesPerTexel;
 }
+// Texels of one row to their tiled places; a fixed size keeps each copy a single move.
+template <size_t kBytes>
+void MoveTexels(const uint8_t* in, uint8_t* out, const uint32_t* columns, int width) {
+  for (int i = 0; i < width; ++i) memcpy(out + size_t(columns[i]) * kBytes, in + size_t(i) * kBytes, kBytes);
+}
 }  // namespace
 
 TextureLevel::TextureLevel()
@@ -164,7 +169,11 @@ int TextureLevel::CopyBits(const void* pixels, uint32_t format, uint32_t type, i
     for (int j = 0; j < height; ++j) {
       const uint8_t* in = src + size_t(j) * rowBytes;
       uint8_t* out = dst + size_t(RowOffset(uint32_t(y + j), swizzle, m_Stride)) * bpt;
-      for (int i = 0; i < width; ++i) memcpy(out + size_t(columns[size_t(i)]) * bpt, in + size_t(i) * bpt, bpt);
+      switch (bpt) {
+        case 1: MoveTexels<1>(in, out, columns.data(), width); break;
+        case 2: MoveTexels<2>(in, out, columns.data(), width); break;
+        default: MoveTexels<4>(in, out, columns.data(), width); break;
+      }
     }
   } else {
     ReadTexel read = SourceReader(source);
