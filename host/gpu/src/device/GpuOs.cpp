@@ -22,18 +22,6 @@ void* Mmap(size_t length, int prot, int flags, int fd, uint32_t physical) {
 int Munmap(void* address, size_t length) { return ::munmap(address, length); }
 int Usleep(unsigned microseconds) { return ::usleep(microseconds); }
 
-int SemCreate(int initial) {
-  int id = ::semget(IPC_PRIVATE, 1, IPC_CREAT | 0666);
-  if (id < 0) return -1;
-  if (::semctl(id, 0, SETVAL, initial) != 0) {
-    ::semctl(id, 0, IPC_RMID);
-    return -1;
-  }
-  return id;
-}
-
-int SemRemove(int id) { return ::semctl(id, 0, IPC_RMID); }
-
 int SemOp(int id, struct sembuf* op, const void*) {
   int r;
   do r = ::semop(id, op, 1);

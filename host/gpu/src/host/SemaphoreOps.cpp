@@ -1,4 +1,4 @@
-// Graphics core seam, host side: System V semaphores are real here; a race detector, when the
+// Graphics core seam, host side: semaphore operations are real here; a race detector, when the
 // build carries one, is told that taking a semaphore acquires and giving releases.
 #include <errno.h>
 #include <sys/ipc.h>
@@ -10,18 +10,6 @@ extern "C" void __tsan_acquire(void* address) __attribute__((weak));
 extern "C" void __tsan_release(void* address) __attribute__((weak));
 
 namespace pxgpu {
-
-int SemCreate(int initial) {
-  int id = ::semget(IPC_PRIVATE, 1, IPC_CREAT | 0666);
-  if (id < 0) return -1;
-  if (::semctl(id, 0, SETVAL, initial) != 0) {
-    ::semctl(id, 0, IPC_RMID);
-    return -1;
-  }
-  return id;
-}
-
-int SemRemove(int id) { return ::semctl(id, 0, IPC_RMID); }
 
 int SemOp(int id, struct sembuf* op, const void* sync) {
   void* address = const_cast<void*>(sync);
