@@ -4,8 +4,10 @@
 // a reference to a member stays valid while others are added or removed. Maps filled in bulk
 // (read from text, copied) keep their key texts in that memory too; a key added on its own
 // owns a heap copy, so that removing and adding members does not grow the map.
-// Included by json_value.h.
+// Included by json_value.h; including it alone brings json_value.h first.
 #pragma once
+#include "json_value.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
