@@ -4,6 +4,7 @@
 
 #include "System.h"
 #include "pxos/FileSystem.h"
+#include "pxos/Rtc.h"
 
 namespace SparvoInternal {
 
@@ -29,8 +30,9 @@ bool SettingsSnapshot::Same(Identity const& a, Identity const& b) {
 }
 
 void SettingsSnapshot::Refresh() {
-  timespec now;
-  clock_gettime(CLOCK_REALTIME, &now);
+  // The calendar clock through its seam, in whole seconds: a second cut off only makes a
+  // file count as settled later.
+  const timespec now = {pxos::CalendarTime(), 0};
   Identity identity;
   struct stat st;
   if (pxos::Stat(kSettingsFile, &st) == 0) {

@@ -1,6 +1,7 @@
 // Package metadata file: typed accessors, validity and profile access.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 #include "DeviceRootEnvironment.h"
@@ -53,35 +54,48 @@ unsigned int Count(char** items, unsigned int n) {
 }
 }  // namespace
 
+// One row per getter: a failure names the getter and shows both values.
 TEST(MetaInfFile, TypicalFileGetters) {
   CMetaInfFile m = Load(kTypical);
-  EXPECT_STREQ("1.0", m.GetMetaVersion());
-  EXPECT_STREQ("TumbletRanger", m.GetDeviceType());
-  EXPECT_STREQ("SLAT-0x001E0011-000000", m.GetPackageId());
-  EXPECT_EQ(0x001E0011u, m.GetProductId());
-  EXPECT_STREQ("1.2.3", m.GetPackageVersion());
-  EXPECT_STREQ("Space Game", m.GetPackageName());
-  EXPECT_STREQ("Space", m.GetShortName());
-  EXPECT_STREQ("Game.so", m.GetBinFile());
-  EXPECT_STREQ("123-45678", m.GetPartNumber());
-  EXPECT_TRUE(m.GetPackageType() == kPackageTypeApp);
-  EXPECT_STREQ("Studio", m.GetPublisher());
-  EXPECT_STREQ("Team", m.GetDeveloper());
-  EXPECT_STREQ("icon.png", m.GetIcon());
-  EXPECT_FALSE(m.IsHidden());
+  auto text = [](const char* s) { return s != nullptr ? std::string(s) : std::string("(null)"); };
+  auto number = [](unsigned long v) { return std::to_string(v); };
+  auto list = [](char** items, unsigned int n) {
+    std::string all;
+    for (unsigned int i = 0; i < n; ++i) all += (i ? "," : "") + std::string(items[i]);
+    Count(items, n);
+    return all;
+  };
   char** items = nullptr;
-  unsigned int n = m.GetDependencies(items);
-  EXPECT_STREQ("Fonts", items[1]);
-  EXPECT_EQ(2u, Count(items, n));
-  n = m.GetPersistentData(items);
-  EXPECT_EQ(2u, Count(items, n));
-  EXPECT_EQ(0x1000u, m.GetSize());
-  EXPECT_EQ(1u, m.GetDeviceAccess());
-  EXPECT_STREQ("up", m.GetPathToUploadContent());
-  EXPECT_STREQ("list", m.GetPathToUploadContentList());
-  EXPECT_EQ(3u, m.GetOptionalUpload());
-  EXPECT_STREQ("Maths", m.GetStr("Curriculum"));
-  EXPECT_TRUE(m.IsValid());
+  const struct {
+    const char* getter;
+    std::function<std::string()> got;
+    std::string want;
+  } rows[] = {
+      {"GetMetaVersion", [&] { return text(m.GetMetaVersion()); }, "1.0"},
+      {"GetDeviceType", [&] { return text(m.GetDeviceType()); }, "TumbletRanger"},
+      {"GetPackageId", [&] { return text(m.GetPackageId()); }, "SLAT-0x001E0011-000000"},
+      {"GetProductId", [&] { return number(m.GetProductId()); }, number(0x001E0011u)},
+      {"GetPackageVersion", [&] { return text(m.GetPackageVersion()); }, "1.2.3"},
+      {"GetPackageName", [&] { return text(m.GetPackageName()); }, "Space Game"},
+      {"GetShortName", [&] { return text(m.GetShortName()); }, "Space"},
+      {"GetBinFile", [&] { return text(m.GetBinFile()); }, "Game.so"},
+      {"GetPartNumber", [&] { return text(m.GetPartNumber()); }, "123-45678"},
+      {"GetPackageType", [&] { return std::string(m.GetPackageType() == kPackageTypeApp ? "app" : "other"); }, "app"},
+      {"GetPublisher", [&] { return text(m.GetPublisher()); }, "Studio"},
+      {"GetDeveloper", [&] { return text(m.GetDeveloper()); }, "Team"},
+      {"GetIcon", [&] { return text(m.GetIcon()); }, "icon.png"},
+      {"IsHidden", [&] { return number(m.IsHidden()); }, "0"},
+      {"GetDependencies", [&] { return list(items, m.GetDependencies(items)); }, "Base,Fonts"},
+      {"GetPersistentData", [&] { return list(items, m.GetPersistentData(items)); }, "save,cfg"},
+      {"GetSize", [&] { return number(m.GetSize()); }, number(0x1000u)},
+      {"GetDeviceAccess", [&] { return number(m.GetDeviceAccess()); }, "1"},
+      {"GetPathToUploadContent", [&] { return text(m.GetPathToUploadContent()); }, "up"},
+      {"GetPathToUploadContentList", [&] { return text(m.GetPathToUploadContentList()); }, "list"},
+      {"GetOptionalUpload", [&] { return number(m.GetOptionalUpload()); }, "3"},
+      {"GetStr(Curriculum)", [&] { return text(m.GetStr("Curriculum")); }, "Maths"},
+      {"IsValid", [&] { return number(m.IsValid()); }, "1"},
+  };
+  for (const auto& row : rows) EXPECT_EQ(row.want, row.got()) << row.getter;
 }
 
 TEST(MetaInfFile, MissingFileDefaults) {

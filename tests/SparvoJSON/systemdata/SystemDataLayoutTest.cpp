@@ -2,6 +2,7 @@
 // inventory folder and the deprecated getters' warnings.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -195,10 +196,15 @@ TEST(SystemDataLayout, InventoryFolderPerPlatform) {
     EXPECT_EXIT(
         {
           Host::SetPlatformName(c.platform);
-          const bool ok = Data()->GetManageInventoryPath().raw() == c.folder &&
-                          pxtest::ReadFile(std::string(c.folder) + "meta.inf") == c.meta;
+          // The child's stderr is shown when it fails: each mismatch as got/want.
+          const std::string folder = Data()->GetManageInventoryPath().raw();
+          const std::string meta = pxtest::ReadFile(std::string(c.folder) + "meta.inf");
+          std::string diff;
+          if (folder != c.folder) diff += "folder: " + folder + "\n  want: " + c.folder + "\n";
+          if (meta != c.meta) diff += "meta.inf:\n" + meta + "  want:\n" + c.meta;
+          fputs(diff.c_str(), stderr);
           pxtest::RemoveAll("/PX/Bulk/Data/Uploads/1");
-          std::exit(ok ? 0 : 1);
+          std::exit(diff.empty() ? 0 : 1);
         },
         testing::ExitedWithCode(0), "")
         << c.platform;

@@ -3,6 +3,9 @@
 // title does to the ids and the locale.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -11,6 +14,7 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "System.h"
 #include "SystemData.h"
+#include "pxos/host/RtcControl.h"
 
 using namespace Plovix::Tessel;
 
@@ -52,13 +56,18 @@ TEST(SystemDataPlayer, CurrentPlayerFromTheSettings) {
 
 TEST(SystemDataPlayer, ASettledFileIsStillFollowed) {
   WriteSettings("CurrProfile=0x00000001\n");
-  sleep(2);  // old enough that the answer is kept while the file stays as it is
+  // Written well before and read later: old enough that the answer is kept while the file
+  // stays as it is. (Its change time cannot be set back; the clock moves on past it instead.)
+  const std::string host = pxtest::Host("/PX/Bulk/settings.cfg");
+  std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) - std::chrono::seconds(10));
+  pxos::rtc::PinCalendarTime(time(nullptr) + 5);
   EXPECT_EQ(1, Data()->GetCurrentPlayerID());
   EXPECT_EQ(1, Data()->GetCurrentPlayerID());
   WriteSettings("CurrProfile=0x00000002\n");  // in place, same size
   EXPECT_EQ(2, Data()->GetCurrentPlayerID());
   pxtest::RemoveAll("/PX/Bulk/settings.cfg");
   EXPECT_EQ(-1, Data()->GetCurrentPlayerID());
+  pxos::rtc::UnpinCalendarTime();
 }
 
 TEST(SystemDataLocale, SettingIsCachedWithItsPacks) {
