@@ -13,7 +13,8 @@
 #
 # Makes the SHARED library <target> (one copy of each piece of host state per process) with
 # the alias Sparvo::<target>, installs it with its headers into include/<target>, adds it to
-# the SparvoHost export set and writes <target>.pc.
+# the SparvoHost export set and writes <target>.pc; each header is compiled on its own
+# (<target>_header_check).
 include_guard(GLOBAL)
 
 function(px_add_host_library target)
@@ -28,13 +29,16 @@ function(px_add_host_library target)
   add_library(${target} SHARED ${sources})
   add_library(Sparvo::${target} ALIAS ${target})
   target_include_directories(${target} PRIVATE ${dir}/src)
+  set(headerDirs)
   foreach(sub include control)
     if(IS_DIRECTORY ${dir}/${sub} AND NOT (PX_DEVICE_BUILD AND sub STREQUAL "control"))
       target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${dir}/${sub}>)
       install(DIRECTORY ${dir}/${sub}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target}
         FILES_MATCHING PATTERN "*.h")
+      list(APPEND headerDirs ${dir}/${sub})
     endif()
   endforeach()
+  px_add_header_check(${target} ${headerDirs})
   target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>)
   target_link_libraries(${target} PUBLIC ${PX_PUBLIC_LINK} PRIVATE ${PX_PRIVATE_LINK})
   # Installed beside each other: each finds the others it needs at link and run time.

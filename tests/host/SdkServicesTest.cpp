@@ -8,6 +8,7 @@
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/KernelControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/Platform.h"
@@ -80,13 +81,13 @@ TEST(SdkKernel, TimerFiresOnceWhenVirtualTimeReachesIt) {
   tTimerProperties twelve = {0, 0, 0, 12, 0};
   ASSERT_EQ(kNoErr, kernel.StartTimer(t, twelve));
   kernel.TaskSleep(11999);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Host::SettleTimers();
   EXPECT_EQ(0, gFired.load());
   kernel.TaskSleep(1);
-  for (int i = 0; i < 200 && gFired.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  Host::SettleTimers();
   EXPECT_EQ(1, gFired.load());
   kernel.TaskSleep(20000);
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  Host::SettleTimers();
   EXPECT_EQ(1, gFired.load());
   Host::UnfreezeClock();
 }
