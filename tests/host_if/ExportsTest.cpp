@@ -52,8 +52,20 @@ std::set<std::string> DefinedDynamicSymbols(void* handle) {
 TEST(Exports, ExactlyTheNamedSymbols) {
   void* handle = dlopen(HOSTIF_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, handle) << dlerror();
-  std::set<std::string> expected = {"getSILibraryFactoryObject", "gNumberSIInterface", "g_toupper_map",
-                                    "g_tolower_map",             "Debugging",          "FcDebugPanic"};
+  std::set<std::string> expected = {"getSILibraryFactoryObject",
+                                    "gNumberSIInterface",
+                                    "g_toupper_map",
+                                    "g_tolower_map",
+                                    "Debugging",
+                                    "FcDebugPanic",
+                                    "CFAllocator_New",
+                                    "CFAllocator_ZeroNew",
+                                    "CFAllocator_Delete",
+                                    "CFAllocator_CreateComponentSingleton",
+                                    "CFAllocator_FreeComponentSingleton",
+                                    "AllocateSysMem",
+                                    "FreeSysMem",
+                                    "MemSet"};
   EXPECT_EQ(expected, DefinedDynamicSymbols(handle));
   for (const std::string& name : expected) EXPECT_NE(nullptr, dlsym(handle, name.c_str())) << name;
   EXPECT_EQ(nullptr, dlsym(handle, "debugMPI_"));  // library-local
