@@ -31,3 +31,15 @@ extern "C" HOSTIF_API int CFAllocator_FreeComponentSingleton(IAllocator* allocat
 extern "C" HOSTIF_API void* AllocateSysMem(unsigned long size, void* unused);
 extern "C" HOSTIF_API void FreeSysMem(void* block, void* unused);
 extern "C" HOSTIF_API void MemSet(void* block, unsigned char value, unsigned long size);
+
+// Month abbreviations "Jan" to "Dec".
+extern HOSTIF_API const char* monthNames[12];
+
+// Widens `count` bytes into 16-bit units and a terminating zero unit; returns `count`.
+extern "C" HOSTIF_API int cstrToutf(const char* text, int count, unsigned short* out);
+// New array of the low bytes up to the first unit whose low byte is 0.
+extern "C" HOSTIF_API char* utfTocstr(const unsigned short* text);
+// UTF-8 to UTF-16 (with a byte-order mark) and back; -1 on failure, else
+// (length + 1) * 2, respectively length / 2.
+extern "C" HOSTIF_API int ConvertCStringToUTF16String(const char* in, int length, char* out);
+extern "C" HOSTIF_API int ConvertUTF16StringToCString(const char* in, int length, char* out);
