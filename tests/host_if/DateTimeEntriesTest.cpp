@@ -18,9 +18,7 @@ FI_LargeInteger Large(uint64_t v) { return {static_cast<uint32_t>(v), static_cas
 uint64_t Value(const FI_LargeInteger& v) { return (static_cast<uint64_t>(v.mHigh) << 32) | v.mLow; }
 
 std::string GnuDate(uint64_t ms, const char* format) {
-  std::string out = RunOracle("LC_ALL=C TZ=UTC date -u -d @" + std::to_string(ms / 1000) + " +'" + format + "'");
-  if (!out.empty() && out.back() == '\n') out.pop_back();
-  return out;
+  return RunOracleLine("LC_ALL=C TZ=UTC date -u -d @" + std::to_string(ms / 1000) + " +'" + format + "'");
 }
 }  // namespace
 

@@ -9,22 +9,15 @@
 #include "TestPlayer.h"
 #include "TestSink.h"
 
-namespace {
-std::string Line(std::string s) {
-  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
-  return s;
-}
-}  // namespace
-
 TEST(DeviceFactEntries, KernelFactsAgainstUname) {
   TestPlayer player;
   ASSERT_TRUE(player.Start());
   const SI_DeviceControlFncs& t = player.mTables.device;
   unsigned char buffer[256];
   ASSERT_EQ(1, t.GetDevice(&player.mMovie, buffer));
-  EXPECT_EQ("nodename:" + Line(RunOracle("uname -n")), reinterpret_cast<char*>(buffer));
+  EXPECT_EQ("nodename:" + RunOracleLine("uname -n"), reinterpret_cast<char*>(buffer));
   ASSERT_EQ(1, t.GetPlatform(&player.mMovie, buffer));
-  EXPECT_EQ(Line(RunOracle("uname -s -r")), reinterpret_cast<char*>(buffer));
+  EXPECT_EQ(RunOracleLine("uname -s -r"), reinterpret_cast<char*>(buffer));
   EXPECT_EQ(0, t.GetDevice(&player.mMovie, nullptr));
   EXPECT_EQ((std::vector<std::string>{"SI_GetDevice\r\n", "SI_GetPlatform\r\n", "SI_GetDevice\r\n"}),
             player.mClient.mTraces);

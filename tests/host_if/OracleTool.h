@@ -13,3 +13,10 @@ inline std::string RunOracle(const std::string& commandLine) {
   pclose(pipe);
   return out;
 }
+
+// The tool's output without its trailing line break.
+inline std::string RunOracleLine(const std::string& commandLine) {
+  std::string out = RunOracle(commandLine);
+  while (!out.empty() && (out.back() == '\n' || out.back() == '\r')) out.pop_back();
+  return out;
+}

@@ -19,18 +19,23 @@
 #include "TestPlayer.h"
 
 namespace {
+// Binds a stream socket to 127.0.0.1 on an ephemeral port; the port.
+uint16_t BindLoopback(int s) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
 // One-connection TCP server on 127.0.0.1 with an ephemeral port.
 class LoopbackServer {
  public:
   explicit LoopbackServer(std::function<void(int)> serve) {
     mListener = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(mListener, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(mListener, reinterpret_cast<sockaddr*>(&a), &len);
-    mPort = ntohs(a.sin_port);
+    mPort = BindLoopback(mListener);
     listen(mListener, 4);
     mThread = std::thread([this, serve] {
       int c = accept(mListener, nullptr, nullptr);
@@ -52,14 +57,9 @@ class LoopbackServer {
   // A port that nothing listens on.
   static uint16_t RefusedPort() {
     int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
-    socklen_t len = sizeof(a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+    uint16_t port = BindLoopback(s);
     close(s);
-    return ntohs(a.sin_port);
+    return port;
   }
 
  private:

@@ -51,30 +51,35 @@ short SIInterface::SI_GetUTCTimeStamp(MM_Object*, FI_LargeInteger* out) {
   return 1;
 }
 
-short SIInterface::SI_FormatDate(MM_Object* movie, const FI_LargeInteger* time, unsigned long flags,
-                                 FI_ReturnString* out) {
-  Trace(movie, "SI_FormatDate\r\n");
+namespace {
+// Breaks the time down as UTC, writes the text into a 26-byte zeroed buffer and hands it to
+// the sink; 0 for missing arguments or a text the buffer cannot hold.
+template <typename Write>
+short DeliverTimeText(MM_Object* movie, const FI_LargeInteger* time, FI_ReturnString* out, Write write) {
   struct tm t;
   if (time == nullptr || out == nullptr || !BreakDown(time, &t)) return 0;
   char text[26];
   std::memset(text, 0, sizeof(text));
-  int n = (flags & 0x400) != 0
-              ? snprintf(text, sizeof(text), "%02d %s %04d", t.tm_mday, monthNames[t.tm_mon], t.tm_year + 1900)
-              : snprintf(text, sizeof(text), "%02d:%02d:%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof(text)) return 0;  // a year the text cannot hold
-  Deliver(movie, out, text);
+  int n = write(text, sizeof(text), t);
+  if (n < 0 || static_cast<size_t>(n) >= sizeof(text)) return 0;
+  SIInterface::Deliver(movie, out, text);
   return 1;
+}
+}  // namespace
+
+short SIInterface::SI_FormatDate(MM_Object* movie, const FI_LargeInteger* time, unsigned long flags,
+                                 FI_ReturnString* out) {
+  Trace(movie, "SI_FormatDate\r\n");
+  return DeliverTimeText(movie, time, out, [flags](char* text, size_t size, const struct tm& t) {
+    return (flags & 0x400) != 0 ? snprintf(text, size, "%02d %s %04d", t.tm_mday, monthNames[t.tm_mon], t.tm_year + 1900)
+                                : snprintf(text, size, "%02d:%02d:%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+  });
 }
 
 short SIInterface::SI_FormatTimeOfDay(MM_Object* movie, const FI_LargeInteger* time, unsigned long,
                                       FI_ReturnString* out) {
   Trace(movie, "SI_FormatTimeOfDay\r\n");
-  struct tm t;
-  if (time == nullptr || out == nullptr || !BreakDown(time, &t)) return 0;
-  char text[26];
-  std::memset(text, 0, sizeof(text));
-  int n = snprintf(text, sizeof(text), "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof(text)) return 0;
-  Deliver(movie, out, text);
-  return 1;
+  return DeliverTimeText(movie, time, out, [](char* text, size_t size, const struct tm& t) {
+    return snprintf(text, size, "%02d:%02d:%02d", t.tm_hour, t.tm_min, t.tm_sec);
+  });
 }
