@@ -6,7 +6,7 @@ packages=(
   libglibmm-2.4-dev libboost-dev zlib1g-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev
-  libpng-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfixmath-dev
+  libpng-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfixmath-dev libspng-dev
   python3 jq socat util-linux
 )
 missing=()
