@@ -10,16 +10,11 @@
 
 #include "ImageInfo.h"
 #include "Plovix/Tessel/HostControl.h"
+#include "TextureTestSupport.h"
 
 namespace Host = Plovix::Tessel::Host;
 
-namespace {
-bool AssertedWith(const std::string& text) {
-  for (const std::string& a : Host::CapturedAsserts())
-    if (a.find(text) != std::string::npos) return true;
-  return false;
-}
-}  // namespace
+using texturetest::Asserted;
 
 TEST(ImageInfo, SizesAndFormatsOfEveryKind) {
   struct Row {
@@ -73,8 +68,8 @@ TEST(ImageInfo, GLTypesOfDirectColour) {
   // A paletted image: two reports and GL_INVALID_VALUE.
   EXPECT_EQ(GL_INVALID_VALUE, (tImageInfo{PAL_PALETTE8, PF_RGB565, 1, 1}.GetGLType()));
   ASSERT_EQ(2u, Host::CapturedAsserts().size());
-  EXPECT_TRUE(AssertedWith("tImageInfo - GetGLType should only be called for non-paletted images"));
-  EXPECT_TRUE(AssertedWith("tImageInfo - unknown pixel format: 2"));
+  EXPECT_TRUE(Asserted("tImageInfo - GetGLType should only be called for non-paletted images"));
+  EXPECT_TRUE(Asserted("tImageInfo - unknown pixel format: 2"));
 }
 
 TEST(ImageInfo, BrokenDescriptionsAreReportedWithTheirFallbacks) {
@@ -102,8 +97,8 @@ TEST(ImageInfo, BrokenDescriptionsAreReportedWithTheirFallbacks) {
   for (const Row& row : rows) {
     Host::ClearCapturedAsserts();
     EXPECT_EQ(row.result, (row.info.*row.query)()) << row.what;
-    EXPECT_TRUE(AssertedWith(row.report)) << row.what;
-    EXPECT_TRUE(AssertedWith("Sparvo2D/Src/CTexture")) << row.what;
+    EXPECT_TRUE(Asserted(row.report)) << row.what;
+    EXPECT_TRUE(Asserted("Sparvo2D/Src/CTexture")) << row.what;
   }
   EXPECT_EQ(-1, (tImageInfo{PAL_PALETTE4, 0, 4, 4}.GetPaletteSize()));
 }
@@ -141,7 +136,7 @@ TEST(ImageInfo, PacksAndUnpacks16BitColours) {
   EXPECT_EQ(0, rgb888.PackColor16(tColor{1, 2, 3, 4}));
   const tColor none = rgb888.UnpackColor16(0xFFFF);
   EXPECT_EQ(0, none.r | none.g | none.b | none.a);
-  EXPECT_TRUE(AssertedWith("PackColor16 can only pack into 16-bit color format"));
-  EXPECT_TRUE(AssertedWith("UnpackColor16 can only unpack from 16-bit color format"));
+  EXPECT_TRUE(Asserted("PackColor16 can only pack into 16-bit color format"));
+  EXPECT_TRUE(Asserted("UnpackColor16 can only unpack from 16-bit color format"));
   EXPECT_EQ(4u, Host::CapturedAsserts().size());
 }

@@ -31,16 +31,6 @@ class TextureCache : public testing::Test {
   static boost::shared_ptr<CTexture> Load(const std::string& name) {
     return CTextureManager::Instance()->load(texturetest::Folder() + name, true, false, false);
   }
-  static int Count(const std::string& line) {
-    int n = 0;
-    for (const Host::DebugLine& l : Host::CapturedDebug()) n += l.text == line;
-    return n;
-  }
-  static bool AssertedWith(const std::string& text) {
-    for (const std::string& a : Host::CapturedAsserts())
-      if (a.find(text) != std::string::npos) return true;
-    return false;
-  }
 };
 
 }  // namespace
@@ -113,9 +103,9 @@ TEST_F(TextureCache, MissingFileGivesTheMissingAssetArt) {
   EXPECT_EQ(1, texture->mInfo.width);  // the 1 x 1 art of the device image
   EXPECT_EQ(uint32_t(PAL_NONE), texture->mInfo.palType);
   const std::string line = "CTexturePNG::LoadPNG() failed to open file: " + missing + "\n";
-  EXPECT_EQ(1, Count(line));
+  EXPECT_EQ(1, texturetest::Logged(line));
   EXPECT_EQ(texture, CTextureManager::Instance()->load(missing, true, false, false));
-  EXPECT_EQ(1, Count(line));  // the second load is the cached picture
+  EXPECT_EQ(1, texturetest::Logged(line));  // the second load is the cached picture
   EXPECT_TRUE(Host::CapturedAsserts().empty());
 }
 
@@ -124,7 +114,7 @@ TEST_F(TextureCache, MissingFileWithoutTheArtEndsWithoutAnImage) {
   const std::string missing = texturetest::Folder() + "nothing-here.png";
   CTexturePNG bare(missing, false, true, false);
   EXPECT_FALSE(bare.mInRAM);
-  EXPECT_TRUE(AssertedWith("CTexturePNG::LoadPNG() no missing-asset art in place of: " + missing));
+  EXPECT_TRUE(texturetest::Asserted("CTexturePNG::LoadPNG() no missing-asset art in place of: " + missing));
   // Without a GL request nothing is cached; with one the texture holds a GL name and is.
   EXPECT_FALSE(CTextureManager::Instance()->load(missing, false, true, false));
   Host::ClearCapturedAsserts();
@@ -132,5 +122,5 @@ TEST_F(TextureCache, MissingFileWithoutTheArtEndsWithoutAnImage) {
   ASSERT_TRUE(named);
   EXPECT_NE(0u, named->mTextureId);
   EXPECT_EQ(0, gltest::Calls().textureUploads());
-  EXPECT_TRUE(AssertedWith("CTexture::InitGLTexture - image not in RAM"));
+  EXPECT_TRUE(texturetest::Asserted("CTexture::InitGLTexture - image not in RAM"));
 }

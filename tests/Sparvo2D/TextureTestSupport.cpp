@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/HostControl.h"
 
 namespace texturetest {
 
@@ -55,6 +56,18 @@ bool MakePNGs(const std::vector<FixtureCase>& cases) {
   const std::string python = std::ifstream("/usr/bin/python3").good() ? "/usr/bin/python3" : "python3";
   const std::string command = python + " " SPARVO2D_TEST_DIR "/png_fixtures.py '" + manifest + "'";
   return std::system(command.c_str()) == 0;
+}
+
+bool Asserted(const std::string& text) {
+  for (const std::string& a : Plovix::Tessel::Host::CapturedAsserts())
+    if (a.find(text) != std::string::npos) return true;
+  return false;
+}
+
+int Logged(const std::string& line) {
+  int n = 0;
+  for (const Plovix::Tessel::Host::DebugLine& l : Plovix::Tessel::Host::CapturedDebug()) n += l.text == line;
+  return n;
 }
 
 gltest::Rgba PaletteEntry(int i, int trnsCount) {

@@ -37,6 +37,10 @@ std::string Folder();
 // Writes the fixtures with python3 under the device root; false when the script fails.
 bool MakePNGs(const std::vector<FixtureCase>& cases);
 
+// Whether an SDK assertion so far holds the text; how often a debug line was written whole.
+bool Asserted(const std::string& text);
+int Logged(const std::string& line);
+
 // The formulas of the fixture script.
 gltest::Rgba PaletteEntry(int i, int trnsCount);  // alpha 255 beyond the tRNS entries
 int PaletteIndex(int x, int y, int palette, int depth);

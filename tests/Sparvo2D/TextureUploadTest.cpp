@@ -7,7 +7,7 @@
 #include <GLES/glext.h>
 
 #include <cstring>
-#include <sstream>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -20,18 +20,6 @@ namespace Host = Plovix::Tessel::Host;
 using gltest::Rgba;
 
 namespace {
-
-bool AssertedWith(const std::string& text) {
-  for (const std::string& a : Host::CapturedAsserts())
-    if (a.find(text) != std::string::npos) return true;
-  return false;
-}
-
-bool Logged(const std::string& line) {
-  for (const Host::DebugLine& l : Host::CapturedDebug())
-    if (l.text == line) return true;
-  return false;
-}
 
 // Colours each format holds exactly, so GL's expansion to 8 bits is known: 4-bit channels
 // are multiples of 17, 5- and 6-bit channels 0 or full.
@@ -138,9 +126,10 @@ void UploadEveryFormat(bool compressed, const char* tag) {
       const bool oes = compressed && (kind.palType == PAL_PALETTE4 || kind.palType == PAL_PALETTE8);
       EXPECT_EQ(oes ? 1 : 0, calls.compressedTexImage);
       EXPECT_EQ(oes ? 0 : 1, calls.texImage);
-      EXPECT_EQ(kind.palType != PAL_NONE && !oes, Logged("Warning: Unsupported compressed tex image format " +
-                                                         (std::stringstream() << std::hex << info.GetGLInternalFormat()).str() +
-                                                         ", depalettizing\n"));
+      char warning[80];
+      std::snprintf(warning, sizeof warning, "Warning: Unsupported compressed tex image format %x, depalettizing\n",
+                    info.GetGLInternalFormat());
+      EXPECT_EQ(kind.palType != PAL_NONE && !oes ? 1 : 0, texturetest::Logged(warning));
       EXPECT_EQ(GL_NO_ERROR, glGetError());
       texturetest::DrawTexture(texture.mTextureId);
       const gltest::Image frame =
@@ -191,7 +180,7 @@ TEST(TextureUpload, RamBlockHoldsThePaletteBeforeThePixels) {
   texture.InitRAMTexture(huge, true);
   EXPECT_FALSE(texture.mInRAM);
   EXPECT_EQ(nullptr, texture.mpRAMData);
-  EXPECT_TRUE(AssertedWith("CTexture::InitRAMTexture - no image of 65536 x 65536"));
+  EXPECT_TRUE(texturetest::Asserted("CTexture::InitRAMTexture - no image of 65536 x 65536"));
 }
 
 TEST(TextureUpload, DepalettisingTakesIndicesFromTheTopBits) {
@@ -209,12 +198,12 @@ TEST(TextureUpload, DepalettisingTakesIndicesFromTheTopBits) {
   for (int x = 0; x < 8; ++x)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(white[x] ? 255 : 0, pixels[x * 3 + c]) << x;
   delete[] pixels;
-  EXPECT_TRUE(Logged("Depalettizing a PAL_PALETTE1\n"));
+  EXPECT_EQ(1, texturetest::Logged("Depalettizing a PAL_PALETTE1\n"));
   // Nothing to expand in a direct-colour image.
   tImageInfo direct{PAL_NONE, PF_RGB888, 2, 2};
   CTexture plain(direct, true);
   delete[] plain.ConvertImageToNoPalette(&out);
-  EXPECT_TRUE(AssertedWith("ConvertImageToNoPalette: image already non-paletted"));
+  EXPECT_TRUE(texturetest::Asserted("ConvertImageToNoPalette: image already non-paletted"));
 }
 
 TEST(TextureUpload, WithoutARamImageOnlyTheNameIsMade) {
@@ -228,8 +217,8 @@ TEST(TextureUpload, WithoutARamImageOnlyTheNameIsMade) {
   EXPECT_NE(0u, texture.mTextureId);
   EXPECT_TRUE(glIsTexture(texture.mTextureId));
   EXPECT_EQ(0, gltest::Calls().textureUploads());
-  EXPECT_FALSE(Logged("Depalettizing a PAL_PALETTE2\n"));
-  EXPECT_TRUE(AssertedWith("CTexture::InitGLTexture - image not in RAM"));
+  EXPECT_EQ(0, texturetest::Logged("Depalettizing a PAL_PALETTE2\n"));
+  EXPECT_TRUE(texturetest::Asserted("CTexture::InitGLTexture - image not in RAM"));
   // A new upload replaces the earlier GL texture.
   const uint32_t first = texture.mTextureId;
   tImageInfo info{PAL_NONE, PF_RGBA8888, 2, 2};
