@@ -153,13 +153,11 @@ TEST_F(TexturePNG, LoadedThroughTheCacheItDrawsTheFileAsItIs) {
   EXPECT_EQ(uint32_t(PAL_PALETTE4), texture->mInfo.palType);
   texturetest::DrawTexture(texture->mTextureId);
   const gltest::Image frame = gltest::SaveFrame("TexturePNG_p4_trns");
-  for (int y = 0; y < f.height; ++y)
-    for (int x = 0; x < f.width; ++x) {
-      const Rgba c = texturetest::PaletteEntry(texturetest::PaletteIndex(x, y, f.palette, f.depth), f.trns);
-      // 4 bits a channel, expanded by GL to n × 17; alpha 0 is discarded.
-      const Rgba want = (c.a >> 4) == 0 ? Rgba{0, 0, 0, 254}
-                                        : Rgba{uint8_t((c.r >> 4) * 17), uint8_t((c.g >> 4) * 17),
-                                               uint8_t((c.b >> 4) * 17), uint8_t((c.a >> 4) * 17)};
-      EXPECT_EQ(want, texturetest::Texel(frame, x, y, f.width, f.height)) << x << "," << y;
-    }
+  texturetest::ExpectEveryPixel(frame, f.width, f.height, [&](int x, int y) {
+    const Rgba c = texturetest::PaletteEntry(texturetest::PaletteIndex(x, y, f.palette, f.depth), f.trns);
+    // 4 bits a channel, expanded by GL to n × 17; alpha 0 is discarded.
+    return (c.a >> 4) == 0 ? Rgba{0, 0, 0, 254}
+                           : Rgba{uint8_t((c.r >> 4) * 17), uint8_t((c.g >> 4) * 17), uint8_t((c.b >> 4) * 17),
+                                  uint8_t((c.a >> 4) * 17)};
+  });
 }

@@ -33,10 +33,23 @@ void DrawTexture(uint32_t textureId) {
   glEnable(GL_BLEND);
 }
 
-gltest::Rgba Texel(const gltest::Image& frame, int column, int row, int w, int h) {
-  const int x = static_cast<int>((column + 0.5) * kSurfaceWidth / w);
-  const int yFromTop = static_cast<int>((row + 0.5) * kSurfaceHeight / h);
-  return frame.At(x, kSurfaceHeight - 1 - yFromTop);
+void ExpectEveryPixel(const gltest::Image& frame, int w, int h,
+                      const std::function<gltest::Rgba(int column, int row)>& texel) {
+  ASSERT_EQ(kSurfaceWidth, frame.width);
+  ASSERT_EQ(kSurfaceHeight, frame.height);
+  for (int yFromTop = 0; yFromTop < kSurfaceHeight; ++yFromTop)
+    for (int x = 0; x < kSurfaceWidth; ++x) {
+      // Pixel centres never fall on a texel edge for the sizes the tests use.
+      const int column = (2 * x + 1) * w / (2 * kSurfaceWidth);
+      const int row = (2 * yFromTop + 1) * h / (2 * kSurfaceHeight);
+      const gltest::Rgba want = texel(column, row);
+      const gltest::Rgba got = frame.At(x, kSurfaceHeight - 1 - yFromTop);
+      if (want != got) {
+        ADD_FAILURE() << "pixel " << x << "," << yFromTop << " from the top (texel " << column << "," << row
+                      << "): want " << want << ", got " << got;
+        return;
+      }
+    }
 }
 
 std::string Folder() {

@@ -2,6 +2,7 @@
 // quad, and the sample formulas of the PNG fixture script (png_fixtures.py).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,8 +19,10 @@ void InitContext();
 // Draws the texture over the whole surface (t = 0 at the top) with blending off, so that
 // every texel's colour and alpha read back as they are; alpha 0 is discarded by the alpha test.
 void DrawTexture(uint32_t textureId);
-// The texel (column, row from the top) of a w x h texture drawn by DrawTexture, read back.
-gltest::Rgba Texel(const gltest::Image& frame, int column, int row, int w, int h);
+// Compares every pixel of a frame drawn by DrawTexture with the texel (column, row from the
+// top) of the w x h texture that nearest sampling gives it; reports the first difference.
+void ExpectEveryPixel(const gltest::Image& frame, int w, int h,
+                      const std::function<gltest::Rgba(int column, int row)>& texel);
 
 struct FixtureCase {
   std::string name;  // file name under Folder()

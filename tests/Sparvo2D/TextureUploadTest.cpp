@@ -134,10 +134,8 @@ void UploadEveryFormat(bool compressed, const char* tag) {
       texturetest::DrawTexture(texture.mTextureId);
       const gltest::Image frame =
           gltest::SaveFrame(std::string("TextureUpload_") + tag + "_" + kind.name + "_" + std::to_string(format));
-      for (int y = 0; y < kind.height; ++y)
-        for (int x = 0; x < kind.width; ++x)
-          ASSERT_EQ(Expected(info, x, y), texturetest::Texel(frame, x, y, kind.width, kind.height))
-              << "texel " << x << "," << y;
+      texturetest::ExpectEveryPixel(frame, kind.width, kind.height,
+                                    [&](int x, int y) { return Expected(info, x, y); });
       // The texture's own image stays as it was.
       EXPECT_EQ(kind.palType, texture.mInfo.palType);
       EXPECT_TRUE(texture.mInRAM);
