@@ -176,13 +176,8 @@ TEST_F(AsmDirective, DeclaredGlPositionMovesToTheFront) {
   EXPECT_EQ(20, Find(r, "col").value);
 }
 
-struct Case {
-  const char* body;
-  const char* message;
-};
-
 TEST_F(AsmDirective, Refusals) {
-  const Case cases[] = {
+  const tg4test::Refusal cases[] = {
       // Initialized data never writes past its label's space.
       {".section const\nx:\n.word 1\n", "*E: tg4_asm(4): initialized data exceeds the label's size\n"},
       {".section const\nx: .size 2\n.ascii \"abc\"\n", "*E: tg4_asm(4): initialized data exceeds the label's size\n"},
@@ -257,11 +252,7 @@ TEST_F(AsmDirective, Refusals) {
       {".typeinfo t, 4\n.typeinfo t, 4\n", "*E: tg4_asm(3): t is already defined\n"},
       {".typeinfo vec4, 4\n", "*E: tg4_asm(2): vec4 is already defined\n"},
   };
-  for (const Case& c : cases) {
-    Result r = Assemble(c.body);
-    EXPECT_EQ(nullptr, r.object) << c.body;
-    EXPECT_EQ(c.message, r.error) << c.body;
-  }
+  tg4test::ExpectRefusals(cases);
 }
 
 TEST_F(AsmDirective, LongTypeNamesAreRefused) {

@@ -54,9 +54,7 @@ int AsmEncodeFork(int phase, AsmInstruction* in) {
 int AsmEncodeBra(int phase, AsmInstruction* in) {
   if (phase == kPhaseEncode) {
     AsmEncoding e = AsmBegin(in, 0xC8);
-    AsmTakeCond(&e);
-    AsmTakeStall(&e);
-    if (AsmNoQualifierLeft(&e, "bra[.cond][.stall] target") < 0) return -1;
+    if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, "bra[.cond][.stall] target") < 0) return -1;
     in->size = (e.W0() & kL) ? 8 : 4;
     return 1;
   }

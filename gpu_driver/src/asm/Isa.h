@@ -48,6 +48,8 @@ int AsmFinish(AsmEncoding* e);
 // Qualifier steps: 1 when the next qualifier was taken, 0 when it is left, -1 after reporting.
 const char* AsmQualifierText(const AsmNode* q);  // null for anything but a suffix
 int AsmTakeCode(AsmEncoding* e, const AsmCode* rows, size_t count, int* code);
+// The same for a qualifier that must be there: fails with the message when it is not.
+int AsmTakeRequired(AsmEncoding* e, const AsmCode* rows, size_t count, int* code, const char* message);
 int AsmTakeWord(AsmEncoding* e, const char* word);
 int AsmTakeCond(AsmEncoding* e);
 int AsmTakePred(AsmEncoding* e);
@@ -58,6 +60,9 @@ int AsmTakeNwe(AsmEncoding* e);
 int AsmPredicateNumber(const char* text);
 // Fails with "Check instruction qualifier: <form>" when a qualifier is left.
 int AsmNoQualifierLeft(AsmEncoding* e, const char* form);
+// The optional steps in their order ([nwe] [cond] [pred] [mod] [stall]), then nothing left.
+enum AsmQualifierStep : unsigned { kTakeNwe = 1, kTakeCond = 2, kTakePred = 4, kTakeModifier = 8, kTakeStall = 16 };
+int AsmTrailingQualifiers(AsmEncoding* e, unsigned steps, const char* form);
 // The arithmetic, shift and carry forms: dtype (required), [carry], [nwe], [cond], [pred],
 // [mod], [stall]. Returns the data type code or -1.
 enum AsmQualifierForm { kFormArithmetic, kFormShift, kFormCarry };

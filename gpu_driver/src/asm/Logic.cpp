@@ -40,14 +40,13 @@ int AsmEncodeLogic(int phase, AsmInstruction* in) {
   if (phase != kPhaseEncode) return 1;
   AsmEncoding e = AsmBegin(in, 0x53C);
   int op;
-  if (AsmTakeCode(&e, kLogicOps, 13, &op) == 0) return AsmFail(LineOf(e), ".logicop is missing\n");
+  if (AsmTakeRequired(&e, kLogicOps, 13, &op, ".logicop is missing") < 0) return -1;
   e.W1() |= static_cast<uint32_t>(op) << 24;
   if (op != 0) e.W0() |= kL;
-  AsmTakeNwe(&e);
-  AsmTakeCond(&e);
-  AsmTakePred(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, "logic.logicop[.nwe][.cond][.pred][.stall]") < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeNwe | kTakeCond | kTakePred | kTakeStall,
+                            "logic.logicop[.nwe][.cond][.pred][.stall]") < 0) {
+    return -1;
+  }
   if (AsmOperandD(&e) < 0) return -1;
   bool none = op == 0 || op == 15;  // clr, set
   if (!none && AsmOperandA(&e, false) < 0) return -1;
@@ -59,15 +58,14 @@ int AsmEncodePack(int phase, AsmInstruction* in) {
   if (phase != kPhaseEncode) return 1;
   AsmEncoding e = AsmBegin(in, 0x84);
   int type;
-  if (AsmTakeCode(&e, kPackTypes, 6, &type) == 0) {
-    return AsmFail(LineOf(e), ".type is missing: pack.type[.nwe][.cond][.pred][.stall]\n");
+  if (AsmTakeRequired(&e, kPackTypes, 6, &type, ".type is missing: pack.type[.nwe][.cond][.pred][.stall]") < 0) {
+    return -1;
   }
   e.W0() |= static_cast<uint32_t>(type) << 8;
-  AsmTakeNwe(&e);
-  AsmTakeCond(&e);
-  AsmTakePred(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, "pack.type[.nwe][.cond][.pred][.stall]") < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeNwe | kTakeCond | kTakePred | kTakeStall,
+                            "pack.type[.nwe][.cond][.pred][.stall]") < 0) {
+    return -1;
+  }
   if (AsmOperandD(&e) < 0 || AsmOperandA(&e, true) < 0) return -1;
   if (type >= 4 && AsmOperandB(&e) < 0) return -1;
   return AsmFinish(&e);
@@ -78,9 +76,9 @@ int AsmEncodeCvt(int phase, AsmInstruction* in) {
   static const char kForm[] = "cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]";
   AsmEncoding e = AsmBegin(in, 0x88);
   int dtype, atype, rounding;
-  if (AsmTakeCode(&e, kDataTypes, 8, &dtype) == 0) return AsmFail(LineOf(e), ".dtype is missing: %s\n", kForm);
+  if (AsmTakeRequired(&e, kDataTypes, 8, &dtype, ".dtype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]") < 0) return -1;
   e.W0() |= static_cast<uint32_t>(dtype) << 8;
-  if (AsmTakeCode(&e, kDataTypes, 8, &atype) == 0) return AsmFail(LineOf(e), ".atype is missing: %s\n", kForm);
+  if (AsmTakeRequired(&e, kDataTypes, 8, &atype, ".atype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]") < 0) return -1;
   e.W1() |= static_cast<uint32_t>(atype) << 24;
   if (atype != 0) e.W0() |= kL;
   AsmTakeCond(&e);
@@ -98,13 +96,9 @@ int AsmEncodeSf(int phase, AsmInstruction* in) {
   if (phase != kPhaseEncode) return 1;
   AsmEncoding e = AsmBegin(in, 0x794);
   int function;
-  if (AsmTakeCode(&e, kSpecialFunctions, 4, &function) == 0) {
-    return AsmFail(LineOf(e), ".func is missing: sfu.func[.cond][.stall]\n");
-  }
+  if (AsmTakeRequired(&e, kSpecialFunctions, 4, &function, ".func is missing: sfu.func[.cond][.stall]") < 0) return -1;
   e.W0() |= static_cast<uint32_t>(function) << 24;
-  AsmTakeCond(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, "sfu.func[.cond][.stall]") < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, "sfu.func[.cond][.stall]") < 0) return -1;
   if (AsmOperandD(&e) < 0) return -1;
   bool registerSource = AsmRegisterNumber(e.op) >= 0;
   if (AsmOperandA(&e, true) < 0) return -1;
@@ -132,9 +126,6 @@ int AsmEncodeB2i(int phase, AsmInstruction* in) {
   if (bit < 0 || bit > 31 || end == nullptr || *end != '\0') return AsmFail(LineOf(e), ".bitnumber is missing: %s\n", kForm);
   e.q = e.q->next;
   e.W0() |= static_cast<uint32_t>(bit) << 24;
-  AsmTakeCond(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, kForm) < 0) return -1;
-  if (AsmOperandD(&e) < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, kForm) < 0 || AsmOperandD(&e) < 0) return -1;
   return AsmFinish(&e);
 }

@@ -67,9 +67,7 @@ int Access(int phase, AsmInstruction* in, bool load) {
   if (storage <= 1 && !WordType(dtype)) {
     return AsmFail(in->node->line, ".dtype for global/local must be one of {s32,u32,f32}\n");
   }
-  AsmTakeCond(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, form) < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, form) < 0) return -1;
   if (load) {
     if (AsmOperandD(&e) < 0 || AsmOperandB(&e) < 0 || Offset(&e) < 0) return -1;
   } else {
@@ -96,16 +94,15 @@ int AsmEncodeAtomic(int phase, AsmInstruction* in) {
   static const char kForm[] = "atomic.func.storage[.cond][.stall]";
   AsmEncoding e = AsmBegin(in, 0x5B8);
   int function, storage;
-  int line = e.q != nullptr ? e.q->line : in->node->line;
-  if (AsmTakeCode(&e, kAtomicFunctions, 4, &function) == 0) return AsmFail(line, ".func is missing: %s\n", kForm);
+  if (AsmTakeRequired(&e, kAtomicFunctions, 4, &function, ".func is missing: atomic.func.storage[.cond][.stall]") < 0) {
+    return -1;
+  }
   e.W1() |= static_cast<uint32_t>(function) << 16;
-  if (AsmTakeCode(&e, kStorageClasses, 4, &storage) == 0) {
-    return AsmFail(e.q != nullptr ? e.q->line : line, ".storage is missing: %s\n", kForm);
+  if (AsmTakeRequired(&e, kStorageClasses, 4, &storage, ".storage is missing: atomic.func.storage[.cond][.stall]") < 0) {
+    return -1;
   }
   e.W1() |= static_cast<uint32_t>(storage) << 8;
-  AsmTakeCond(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, kForm) < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, kForm) < 0) return -1;
   if (AsmOperandD(&e) < 0 || AsmOperandA(&e, false) < 0 || AsmOperandB(&e) < 0 || AsmOperandC(&e) < 0) return -1;
   return AsmFinish(&e);
 }

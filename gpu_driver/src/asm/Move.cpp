@@ -103,9 +103,7 @@ int AsmEncodeMov(int phase, AsmInstruction* in) {
   if (swizzle == -2) return AsmFail(e.q->line, "Invalid swizzle\n");
   if (swizzle >= 0) e.q = e.q->next;
   e.W0() |= static_cast<uint32_t>(swizzle >= 0 ? swizzle : kDefaultSwizzle) << 24;
-  AsmTakeCond(&e);
-  AsmTakeStall(&e);
-  if (AsmNoQualifierLeft(&e, "mov[.swizzle][.cond][.stall]") < 0) return -1;
+  if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, "mov[.swizzle][.cond][.stall]") < 0) return -1;
   if (AsmOperandD(&e) < 0 || AsmMoveSource(&e, kFieldMemoryAddress) < 0) return -1;
   AsmFinish(&e);
   return AsmSpecialExpansion(&e, false);

@@ -116,23 +116,28 @@ int Encode(AsmEncoding* e, uint32_t kind, int32_t v, bool referred, int line) {
 }
 }  // namespace
 
-int AsmRegisterNumber(const AsmNode* node) {
+namespace {
+// "$", the letter and one or two digits: the number, or -1. *leadingZero tells "$r05" apart.
+int Numbered(const AsmNode* node, char letter, bool* leadingZero) {
   if (node == nullptr || node->kind != NODE_IDENTIFIER) return -1;
   const char* t = AsmNodeText(node);
-  if (t[0] != '$' || t[1] != 'r' || !IsDigit(t[2])) return -1;
-  if (t[3] == '\0') return t[2] - '0';
-  if (!IsDigit(t[3]) || t[4] != '\0') return -1;
-  int n = (t[2] - '0') * 10 + (t[3] - '0');
-  return (t[2] == '0' || n <= 16) ? n : -1;
-}
-
-int AsmSpecialRegister(const AsmNode* node) {
-  if (node == nullptr || node->kind != NODE_IDENTIFIER) return -1;
-  const char* t = AsmNodeText(node);
-  if (t[0] != '$' || t[1] != 's' || !IsDigit(t[2])) return -1;
+  if (t[0] != '$' || t[1] != letter || !IsDigit(t[2])) return -1;
+  *leadingZero = t[2] == '0' && t[3] != '\0';
   if (t[3] == '\0') return t[2] - '0';
   if (!IsDigit(t[3]) || t[4] != '\0') return -1;
   return (t[2] - '0') * 10 + (t[3] - '0');
+}
+}  // namespace
+
+int AsmRegisterNumber(const AsmNode* node) {
+  bool zero = false;
+  int n = Numbered(node, 'r', &zero);
+  return n <= 16 || zero ? n : -1;
+}
+
+int AsmSpecialRegister(const AsmNode* node) {
+  bool zero = false;
+  return Numbered(node, 's', &zero);
 }
 
 const AsmNode* AsmAfterOperand(const AsmNode* node) {
@@ -154,39 +159,41 @@ int AsmOperandD(AsmEncoding* e) {
   return 1;
 }
 
-int AsmOperandA(AsmEncoding* e, bool wide) {
+namespace {
+// Where a source operand goes: its register field, register flag, and the field kind an
+// immediate or label takes instead.
+struct SourceField {
+  char letter;
+  int word;
+  uint32_t shift;
+  uint32_t busy;
+  int critical;
+  uint32_t kind;
+};
+
+int Source(AsmEncoding* e, const SourceField& f) {
   const AsmNode* op = e->op;
-  if (op == nullptr) return AsmFail(e->line(), "operand 'a' is missing.\n");
+  if (op == nullptr) return AsmFail(e->line(), "operand '%c' is missing.\n", f.letter);
   int r = AsmRegisterNumber(op);
-  if (r < 0) return AsmAddress(e, wide ? kFieldAddress : kFieldA8);
-  if (e->W0() & 0x00FF0000u) return Critical(op->line, 2742);
-  e->W0() |= static_cast<uint32_t>(r) << 16 | kARegister;
+  if (r < 0) return AsmAddress(e, f.kind);
+  uint32_t& word = e->in->words[f.word];
+  if (word & f.busy) return Critical(op->line, f.critical);
+  // The register flag is the field's top bit: bit 23 for a, bit 31 for b and c.
+  word |= (static_cast<uint32_t>(r) | 0x80u) << f.shift;
+  if (f.word == 1) e->W0() |= kL;
   e->op = op->next;
   return 1;
 }
 
-int AsmOperandB(AsmEncoding* e) {
-  const AsmNode* op = e->op;
-  if (op == nullptr) return AsmFail(e->line(), "operand 'b' is missing.\n");
-  int r = AsmRegisterNumber(op);
-  if (r < 0) return AsmAddress(e, kFieldB8);
-  if (e->W0() & 0xFF000000u) return Critical(op->line, 2766);
-  e->W0() |= static_cast<uint32_t>(r) << 24 | kBRegister;
-  e->op = op->next;
-  return 1;
-}
+const SourceField kNarrowA{'a', 0, 16, 0x00FF0000u, 2742, kFieldA8};
+const SourceField kWideA{'a', 0, 16, 0x00FF0000u, 2742, kFieldAddress};
+const SourceField kB{'b', 0, 24, 0xFF000000u, 2766, kFieldB8};
+const SourceField kC{'c', 1, 24, 0xFF000000u, 2790, kFieldC8};
+}  // namespace
 
-int AsmOperandC(AsmEncoding* e) {
-  const AsmNode* op = e->op;
-  if (op == nullptr) return AsmFail(e->line(), "operand 'c' is missing.\n");
-  int r = AsmRegisterNumber(op);
-  if (r < 0) return AsmAddress(e, kFieldC8);
-  if (e->W1() & 0xFF000000u) return Critical(op->line, 2790);
-  e->W1() |= static_cast<uint32_t>(r) << 24 | kCRegister;
-  e->W0() |= kL;
-  e->op = op->next;
-  return 1;
-}
+int AsmOperandA(AsmEncoding* e, bool wide) { return Source(e, wide ? kWideA : kNarrowA); }
+int AsmOperandB(AsmEncoding* e) { return Source(e, kB); }
+int AsmOperandC(AsmEncoding* e) { return Source(e, kC); }
 
 int AsmAddress(AsmEncoding* e, uint32_t kind) {
   const AsmNode* term = e->op;

@@ -37,6 +37,11 @@ int AsmTakeCode(AsmEncoding* e, const AsmCode* rows, size_t count, int* code) {
   return 1;
 }
 
+int AsmTakeRequired(AsmEncoding* e, const AsmCode* rows, size_t count, int* code, const char* message) {
+  if (AsmTakeCode(e, rows, count, code) == 1) return 1;
+  return AsmFail(e->q != nullptr ? e->q->line : e->line(), "%s\n", message);
+}
+
 int AsmTakeWord(AsmEncoding* e, const char* word) {
   const char* text = AsmQualifierText(e->q);
   if (text == nullptr || std::strcmp(text, word) != 0) return 0;
@@ -103,6 +108,15 @@ int AsmTakeNwe(AsmEncoding* e) {
   return 1;
 }
 
+int AsmTrailingQualifiers(AsmEncoding* e, unsigned steps, const char* form) {
+  if (steps & kTakeNwe) AsmTakeNwe(e);
+  if (steps & kTakeCond) AsmTakeCond(e);
+  if (steps & kTakePred) AsmTakePred(e);
+  if (steps & kTakeModifier) AsmTakeModifier(e);
+  if (steps & kTakeStall) AsmTakeStall(e);
+  return AsmNoQualifierLeft(e, form);
+}
+
 int AsmNoQualifierLeft(AsmEncoding* e, const char* form) {
   if (e->q == nullptr) return 1;
   return AsmFail(e->q->line, "Check instruction qualifier: %s\n", form);
@@ -121,15 +135,11 @@ int AsmArithmeticQualifiers(AsmEncoding* e, AsmQualifierForm form) {
     e->W1() |= static_cast<uint32_t>(carry) << 24;
     if (carry != 0) e->W0() |= kL;
   }
-  AsmTakeNwe(e);
-  AsmTakeCond(e);
-  AsmTakePred(e);
-  if (form != kFormShift) AsmTakeModifier(e);
-  AsmTakeStall(e);
   char message[64];
   const char* shape = form == kFormArithmetic ? "%s.dtype[.nwe][.cond][.pred][.mod][.stall]"
                       : form == kFormShift    ? "%s.dtype[.nwe][.cond][.pred][.stall]"
                                               : "%s.dtype.carry[.nwe][.cond][.pred][.mod][.stall]";
   std::snprintf(message, sizeof message, shape, e->mnemonic);
-  return AsmNoQualifierLeft(e, message) < 0 ? -1 : dtype;
+  unsigned steps = kTakeNwe | kTakeCond | kTakePred | kTakeStall | (form != kFormShift ? kTakeModifier : 0u);
+  return AsmTrailingQualifiers(e, steps, message) < 0 ? -1 : dtype;
 }

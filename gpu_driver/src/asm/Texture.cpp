@@ -7,12 +7,7 @@
 namespace {
 const AsmCode kTextureFunctions[3] = {{"bias", 0}, {"combine", 3}, {"lod", 1}};
 
-// Optional guard and stall, then nothing else.
-int CondStall(AsmEncoding* e, const char* form) {
-  AsmTakeCond(e);
-  AsmTakeStall(e);
-  return AsmNoQualifierLeft(e, form);
-}
+int CondStall(AsmEncoding* e, const char* form) { return AsmTrailingQualifiers(e, kTakeCond | kTakeStall, form); }
 }  // namespace
 
 int AsmEncodeTex(int phase, AsmInstruction* in) {
@@ -20,9 +15,7 @@ int AsmEncodeTex(int phase, AsmInstruction* in) {
   AsmEncoding e = AsmBegin(in, 0xA0);
   if (e.q != nullptr) {
     int function;
-    if (AsmTakeCode(&e, kTextureFunctions, 3, &function) == 0) {
-      return AsmFail(e.q->line, ".func is missing: tex.func[.cond][.stall]\n");
-    }
+    if (AsmTakeRequired(&e, kTextureFunctions, 3, &function, ".func is missing: tex.func[.cond][.stall]") < 0) return -1;
     e.W1() |= static_cast<uint32_t>(function) << 21;
     if (function != 0) e.W0() |= kL;
   }
