@@ -255,6 +255,26 @@ TEST_F(AsmDirective, Refusals) {
   tg4test::ExpectRefusals(cases);
 }
 
+// Type references are one byte that the linker reads as signed: at most 128 written types.
+TEST_F(AsmDirective, AtMost128WrittenTypes) {
+  auto text = [](int types) {
+    std::string t;
+    for (int i = 0; i < types; ++i) t += ".typeinfo t" + std::to_string(i) + ", 4\n";
+    t += ".section const\n";
+    for (int i = 0; i < types; ++i) {
+      t += "s" + std::to_string(i) + ": .type t" + std::to_string(i) + "\n.export s" + std::to_string(i) + "\n";
+    }
+    return t;
+  };
+  Result most = Assemble(text(128));
+  ASSERT_NE(nullptr, most.object) << most.error;
+  EXPECT_EQ(128u, most.parsed.types.size());
+  EXPECT_EQ(127u, most.parsed.Find("s127")->typeRef);
+  Result over = Assemble(text(129));
+  EXPECT_EQ(nullptr, over.object);
+  EXPECT_EQ("*E: tg4_asm(-1): too many types (129) to write, at most 128\n", over.error);
+}
+
 TEST_F(AsmDirective, LongTypeNamesAreRefused) {
   std::string name(1022, 'n');
   Result r = Assemble(".typeinfo " + name + ", 4\n");
