@@ -2,6 +2,7 @@
 // then the references left for the linker and the branch targets of the resolution pass.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -242,4 +243,51 @@ TEST_F(AsmInstruction, BranchTargetsResolvedAfterLayout) {
   EXPECT_TRUE(r.parsed.symbols.size() == 1 && r.parsed.symbols[0].name == "main");  // no references to text
 }
 
+}  // namespace
+
+namespace {
+// Every row of the two largest name tables is found by its binary search with its own code.
+TEST_F(AsmInstruction, EveryConditionAndBuiltInTypeIsFound) {
+  const char* conditions[26] = {"false", "lt", "eq", "le", "gt", "ne", "ge", "num", "nan", "ltu", "equ", "leu", "gtu",
+                                "neu",   "geu", "true", "ab", "be", "s", "ns", "z",  "nz",  "c",   "nv", "v", "nc"};
+  const uint32_t codes[26] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25, 24, 23};
+  for (int i = 0; i < 26; ++i) {
+    Result r = Assemble(std::string("main: .func kernel\nadd.s32.p2_") + conditions[i] + " $r1, $r2, $r3\n");
+    ASSERT_EQ(2u, r.parsed.text.size()) << conditions[i] << r.error;
+    EXPECT_EQ(codes[i] | 0x80 | 2 * 32, (r.parsed.text[1] >> 16) & 0xFF) << conditions[i];
+  }
+
+  struct Family {
+    const char* names;
+    int firstCode;
+    std::vector<int> sizes;
+  };
+  const Family families[] = {
+      {"float vec2 vec3 vec4 mat2 mat3 mat4", 1, {4, 8, 12, 16, 16, 36, 64}},
+      {"int ivec2 ivec3 ivec4", 8, {4, 8, 12, 16}},
+      {"lp-float lp-vec2 lp-vec3 lp-vec4 lp-mat2 lp-mat3 lp-mat4", 12, {2, 4, 6, 8, 8, 18, 32}},
+      {"lp-int lp-ivec2 lp-ivec3 lp-ivec4", 19, {2, 4, 6, 8}},
+      {"bool bvec2 bvec3 bvec4", 23, {1, 2, 3, 4}},
+      {"sampler1D sampler2D sampler3D samplerCube sampler1DShadow sampler2DShadow", 27, {1, 1, 1, 1, 1, 1}},
+      {"char uchar short ushort uint long ulong half", 33, {1, 1, 2, 2, 4, 4, 4, 2}},
+      {"char2 uchar2 short2 ushort2 int2 uint2 long2 ulong2 float2", 41, {2, 2, 4, 4, 8, 8, 8, 8, 8}},
+      {"char4 uchar4 short4 ushort4 int4 uint4 long4 ulong4 float4", 50, {4, 4, 8, 8, 16, 16, 16, 16, 16}},
+      {"char8 uchar8 short8 ushort8 int8 uint8 long8 ulong8 float8", 59, {8, 8, 16, 16, 32, 32, 32, 32, 32}},
+      {"char16 uchar16 short16 ushort16 int16 uint16 long16 ulong16 float16", 68,
+       {16, 16, 32, 32, 64, 64, 64, 64, 64}},
+  };
+  int rows = 0;
+  for (const Family& f : families) {
+    std::istringstream names(f.names);
+    std::string name;
+    for (int i = 0; names >> name; ++i, ++rows) {
+      std::string written = name.compare(0, 3, "lp-") == 0 ? "lowp " + name.substr(3) : name;
+      Result r = Assemble(".section const\nx: .type " + written + "\n.export x\n");
+      ASSERT_NE(nullptr, r.object) << name << ": " << r.error;
+      EXPECT_EQ(static_cast<uint32_t>(256 - f.firstCode - i), r.parsed.symbols[0].typeRef) << name;
+      EXPECT_EQ(static_cast<uint32_t>((f.sizes[i] + 3) & ~3), r.parsed.sizes[1]) << name;
+    }
+  }
+  EXPECT_EQ(76, rows);
+}
 }  // namespace
