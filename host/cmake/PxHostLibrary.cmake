@@ -11,7 +11,7 @@
 #     [PUBLIC_LINK <lib>...] [PRIVATE_LINK <lib>...]
 #     [PC_REQUIRES <module>...])     pkg-config modules the library's users need too
 #
-# Makes the SHARED library <target> (one copy of each piece of host state per process) with
+# Makes the SHARED library <target> (one copy of its host state per process) with
 # the alias Sparvo::<target>, installs it with its headers into include/<target>, adds it to
 # the SparvoHost export set and writes <target>.pc; each header is compiled on its own
 # (<target>_header_check).
