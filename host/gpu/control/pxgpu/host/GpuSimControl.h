@@ -1,6 +1,7 @@
 // Host only: the simulated device memory ("/dev/vmem", "/dev/mem") and the simulated graphics
 // core ("/dev/ogl_tg4") behind the graphics seam, as tests script and read them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>

@@ -16,5 +16,5 @@ class PersistentStorageHandler : public GenTimerListener {
   void DeleteAllSharedObjects() {}
 
  private:
-  WMClientInterface* mClient;
+  [[maybe_unused]] WMClientInterface* mClient;  // not owned
 };

@@ -11,5 +11,5 @@ class StreamObject : public GenTimerListener {
   void Cleanup() {}  // closes every open stream
 
  private:
-  WMClientInterface* mClient;
+  [[maybe_unused]] WMClientInterface* mClient;  // not owned
 };
