@@ -53,7 +53,9 @@ TEST(Exports, ExactlyTheNamedSymbols) {
   void* handle = dlopen(HOSTIF_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, handle) << dlerror();
   std::set<std::string> expected = {"getSILibraryFactoryObject", "gNumberSIInterface", "g_toupper_map",
-                                    "g_tolower_map",             "Debugging",          "FcDebugPanic"};
+                                    "g_tolower_map",             "Debugging",          "FcDebugPanic",
+                                    "PERSISTENCE_ROOT_DIRECTORY", "PERSISTENCE_TOTAL_SIZE_FILE",
+                                    "_ZN17PersistentStorage7CleanUpEl"};
   EXPECT_EQ(expected, DefinedDynamicSymbols(handle));
   for (const std::string& name : expected) EXPECT_NE(nullptr, dlsym(handle, name.c_str())) << name;
   EXPECT_EQ(nullptr, dlsym(handle, "debugMPI_"));  // library-local
