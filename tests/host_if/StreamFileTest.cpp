@@ -41,7 +41,8 @@ TEST(StreamFile, RefusedOpensLeaveNothingBehind) {
   EXPECT_EQ(0, p.Open("file:///PX/Bulk/missing.bin", 1));
   EXPECT_EQ(0, p.Open("gopher://host/x", 2));
   EXPECT_EQ(nullptr, Streams(p)->Find(2));
-  FI_URLStreamInfo noScheme = StreamURL("file://x").Info();
+  const StreamURL url("file://x");
+  FI_URLStreamInfo noScheme = url.Info();
   noScheme.mScheme = nullptr;
   EXPECT_EQ(0, p.mPlayer.mTables.url.OpenURLStream(&p.mPlayer.mMovie, &noScheme, 3));
   EXPECT_EQ(0, p.mPlayer.mTables.url.OpenURLStream(&p.mPlayer.mMovie, nullptr, 3));
@@ -96,7 +97,8 @@ TEST(StreamFile, EntriesWithoutAHubTraceAndFail) {
   p.mPlayer.mClient.mHideInterface = true;
   MM_Object* m = &p.mPlayer.mMovie;
   const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
-  FI_URLStreamInfo info = StreamURL("file://x").Info();
+  const StreamURL url("file://x");
+  FI_URLStreamInfo info = url.Info();
   EXPECT_EQ(0, t.OpenURLStream(m, &info, 1));
   t.LoadURLStreamBuffer(m, 1, nullptr);
   t.CancelURLStream(m, 1);
