@@ -76,6 +76,11 @@ TEST(StreamFile, PlayerWithoutBufferWaitsAndCancelIsSilent) {
   ASSERT_TRUE(p.PumpUntil([&] { return p.Data(1) == "ab"; }));
   for (int i = 0; i < 5; ++i) p.Tick();
   EXPECT_EQ("oud", p.Kinds(1));  // waiting for a buffer
+  unsigned char none[1];
+  FI_NetworkBufferInfo empty{none, 0, 0, 0};
+  p.mPlayer.mTables.url.LoadURLStreamBuffer(&p.mPlayer.mMovie, 1, &empty);  // no room: still waiting
+  for (int i = 0; i < 5; ++i) p.Tick();
+  EXPECT_EQ("oud", p.Kinds(1));
   p.mPlayer.mTables.url.LoadURLStreamBuffer(&p.mPlayer.mMovie, 1, p.BufferOf(1));
   ASSERT_TRUE(p.PumpUntil([&] { return p.Data(1) == "abcd"; }));
   p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 1);
@@ -90,6 +95,17 @@ TEST(StreamFile, PlayerWithoutBufferWaitsAndCancelIsSilent) {
   for (int i = 0; i < 5; ++i) p.Tick();
   EXPECT_EQ("o", p.Kinds(2));
   EXPECT_EQ(nullptr, Streams(p)->Find(2));
+
+  // With the flag set it waits for a buffer, then runs to its end.
+  p.mOpenFlag = 1;
+  ASSERT_EQ(1, p.Open("file:///PX/Bulk/stream/six.bin", 3));
+  for (int i = 0; i < 5; ++i) p.Tick();
+  EXPECT_EQ("o", p.Kinds(3));
+  p.mDataGivesBuffer = true;
+  p.mPlayer.mTables.url.LoadURLStreamBuffer(&p.mPlayer.mMovie, 3, p.BufferOf(3));
+  ASSERT_TRUE(p.PumpUntilClosed(3));
+  EXPECT_EQ("abcdef", p.Data(3));
+  EXPECT_EQ(200, p.Closed(3)->b);
 }
 
 TEST(StreamFile, EntriesWithoutAHubTraceAndFail) {

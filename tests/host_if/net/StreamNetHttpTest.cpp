@@ -123,6 +123,7 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
     std::vector<std::string> absent;
   };
   const std::string referer = "Referer: " + server.URL("/echo/a+b+c");
+  const std::string longType = "text/" + std::string(3000, 'x');
   const std::vector<Row> rows = {
       {"GET", false, nullptr, 0, {"GET /echo/a+b+c HTTP/1.1", referer}, {"Content-type", "Content-length"}},
       {"form POST", true, nullptr, 0,
@@ -131,6 +132,8 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
        {}},
       {"AMF POST", true, nullptr, 1, {"Content-type: application/x-amf\r\n", "x=1&y=2"}, {"urlencoded"}},
       {"typed GET", false, "text/xml", 0, {"Content-type: text/xml\r\n", "Content-length: 0\r\n"}, {"POST"}},
+      // Texts far beyond a kilobyte go out whole.
+      {"long type", false, longType.c_str(), 0, {"Content-type: " + longType + "\r\n"}, {}},
   };
   StreamPlayer p;
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -148,6 +151,12 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
     for (const std::string& s : rows[i].present) EXPECT_NE(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
     for (const std::string& s : rows[i].absent) EXPECT_EQ(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
   }
+  const std::string longPath = "/echo/" + std::string(5000, 'p');
+  ASSERT_EQ(1, p.Open(server.URL(longPath), 9));
+  ASSERT_TRUE(p.PumpUntilClosed(9));
+  EXPECT_NE(std::string::npos, p.Data(9).find("GET " + longPath + " HTTP/1.1\r\n"));
+  EXPECT_NE(std::string::npos, p.Data(9).find("Referer: " + server.URL(longPath) + "\r\n"));
+
   // The scheme's default port is left out of the URL, any other kept.
   const StreamURL plainURL("http://127.0.0.1/x");
   FI_URLStreamInfo plain = plainURL.Info();

@@ -80,12 +80,6 @@ const char* StreamNetRequest::GetURL() {
   return mFullURL.c_str();
 }
 
-void StreamNetRequest::LoadBuffer(FI_NetworkBufferInfo* buffer) {
-  StreamLock hold(this);
-  StreamRequest::LoadBuffer(buffer);
-  if (mBufferStatus == kBufferWaiting && mState == kHeadersReady) mState = kTransferring;
-}
-
 int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {
   StreamLock hold(this);
   if (offset < 0 || static_cast<size_t>(offset) > mDownloaded) return 0;

@@ -14,7 +14,6 @@ class StreamNetRequest : public StreamRequest {
 
   int Start() override;
   void Run() override;
-  void LoadBuffer(FI_NetworkBufferInfo* buffer) override;
   int SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) override;
   unsigned long GetBytesLoaded() override;
   int Terminate() override;

@@ -33,16 +33,22 @@ void StreamRequest::SetHeaders(char** values) {
   mHeaders.mValues = values;
 }
 
+bool StreamRequest::Usable(const FI_NetworkBufferInfo* buffer) {
+  return buffer != nullptr && buffer->mBuffer != nullptr && buffer->mCapacity > 0;
+}
+
 void StreamRequest::LoadBuffer(FI_NetworkBufferInfo* buffer) {
   StreamLock hold(this);
-  // A record without memory behind it is no buffer: wait for the next one.
-  if (buffer == nullptr || buffer->mBuffer == nullptr) {
+  // A record without room in it is no buffer: wait for the next one.
+  if (!Usable(buffer)) {
     mBufferStatus = kNoBuffer;
     return;
   }
   mBuffer = buffer;
   mBuffer->mCount = 0;
   mBufferStatus = kBufferWaiting;
+  // A stream whose open callback gave no buffer starts with this one.
+  if (mState == kHeadersReady) mState = kTransferring;
 }
 
 bool StreamRequest::IsDataReady() { return mState == kTransferring && mBufferStatus == kBufferFilled; }
@@ -85,7 +91,7 @@ void StreamRequest::StreamOpened() {
   if (buffer != nullptr) {
     if (buffer->mMode == kFI_KeepAfterClose) mKeepAfterClose = true;
     if (mState == kHeadersReady) mState = kOpened;
-    if (buffer->mBuffer != nullptr) {
+    if (Usable(buffer)) {
       mBuffer = buffer;
       mBuffer->mCount = 0;
       mBufferStatus = kBufferWaiting;
@@ -101,7 +107,7 @@ void StreamRequest::StreamDataLoaded() {
   const SI_StreamCallbacks* callbacks = Callbacks();
   FI_NetworkBufferInfo* next =
       callbacks != nullptr && callbacks->DataLoaded != nullptr ? callbacks->DataLoaded(mMovie, mId, mBuffer) : nullptr;
-  if (next == nullptr || next->mBuffer == nullptr) {
+  if (!Usable(next)) {
     mBufferStatus = kNoBuffer;
   } else {
     LoadBuffer(next);

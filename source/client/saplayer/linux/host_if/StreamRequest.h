@@ -77,6 +77,8 @@ class StreamRequest : public Thread {
   // Replaces the header values: all null, or the given ones (count 9, the name table).
   void SetHeaders(char** values);
   void FreeHeaderValues();
+  // A buffer record with room to fill; any other stands for no buffer.
+  static bool Usable(const FI_NetworkBufferInfo* buffer);
 
  private:
   const SI_StreamCallbacks* Callbacks() const;
