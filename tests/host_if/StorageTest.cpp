@@ -142,6 +142,9 @@ TEST(Storage, CancelRemovesOnlyTheFirstQueuedRequestWithTheId) {
   s.mPlayer.mTables.data.CancelSharedObjectRequest(&s.mPlayer.mMovie, 1);
   s.mPlayer.mTables.data.CancelSharedObjectRequest(&s.mPlayer.mMovie, 99);
   EXPECT_EQ((Results{{2, 0, kWritten}, {1, 0, kWritten}}), s.Tick());
+  const std::vector<std::string> traces = {"SetPersistentData\r\n", "SetPersistentData\r\n", "SetPersistentData\r\n",
+                                           "SI_CancelSharedObjectRequest\r\n", "SI_CancelSharedObjectRequest\r\n"};
+  EXPECT_EQ(traces, s.mPlayer.mClient.mTraces);
   EXPECT_FALSE(pxtest::Exists(s.Root() + "/ns/a"));
   EXPECT_EQ("third", pxtest::ReadFile(s.Root() + "/ns/c"));
 }

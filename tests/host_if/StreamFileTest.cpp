@@ -126,3 +126,16 @@ TEST(StreamFile, EntriesWithoutAHubTraceAndFail) {
                                              "SI_FLVGetBytesLoaded\r\n", "SI_GetURL\r\n"};
   EXPECT_EQ(expected, p.mPlayer.mClient.mTraces);
 }
+
+// The player's reset closes every open stream without a word to the player.
+TEST(StreamFile, ResetClosesOpenStreamsSilently) {
+  pxtest::WriteFile("/PX/Bulk/stream/r.bin", std::string(100, 'r'));
+  StreamPlayer p(10);
+  ASSERT_EQ(1, p.Open("file:///PX/Bulk/stream/r.bin", 1));
+  ASSERT_TRUE(p.PumpUntil([&] { return !p.Data(1).empty(); }));
+  const std::string before = p.Kinds(1);
+  p.mPlayer.mLibrary->reset();
+  EXPECT_EQ(nullptr, Streams(p)->Find(1));
+  for (int i = 0; i < 5; ++i) p.Tick();
+  EXPECT_EQ(before, p.Kinds(1));
+}

@@ -2,7 +2,9 @@
 // download with seeking, a download buffer that cannot grow, and ftp and https peers.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "ChildProcess.h"
 #include "LoopbackHttpServer.h"
@@ -33,6 +35,16 @@ TEST_F(StreamNetPeers, SlowPeerDeliversEverythingAndCancelStopsCallbacks) {
   EXPECT_TRUE(p.Data(1) == LoopbackHttpServer::Pattern(2000));
   ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(2) == nullptr; }));
   EXPECT_EQ(eventsAtCancel, p.Of(2).size());  // not even a closed callback
+
+  // Cancelled with everything downloaded but nothing shown yet: the player hears nothing.
+  ASSERT_EQ(1, p.Open(server.URL("/hello"), 3));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (p.mPlayer.mTables.url.FLVGetBytesLoaded(&p.mPlayer.mMovie, 3) < 11 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 3);
+  ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(3) == nullptr; }));
+  EXPECT_EQ("", p.Kinds(3));
 }
 
 // A peer that stops sending fails the stream after the stall time instead of holding it forever.

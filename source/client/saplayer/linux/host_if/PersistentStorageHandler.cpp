@@ -40,17 +40,19 @@ void PersistentStorageHandler::CancelPersistentStorageRequest(unsigned long id) 
   }
 }
 
-unsigned long PersistentStorageHandler::Quota() {
-  unsigned long limits[2] = {0, 0};
-  if (mClient != nullptr) mClient->GetStorageLimits(&limits[0], &limits[1]);
-  return limits[1];
+// The client's storage limits; the second number is the namespace quota in bytes.
+void PersistentStorageHandler::Limits(unsigned long* first, unsigned long* quota) {
+  *first = 0;
+  *quota = 0;
+  if (mClient != nullptr) mClient->GetStorageLimits(first, quota);
 }
 
 PersistentStorage* PersistentStorageHandler::GetPersistentStorage() {
   if (mStore == nullptr) {
-    unsigned long limits[2] = {0, 0};
-    if (mClient != nullptr) mClient->GetStorageLimits(&limits[0], &limits[1]);
-    mStore = new PersistentStorage(limits[0], limits[1]);
+    unsigned long first;
+    unsigned long quota;
+    Limits(&first, &quota);
+    mStore = new PersistentStorage(first, quota);
   }
   return mStore;
 }
@@ -153,7 +155,9 @@ int PersistentStorageHandler::SetData(PersistentStorageRequest& request) {
   const char* name = request.mName;
   if (request.mWriteData == nullptr) return mStore->DeleteBlob(ns, name) ? kSIPersistentWritten : kSIPersistentWriteFailed;
   if (request.mQuotaCheck != 0) {
-    const unsigned long quota = Quota();
+    unsigned long first;
+    unsigned long quota;
+    Limits(&first, &quota);
     unsigned long old = 0;
     unsigned long used = 0;
     if (!mStore->BlobSize(ns, name, &old)) old = quota;

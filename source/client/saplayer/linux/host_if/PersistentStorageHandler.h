@@ -33,7 +33,7 @@ class PersistentStorageHandler : public GenTimerListener {
   // 4 when done, 5 when refused or failed.
   int SetData(PersistentStorageRequest& request);
   void Answer(unsigned long id, unsigned long size, int code);
-  unsigned long Quota();
+  void Limits(unsigned long* first, unsigned long* quota);
 
   WMClientInterface* mClient;
   PersistentStorage* mStore = nullptr;
