@@ -134,6 +134,9 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
       {"typed GET", false, "text/xml", 0, {"Content-type: text/xml\r\n", "Content-length: 0\r\n"}, {"POST"}},
       // Texts far beyond a kilobyte go out whole.
       {"long type", false, longType.c_str(), 0, {"Content-type: " + longType + "\r\n"}, {}},
+      // A line break in the movie's text cannot start a header of its own.
+      {"injected", false, "text/plain\r\nX-Injected: 1", 0, {"Content-type: text/plain  X-Injected: 1\r\n"},
+       {"\nX-Injected"}},
   };
   StreamPlayer p;
   for (size_t i = 0; i < rows.size(); ++i) {

@@ -19,6 +19,16 @@ const size_t kDoublingThreshold = 0xFA000;
 
 std::string Text(const char* s) { return s != nullptr ? s : ""; }
 
+// A text that goes into a request header line: a line break in it would start a header of
+// the movie's making, so each becomes a blank.
+char* HeaderText(const char* s) {
+  char* copy = CreateStr(s);
+  for (char* p = copy; p != nullptr && *p != '\0'; ++p) {
+    if (*p == '\r' || *p == '\n') *p = ' ';
+  }
+  return copy;
+}
+
 std::string Lower(std::string s) {
   for (char& c : s) c = ToLowerChar(c);
   return s;
@@ -41,9 +51,11 @@ StreamNetRequest::StreamNetRequest(StreamObject* owner, MM_Object* movie, unsign
     : StreamRequest(owner, movie, id, info->mPath),
       mScheme(Text(info->mScheme)),
       mPort(info->mPort),
-      mVersion(Text(info->mVersion)),
       mAMF(info->mAMF),
-      mContentType(CreateStr(info->mContentType)) {
+      mContentType(HeaderText(info->mContentType)) {
+  char* version = HeaderText(info->mVersion);
+  mVersion = Text(version);
+  delete[] version;
   const std::string host = Text(info->mHost);
   std::string decoded(host.size() + 1, '\0');
   StreamFileRequest::DecodeURLToLocal(&decoded[0], host.c_str());
