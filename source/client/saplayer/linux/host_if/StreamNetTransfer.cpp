@@ -62,14 +62,13 @@ int StreamNetRequest::Start() {
   return 0;
 }
 
-// The thread's reference goes last: nothing of the request is touched after it.
+// The thread's reference goes first, and nothing of the request is touched after it; then
+// the thread counts as ended.
 void StreamNetRequest::ThreadEnded() {
-  {
-    std::lock_guard<std::mutex> hold(Threads().mutex);
-    --Threads().running;
-    Threads().idle.notify_all();
-  }
   Release();
+  std::lock_guard<std::mutex> hold(Threads().mutex);
+  --Threads().running;
+  Threads().idle.notify_all();
 }
 
 void StreamNetRequest::Run() {
