@@ -52,7 +52,7 @@ TEST_F(StreamNetPeers, StalledPeerFailsAfterTheStallTime) {
   StreamNetRequest::sStallSeconds = 1;
   StreamPlayer p;
   ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
-  ASSERT_TRUE(p.PumpUntilClosed(1, 10000));
+  ASSERT_TRUE(p.PumpUntilClosed(1, 30000));  // libcurl judges the speed over a few seconds
   EXPECT_EQ(0, p.Closed(1)->a);
   EXPECT_EQ(500, p.Closed(1)->b);
 }
