@@ -40,7 +40,7 @@ echo "== build with ThreadSanitizer (the programs with threaded tests)"
 PX_TARGETS=px_threaded_tests bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON \
   -DPX_BENCH=OFF
 echo "== threaded tests with ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1 \
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   bash scripts/ctest-sandboxed.sh build-tsan --output-on-failure -j"$jobs" -L threaded | tee "$suite_log"
 count "$suite_log"
 
