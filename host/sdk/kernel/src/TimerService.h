@@ -1,6 +1,7 @@
 // One thread that runs SDK timer callbacks when their time (real or virtual) has come.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -18,6 +19,9 @@ class TimerService {
   bool Stop(tTimerHndl id);
   bool Destroy(tTimerHndl id);
   void ClockChanged();
+  // Virtual time: the earliest armed deadline, and firing everything due by now.
+  uint64_t NextDue();
+  void RunDue(uint64_t now);
 
  private:
   struct Timer {
@@ -28,6 +32,9 @@ class TimerService {
   void Run();
   std::mutex mLock;
   std::condition_variable mWake;
+  std::condition_variable mFired;  // a callback returned
+  bool mFiring = false;
+  uint64_t mReleased = 0;  // virtual time: timers fire only up to what the driver released
   std::map<tTimerHndl, Timer> mTimers;
   tTimerHndl mNextId = 1;
   bool mStarted = false;
