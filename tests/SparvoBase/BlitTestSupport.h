@@ -1,0 +1,64 @@
+// Small blit-buffer fixtures in any format, and reading their pixels.
+#pragma once
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "BlitBuffer.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+
+namespace blittest {
+
+inline int BytesPerPixel(int format) {
+  switch (format) {
+    case Plovix::Tessel::kPixelFormatARGB8888:
+      return 4;
+    case Plovix::Tessel::kPixelFormatRGB888:
+      return 3;
+    default:
+      return 2;  // ARGB4444, RGB565, and YUV420's row of luma plus chroma halves
+  }
+}
+
+// A buffer of that format, every byte set to fill (YUV420: pitch twice the width).
+inline CBlitBuffer Make(int format, int width, int height, unsigned char fill = 0) {
+  CBlitBuffer b;
+  b.width = width;
+  b.height = height;
+  b.format = format;
+  b.pitch = width * BytesPerPixel(format);
+  b.ownedPixels.reset(new unsigned char[static_cast<size_t>(b.pitch) * height]);
+  b.pixels = b.ownedPixels.get();
+  std::memset(b.pixels, fill, static_cast<size_t>(b.pitch) * height);
+  return b;
+}
+
+// Sets every pixel of a packed buffer to the same bytes.
+inline void FillPixels(CBlitBuffer& b, const std::vector<unsigned char>& px) {
+  for (int y = 0; y < b.height; ++y) {
+    for (int x = 0; x < b.width; ++x) std::memcpy(b.pixels + y * b.pitch + x * px.size(), px.data(), px.size());
+  }
+}
+
+inline std::vector<unsigned char> At(const CBlitBuffer& b, int x, int y) {
+  const int n = BytesPerPixel(b.format);
+  const unsigned char* p = b.pixels + y * b.pitch + x * n;
+  return std::vector<unsigned char>(p, p + n);
+}
+
+inline std::string Bytes(const CBlitBuffer& b) {
+  return std::string(reinterpret_cast<const char*>(b.pixels), static_cast<size_t>(b.pitch) * b.height);
+}
+
+// The assertion texts reported so far, without their " (line n in file)" tails.
+inline std::vector<std::string> Asserts() {
+  std::vector<std::string> out;
+  for (const std::string& t : Plovix::Tessel::Host::CapturedAsserts()) out.push_back(t.substr(0, t.rfind(" (line ")));
+  return out;
+}
+
+inline std::vector<unsigned char> Word(unsigned w) {
+  return {static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8)};
+}
+
+}  // namespace blittest
