@@ -184,3 +184,36 @@ TEST(BlitCopy, UnknownDestinationIsLoggedAndReported) {
   }
   EXPECT_TRUE(logged);
 }
+
+// Whole rows go through vector kernels; each pixel must equal the one-pixel result.
+TEST(BlitCopy, WideRowsMatchPixelByPixel) {
+  const int w = 37, h = 3;  // not a multiple of the vector width
+  std::vector<unsigned char> noise(w * h * 8);
+  unsigned seed = 5;
+  for (auto& byte : noise) byte = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
+  CBlitBuffer src = Make(kPixelFormatARGB8888, w, h), dst = Make(kPixelFormatARGB8888, w, h);
+  std::memcpy(src.pixels, noise.data(), w * h * 4);
+  std::memcpy(dst.pixels, noise.data() + w * h * 4, w * h * 4);
+  for (int i = 0; i < w * h; i += 3) src.pixels[4 * i + 3] = i % 2 ? 0 : 255;  // the two shortcuts
+  for (int i = 0; i < 8; ++i) src.pixels[4 * i + 3] = 0;   // a group wholly transparent
+  for (int i = 8; i < 16; ++i) src.pixels[4 * i + 3] = 255;  // and one wholly opaque
+  CBlitBuffer whole;
+  whole.createFromBuffer(dst);
+  whole.blitFromBuffer(src, tRect{0, w, 0, h}, 0, 0, true);
+  CBlitBuffer fill;
+  fill.createFromBuffer(dst);
+  fill.blitRect(tRect{0, w, 0, h}, 0x12, 0x9A, 0xF0, 0x63, true);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      CBlitBuffer one = Make(kPixelFormatARGB8888, 1, 1);
+      std::memcpy(one.pixels, dst.pixels + y * dst.pitch + 4 * x, 4);
+      CBlitBuffer pixelFill;
+      pixelFill.createFromBuffer(one);
+      one.blitFromBuffer(src, tRect{static_cast<int16_t>(x), static_cast<int16_t>(x + 1), static_cast<int16_t>(y),
+                                    static_cast<int16_t>(y + 1)}, 0, 0, true);
+      pixelFill.blitRect(tRect{0, 1, 0, 1}, 0x12, 0x9A, 0xF0, 0x63, true);
+      ASSERT_EQ(At(one, 0, 0), At(whole, x, y)) << x << "," << y;
+      ASSERT_EQ(At(pixelFill, 0, 0), At(fill, x, y)) << x << "," << y;
+    }
+  }
+}

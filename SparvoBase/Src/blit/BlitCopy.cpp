@@ -7,6 +7,7 @@
 #include "BlitBuffer.h"
 #include "BlitMessages.h"
 #include "BlitPixels.h"
+#include "BlitRows.h"
 
 using namespace Plovix::Tessel;
 using namespace blit;
@@ -106,11 +107,17 @@ void CBlitBuffer::blitFromBufferTo565(const CBlitBuffer& src, tRect srcRect, lon
 void CBlitBuffer::blitFromBufferTo8888(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
   Plan p;
   if (!PlanCopy(*this, kPixelFormatARGB8888, src, srcRect, x, y, p)) return;
-  if (!blend && !p.mirrorX) {
+  if (!p.mirrorX) {
     // Whole rows at once.
     for (int i = 0; i < p.height; ++i) {
       const int row = p.mirrorY ? p.top - 1 - i : p.top + i;
-      std::memmove(At(*this, p.x, p.y + i, 4), At(src, p.left, row, 4), static_cast<size_t>(p.width) * 4);
+      uint8_t* d = At(*this, p.x, p.y + i, 4);
+      const uint8_t* s = At(src, p.left, row, 4);
+      if (blend) {
+        BlendCopyRow8888(d, s, p.width);
+      } else {
+        std::memmove(d, s, static_cast<size_t>(p.width) * 4);
+      }
     }
     return;
   }

@@ -6,6 +6,7 @@
 #include "BlitBuffer.h"
 #include "BlitMessages.h"
 #include "BlitPixels.h"
+#include "BlitRows.h"
 
 using namespace Plovix::Tessel;
 using namespace blit;
@@ -82,17 +83,7 @@ void CBlitBuffer::blitRectTo8888(tRect rect, unsigned char r, unsigned char g, u
     return;
   }
   // k = (A * (256 - a)) >> 8 weighs each destination channel; the source part is constant.
-  const unsigned ia = 256u - a, sb = b * a, sg = g * a, sr = r * a;
-  for (int y = s.top; y < s.bottom; ++y) {
-    uint8_t* p = Row(*this, y) + 4 * s.left;
-    for (int i = 0; i < n; ++i, p += 4) {
-      const unsigned k = (p[3] * ia) >> 8;
-      p[0] = static_cast<uint8_t>((p[0] * k + sb) >> 8);
-      p[1] = static_cast<uint8_t>((p[1] * k + sg) >> 8);
-      p[2] = static_cast<uint8_t>((p[2] * k + sr) >> 8);
-      p[3] = static_cast<uint8_t>(a + k);
-    }
-  }
+  for (int y = s.top; y < s.bottom; ++y) BlendFillRow8888(Row(*this, y) + 4 * s.left, n, r, g, b, a);
 }
 
 void CBlitBuffer::blitRectTo888(tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
