@@ -96,6 +96,13 @@ void CBlitBuffer::blitFromBufferTo4444(const CBlitBuffer& src, tRect srcRect, lo
 void CBlitBuffer::blitFromBufferTo565(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
   Plan p;
   if (!PlanCopy(*this, kPixelFormatRGB565, src, srcRect, x, y, p)) return;
+  if (!blend && !p.mirrorX) {
+    for (int i = 0; i < p.height; ++i) {
+      const int row = p.mirrorY ? p.top - 1 - i : p.top + i;
+      PackRow565(At(*this, p.x, p.y + i, 2), At(src, p.left, row, 4), p.width);
+    }
+    return;
+  }
   Copy(src, p, blend,
        [&](const uint8_t* s, int, int dx, int dy) { Store16(At(*this, dx, dy, 2), Pack565(s[2], s[1], s[0])); },
        [&](const uint8_t* s, int, int dx, int dy) {

@@ -34,10 +34,7 @@ bool ClipFill(const CBlitBuffer& buf, int format, tRect rect, Span& s) {
 uint8_t* Row(const CBlitBuffer& buf, int y) { return buf.pixels + static_cast<ptrdiff_t>(y) * buf.pitch; }
 
 void Fill16(const CBlitBuffer& buf, const Span& s, unsigned word) {
-  for (int y = s.top; y < s.bottom; ++y) {
-    uint8_t* p = Row(buf, y) + 2 * s.left;
-    for (int x = s.left; x < s.right; ++x, p += 2) Store16(p, word);
-  }
+  for (int y = s.top; y < s.bottom; ++y) FillRow16(Row(buf, y) + 2 * s.left, s.right - s.left, static_cast<uint16_t>(word));
 }
 }  // namespace
 
@@ -72,14 +69,7 @@ void CBlitBuffer::blitRectTo8888(tRect rect, unsigned char r, unsigned char g, u
     const uint8_t px[4] = {b, g, r, a};
     uint32_t word;
     std::memcpy(&word, px, 4);
-    for (int y = s.top; y < s.bottom; ++y) {
-      uint8_t* p = Row(*this, y) + 4 * s.left;
-      if ((reinterpret_cast<uintptr_t>(p) & 3) == 0) {
-        std::fill_n(reinterpret_cast<uint32_t*>(p), n, word);
-      } else {
-        for (int i = 0; i < n; ++i) std::memcpy(p + 4 * i, &word, 4);
-      }
-    }
+    for (int y = s.top; y < s.bottom; ++y) FillRow32(Row(*this, y) + 4 * s.left, n, word);
     return;
   }
   // k = (A * (256 - a)) >> 8 weighs each destination channel; the source part is constant.

@@ -80,4 +80,24 @@ BLIT_ROW_TARGETS void BlendCopyRow8888(uint8_t* d, const uint8_t* s, int n) {
   }
 }
 
+BLIT_ROW_TARGETS void FillRow32(uint8_t* p, int n, uint32_t word) {
+  for (int i = 0; i < n; ++i) std::memcpy(p + 4 * i, &word, 4);
+}
+
+BLIT_ROW_TARGETS void FillRow16(uint8_t* p, int n, uint16_t word) {
+  const uint8_t lo = static_cast<uint8_t>(word), hi = static_cast<uint8_t>(word >> 8);
+  for (int i = 0; i < n; ++i) {
+    p[2 * i] = lo;
+    p[2 * i + 1] = hi;
+  }
+}
+
+BLIT_ROW_TARGETS void PackRow565(uint8_t* d, const uint8_t* s, int n) {
+  for (int i = 0; i < n; ++i) {
+    const unsigned w = Pack565(s[4 * i + 2], s[4 * i + 1], s[4 * i]);
+    d[2 * i] = static_cast<uint8_t>(w);
+    d[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+  }
+}
+
 }  // namespace blit

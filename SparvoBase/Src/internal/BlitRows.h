@@ -14,4 +14,11 @@ void BlendFillRow8888(uint8_t* p, int n, unsigned r, unsigned g, unsigned b, uns
 // a source alpha of 0 leaves the destination, 255 stores the source.
 void BlendCopyRow8888(uint8_t* d, const uint8_t* s, int n);
 
+// Stores one colour word into n pixels of 32 or 16 bits.
+void FillRow32(uint8_t* p, int n, uint32_t word);
+void FillRow16(uint8_t* p, int n, uint16_t word);
+
+// Packs n ARGB8888 pixels into RGB565 words: (R >> 3) << 11 | (G >> 2) << 5 | (B >> 3).
+void PackRow565(uint8_t* d, const uint8_t* s, int n);
+
 }  // namespace blit
