@@ -9,18 +9,6 @@ using namespace blittest;
 
 namespace {
 typedef std::vector<unsigned char> Px;
-struct FormatCase {
-  int format;
-  Px before, stored, blended;
-};
-// Source pixel (r, g, b, a) = (0x12, 0x34, 0x56, 0x78): copy and blend give what a fill of
-// that colour gives.
-const FormatCase kPacked[] = {
-    {kPixelFormatARGB4444, Word(0xF8C4), Word(0x7135), Word(0xF474)},
-    {kPixelFormatRGB565, Word(0xA50A), Word(0x11AA), Word(0x5B6A)},
-    {kPixelFormatARGB8888, {0x40, 0x80, 0xC0, 0x80}, {0x56, 0x34, 0x12, 0x78}, {0x39, 0x3A, 0x3B, 0xBC}},
-    {kPixelFormatRGB888, {0x40, 0x80, 0xC0}, {0x56, 0x34, 0x12}, {0x4A, 0x5C, 0x6E}},
-};
 
 CBlitBuffer Source(int w, int h, Px px) {
   CBlitBuffer s = Make(kPixelFormatARGB8888, w, h);
@@ -30,7 +18,7 @@ CBlitBuffer Source(int w, int h, Px px) {
 }  // namespace
 
 TEST(BlitCopy, StoresAndBlendsInEveryPackedFormat) {
-  for (const FormatCase& c : kPacked) {
+  for (const PackedCase& c : kPacked) {
     SCOPED_TRACE(c.format);
     struct Mode {
       unsigned char alpha;

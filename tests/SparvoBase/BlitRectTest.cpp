@@ -6,25 +6,10 @@
 using namespace Plovix::Tessel;
 using namespace blittest;
 
-namespace {
 typedef std::vector<unsigned char> Px;
-struct FormatCase {
-  int format;
-  Px before;   // every pixel at the start
-  Px stored;   // (0x12, 0x34, 0x56) at alpha 0x78, not blended
-  Px blended;  // the same, blended over before
-};
-// Colour (r, g, b, a) = (0x12, 0x34, 0x56, 0x78) over each packed format.
-const FormatCase kPacked[] = {
-    {kPixelFormatARGB4444, Word(0xF8C4), Word(0x7135), Word(0xF474)},
-    {kPixelFormatRGB565, Word(0xA50A), Word(0x11AA), Word(0x5B6A)},
-    {kPixelFormatARGB8888, {0x40, 0x80, 0xC0, 0x80}, {0x56, 0x34, 0x12, 0x78}, {0x39, 0x3A, 0x3B, 0xBC}},
-    {kPixelFormatRGB888, {0x40, 0x80, 0xC0}, {0x56, 0x34, 0x12}, {0x4A, 0x5C, 0x6E}},
-};
-}  // namespace
 
 TEST(BlitRect, StoresAndBlendsInEveryPackedFormat) {
-  for (const FormatCase& c : kPacked) {
+  for (const PackedCase& c : kPacked) {
     SCOPED_TRACE(c.format);
     for (int mode = 0; mode < 3; ++mode) {  // stored, blended, blend flag with alpha 255
       CBlitBuffer b = Make(c.format, 4, 3);

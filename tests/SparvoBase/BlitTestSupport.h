@@ -61,4 +61,18 @@ inline std::vector<unsigned char> Word(unsigned w) {
   return {static_cast<unsigned char>(w), static_cast<unsigned char>(w >> 8)};
 }
 
+// The colour (r, g, b, a) = (0x12, 0x34, 0x56, 0x78) in each packed format: every pixel
+// before, the colour stored, and the colour blended over before. A fill of that colour and a
+// copy of a pixel of it give the same.
+struct PackedCase {
+  int format;
+  std::vector<unsigned char> before, stored, blended;
+};
+const PackedCase kPacked[] = {
+    {Plovix::Tessel::kPixelFormatARGB4444, Word(0xF8C4), Word(0x7135), Word(0xF474)},
+    {Plovix::Tessel::kPixelFormatRGB565, Word(0xA50A), Word(0x11AA), Word(0x5B6A)},
+    {Plovix::Tessel::kPixelFormatARGB8888, {0x40, 0x80, 0xC0, 0x80}, {0x56, 0x34, 0x12, 0x78}, {0x39, 0x3A, 0x3B, 0xBC}},
+    {Plovix::Tessel::kPixelFormatRGB888, {0x40, 0x80, 0xC0}, {0x56, 0x34, 0x12}, {0x4A, 0x5C, 0x6E}},
+};
+
 }  // namespace blittest

@@ -33,6 +33,15 @@ bool ClipFill(const CBlitBuffer& buf, int format, tRect rect, Span& s) {
 
 uint8_t* Row(const CBlitBuffer& buf, int y) { return buf.pixels + static_cast<ptrdiff_t>(y) * buf.pitch; }
 
+// Blends every 16-bit pixel of the span with blend(word).
+template <typename Blend>
+void Blend16(const CBlitBuffer& buf, const Span& s, Blend blend) {
+  for (int y = s.top; y < s.bottom; ++y) {
+    uint8_t* p = Row(buf, y) + 2 * s.left;
+    for (int x = s.left; x < s.right; ++x, p += 2) Store16(p, blend(Load16(p)));
+  }
+}
+
 void Fill16(const CBlitBuffer& buf, const Span& s, unsigned word) {
   for (int y = s.top; y < s.bottom; ++y) FillRow16(Row(buf, y) + 2 * s.left, s.right - s.left, static_cast<uint16_t>(word));
 }
@@ -43,10 +52,7 @@ void CBlitBuffer::blitRectTo4444(tRect rect, unsigned char r, unsigned char g, u
   Span s;
   if (!ClipFill(*this, kPixelFormatARGB4444, rect, s)) return;
   if (!blend || a == 255) return Fill16(*this, s, Pack4444(r, g, b, a));
-  for (int y = s.top; y < s.bottom; ++y) {
-    uint8_t* p = Row(*this, y) + 2 * s.left;
-    for (int x = s.left; x < s.right; ++x, p += 2) Store16(p, Blend4444(Load16(p), r, g, b, a));
-  }
+  Blend16(*this, s, [&](unsigned word) { return Blend4444(word, r, g, b, a); });
 }
 
 void CBlitBuffer::blitRectTo565(tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
@@ -54,10 +60,7 @@ void CBlitBuffer::blitRectTo565(tRect rect, unsigned char r, unsigned char g, un
   Span s;
   if (!ClipFill(*this, kPixelFormatRGB565, rect, s)) return;
   if (!blend || a == 255) return Fill16(*this, s, Pack565(r, g, b));
-  for (int y = s.top; y < s.bottom; ++y) {
-    uint8_t* p = Row(*this, y) + 2 * s.left;
-    for (int x = s.left; x < s.right; ++x, p += 2) Store16(p, Blend565(Load16(p), r, g, b, a));
-  }
+  Blend16(*this, s, [&](unsigned word) { return Blend565(word, r, g, b, a); });
 }
 
 void CBlitBuffer::blitRectTo8888(tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,

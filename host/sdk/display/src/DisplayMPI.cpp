@@ -95,30 +95,30 @@ tErrType CDisplayMPI::DestroyHandle(tDisplayHandle handle, unsigned char) {
   return kNoErr;
 }
 
-unsigned char* CDisplayMPI::GetBuffer(tDisplayHandle handle) const {
+namespace {
+// One fact of a surface, or none for an unknown handle.
+template <typename T, typename Get>
+T Ask(tDisplayHandle handle, T none, Get get) {
   std::lock_guard<std::mutex> g(Display().lock);
   Surface* s = Find(handle);
-  return s != nullptr ? s->memory : nullptr;
+  return s != nullptr ? get(*s) : none;
+}
+}  // namespace
+
+unsigned char* CDisplayMPI::GetBuffer(tDisplayHandle handle) const {
+  return Ask<unsigned char*>(handle, nullptr, [](Surface& s) { return s.memory; });
 }
 unsigned short CDisplayMPI::GetWidth(tDisplayHandle handle) const {
-  std::lock_guard<std::mutex> g(Display().lock);
-  Surface* s = Find(handle);
-  return s != nullptr ? static_cast<unsigned short>(s->width) : 0;
+  return Ask<unsigned short>(handle, 0, [](Surface& s) { return static_cast<unsigned short>(s.width); });
 }
 unsigned short CDisplayMPI::GetHeight(tDisplayHandle handle) const {
-  std::lock_guard<std::mutex> g(Display().lock);
-  Surface* s = Find(handle);
-  return s != nullptr ? static_cast<unsigned short>(s->height) : 0;
+  return Ask<unsigned short>(handle, 0, [](Surface& s) { return static_cast<unsigned short>(s.height); });
 }
 unsigned short CDisplayMPI::GetPitch(tDisplayHandle handle) const {
-  std::lock_guard<std::mutex> g(Display().lock);
-  Surface* s = Find(handle);
-  return s != nullptr ? static_cast<unsigned short>(s->pitch) : 0;
+  return Ask<unsigned short>(handle, 0, [](Surface& s) { return static_cast<unsigned short>(s.pitch); });
 }
 tPixelFormat CDisplayMPI::GetPixelFormat(tDisplayHandle handle) const {
-  std::lock_guard<std::mutex> g(Display().lock);
-  Surface* s = Find(handle);
-  return s != nullptr ? s->format : kPixelFormatError;
+  return Ask<tPixelFormat>(handle, kPixelFormatError, [](Surface& s) { return s.format; });
 }
 
 namespace {
