@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   rapidjson-dev nlohmann-json3-dev
   python3 jq socat util-linux
-  ffmpeg libavcodec-dev libavutil-dev libyuv-dev libjpeg-dev
+  ffmpeg libavcodec-dev libavutil-dev libyuv-dev libjpeg-dev libpng-dev
 )
 missing=()
 for p in "${packages[@]}"; do
