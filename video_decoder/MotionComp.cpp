@@ -6,8 +6,51 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
+#if defined(__SSE2__)
+// One row of eight: prediction by kind (0 copy, 1 horizontal, 2 vertical, 3 diagonal), then the
+// residual added with a saturating pack that clamps to 0..255. _mm_avg_epu8 is (a + b + 1) >> 1.
+template <int kKind>
+inline __m128i PredictRow(const unsigned char* s, int stride) {
+  const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
+  if (kKind == 0) return p;
+  if (kKind == 1) return _mm_avg_epu8(p, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 1)));
+  if (kKind == 2)
+    return _mm_avg_epu8(p, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride)));
+  const __m128i zero = _mm_setzero_si128();
+  __m128i sum = _mm_add_epi16(
+      _mm_unpacklo_epi8(p, zero),
+      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 1)), zero));
+  sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride)), zero));
+  sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(
+                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride + 1)), zero));
+  sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(2)), 2);
+  return _mm_packus_epi16(sum, sum);
+}
+
+template <int kKind, bool kWords>
+inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride,
+                    const int16_t* res, int resStride) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r, src += srcStride, dst += dstStride) {
+    __m128i p = PredictRow<kKind>(src, srcStride);
+    if (res) {
+      const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi8(p, zero),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
+      p = _mm_packus_epi16(sum, sum);
+      res += resStride;
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), p);
+  }
+}
+#else
+// Without SSE2: aligned members read words, unaligned ones bytes.
 inline uint32_t Load32(const unsigned char* p) {
   uint32_t v;
   memcpy(&v, p, 4);
@@ -70,6 +113,8 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
     }
   }
 }
+
+#endif
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 // unaligned members, and skipped-macroblock copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -80,6 +81,35 @@ TEST(MotionCompTest, BordersReplicateTheEdgePixels) {
   // The far corner: vector (31, 31) on the bottom-right block stays inside the border.
   PredictBlock(p.at(0, 0), p.stride, 24, 24, 31, 31, out, 8, nullptr, 0);
   for (unsigned char v : out) EXPECT_EQ(*p.at(31, 31), v);
+}
+
+// Every vector parity and source alignment, with and without residuals, against the rule.
+TEST(MotionCompTest, PredictionFollowsTheRoundingRule) {
+  Plane p(64, 32);
+  std::mt19937 gen(4);
+  for (auto& b : p.bytes) b = static_cast<unsigned char>(gen());
+  std::vector<int16_t> residual(64);
+  for (auto& r : residual) r = static_cast<int16_t>(static_cast<int>(gen() % 801) - 400);
+  for (int vx = -9; vx <= 9; ++vx) {
+    for (int vy = -3; vy <= 3; ++vy) {
+      for (bool withResidual : {false, true}) {
+        unsigned char out[64];
+        PredictBlock(p.at(0, 0), p.stride, 24, 8, vx, vy, out, 8,
+                     withResidual ? residual.data() : nullptr, 8);
+        for (int r = 0; r < 8; ++r) {
+          for (int c = 0; c < 8; ++c) {
+            const unsigned char* s = p.at(24 + c + (vx >> 1), 8 + r + (vy >> 1));
+            int pred = s[0];
+            if ((vx & 1) && (vy & 1)) pred = (s[0] + s[1] + s[p.stride] + s[p.stride + 1] + 2) >> 2;
+            else if (vx & 1) pred = (s[0] + s[1] + 1) >> 1;
+            else if (vy & 1) pred = (s[0] + s[p.stride] + 1) >> 1;
+            if (withResidual) pred = std::min(255, std::max(0, pred + residual[8 * r + c]));
+            ASSERT_EQ(pred, out[8 * r + c]) << vx << "," << vy << " at " << c << "," << r;
+          }
+        }
+      }
+    }
+  }
 }
 
 // Aligned members read words, unaligned ones bytes: same results at every source alignment.
