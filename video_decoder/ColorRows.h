@@ -1,4 +1,4 @@
-// Row conversion of 4:2:0 samples to 32-bit pixels, with SSE2 where the target has it.
+// Row conversion of 4:2:0 samples to 32-bit pixels, with SSE2 or AVX2 where the machine has it.
 #pragma once
 
 #include <cstdint>
