@@ -80,24 +80,28 @@ inline unsigned char Clamp255(int64_t v) {
   return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
 }
 
+// The row pass of all eight rows into the output, each value passed through `store`.
+template <int kWidth, typename Out, typename Store>
+inline void RowsOut(const int32_t* block, Out* out, int stride, Store store) {
+  int64_t row[8];
+  for (int r = 0; r < 8; ++r, out += stride) {
+    Row(block + 8 * r, kWidth, row);
+    for (int c = 0; c < 8; ++c) out[c] = store(row[c]);
+  }
+}
+
+inline int16_t Residual(int64_t v) { return static_cast<int16_t>(v); }
+
 }  // namespace
 
 void InvDctFixedPoint(int32_t* block, int16_t* out, int stride) {
   Columns(block, 8, 8);
-  int64_t row[8];
-  for (int r = 0; r < 8; ++r, out += stride) {
-    Row(block + 8 * r, 8, row);
-    for (int c = 0; c < 8; ++c) out[c] = static_cast<int16_t>(row[c]);
-  }
+  RowsOut<8>(block, out, stride, Residual);
 }
 
 void InvDctFixedPointIntra(int32_t* block, unsigned char* out, int stride) {
   Columns(block, 8, 8);
-  int64_t row[8];
-  for (int r = 0; r < 8; ++r, out += stride) {
-    Row(block + 8 * r, 8, row);
-    for (int c = 0; c < 8; ++c) out[c] = Clamp255(row[c]);
-  }
+  RowsOut<8>(block, out, stride, Clamp255);
 }
 
 void InvDct1FixedPoint(int32_t* block, int16_t* out, int stride) {
@@ -108,9 +112,5 @@ void InvDct1FixedPoint(int32_t* block, int16_t* out, int stride) {
 
 void InvDct10FixedPoint(int32_t* block, int16_t* out, int stride) {
   Columns(block, 4, 4);
-  int64_t row[8];
-  for (int r = 0; r < 8; ++r, out += stride) {
-    Row(block + 8 * r, 4, row);
-    for (int c = 0; c < 8; ++c) out[c] = static_cast<int16_t>(row[c]);
-  }
+  RowsOut<4>(block, out, stride, Residual);
 }

@@ -157,11 +157,7 @@ TEST(ColorTest, BlitsBeforeAnyPictureGiveBlack) {
 // is written only within itself.
 TEST(ColorTest, WholePicturesTopDownAndBottomUp) {
   BitWriter w;
-  HeaderFields h;
-  h.sizeCode = 0;
-  h.width = 15;
-  h.height = 15;
-  PutHeader(w, h);
+  PutHeader(w, SizedHeader(0, 15, 15));
   w.PutCode(kMcbpcIntraCodes, 0);
   w.PutCode(kCbpyCodes, 0);
   for (int dc : {40, 90, 140, 230, 60, 200}) w.Put(dc, 8);

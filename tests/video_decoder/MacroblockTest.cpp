@@ -103,15 +103,13 @@ std::array<Block, 6> DcBlocks(std::array<int, 6> dc) {
   return b;
 }
 
-HeaderFields Header(int type, int width, int height, int quant = 8, int version = 1) {
-  HeaderFields h;
-  h.sizeCode = 0;
-  h.width = width;
-  h.height = height;
-  h.type = type;
-  h.quant = quant;
-  h.version = version;
-  return h;
+// The 32x16 intra picture of two macroblocks that several tests start from.
+BitWriter TwoMacroblockPicture() {
+  BitWriter w;
+  PutHeader(w, SizedHeader(0, 32, 16));
+  PutIntraMb(w, DcBlocks({1, 2, 3, 4, 5, 6}));
+  PutIntraMb(w, DcBlocks({7, 8, 9, 10, 11, 12}));
+  return w;
 }
 
 // A picture decoder opened for one size, fed pictures through the frame-level interface.
@@ -149,7 +147,7 @@ TEST(MacroblockTest, IntraBlocksWithoutCoefficientsAreFilledWithTheirDcValue) {
   for (auto [w, h] : {std::pair<int, int>{16, 16}, {8, 8}}) {
     Pictures pics(w, h);
     BitWriter pic;
-    PutHeader(pic, Header(0, w, h));
+    PutHeader(pic, SizedHeader(0, w, h));
     PutIntraMb(pic, DcBlocks({10, 20, 30, 40, 255, 60}), -1, 2);
     ASSERT_EQ(0, pics.Decode(pic));
     EXPECT_EQ(10, pics.Pixel(0, 0, 0));
@@ -163,22 +161,18 @@ TEST(MacroblockTest, IntraBlocksWithoutCoefficientsAreFilledWithTheirDcValue) {
 
 TEST(MacroblockTest, SkippedDisposableAndEmptyPictures) {
   Pictures pics(32, 16);
-  BitWriter first;
-  PutHeader(first, Header(0, 32, 16));
-  PutIntraMb(first, DcBlocks({1, 2, 3, 4, 5, 6}));
-  PutIntraMb(first, DcBlocks({7, 8, 9, 10, 11, 12}));
-  ASSERT_EQ(0, pics.Decode(first));
+  ASSERT_EQ(0, pics.Decode(TwoMacroblockPicture()));
   const std::vector<int> a = pics.Snapshot(32, 16);
 
   BitWriter skipAll;
-  PutHeader(skipAll, Header(1, 32, 16));
+  PutHeader(skipAll, SizedHeader(1, 32, 16));
   skipAll.Put(0b11, 2);
   ASSERT_EQ(0, pics.Decode(skipAll));
   EXPECT_EQ(a, pics.Snapshot(32, 16));
 
   // A disposable picture is decoded and handed out, but the next one predicts from before it.
   BitWriter disposable;
-  PutHeader(disposable, Header(2, 32, 16));
+  PutHeader(disposable, SizedHeader(2, 32, 16));
   disposable.Put(1, 1);
   PutInterMb(disposable, 3, DcBlocks({90, 90, 90, 90, 90, 90}), {}, 0, 1);
   ASSERT_EQ(0, pics.Decode(disposable));
@@ -190,7 +184,7 @@ TEST(MacroblockTest, SkippedDisposableAndEmptyPictures) {
   // Type 3 decodes nothing: it hands out the current buffer as it stands and swaps.
   unsigned char* shown = pics.c()->mpPlanes[0];
   BitWriter empty;
-  PutHeader(empty, Header(3, 32, 16));
+  PutHeader(empty, SizedHeader(3, 32, 16));
   ASSERT_EQ(0, pics.Decode(empty));
   EXPECT_NE(shown, pics.c()->mpPlanes[0]);
   const std::vector<int> before = pics.Snapshot(32, 16);
@@ -205,7 +199,7 @@ TEST(MacroblockTest, VectorsWrapIntoTheirRange) {
   for (const auto& c : cases) {
     Pictures pics(32, 16);
     BitWriter pic;
-    PutHeader(pic, Header(1, 32, 16));
+    PutHeader(pic, SizedHeader(1, 32, 16));
     PutInterMb(pic, 0, {}, {{c.first, 0}});
     PutInterMb(pic, 0, {}, {{c.second, c.second}});  // predicted from the left one (first row)
     ASSERT_EQ(0, pics.Decode(pic));
@@ -220,7 +214,7 @@ TEST(MacroblockTest, VectorsWrapIntoTheirRange) {
 TEST(MacroblockTest, VectorPredictionBelowTheFirstRow) {
   Pictures pics(48, 32);
   BitWriter pic;
-  PutHeader(pic, Header(1, 48, 32));
+  PutHeader(pic, SizedHeader(1, 48, 32));
   PutInterMb(pic, 0, {}, {{4, 0}});
   PutInterMb(pic, 0, {}, {{6, 2}});     // predicted 4: vector (10, 2)
   pic.Put(1, 1);                        // skipped: contributes (0, 0)
@@ -252,9 +246,9 @@ TEST(MacroblockTest, DquantIsClampedToTheQuantizerRange) {
   for (const auto& c : cases) {
     Pictures with(16, 16), without(16, 16);
     BitWriter a, b;
-    PutHeader(a, Header(0, 16, 16, c.headerQuant));
+    PutHeader(a, SizedHeader(0, 16, 16, c.headerQuant));
     PutIntraMb(a, blocks, c.dquant);
-    PutHeader(b, Header(0, 16, 16, c.plainQuant));
+    PutHeader(b, SizedHeader(0, 16, 16, c.plainQuant));
     PutIntraMb(b, blocks);
     ASSERT_EQ(0, with.Decode(a));
     ASSERT_EQ(0, without.Decode(b));
@@ -279,7 +273,7 @@ TEST(MacroblockTest, EscapeFormsDecodeLikeTableCodes) {
     blocks[1].coefs = {{0, 2, 2}, coef};
     blocks[1].escape = escape;
     BitWriter w;
-    PutHeader(w, Header(0, 16, 16, 3, version));
+    PutHeader(w, SizedHeader(0, 16, 16, 3, version));
     PutIntraMb(w, blocks);
     EXPECT_EQ(0, pics.Decode(w));
     return pics.Snapshot(16, 16);
@@ -299,7 +293,7 @@ TEST(MacroblockTest, ARunPastTheLastPositionAbandonsTheBlock) {
   std::array<Block, 6> blocks = DcBlocks({50, 50, 50, 50, 50, 50});
   blocks[3].coefs = {{1, 63, 1}};
   BitWriter w;
-  PutHeader(w, Header(0, 16, 16));
+  PutHeader(w, SizedHeader(0, 16, 16));
   PutIntraMb(w, blocks);
   ASSERT_EQ(0, pics.Decode(w));
   EXPECT_EQ(50, pics.Pixel(0, 0, 0));
@@ -310,16 +304,12 @@ TEST(MacroblockTest, ARunPastTheLastPositionAbandonsTheBlock) {
 // reference of the next one.
 TEST(MacroblockTest, ATruncatedPictureKeepsThePreviousOne) {
   Pictures pics(32, 16);
-  BitWriter first;
-  PutHeader(first, Header(0, 32, 16));
-  PutIntraMb(first, DcBlocks({1, 2, 3, 4, 5, 6}));
-  PutIntraMb(first, DcBlocks({7, 8, 9, 10, 11, 12}));
-  ASSERT_EQ(0, pics.Decode(first));
+  ASSERT_EQ(0, pics.Decode(TwoMacroblockPicture()));
   const std::vector<int> a = pics.Snapshot(32, 16);
   unsigned char* shown = pics.c()->mpPlanes[0];
 
   BitWriter cut;
-  PutHeader(cut, Header(1, 32, 16));
+  PutHeader(cut, SizedHeader(1, 32, 16));
   PutInterMb(cut, 3, DcBlocks({200, 200, 200, 200, 200, 200}));
   std::vector<unsigned char> bytes = cut.Bytes();
   bytes.resize(bytes.size() - 2);
@@ -327,14 +317,14 @@ TEST(MacroblockTest, ATruncatedPictureKeepsThePreviousOne) {
   EXPECT_EQ(shown, pics.c()->mpPlanes[0]);
   EXPECT_EQ(a, pics.Snapshot(32, 16));
   BitWriter badCode;  // a CBPY that is no code
-  PutHeader(badCode, Header(1, 32, 16));
+  PutHeader(badCode, SizedHeader(1, 32, 16));
   badCode.Put(0, 1);
   badCode.PutCode(kMcbpcInterCodes, 12);
   badCode.Put(0, 8);
   EXPECT_EQ(12, pics.Decode(badCode));
 
   BitWriter skipAll;
-  PutHeader(skipAll, Header(1, 32, 16));
+  PutHeader(skipAll, SizedHeader(1, 32, 16));
   skipAll.Put(0b11, 2);
   ASSERT_EQ(0, pics.Decode(skipAll));
   EXPECT_EQ(a, pics.Snapshot(32, 16));

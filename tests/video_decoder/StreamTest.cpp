@@ -196,14 +196,7 @@ std::vector<unsigned char> FfmpegDecode(const std::string& flv, const std::strin
   std::string cmd = "ffmpeg -hide_banner -loglevel error -y -idct int -threads 1 -i " + flv +
                     " -fps_mode passthrough -f rawvideo -pix_fmt yuv420p " + yuv;
   if (system(cmd.c_str()) != 0) return {};
-  std::vector<unsigned char> bytes;
-  FILE* f = fopen(yuv.c_str(), "rb");
-  if (f == nullptr) return bytes;
-  unsigned char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, f)) > 0) bytes.insert(bytes.end(), buffer, buffer + n);
-  fclose(f);
-  return bytes;
+  return ReadFile(yuv);
 }
 
 // Without residuals the transform plays no part: an intra picture of flat blocks, then inter
