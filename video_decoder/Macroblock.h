@@ -1,4 +1,4 @@
-// The macroblock layer's pieces: motion vectors with their prediction, and the coefficient
+// The macroblock layer's building blocks: motion vectors with their prediction, and the coefficient
 // blocks of intra and inter macroblocks.
 #pragma once
 

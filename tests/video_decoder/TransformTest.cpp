@@ -44,7 +44,7 @@ std::vector<int32_t> RandomBlock(std::mt19937& gen, int positions, int limit, in
   return b;
 }
 
-TEST(TransformTest, SpecialValues) {
+TEST(TransformTest, KnownValues) {
   int32_t block[64] = {8};
   int16_t res[64];
   InvDctFixedPoint(block, res, 8);
