@@ -1,14 +1,18 @@
 # px_add_library: the one way every deliverable library is made.
 #
 #   px_add_library(<target>
-#     ALIAS <Sparvo::Name>          namespaced alias (also the exported name)
+#     ALIAS <Sparvo::Name>          namespaced alias, also the name the installed package exports
 #     SOURCE_DIR <dir>              every *.cpp / *.c below it (recursively) is a source
-#     [PUBLIC_INCLUDE <dir>]        public headers: installed, seen by consumers
-#     [PRIVATE_INCLUDE <dir>...]    internal headers: never installed
+#     [PUBLIC_INCLUDE <dir>]        public headers: installed, seen by consumers, each compiled
+#                                   on its own by a generated check (<target>_header_check)
+#     [PRIVATE_INCLUDE <dir>...]    internal headers (beside their sources): never installed
 #     [PUBLIC_LINK <lib>...]        [PRIVATE_LINK <lib>...]
 #     [DEFINE_BUILDING <MACRO>]     defined while the library's own sources compile (export marks)
 #     [EXCLUDE <regex>...]          sources to leave out (host/device back ends chosen by the caller)
-#     [EXTRA_SOURCES <file>...]     generated or chosen sources added to the object library)
+#     [EXTRA_SOURCES <file>...]     generated or chosen sources added to the object library
+#     [DESCRIPTION <text>]          for the pkg-config file
+#     [PACKAGE_DEPENDS <pkg>...]    CMake packages the installed one finds first (SparvoHost, Boost)
+#     [PC_REQUIRES <module>...]     [PC_REQUIRES_PRIVATE <module>...]   pkg-config modules
 #
 # Makes three targets from one compilation:
 #   <target>_objects  OBJECT library (position-independent), compiled once;
@@ -17,12 +21,16 @@
 #                     internals stay testable without exporting them.
 # Test programs that load title modules (dlopen) link the shared one instead, so each singleton
 # exists once in the process.
+#
+# Installs the shared library with its public headers (include/<target>), the export set
+# <target>Targets under Sparvo:: (find_package(<target>)) and <target>.pc.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
 
 function(px_add_library target)
-  cmake_parse_arguments(PX "" "ALIAS;SOURCE_DIR;PUBLIC_INCLUDE;DEFINE_BUILDING"
-    "PRIVATE_INCLUDE;PUBLIC_LINK;PRIVATE_LINK;EXCLUDE;EXTRA_SOURCES" ${ARGN})
+  cmake_parse_arguments(PX "" "ALIAS;SOURCE_DIR;PUBLIC_INCLUDE;DEFINE_BUILDING;DESCRIPTION"
+    "PRIVATE_INCLUDE;PUBLIC_LINK;PRIVATE_LINK;EXCLUDE;EXTRA_SOURCES;PACKAGE_DEPENDS;PC_REQUIRES;PC_REQUIRES_PRIVATE"
+    ${ARGN})
   if(NOT PX_SOURCE_DIR)
     message(FATAL_ERROR "px_add_library(${target}): SOURCE_DIR is required")
   endif()
@@ -35,12 +43,16 @@ function(px_add_library target)
   add_library(${target}_objects OBJECT ${sources})
   add_library(${target} SHARED $<TARGET_OBJECTS:${target}_objects>)
   add_library(${target}_internal STATIC $<TARGET_OBJECTS:${target}_objects>)
+  set(exportName ${target})
   if(PX_ALIAS)
     add_library(${PX_ALIAS} ALIAS ${target})
+    string(REGEX REPLACE "^.*::" "" exportName ${PX_ALIAS})
+    set_target_properties(${target} PROPERTIES EXPORT_NAME ${exportName})
   endif()
 
   set_target_properties(${target}_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
-  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target})
+  # Installed beside the host libraries it needs: found at link and run time.
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${target} INSTALL_RPATH "$ORIGIN")
   if(PX_DEFINE_BUILDING)
     target_compile_definitions(${target}_objects PRIVATE ${PX_DEFINE_BUILDING}=1)
   endif()
@@ -57,16 +69,56 @@ function(px_add_library target)
   endforeach()
   # Internal headers: the library's own sources and its tests (through _internal) see them.
   target_include_directories(${target}_objects PRIVATE ${PX_PRIVATE_INCLUDE})
-  target_include_directories(${target}_internal PUBLIC $<BUILD_INTERFACE:${PX_PRIVATE_INCLUDE}>)
+  foreach(dir IN LISTS PX_PRIVATE_INCLUDE)
+    target_include_directories(${target}_internal PUBLIC $<BUILD_INTERFACE:${dir}>)
+  endforeach()
   target_link_libraries(${target}_objects PRIVATE ${PX_PRIVATE_LINK})
   target_link_libraries(${target} PRIVATE ${PX_PRIVATE_LINK})
   target_link_libraries(${target}_internal PUBLIC ${PX_PRIVATE_LINK})
 
-  install(TARGETS ${target} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(TARGETS ${target} EXPORT ${target}Targets LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
+  install(EXPORT ${target}Targets NAMESPACE Sparvo:: DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
+  set(config ${CMAKE_BINARY_DIR}/cmake/${target}Config.cmake)
+  set(lines "# ${target}: targets Sparvo::${exportName}.\ninclude(CMakeFindDependencyMacro)\n")
+  foreach(pkg IN LISTS PX_PACKAGE_DEPENDS)
+    string(APPEND lines "find_dependency(${pkg})\n")
+  endforeach()
+  string(APPEND lines "include(\${CMAKE_CURRENT_LIST_DIR}/${target}Targets.cmake)\n")
+  file(WRITE ${config} "${lines}")
+  install(FILES ${config} DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
+  px_write_pkgconfig(${target} DESCRIPTION "${PX_DESCRIPTION}"
+    REQUIRES ${PX_PC_REQUIRES} REQUIRES_PRIVATE ${PX_PC_REQUIRES_PRIVATE})
+
   if(PX_PUBLIC_INCLUDE)
     install(DIRECTORY ${PX_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target}
       FILES_MATCHING PATTERN "*.h")
+    px_add_header_check(${target} ${PX_PUBLIC_INCLUDE})
   endif()
+endfunction()
+
+# px_add_header_check(<target> <dir>...): compiles each header below the folders on its own,
+# twice included, with only what the library's users see: a header that leans on another's
+# includes or on an internal one fails the build.
+function(px_add_header_check target)
+  set(units)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    foreach(header IN LISTS headers)
+      string(MAKE_C_IDENTIFIER ${header} name)
+      set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${name}.cpp)
+      set(text "#include \"${header}\"\n#include \"${header}\"\n")
+      set(old "")
+      if(EXISTS ${unit})
+        file(READ ${unit} old)
+      endif()
+      if(NOT old STREQUAL text)
+        file(WRITE ${unit} "${text}")
+      endif()
+      list(APPEND units ${unit})
+    endforeach()
+  endforeach()
+  add_library(${target}_header_check OBJECT ${units})
+  target_link_libraries(${target}_header_check PRIVATE ${target})
 endfunction()
 
 # px_write_pkgconfig(<target> [DESCRIPTION <text>] [REQUIRES <module>...] [REQUIRES_PRIVATE <module>...])

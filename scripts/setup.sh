@@ -1,24 +1,52 @@
 #!/usr/bin/env bash
-# Installs what the project needs from Debian's packages. Safe to run again.
+# Installs what the project needs from Debian's packages, one line per step (the package
+# manager's own output goes to a log, shown only when a step fails). Safe to run again.
 set -euo pipefail
+
 packages=(
+  # Build: compilers, CMake and Ninja, the compiler cache; clang and its runtime for the fuzz
+  # targets.
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # libSparvoJSON and the host layer.
   libglibmm-2.4-dev libboost-dev zlib1g-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
-  rapidjson-dev nlohmann-json3-dev
-  libpng-dev libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libfixmath-dev
-  python3 jq socat util-linux
-  ffmpeg libavcodec-dev libavutil-dev libyuv-dev libjpeg-dev
+  # Tests and benchmarks (the JSON benchmark compares against RapidJSON and nlohmann).
+  libgtest-dev libgmock-dev libbenchmark-dev rapidjson-dev nlohmann-json3-dev
+  # The manufacturing-record tool and its check; unshare for the sandboxed test run.
+  python3 util-linux
+
+  # Used by the chains being built (framework, 2D and UI, media player, video decoder,
+  # graphics driver, factory program, script plug-in); prune what none of them ends up using.
   flex bison
+  ffmpeg libavcodec-dev libavutil-dev
+  libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev libcurl4-openssl-dev
+  libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
+  imagemagick python3-mido python3-fonttools python3-pyftpdlib
 )
+
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  SUDO=""
-  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all ${#packages[@]} packages present"
+  exit 0
 fi
+
+SUDO=""
+[ "$(id -u)" -ne 0 ] && SUDO="sudo"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+step() {
+  echo "setup: $1"
+  shift
+  if ! "$@" >"$log" 2>&1; then
+    cat "$log"
+    echo "setup: failed: $*"
+    exit 1
+  fi
+}
+step "updating the package lists" $SUDO apt-get update
+step "installing ${missing[*]}" $SUDO env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+echo "setup: done"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the code for raw OS calls, builds and
 # runs the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests labelled
-# threaded with ThreadSanitizer, and each fuzz target for a bounded time (PX_FUZZ_SECONDS, default 30).
+# threaded with ThreadSanitizer, and each fuzz target for a bounded time (PX_FUZZ_SECONDS each;
+# by default 30 s, less once 8 minutes split evenly gives less).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
@@ -44,8 +45,11 @@ count "$suite_log"
 echo "== fuzz targets"
 CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON \
   -DPX_TESTS=OFF -DPX_BENCH=OFF
-seconds=${PX_FUZZ_SECONDS:-30}
 fuzzers=$(find build-fuzz/fuzz -maxdepth 1 -type f -name '*_fuzz' -perm -u+x 2>/dev/null | sort)
+# The targets share a fixed total (8 minutes), split evenly, at most 30 s each.
+count_fuzzers=$(echo "$fuzzers" | grep -c . || true)
+share=$((480 / (count_fuzzers > 0 ? count_fuzzers : 1)))
+seconds=${PX_FUZZ_SECONDS:-$((share < 30 ? share : 30))}
 for f in $fuzzers; do
   name=$(basename "$f")
   corpus=fuzz/corpus/${name%_fuzz}

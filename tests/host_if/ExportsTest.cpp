@@ -2,10 +2,12 @@
 // loader opens the shared library and its dynamic symbol table is listed.
 #include <gtest/gtest.h>
 
+#include <cxxabi.h>
 #include <dlfcn.h>
 #include <elf.h>
 #include <link.h>
 
+#include <cstdlib>
 #include <set>
 #include <string>
 
@@ -43,7 +45,10 @@ std::set<std::string> DefinedDynamicSymbols(void* handle) {
     const ElfW(Sym)& s = symbols[i];
     int binding = ELF64_ST_BIND(s.st_info);
     if (s.st_shndx == SHN_UNDEF || (binding != STB_GLOBAL && binding != STB_WEAK)) continue;
-    names.insert(strings + s.st_name);
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(strings + s.st_name, nullptr, nullptr, &status);
+    names.insert(status == 0 && demangled != nullptr ? demangled : strings + s.st_name);
+    std::free(demangled);
   }
   return names;
 }
@@ -52,12 +57,35 @@ std::set<std::string> DefinedDynamicSymbols(void* handle) {
 TEST(Exports, ExactlyTheNamedSymbols) {
   void* handle = dlopen(HOSTIF_SHARED_LIBRARY, RTLD_NOW | RTLD_LOCAL);
   ASSERT_NE(nullptr, handle) << dlerror();
-  std::set<std::string> expected = {"getSILibraryFactoryObject", "gNumberSIInterface", "g_toupper_map",
-                                    "g_tolower_map",             "Debugging",          "FcDebugPanic",
-                                    "PERSISTENCE_ROOT_DIRECTORY", "PERSISTENCE_TOTAL_SIZE_FILE",
-                                    "_ZN17PersistentStorage7CleanUpEl"};
+  std::set<std::string> expected = {"getSILibraryFactoryObject",
+                                    "gNumberSIInterface",
+                                    "g_toupper_map",
+                                    "g_tolower_map",
+                                    "Debugging",
+                                    "FcDebugPanic",
+                                    "CFAllocator_New",
+                                    "CFAllocator_ZeroNew",
+                                    "CFAllocator_Delete",
+                                    "CFAllocator_CreateComponentSingleton",
+                                    "CFAllocator_FreeComponentSingleton",
+                                    "AllocateSysMem",
+                                    "FreeSysMem",
+                                    "MemSet",
+                                    "SIInterface::secDiffFromUTC",
+                                    "monthNames",
+                                    "cstrToutf",
+                                    "utfTocstr",
+                                    "ConvertCStringToUTF16String",
+                                    "ConvertUTF16StringToCString",
+                                    "PERSISTENCE_ROOT_DIRECTORY",
+                                    "PERSISTENCE_TOTAL_SIZE_FILE",
+                                    "PersistentStorage::CleanUp(long)"};
   EXPECT_EQ(expected, DefinedDynamicSymbols(handle));
-  for (const std::string& name : expected) EXPECT_NE(nullptr, dlsym(handle, name.c_str())) << name;
+  for (const std::string& name : expected) {
+    if (name.find("::") != std::string::npos) continue;  // looked up by its mangled name
+    EXPECT_NE(nullptr, dlsym(handle, name.c_str())) << name;
+  }
+  EXPECT_NE(nullptr, dlsym(handle, "_ZN11SIInterface14secDiffFromUTCE"));
   EXPECT_EQ(nullptr, dlsym(handle, "debugMPI_"));  // library-local
   auto entry = reinterpret_cast<int (*)(void**)>(dlsym(handle, "getSILibraryFactoryObject"));
   ASSERT_NE(nullptr, entry);

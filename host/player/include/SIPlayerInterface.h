@@ -67,14 +67,46 @@ struct PluginInfo {
 typedef int FI_FileMode;
 typedef int FI_BitmapPixelFormat;
 
+// Opening a socket: the layer fills the handle.
+struct FI_SocketConnectionInfo {
+  uint32_t mHandle;
+  uint32_t mReserved;
+  const char* mHost;  // name or dotted address; null for the local host
+  uint16_t mPort;
+  uint16_t mResolve;  // non-zero: report the resolved address
+};
+
+// A resolved address (24 bytes, made by the layer).
+struct FI_IpInfo {
+  uint8_t mAddress[4];  // dotted order
+  uint8_t mReserved[12];
+  uint32_t mZero;
+  uint32_t mPort;
+};
+static_assert(sizeof(FI_IpInfo) == 24, "the player reads 24 bytes");
+
+// A buffer of network bytes.
+struct FI_NetworkBufferInfo {
+  unsigned char* mData;
+  unsigned long mCapacity;
+  unsigned long mCount;
+  unsigned long mFlags;
+};
+
+// The player's socket callbacks (callback table kSICallbacksSocket).
+struct SI_SocketCallbacks {
+  void (*Data)(SI_PlayerObject* player, uint32_t handle, FI_NetworkBufferInfo* buffer, int zero);
+  void (*Status)(SI_PlayerObject* player, uint32_t handle, unsigned short status, short error);
+  void (*Resolved)(SI_PlayerObject* player, uint32_t handle, FI_IpInfo* address);
+};
+enum { kSISocketConnected = 0, kSISocketClosed = 1, kSISocketFailed = 2 };
+
 // Records that later parts of the layer read; opaque until then.
 struct FI_StreamSoundInfo;
 struct FI_StreamSoundDecompressorInfo;
 struct FI_FontInfo;
 struct FI_TextInfo;
 struct FI_PlayerEventInfo;
-struct FI_SocketConnectionInfo;
-struct FI_NetworkBufferInfo;
 struct FI_GetURLCallInfo;
 struct FI_URLStreamInfo;
 struct FI_Rect;

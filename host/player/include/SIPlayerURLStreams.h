@@ -1,5 +1,5 @@
-// The player's URL-stream records and callbacks: the pre-parsed URL it opens, the buffers it
-// hands over, the response headers it is shown and the four stream callbacks.
+// The player's URL-stream records and callbacks: the pre-parsed URL it opens, the meaning of a
+// buffer's flags, the response headers it is shown and the four stream callbacks.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -25,14 +25,8 @@ struct FI_URLStreamInfo {
   const char* mVersion;  // the player's version string
 };
 
-// A buffer the player hands over to be filled.
-struct FI_NetworkBufferInfo {
-  unsigned char* mBuffer;
-  uint32_t mCapacity;
-  uint32_t mCount;  // bytes filled
-  uint32_t mMode;   // kFI_KeepAfterClose: keep the stream for seeking once it has closed
-};
-enum { kFI_KeepAfterClose = 4 };
+// The buffer record (FI_NetworkBufferInfo) is the player's shared one; its flags word says:
+enum { kFI_KeepAfterClose = 4 };  // keep the stream for seeking once it has closed
 
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(offsetof(FI_URLStreamInfo, mPath) == 12 && offsetof(FI_URLStreamInfo, mPostData) == 20 &&

@@ -1,6 +1,7 @@
 // A device root that lives as long as its owner.
 #include "pxos/host/ScopedDeviceRoot.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -22,7 +23,10 @@ ScopedDeviceRoot::ScopedDeviceRoot(const std::string& image, const std::string& 
 ScopedDeviceRoot::~ScopedDeviceRoot() {
   if (path_.empty() || getpid() != owner_) return;
   const char* keep = std::getenv("PX_KEEP_ROOT");
-  if (keep != nullptr && std::string(keep) == "1") return;
+  if (keep != nullptr && std::string(keep) == "1") {
+    fprintf(stderr, "device root kept: %s\n", path_.c_str());
+    return;
+  }
   std::error_code ec;
   std::filesystem::remove_all(path_, ec);
 }

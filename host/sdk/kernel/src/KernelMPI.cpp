@@ -46,6 +46,7 @@ TaskTable& Tasks() {
 
 namespace Host {
 int WatchdogFeeds() { return gWatchdogFeeds; }
+void SettleTimers() { TimerService::Instance().Settle(); }
 }  // namespace Host
 
 CKernelMPI::CKernelMPI() {}

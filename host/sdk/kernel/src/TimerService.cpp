@@ -21,6 +21,7 @@ tTimerHndl TimerService::Create(pfnTimerCallback callback) {
   std::lock_guard<std::mutex> g(mLock);
   tTimerHndl id = mNextId++;
   mTimers[id].callback = callback;
+  Changed();
   if (!mStarted) {
     mStarted = true;
     std::thread(&TimerService::Run, this).detach();
@@ -34,7 +35,7 @@ bool TimerService::Start(tTimerHndl id, uint64_t delayUSecs) {
   if (it == mTimers.end()) return false;
   it->second.armed = true;
   it->second.due = NowUSecs() + delayUSecs;
-  mWake.notify_all();
+  Changed();
   return true;
 }
 
@@ -43,22 +44,36 @@ bool TimerService::Stop(tTimerHndl id) {
   auto it = mTimers.find(id);
   if (it == mTimers.end()) return false;
   it->second.armed = false;
+  Changed();
   return true;
 }
 
 bool TimerService::Destroy(tTimerHndl id) {
   std::lock_guard<std::mutex> g(mLock);
+  Changed();
   return mTimers.erase(id) == 1;
 }
 
 void TimerService::ClockChanged() {
   std::lock_guard<std::mutex> g(mLock);
+  Changed();
+}
+
+void TimerService::Changed() {
+  ++mChanges;
   mWake.notify_all();
+}
+
+void TimerService::Settle() {
+  std::unique_lock<std::mutex> g(mLock);
+  if (!mStarted) return;
+  mIdle.wait(g, [this] { return mHandled == mChanges; });
 }
 
 void TimerService::Run() {
   std::unique_lock<std::mutex> g(mLock);
   for (;;) {
+    const uint64_t seen = mChanges;
     const uint64_t now = NowUSecs();
     uint64_t next = UINT64_MAX;
     for (auto& entry : mTimers) {
@@ -77,6 +92,8 @@ void TimerService::Run() {
       if (t.due < next) next = t.due;
     }
     if (next == 0) continue;
+    mHandled = seen;
+    mIdle.notify_all();
     // Real time: sleep until the next deadline; virtual time: also wakes on ClockChanged.
     if (next == UINT64_MAX) {
       mWake.wait(g);

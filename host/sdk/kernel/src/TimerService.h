@@ -18,6 +18,9 @@ class TimerService {
   bool Stop(tTimerHndl id);
   bool Destroy(tTimerHndl id);
   void ClockChanged();
+  // Returns once the thread has looked at the timers since their last change (clock steps
+  // included) and run every callback that was due.
+  void Settle();
 
  private:
   struct Timer {
@@ -26,8 +29,12 @@ class TimerService {
     uint64_t due = 0;
   };
   void Run();
+  void Changed();  // under mLock
   std::mutex mLock;
   std::condition_variable mWake;
+  std::condition_variable mIdle;
+  uint64_t mChanges = 0;  // changes of the table or the clock
+  uint64_t mHandled = 0;  // the change the thread last looked at, all due callbacks run
   std::map<tTimerHndl, Timer> mTimers;
   tTimerHndl mNextId = 1;
   bool mStarted = false;

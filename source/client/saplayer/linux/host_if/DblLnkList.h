@@ -48,7 +48,7 @@ class DblLnkList {
 
   DblLnkNode* mSentinel;
   int mCount = 0;
-  MemoryAllocator* mAllocator;
+  [[maybe_unused]] MemoryAllocator* mAllocator;  // always null: the list allocates with new
 };
 
 // A position in a list, copied as a pair.

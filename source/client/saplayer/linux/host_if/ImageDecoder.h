@@ -10,5 +10,5 @@ class ImageDecoder : public GenTimerListener {
   void TimerTick(unsigned long) override {}
 
  private:
-  WMClientInterface* mClient;
+  [[maybe_unused]] WMClientInterface* mClient;  // not owned
 };

@@ -119,3 +119,13 @@ void SIInterface::Trace(MM_Object* movie, const char* text) {
   WMClientInterface* client = ClientOf(movie);
   if (client != nullptr) client->Trace(text);
 }
+
+void SIInterface::Deliver(MM_Object* movie, FI_ReturnString* sink, const char* text) {
+  if (sink == nullptr || text == nullptr) return;
+  WMClientInterface* client = ClientOf(movie);
+  if (client != nullptr && client->GetStringEncoding() == kFI_EncodingUTF16) {
+    SI_ConvertCStringToUTF16String(movie, text, sink);
+  } else if (sink->SetFromCString != nullptr) {
+    sink->SetFromCString(sink, text);
+  }
+}

@@ -1,6 +1,7 @@
 // The per-player hub: owns the layer's working objects and holds, as static members, every
 // entry the library object writes into the player's tables.
 #pragma once
+#include "HostIfExport.h"
 #include "SIPlayerInterface.h"
 
 class GenTimer;
@@ -31,6 +32,11 @@ class SIInterface {
   static WMClientInterface* ClientOf(MM_Object* movie);
   // Passes the text to the movie's client trace operation when there is a client.
   static void Trace(MM_Object* movie, const char* text);
+  // Hands a text to the player's sink: as UTF-16 when the client asks for it, else 8-bit.
+  static void Deliver(MM_Object* movie, FI_ReturnString* sink, const char* text);
+
+  // Seconds between local time and UTC; 0, and nothing sets it.
+  HOSTIF_API static int secDiffFromUTC;
 
   // Sound control.
   static short SI_CacheSound(MM_Object*, void*, unsigned long, unsigned long*);

@@ -40,31 +40,26 @@ void* Win32Map::Lookup(uint32_t key) const {
   return e != nullptr ? e->mValue : nullptr;
 }
 
-void* Win32Map::Remove(uint32_t key) {
-  Entry* previous = nullptr;
-  for (Entry* e = mHead; e != nullptr; previous = e, e = e->mNext) {
-    if (e->mKey != key) continue;
-    if (previous != nullptr) {
-      previous->mNext = e->mNext;
-    } else {
-      mHead = e->mNext;
-    }
-    if (mTail == e) mTail = previous;
-    --mCount;
-    void* value = e->mValue;
-    delete e;
-    return value;
+// Takes `e` (behind `previous`, null for the head) out of the list; its value.
+void* Win32Map::Unlink(Entry* previous, Entry* e) {
+  if (previous != nullptr) {
+    previous->mNext = e->mNext;
+  } else {
+    mHead = e->mNext;
   }
-  return nullptr;
-}
-
-void* Win32Map::RemoveFirst() {
-  Entry* e = mHead;
-  if (e == nullptr) return nullptr;
-  mHead = e->mNext;
-  if (mTail == e) mTail = nullptr;
+  if (mTail == e) mTail = previous;
   --mCount;
   void* value = e->mValue;
   delete e;
   return value;
 }
+
+void* Win32Map::Remove(uint32_t key) {
+  Entry* previous = nullptr;
+  for (Entry* e = mHead; e != nullptr; previous = e, e = e->mNext) {
+    if (e->mKey == key) return Unlink(previous, e);
+  }
+  return nullptr;
+}
+
+void* Win32Map::RemoveFirst() { return mHead != nullptr ? Unlink(nullptr, mHead) : nullptr; }

@@ -25,6 +25,7 @@ class Win32Map {
   Win32Map(const Win32Map&) = delete;
   Win32Map& operator=(const Win32Map&) = delete;
   Entry* Find(uint32_t key) const;
+  void* Unlink(Entry* previous, Entry* e);
 
   Entry* mHead = nullptr;
   Entry* mTail = nullptr;

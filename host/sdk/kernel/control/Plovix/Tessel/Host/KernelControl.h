@@ -9,6 +9,10 @@ namespace Host {
 // How often KeepWatchdogAlive was called.
 TESSEL_API int WatchdogFeeds();
 
+// Waits until the timer thread has run every timer callback due at the clock as it stands
+// (after a virtual clock step, for instance). Returns at once when no timer was ever made.
+TESSEL_API void SettleTimers();
+
 }  // namespace Host
 }  // namespace Tessel
 }  // namespace Plovix

@@ -1,3 +1,0 @@
-#include "LibraryDebug.h"
-
-Plovix::Tessel::CDebugMPI debug_mpi(0x281);

@@ -1,0 +1,48 @@
+// Key=value file: atomic rewrite.
+#include <string>
+
+#include "FileIO.h"
+#include "FileUtils.h"
+#include "keyvalue/KeyValueText.h"
+#include "TesselInterface.h"
+
+bool CFileIO::WriteBuffer(char const* line, unsigned int length) {
+  for (unsigned int i = 0; i < length; ++i) {
+    if (CTesselInterface::PutC(line[i], mStream) == EOF) return false;
+  }
+  return true;
+}
+
+bool CFileIO::Write() {
+  if (mUnsaved == 0) return true;
+  if (mStream != nullptr) {
+    CTesselInterface::FClose(mStream);
+    mStream = nullptr;
+  }
+  mStream = CTesselInterface::FOpenAtomic(mPath, "w");
+  if (mStream == nullptr && mPath != nullptr) {
+    std::string folders(mPath);
+    CFileUtils::MkPath(&folders[0], true);
+    mStream = CTesselInterface::FOpenAtomic(mPath, "w");
+  }
+  if (mStream == nullptr) {
+    CTesselInterface::Trace("CFileIO::Write() - failed opening %s for writing.", mPath != nullptr ? mPath : "(null)");
+    return false;
+  }
+  bool written = true;
+  for (uint32_t i = 0; i < mCount && written; ++i) {
+    tFileIOEntry const& entry = mEntries[i];
+    std::string line = SparvoInternal::KeyValueLine(entry.key, entry.value, entry.quoted != 0, entry.list != 0);
+    line += '\n';
+    if (!WriteBuffer(line.data(), static_cast<unsigned int>(line.size()))) {
+      CTesselInterface::Trace("CFileIO::WriteBuffer( %s ) - WRITE FAILURE.", line.c_str());
+      written = false;
+    }
+  }
+  // The atomic close keeps the old file when the stream failed, so nothing partial is left;
+  // the changes then stay unsaved for the next Write.
+  if (CTesselInterface::FCloseAtomic(mStream) != 0) written = false;
+  mStream = nullptr;
+  if (written) mUnsaved = 0;
+  return written;
+}

@@ -1,0 +1,71 @@
+// Create-your-own documents: guarded item access.
+#include "records/CyoDocument.h"
+
+#include <cstdint>
+
+#include "json_file.h"
+
+namespace SparvoInternal {
+
+using OZM::Value;
+
+OZM::Value const& CyoItem(Value const& root, unsigned long index) {
+  if (!root.isObject() || index >= kMaxCyoItems) return Value::null;
+  Value const& list = root["ItemList"];
+  if (!list.isArray()) return Value::null;
+  return list[static_cast<Value::ArrayIndex>(index)];
+}
+
+Value const& CyoItemMember(Value const& root, unsigned long index, char const* member) {
+  Value const& item = CyoItem(root, index);
+  return item.isObject() ? item[member] : Value::null;
+}
+
+unsigned long CyoItemCount(Value const& root) {
+  if (!root.isObject()) return 0;
+  Value const& list = root["ItemList"];
+  return list.isArray() ? list.size() : 0;
+}
+
+Value* CyoItemSlot(Value& root, unsigned long index) {
+  if (index >= kMaxCyoItems) return nullptr;
+  if (!root.isObject() && root.type() != OZM::nullValue) return nullptr;
+  Value& list = root["ItemList"];
+  if (!list.isArray() && list.type() != OZM::nullValue) return nullptr;
+  return &list[static_cast<Value::ArrayIndex>(index)];
+}
+
+bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoStatus status) {
+  Value* slot = CyoItemSlot(document.mRoot, index);
+  if (slot == nullptr) return false;
+  // A copy that is neither an object nor empty cannot carry a status: the item starts afresh.
+  Value item = slot->isObject() ? *slot : Value(OZM::objectValue);
+  item["Status"] = Value(static_cast<int>(static_cast<uint32_t>(status)));
+  *slot = item;
+  return document.Save() == 0;
+}
+
+void CyoRepairProgress(Value& root) {
+  if (!root.isObject()) {
+    root = Value(OZM::objectValue);
+    return;
+  }
+  if (root.isMember("ItemList") && !root["ItemList"].isArray()) root.remove("ItemList");
+}
+
+Glib::ustring CyoText(Value const& value) { return value.isString() ? value.asString() : Glib::ustring(); }
+
+unsigned long CyoNumber(Value const& value) {
+  switch (value.type()) {
+    case OZM::intValue: return static_cast<uint32_t>(value.asInt());
+    case OZM::uintValue:
+    case OZM::booleanValue: return value.asUInt();
+    case OZM::realValue: {
+      const double real = value.asDouble();
+      return (real >= 0.0 && real <= 4294967295.0) ? value.asUInt() : 0;
+    }
+    default: return 0;
+  }
+}
+
+}  // namespace SparvoInternal

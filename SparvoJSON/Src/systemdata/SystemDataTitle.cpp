@@ -1,0 +1,72 @@
+// CSystemData: the running title (folder, ids), the current player and the title flags.
+#include "SystemData.h"
+
+#include "BaseUtils.h"
+#include "MetaInfo.h"
+#include "systemdata/SystemDataSettings.h"
+#include "baseutils/Paths.h"
+#include "json_file.h"
+
+using namespace Plovix::Tessel;
+using SparvoInternal::Slice;
+
+namespace {
+// The launcher package of platform type 2: entering it returns to the device's locale.
+const char kLauncherPackageId[] = "WEK3-0x0017000C-000003";
+}  // namespace
+
+void CSystemData::SetCurrentTitlePath(Glib::ustring const& path) {
+  const std::string& raw = path.raw();
+  const size_t last = raw.rfind('/');
+  if (last != std::string::npos) {
+    const std::string folder = raw.substr(0, last);
+    const size_t previous = folder.rfind('/');
+    if (previous != std::string::npos) mCurrentGameID = folder.substr(previous + 1);
+  }
+  mCurrentTitlePath = path;
+
+  if (!BaseUtils::Instance()->FileExists(path + "meta.inf")) {
+    mCurrentGameProductID = 0;
+    mCurrentGamePackageID.clear();
+    return;
+  }
+  OZM::CMetaInfo meta(path);
+  mCurrentGameProductID = static_cast<uint32_t>(meta.GetProductId());
+  mCurrentGamePackageID = meta.GetPackageId();
+  if (mCurrentGamePackageID == kLauncherPackageId) {
+    SetLocaleCode("");
+    return;
+  }
+
+  const Glib::ustring tag = meta.GetTagString("Locale");
+  if (tag.empty()) return;
+  const Glib::ustring language = Slice(tag, 0, 2);
+  const Glib::ustring current = GetLocaleCode();
+  const Glib::ustring country = Slice(current, 3, 2);
+  if (language == Slice(current, 0, 2)) return;
+
+  const Glib::ustring table = LanguagePackOf(language) + "Data/CountryConversion.json";
+  if (BaseUtils::Instance()->FileExists(table)) {
+    OZM::CJSonFile conversion(table, 0);
+    conversion.Load();
+    const OZM::Value& root = conversion.mRoot;
+    // Only a text member converts; anything else falls back like a missing one.
+    if (root.isObject() && root.isMember(country) && root[country].isString()) {
+      SetLocaleCode(language + root[country].asString());
+      return;
+    }
+  }
+  SetLocaleCode(language + "-" + country);
+}
+
+CPath CSystemData::GetCurrentTitlePath() { return mCurrentTitlePath; }
+Glib::ustring CSystemData::GetCurrentGameID() { return mCurrentGameID; }
+uint32_t CSystemData::GetCurrentGameProductID() { return mCurrentGameProductID; }
+Glib::ustring CSystemData::GetCurrentGamePackageID() { return mCurrentGamePackageID; }
+
+tPlayerID CSystemData::GetCurrentPlayerID() { return mSettings->CurrentPlayer(); }
+
+void CSystemData::SetKobiLegacyFlag(bool legacy) { mKobiLegacyFlag = legacy; }
+bool CSystemData::GetKobiLegacyFlag() { return mKobiLegacyFlag; }
+void CSystemData::SetEarlyPreKBlackListed(bool blackListed) { mEarlyPreKBlackListed = blackListed; }
+bool CSystemData::GetEarlyPreKBlackListed() { return mEarlyPreKBlackListed; }

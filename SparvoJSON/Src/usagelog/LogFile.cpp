@@ -1,0 +1,184 @@
+// Usage log: the three logs, profile selection, appending within the common cap, headers.
+#include "LogFile.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "usagelog/AssertLogSink.h"
+#include "BaseUtils.h"
+#include "LogHeader.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "SystemData.h"
+#include "pxos/FileSystem.h"
+
+using namespace Plovix::Tessel;
+using SparvoInternal::LogCodeScope;
+
+CLogFile* CLogFile::mpInstance = nullptr;
+
+namespace {
+
+const uint32_t kTotalTop = 0xFFFFFFFFu;
+
+void Report(char const* format, char const* path = nullptr) {
+  CDebugMPI debug(0);
+  if (path != nullptr) debug.DebugOut(kDbgLvlNoteable, format, path);
+  else debug.DebugOut(kDbgLvlNoteable, "%s", format);
+}
+
+char const* const kResourceMessages[CLogFile::kNumLogs] = {
+    "Fatal Logging Error; logging will halt. Error finding the log resource 0: %s\n",
+    "Fatal Logging Error; logging will halt. Error finding the log resource 1: %s\n",
+    "Fatal Logging Error; logging will halt. Error finding the log resource 2: %s\n",
+};
+
+// Header platform code of a platform type; Kobi devices have a serial number of their own.
+unsigned short PlatformCode(BaseUtils::tPlatformType type) {
+  switch (type) {
+    case BaseUtils::kPlatformTypeKobi: return 4;
+    case BaseUtils::kPlatformTypeTamsel: return 10;
+    case BaseUtils::kPlatformTypeBremona: return 11;
+    case BaseUtils::kPlatformTypeTuva: return 10;
+    case BaseUtils::kPlatformTypeVestrima: return 11;
+    default: return 0;
+  }
+}
+
+// Appends the bytes to an existing file. A write that stops short (a full disk, say) is
+// cut back to the old end, so that no partial record spoils the reading of later ones.
+void AppendBytes(char const* path, unsigned char const* data, size_t size) {
+  const int fd = pxos::Open(path, O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return;
+  const off_t end = lseek(fd, 0, SEEK_END);
+  size_t done = 0;
+  while (end >= 0 && done < size) {
+    const ssize_t n = write(fd, data + done, size - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (end >= 0 && done != size && ftruncate(fd, end) != 0) {
+    Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path);
+  }
+  close(fd);
+}
+
+}  // namespace
+
+CLogFile* CLogFile::Instance() {
+  if (mpInstance == nullptr) mpInstance = new CLogFile();
+  return mpInstance;
+}
+
+void CLogFile::Destroy() {
+  delete mpInstance;
+  mpInstance = nullptr;
+}
+
+CLogFile::CLogFile() : mTotalSize(0), mCurrentProfile(kLoggingProfileUnset), mFileName("profile.log") {
+  LogCodeScope scope;
+  BaseUtils* utils = BaseUtils::Instance();
+  for (int slot = 0; slot < kNumLogs; ++slot) {
+    mpFile[slot] = nullptr;
+    mLogPath[slot] = CSystemData::Instance()->GetDataProfileLogPath(static_cast<tPlayerID>(slot));
+  }
+  // A slot without a log folder gets no file: a bare name would land in the working folder.
+  for (int slot = 0; slot < kNumLogs; ++slot) {
+    const Glib::ustring path = mLogPath[slot] + mFileName;
+    if (!mLogPath[slot].empty() && !utils->FileExists(path)) utils->CreateFile(path);
+  }
+  for (int slot = 0; slot < kNumLogs; ++slot) {
+    const Glib::ustring path = mLogPath[slot] + mFileName;
+    if (!mLogPath[slot].empty()) mpFile[slot] = pxos::Fopen(path.c_str(), "rb+");
+    if (mpFile[slot] == nullptr) Report(kResourceMessages[slot], path.c_str());
+  }
+  for (int slot = 0; slot < kNumLogs; ++slot) InitLogFile(mpFile[slot], static_cast<tPlayerID>(slot));
+  uint64_t total = 0;
+  for (int slot = 0; slot < kNumLogs; ++slot) total += static_cast<uint64_t>(FileSize(mpFile[slot]));
+  mTotalSize = total > kTotalTop ? kTotalTop : static_cast<uint32_t>(total);
+  for (int slot = 0; slot < kNumLogs; ++slot) {
+    if (mpFile[slot] != nullptr) fclose(mpFile[slot]);
+    mpFile[slot] = nullptr;
+  }
+}
+
+CLogFile::~CLogFile() {
+  for (int slot = 0; slot < kNumLogs; ++slot) {
+    if (mpFile[slot] != nullptr) fclose(mpFile[slot]);
+  }
+}
+
+void CLogFile::SetCurrentProfile(tLoggingProfile profile) {
+  if (profile > 2) {
+    Report("Fatal Logging Error, current profile set to out of range value.  Logging will halt.\n");
+    return;
+  }
+  mCurrentProfile = profile;
+}
+
+void CLogFile::SetCurrentProfile(tPlayerID player) {
+  tLoggingProfile profile = kLoggingProfileUnset;
+  if (player >= kPlayerID_0 && player <= kPlayerID_2) profile = static_cast<tLoggingProfile>(player);
+  else if (player == kPlayerID_GUEST) profile = kLoggingProfileGuest;
+  SetCurrentProfile(profile);
+}
+
+void CLogFile::Append(CLogData& record) {
+  CLogDataPack const* pack = record.GetPack();
+  if (pack == nullptr || pack->GetData() == nullptr || pack->GetSize() == 0) return;
+  if (mCurrentProfile == kLoggingProfileGuest || mCurrentProfile == kLoggingProfileUnset) return;
+  LogCodeScope scope;
+  // The total counts a record even when it is not written, and stops at its top value.
+  const uint32_t size = pack->GetSize();
+  mTotalSize = size > kTotalTop - mTotalSize ? kTotalTop : mTotalSize + size;
+  if (mTotalSize >= kMaxTotalSize) return;
+  if (mCurrentProfile < 0 || mCurrentProfile >= kNumLogs) {
+    Report("Fatal Logging Error. CurrentProfile is invalid.");
+    return;
+  }
+  if (mLogPath[mCurrentProfile].empty()) return;
+  const Glib::ustring path = mLogPath[mCurrentProfile] + mFileName;
+  AppendBytes(path.c_str(), pack->GetData(), size);
+}
+
+CLogFile& CLogFile::operator<<(CLogData& record) {
+  Append(record);
+  return *this;
+}
+
+void CLogFile::InitLogFile(FILE* stream, tPlayerID slot) {
+  if (stream == nullptr || FileSize(stream) >= static_cast<long>(CLogHeader::kSize)) return;
+  LogCodeScope scope;
+  BaseUtils* utils = BaseUtils::Instance();
+  const BaseUtils::tPlatformType type = utils->GetPlatformType();
+  const Glib::ustring serial =
+      type == BaseUtils::kPlatformTypeKobi ? utils->GetKobiSerialNumber() : utils->GetSerialNumber();
+  CLogHeader header;
+  header.SetPlatform(PlatformCode(type));
+  header.SetDeviceSerialNum(serial.c_str());
+  header.SetLogNum(static_cast<unsigned char>(slot & 0xFF));
+  rewind(stream);
+  fwrite(header.GetBytes(), 1, CLogHeader::kSize, stream);
+  fflush(stream);
+  rewind(stream);
+  unsigned char stored[CLogHeader::kSize];
+  const size_t got = fread(stored, 1, sizeof(stored), stream);
+  CLogHeader check(stored, static_cast<int>(got));
+  if (!check.IsValid()) Report("Fatal Logging Error. Log file header is invalid. Logging will halt.\n");
+}
+
+long FileSize(FILE* stream) {
+  if (stream == nullptr) return 0;
+  const long position = ftell(stream);
+  if (fseek(stream, 0, SEEK_END) != 0) return 0;
+  const long size = ftell(stream);
+  if (position >= 0) fseek(stream, position, SEEK_SET);
+  return size < 0 ? 0 : size;
+}
+
+void FileCreate(char const* path) {
+  if (path == nullptr) return;
+  FILE* stream = pxos::Fopen(path, "w");
+  if (stream != nullptr) fclose(stream);
+}

@@ -1,0 +1,138 @@
+// OZM::CJSonFile: loading real files under the device root, creation, exact saved bytes, and
+// saves that fail without touching the old file.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "DeviceRootEnvironment.h"
+#include "json/JsonTestSupport.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/AtomicFileControl.h"
+#include "Plovix/Tessel/TesselTypes.h"
+#include "json_file.h"
+
+using namespace Plovix::Tessel;
+using OZM::CJSonFile;
+using jsontest::Compact;
+
+namespace {
+const char* kPath = "/PX/Bulk/Data/doc.json";
+const uint32_t kPermissions = 0x10001005u;
+
+// The one debug line written since the last clear, as "module level text".
+std::string OnlyDebugLine() {
+  auto lines = Host::CapturedDebug();
+  Host::ClearCapturedDebug();
+  if (lines.size() != 1) return "lines: " + std::to_string(lines.size());
+  return std::to_string(lines[0].module) + " " + std::to_string(lines[0].level) + " " + lines[0].text;
+}
+}  // namespace
+
+TEST(JsonFile, LoadParsesTheFileAndSaveWritesCompactTextAndTwoLineFeeds) {
+  pxtest::WriteFile(kPath, "{\"b\":1,\"a\":2}");
+  CJSonFile doc(kPath, 0);
+  EXPECT_EQ(OZM::nullValue, doc.mRoot.type());
+  ASSERT_EQ(0u, doc.Load());
+  EXPECT_EQ(2, doc.mRoot["a"].asInt());
+  EXPECT_EQ(0u, doc.Save());
+  EXPECT_EQ("{\"a\": 2,\"b\": 1}\n\n", pxtest::ReadFile(kPath));
+
+  // Loading again replaces the root; the saved text reads back to the same document.
+  doc.mRoot["c"] = OZM::Value(3.5);
+  doc.mRoot["a"] = OZM::Value(1e20);
+  EXPECT_EQ(0u, doc.Save());
+  CJSonFile again(std::string("/PX/Bulk/Data/"), std::string("doc.json"), 0);
+  ASSERT_EQ(0u, again.Load());
+  EXPECT_EQ(Compact(doc.mRoot), Compact(again.mRoot));
+  EXPECT_EQ(0, Host::OpenAtomicCount());
+}
+
+TEST(JsonFile, LoadCreatesAMissingFileWhenAsked) {
+  CJSonFile doc("/PX/Bulk/Data/new.json", 1);
+  Host::ClearCapturedDebug();
+  ASSERT_EQ(0u, doc.Load());
+  EXPECT_EQ(std::string("{}\r\n"), pxtest::ReadFile("/PX/Bulk/Data/new.json"));
+  EXPECT_TRUE(doc.mRoot.isObject());
+  EXPECT_EQ(0u, doc.mRoot.size());
+  EXPECT_TRUE(Host::CapturedDebug().empty());
+}
+
+TEST(JsonFile, LoadFailures) {
+  Host::ClearCapturedDebug();
+  // Empty path: silent, root untouched.
+  CJSonFile inMemory;
+  inMemory.mRoot["keep"] = OZM::Value(1);
+  EXPECT_EQ(1u, inMemory.Load());
+  EXPECT_TRUE(inMemory.mRoot.isMember("keep"));
+  EXPECT_TRUE(Host::CapturedDebug().empty());
+
+  // Missing file without the flag: logged at level 2, root stays null, nothing created.
+  CJSonFile missing("/PX/Bulk/Data/none.json", 0);
+  EXPECT_EQ(1u, missing.Load());
+  EXPECT_EQ(OZM::nullValue, missing.mRoot.type());
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/none.json"));
+  EXPECT_EQ("641 2 CJSonFile::Load() failed to open (filehandle was NULL) mRsrcPath = /PX/Bulk/Data/none.json\n",
+            OnlyDebugLine());
+
+  // Creation impossible (no such folder): the same message.
+  CJSonFile noFolder("/PX/Bulk/Nowhere/x.json", 1);
+  EXPECT_EQ(1u, noFolder.Load());
+  EXPECT_EQ("641 2 CJSonFile::Load() failed to open (filehandle was NULL) mRsrcPath = /PX/Bulk/Nowhere/x.json\n",
+            OnlyDebugLine());
+
+  // Parse errors (an empty file too): level 1, the root becomes an empty object, the file stays.
+  for (std::string content : {std::string(""), std::string("[1,"), std::string("  \n")}) {
+    pxtest::WriteFile(kPath, content);
+    CJSonFile doc(kPath, 1);
+    doc.mRoot = OZM::Value(5);
+    EXPECT_EQ(1u, doc.Load()) << content;
+    EXPECT_TRUE(doc.mRoot.isObject());
+    EXPECT_EQ(0u, doc.mRoot.size());
+    EXPECT_EQ(content, pxtest::ReadFile(kPath));
+    EXPECT_EQ(std::string("641 1 CJSonFile::Load() failed to open (JSON parser reported an error) mRsrcPath = ") +
+                  kPath + "\n",
+              OnlyDebugLine());
+  }
+
+  // A folder opens but cannot be read as a file.
+  pxtest::MakeDirs("/PX/Bulk/Data/folder.json");
+  CJSonFile folder("/PX/Bulk/Data/folder.json", 0);
+  EXPECT_EQ(1u, folder.Load());
+  EXPECT_EQ("641 2 CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = "
+            "/PX/Bulk/Data/folder.json\n",
+            OnlyDebugLine());
+}
+
+TEST(JsonFile, LoadReadsTheFirstValueUpToANul) {
+  pxtest::WriteFile(kPath, "{\"a\": 1} trailing words");
+  CJSonFile doc(kPath, 0);
+  EXPECT_EQ(0u, doc.Load());
+  EXPECT_EQ("{\"a\": 1}\n", Compact(doc.mRoot));
+  pxtest::WriteFile(kPath, std::string("[1,2]\0[3]", 9));
+  EXPECT_EQ(0u, doc.Load());
+  EXPECT_EQ("[1,2]\n", Compact(doc.mRoot));
+  pxtest::WriteFile(kPath, std::string("[1,\0 2]", 7));
+  EXPECT_EQ(1u, doc.Load());
+}
+
+TEST(JsonFile, SaveFailuresKeepTheOldFile) {
+  CJSonFile inMemory;
+  EXPECT_EQ(kPermissions, inMemory.Save());
+
+  CJSonFile noFolder("/PX/Bulk/Nowhere/x.json", 0);
+  noFolder.mRoot["a"] = OZM::Value(1);
+  EXPECT_EQ(kPermissions, noFolder.Save());
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Nowhere/x.json"));
+
+  pxtest::WriteFile(kPath, "{\"old\": true}\n\n");
+  CJSonFile doc(kPath, 0);
+  doc.mRoot["new"] = OZM::Value(std::string(5000, 'x'));
+  for (Host::AtomicFault fault : {Host::AtomicFault::Flush, Host::AtomicFault::Sync, Host::AtomicFault::Rename}) {
+    Host::InjectAtomicFault(fault);
+    EXPECT_EQ(kPermissions, doc.Save());
+    EXPECT_EQ("{\"old\": true}\n\n", pxtest::ReadFile(kPath));
+  }
+  EXPECT_EQ(0, Host::OpenAtomicCount());
+  EXPECT_EQ(0u, doc.Save());
+  EXPECT_TRUE(Compact(doc.mRoot) + "\n" == pxtest::ReadFile(kPath));
+}

@@ -1,0 +1,196 @@
+// OZM::Reader: number classes, syntax departures, escapes, errors with positions, nesting.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+
+#include "json/JsonTestSupport.h"
+
+using OZM::Value;
+using jsontest::Compact;
+using jsontest::ParseToCompact;
+
+namespace {
+Value Parse(const std::string& text) {
+  OZM::Reader reader;
+  Value root;
+  EXPECT_TRUE(reader.parse(text, root)) << text << "\n" << reader.getFormatedErrorMessages();
+  return root;
+}
+
+std::string Errors(const std::string& text) {
+  OZM::Reader reader;
+  Value root;
+  EXPECT_FALSE(reader.parse(text, root)) << text;
+  return reader.getFormatedErrorMessages().raw();
+}
+}  // namespace
+
+TEST(JsonReader, NumberClasses) {
+  struct Case {
+    const char* text;
+    OZM::ValueType type;
+    double value;
+  } cases[] = {
+      {"5", OZM::intValue, 5},
+      {"007", OZM::intValue, 7},
+      {"2147483647", OZM::intValue, 2147483647.0},
+      {"2147483648", OZM::uintValue, 2147483648.0},
+      {"4294967289", OZM::uintValue, 4294967289.0},
+      {"4294967290", OZM::realValue, 4294967290.0},
+      {"99999999999999999999", OZM::realValue, 1e20},
+      {"-2147483639", OZM::intValue, -2147483639.0},
+      {"-2147483640", OZM::realValue, -2147483640.0},
+      {"-2147483648", OZM::realValue, -2147483648.0},
+      {"-0", OZM::intValue, 0},
+      {"-", OZM::intValue, 0},
+      {"1.5", OZM::realValue, 1.5},
+      {"1.5.6", OZM::realValue, 1.5},
+      {"1-2", OZM::realValue, 1.0},
+      {"-.5", OZM::realValue, -0.5},
+      {"3.", OZM::realValue, 3.0},
+      {"0.1", OZM::realValue, 0.1},
+      {"123456789.125", OZM::realValue, 123456789.125},
+  };
+  for (const Case& c : cases) {
+    Value v = Parse(c.text);
+    EXPECT_EQ(c.type, v.type()) << c.text;
+    EXPECT_EQ(c.value, v.asDouble()) << c.text;
+  }
+  // Beyond the range of a double: infinity, and zero for the tiny end, as the C library reads them.
+  EXPECT_EQ(HUGE_VAL, Parse("1" + std::string(400, '0') + ".0").asDouble());
+  EXPECT_EQ(0.0, Parse("0." + std::string(400, '0') + "1").asDouble());
+  EXPECT_EQ("* Line 1, Column 1\n  '--1' is not a number.\n", Errors("--1"));
+  EXPECT_EQ("* Line 1, Column 2\n  '-.' is not a number.\n", Errors("[-.]"));
+}
+
+TEST(JsonReader, SyntaxDepartures) {
+  struct Case {
+    const char* text;
+    const char* compact;  // or the error list
+  } cases[] = {
+      {"[1,2]x", "[1,2]\n"},
+      {"{} {", "{}\n"},
+      {"{\"a\":1,\"a\":2}", "{\"a\": 2}\n"},
+      {"{\"\":1,}", "{\"\": 1}\n"},
+      {"[ ]", "[]\n"},
+      {" \t\r\n[ \n]", "[]\n"},
+      {"{ }", "{}\n"},
+      {"true", "true\n"},
+      {"nullx", "null\n"},  // what follows a literal is the next token's business
+      {"\"s\"", "\"s\"\n"},
+      {"[1e5]", "FAIL: * Line 1, Column 3\n  Missing ',' or ']' in array declaration\n"},
+      {"[.5]", "FAIL: * Line 1, Column 2\n  Syntax error: value, object or array expected.\n"},
+      {"[+1]", "FAIL: * Line 1, Column 2\n  Syntax error: value, object or array expected.\n"},
+      {"[1,]", "FAIL: * Line 1, Column 4\n  Syntax error: value, object or array expected.\n"},
+      {"{\"a\":1,}", "FAIL: * Line 1, Column 8\n  Missing '}' or object member name\n"},
+      {"{\"a\":1 \"b\":2}", "FAIL: * Line 1, Column 8\n  Missing ',' or '}' in object declaration\n"},
+      {"{1:2}", "FAIL: * Line 1, Column 2\n  Missing '}' or object member name\n"},
+      {"// x", "FAIL: * Line 1, Column 1\n  Syntax error: value, object or array expected.\n"},
+      {"tru", "FAIL: * Line 1, Column 1\n  Syntax error: value, object or array expected.\n"},
+      {"\"open", "FAIL: * Line 1, Column 1\n  Syntax error: value, object or array expected.\n"},
+      {"", "FAIL: * Line 1, Column 1\n  Syntax error: value, object or array expected.\n"},
+      {"  \n ", "FAIL: * Line 2, Column 2\n  Syntax error: value, object or array expected.\n"},
+      {"{\n\"a\" 1}", "FAIL: * Line 2, Column 5\n  Missing ':' after object member name\n"},
+      {"{\r\n\"a\" 1}", "FAIL: * Line 2, Column 5\n  Missing ':' after object member name\n"},
+      {"{\r\"a\" 1}", "FAIL: * Line 2, Column 5\n  Missing ':' after object member name\n"},
+      // Recovery skips flat to the first ']': exactly one error remains.
+      {"[[1 2], 3]", "FAIL: * Line 1, Column 5\n  Missing ',' or ']' in array declaration\n"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.compact, ParseToCompact(c.text)) << c.text;
+  // A NUL byte where a token is expected ends the input.
+  EXPECT_EQ("[1]\n", ParseToCompact(std::string("[1]\0garbage", 11)));
+  EXPECT_EQ("FAIL: * Line 1, Column 4\n  Syntax error: value, object or array expected.\n",
+            ParseToCompact(std::string("[1,\0 2]", 7)));
+}
+
+TEST(JsonReader, StringEscapes) {
+  struct Case {
+    std::string text;
+    std::string decoded;
+  } cases[] = {
+      {"\"a\\u0041b\"", "aAb"},
+      {"\"\\u00e9\"", "\xC3\xA9"},
+      {"\"\\u20AC\"", "\xE2\x82\xAC"},
+      {"\"\\ud83d\\ude00\"", "\xF0\x9F\x98\x80"},  // a surrogate pair is one character
+      {"\"\\ud83dx\"", "\xED\xA0\xBDx"},           // a lone surrogate stays as it is
+      {"\"\\\" \\\\ \\/ \\b\\f\\n\\r\\t\"", "\" \\ / \b\f\n\r\t"},
+      {"\"tab\there\x01\"", "tab\there\x01"},
+      {"\"ab\\u0000cd\"", "ab"},  // a decoded NUL cuts the text
+      {std::string("\"ab\0cd\"", 7), "ab"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.decoded, Parse(c.text).asString()) << c.text;
+  EXPECT_STREQ("dé", static_cast<const Value&>(Parse("{\"d\\u00e9\": 1}")).asMap().begin()->first.c_str());
+
+  EXPECT_EQ("* Line 1, Column 2\n  Bad unicode escape sequence in string: four digits expected.\n"
+            "See Line 1, Column 5 for detail.\n",
+            Errors("[\"\\u12\"]"));
+  EXPECT_EQ("* Line 1, Column 1\n  Bad unicode escape sequence in string: hexadecimal digit expected.\n"
+            "See Line 1, Column 6 for detail.\n",
+            Errors("\"\\u0g00\""));
+  EXPECT_EQ("* Line 1, Column 2\n  Bad escape sequence in string\nSee Line 1, Column 6 for detail.\n",
+            Errors("{\"a\\x\": 1}"));
+}
+
+TEST(JsonReader, FailedParseKeepsWhatWasBuiltAndReaderIsReusable) {
+  OZM::Reader reader;
+  Value root(7);
+  EXPECT_FALSE(reader.parse(std::string("{\"a\": 1, \"b\": [2, }"), root));
+  EXPECT_EQ("{\"a\": 1,\"b\": [2,null]}\n", Compact(root));
+  EXPECT_TRUE(reader.parse(std::string("[true]"), root));
+  EXPECT_EQ("", reader.getFormatedErrorMessages());
+  EXPECT_EQ("[true]\n", Compact(root));
+  // The pointer form reads only the given range.
+  const char* text = "[1,2][3]";
+  EXPECT_TRUE(reader.parse(text + 5, text + 8, root));
+  EXPECT_EQ("[3]\n", Compact(root));
+  EXPECT_FALSE(reader.parse(nullptr, nullptr, root));
+}
+
+TEST(JsonReader, NestingIsBounded) {
+  auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  // Past the old fixed node stack of 20 entries.
+  Value root = Parse(nested(40));
+  EXPECT_EQ(nested(40) + "\n", Compact(root));
+  Parse(nested(OZM::Reader::kMaxNesting));
+  std::string objects;
+  for (int i = 0; i < OZM::Reader::kMaxNesting; ++i) objects += "{\"k\":";
+  objects += "1" + std::string(OZM::Reader::kMaxNesting, '}');
+  Parse(objects);
+
+  std::string tooDeep = nested(OZM::Reader::kMaxNesting + 1);
+  EXPECT_EQ("* Line 1, Column 1001\n  Nesting too deep: more than 1000 levels of arrays and objects.\n",
+            Errors(tooDeep));
+  // Far deeper documents fail the same way, without touching the C stack's limit.
+  EXPECT_NE(std::string::npos, Errors(std::string(1000000, '[')).find("Nesting too deep"));
+  EXPECT_NE(std::string::npos, Errors(std::string(500000, '{') ).find("Missing '}' or object member name"));
+  std::string deepObjects;
+  for (int i = 0; i < 100000; ++i) deepObjects += "{\"a\":";
+  EXPECT_NE(std::string::npos, Errors(deepObjects).find("Nesting too deep"));
+}
+
+// Reals against the C library's conversion, bit for bit: short ones (a quick exact path) and
+// long ones, with and without a sign, digits on either side of the point, and leading zeros.
+TEST(JsonReader, RealsMatchTheCLibrary) {
+  std::mt19937_64 random(5);
+  OZM::Reader reader;
+  for (int i = 0; i < 100000; ++i) {
+    std::string token = random() % 4 == 0 ? "-" : "";
+    int whole = static_cast<int>(random() % 20), fraction = static_cast<int>(random() % 26);
+    for (int k = 0; k < whole; ++k) token += static_cast<char>('0' + random() % 10);
+    if (token.empty()) token = "0";  // a number starts with a digit or '-' ("-.5" is one)
+    token += '.';
+    for (int k = 0; k < fraction; ++k) token += static_cast<char>('0' + random() % 10);
+    if (token == "-.") continue;
+    double expected = 0;
+    ASSERT_EQ(1, sscanf(token.c_str(), "%lf", &expected));
+    Value root;
+    ASSERT_TRUE(reader.parse(token, root)) << token;
+    ASSERT_TRUE(root.isDouble()) << token;
+    double read = root.asDouble();
+    ASSERT_EQ(0, memcmp(&expected, &read, sizeof read)) << token;
+  }
+}

@@ -1,0 +1,229 @@
+// OZM::Value::ObjectValues, the member map of arrays and objects: stable members, storage
+// reuse, members as the reader loads them, large orders, and what a failed parse leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "json/JsonTestSupport.h"
+
+using OZM::Value;
+using jsontest::Compact;
+
+namespace {
+
+std::string Name(int i) { return "m" + std::to_string(i); }
+
+// A container of `count` members (objects: names m0.., arrays: indices 0..) holding their number.
+Value Filled(OZM::ValueType type, int count) {
+  Value v(type);
+  for (int i = 0; i < count; ++i) {
+    Value& slot = type == OZM::arrayValue ? v[i] : v[Name(i).c_str()];
+    slot = Value(i);
+  }
+  return v;
+}
+
+Value& Member(Value& v, int i) { return v.isArray() ? v[i] : v[Name(i).c_str()]; }
+
+bool Remove(Value& v, int i) { return v.isArray() ? v.remove(i) : v.remove(Name(i).c_str()); }
+
+// The compact text of an array holding 0, 1, ... count - 1.
+std::string Counting(int count) {
+  std::string text = "[";
+  for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i);
+  return text + "]\n";
+}
+
+Value Parse(const std::string& text) {
+  OZM::Reader reader;
+  Value root;
+  EXPECT_TRUE(reader.parse(text, root)) << reader.getFormatedErrorMessages();
+  return root;
+}
+
+}  // namespace
+
+TEST(JsonValueMap, ReferencesSurviveInsertionsAndRemovalsOfOthers) {
+  for (OZM::ValueType type : {OZM::arrayValue, OZM::objectValue}) {
+    SCOPED_TRACE(type);
+    Value v = Filled(type, 5);
+    std::vector<Value*> kept;
+    for (int i : {0, 2, 4}) kept.push_back(&Member(v, i));
+    // Enough members before, between and after them to grow the order and the storage many
+    // times over, then most of them removed again.
+    for (int i = 5; i < 3000; ++i) Member(v, i) = Value(i);
+    for (int i = 2999; i >= 5; i -= 2) EXPECT_TRUE(Remove(v, i));
+    EXPECT_TRUE(Remove(v, 1));
+    EXPECT_TRUE(Remove(v, 3));
+    for (size_t k = 0; k < kept.size(); ++k) {
+      int i = static_cast<int>(k) * 2;
+      EXPECT_EQ(kept[k], &Member(v, i));
+      EXPECT_EQ(i, kept[k]->asInt());
+    }
+    // Writing through a kept reference changes the member itself.
+    *kept[1] = Value("two");
+    EXPECT_STREQ("two", Member(v, 2).asCString());
+  }
+  // Object members added out of name order: members before and after the kept one.
+  Value o;
+  Value& middle = o["m"];
+  middle = Value(1);
+  for (char c = 'a'; c <= 'z'; ++c) o[std::string(40, c).c_str()] = Value(c);
+  EXPECT_EQ(&middle, &o["m"]);
+  EXPECT_EQ(1, o["m"].asInt());
+}
+
+TEST(JsonValueMap, EraseThenAddReusesStorage) {
+  for (OZM::ValueType type : {OZM::arrayValue, OZM::objectValue}) {
+    SCOPED_TRACE(type);
+    Value v = Filled(type, 100);
+    std::set<const Value*> storage;
+    for (int i = 0; i < 100; ++i) storage.insert(&Member(v, i));
+    // A member removed and another added lands where the removed one was.
+    const Value* freed = &Member(v, 40);
+    ASSERT_TRUE(Remove(v, 40));
+    EXPECT_EQ(freed, &Member(v, 1000));
+    // Many rounds of removing and adding never take storage beyond the first members'.
+    std::mt19937 random(3);
+    std::vector<int> present;
+    for (int i = 0; i < 100; ++i) present.push_back(i == 40 ? 1000 : i);
+    for (int round = 0; round < 5000; ++round) {
+      size_t at = random() % present.size();
+      ASSERT_TRUE(Remove(v, present[at]));
+      present[at] = 2000 + round;
+      Value& added = Member(v, present[at]);
+      added = Value(round);
+      ASSERT_EQ(1u, storage.count(&added)) << "round " << round;
+    }
+    // Exactly the members present remain: each can be removed, and the map is empty then.
+    for (int key : present) EXPECT_TRUE(Remove(v, key)) << key;
+    EXPECT_EQ(Value(type).asBool(), v.asBool());  // empty again
+  }
+}
+
+// Members read from text are appended as they come and put in order when the object ends;
+// below and above the size where the small sort gives way to the general one, with names
+// repeated next to each other and far apart.
+TEST(JsonValueMap, ReadObjectsKeepTheLaterDuplicateInKeyOrder) {
+  for (int count : {2, 3, 24, 25, 26, 300}) {
+    SCOPED_TRACE(count);
+    std::mt19937 random(count);
+    std::map<std::string, int> expected;
+    std::string text = "{";
+    int distinct = std::max(1, count * 2 / 3);
+    std::string name;
+    for (int i = 0; i < count; ++i) {
+      // Upper case sorts before lower case; some names come twice in a row, others far apart.
+      if (i == 0 || random() % 5 != 0) name = (random() % 2 ? "K" : "k") + std::to_string(random() % distinct);
+      text += (i ? ",\"" : "\"") + name + "\": " + std::to_string(i);
+      expected[name] = i;
+    }
+    text += "}";
+    Value v = Parse(text);
+    std::string want = "{";
+    for (const auto& member : expected) {
+      want += (want.size() > 1 ? ",\"" : "\"") + member.first + "\": " + std::to_string(member.second);
+    }
+    EXPECT_EQ(want + "}\n", Compact(v)) << text;
+    EXPECT_EQ(expected.size(), v.size());
+    // Lookups, insertions and removals work on the read map.
+    for (const auto& member : expected) ASSERT_EQ(member.second, v[member.first.c_str()].asInt());
+    v["K"] = Value(-1);
+    EXPECT_TRUE(v.remove(expected.begin()->first.c_str()));
+    EXPECT_EQ(-1, v["K"].asInt());
+    EXPECT_EQ(expected.size(), v.size());
+  }
+}
+
+// Large arrays and objects: past 16K entries the order of entries lives in pages of its own.
+TEST(JsonValueMap, LargeContainersCopyAssignClearAndWrite) {
+  for (int count : {16383, 16384, 16385, 70000}) {
+    SCOPED_TRACE(count);
+    std::string text = Counting(count);
+    Value built;
+    for (int i = 0; i < count; ++i) built.append(Value(i));  // grows one at a time
+    Value read = Parse(text);
+    EXPECT_EQ(text, Compact(built));
+    EXPECT_EQ(text, Compact(read));
+
+    Value copy(read);
+    EXPECT_EQ(text, Compact(copy));
+    Value small = Filled(OZM::arrayValue, 3);
+    Value large = Filled(OZM::arrayValue, 20000);
+    small = built;  // small to large
+    EXPECT_EQ(text, Compact(small));
+    large = Filled(OZM::arrayValue, 3);  // large to small
+    EXPECT_EQ(Counting(3), Compact(large));
+    large = read;
+    EXPECT_EQ(text, Compact(large));
+
+    // Removing from the middle keeps the indices; the hole is written as null.
+    EXPECT_TRUE(copy.remove(count / 2));
+    std::string holed = text;
+    std::string middle = "," + std::to_string(count / 2) + ",";
+    holed.replace(holed.find(middle), middle.size(), ",null,");
+    EXPECT_EQ(holed, Compact(copy));
+    EXPECT_EQ(text, Compact(read));  // the copy shares nothing
+
+    read.clear();
+    EXPECT_EQ("[]\n", Compact(read));
+    EXPECT_EQ(0u, read.size());
+    for (int i = 0; i < count; ++i) read[i] = Value(i);
+    EXPECT_EQ(text, Compact(read));
+  }
+  // An object with that many members, read from text in reverse name order.
+  std::string text = "{";
+  for (int i = 19999; i >= 0; --i) text += "\"" + Name(100000 + i) + "\": " + std::to_string(i) + (i ? "," : "}");
+  Value o = Parse(text);
+  ASSERT_EQ(20000u, o.size());
+  Value copy = o;
+  int expected = 0;
+  for (const auto& member : copy.asMap()) {
+    ASSERT_EQ(Name(100000 + expected), member.first.c_str());
+    ASSERT_EQ(expected++, member.second.asInt());
+  }
+  o.clear();
+  EXPECT_EQ("{}\n", Compact(o));
+}
+
+// A parse that fails leaves the members read so far in key order, at every level, and the
+// root works as a map afterwards.
+TEST(JsonValueMap, FailedParseLeavesMembersSorted) {
+  struct Case {
+    const char* text;
+    const char* left;
+  } cases[] = {
+      {"{\"b\": 1, \"a\": 2, \"c\": [1, }", "{\"a\": 2,\"b\": 1,\"c\": [1,null]}\n"},
+      {"{\"z\": {\"y\": 1, \"x\": 2, \"w\": }, \"a\": 0}", "{\"z\": {\"w\": null,\"x\": 2,\"y\": 1}}\n"},
+      {"{\"b\": 1, \"a\": 2, \"b\": 3, \"c\" 4}", "{\"a\": 2,\"b\": 3}\n"},
+      {"{\"b\": 1, \"a\": 2 \"c\": 3}", "{\"a\": 2,\"b\": 1}\n"},
+  };
+  for (const Case& c : cases) {
+    OZM::Reader reader;
+    Value root;
+    EXPECT_FALSE(reader.parse(std::string(c.text), root)) << c.text;
+    EXPECT_EQ(c.left, Compact(root)) << c.text;
+  }
+  // Past the small sort: thirty members in reverse order, then a bad value.
+  std::string text = "{";
+  for (int i = 29; i >= 0; --i) text += "\"" + Name(10 + i) + "\": " + std::to_string(i) + ",";
+  text += "\"m00\": x}";
+  OZM::Reader reader;
+  Value root;
+  ASSERT_FALSE(reader.parse(text, root));
+  std::string previous;
+  for (const auto& member : root.asMap()) {
+    EXPECT_LT(previous, member.first.c_str());
+    previous = member.first.c_str();
+  }
+  EXPECT_EQ(31u, root.size());  // m00 was added, as null, before its value failed
+  EXPECT_TRUE(root.isMember("m00"));
+  for (int i = 0; i < 30; ++i) EXPECT_EQ(i, root[Name(10 + i).c_str()].asInt());
+  root["m25"] = Value("new");
+  EXPECT_EQ(31u, root.size());
+}
