@@ -74,7 +74,9 @@ struct Resolver {
       }
       switch (SymbolSection(e.symbol)) {
         case 1:
-          *value = e.symbol[3] + e.object->codeOffset - object->codeOffset;
+          // Branch fields count words from the instruction (the assembler's addend is minus the
+          // instruction's word index), so a function elsewhere is given in words too.
+          *value = (e.symbol[3] + e.object->codeOffset - object->codeOffset) / 4;
           return 1;
         case 8:
           *value = e.symbol[3] + e.object->dataOffset;
