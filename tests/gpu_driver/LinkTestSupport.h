@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AsmTestSupport.h"
@@ -20,6 +21,11 @@ struct Linked {
   Linked() = default;
   Linked(const Linked&) = delete;
   Linked(Linked&& other) noexcept : program(other.program), error(std::move(other.error)) { other.program = nullptr; }
+  Linked& operator=(Linked&& other) noexcept {
+    std::swap(program, other.program);
+    std::swap(error, other.error);
+    return *this;
+  }
   ~Linked() { zq_tg4_delete_program(program, CountingAllocator::Free); }
   uint32_t Header(int word) const { return program->image[word]; }
 };
