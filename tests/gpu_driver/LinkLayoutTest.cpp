@@ -17,19 +17,8 @@ using tg4test::LinkSources;
 using tg4test::Objects;
 
 namespace {
-class LinkLayout : public ::testing::Test {
- protected:
-  void SetUp() override { CountingAllocator::Reset(); }
-  void TearDown() override { EXPECT_EQ(0, CountingAllocator::live) << "blocks left"; }
-};
+class LinkLayout : public tg4test::LinkTest {};
 
-std::string Vertex(const std::string& declarations) {
-  return ".shadertype vertex\n" + declarations + ".export gl_Position\n.text\nmain: .func kernel\nend\n";
-}
-
-std::string Fragment(const std::string& declarations) {
-  return ".shadertype fragment\n" + declarations + ".text\nmain: .func kernel\nend\n";
-}
 
 // Attribute rows as {index, row number} in image order.
 std::vector<std::pair<int, int>> Rows(const Linked& l, const char* name) {
@@ -43,9 +32,9 @@ std::vector<std::pair<int, int>> Rows(const Linked& l, const char* name) {
 }
 
 TEST_F(LinkLayout, WorkedExampleThroughTheRegisterWords) {
-  Linked l = LinkSources(Vertex(".section attribute\npos: .type vec4\n.section varying\nuv: .type vec2\n"
+  Linked l = LinkSources(tg4test::VertexWith(".section attribute\npos: .type vec4\n.section varying\nuv: .type vec2\n"
                                 ".export pos\n.export uv\n"),
-                         Fragment(".section varying\nuv: .type vec2\n.export uv\n"));
+                         tg4test::FragmentWith(".section varying\nuv: .type vec2\n.export uv\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   EXPECT_EQ("", l.error);
   unsigned int r[12];
@@ -81,7 +70,7 @@ TEST_F(LinkLayout, WorkedExampleThroughTheRegisterWords) {
 
 TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
   Linked free = LinkSources(
-      Vertex(".section attribute\na: .type vec4\nb: .type mat2\nc: .type float\n.export a\n.export b\n.export c\n"),
+      tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type mat2\nc: .type float\n.export a\n.export b\n.export c\n"),
       kFragmentMain);
   ASSERT_NE(nullptr, free.program) << free.error;
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}}), Rows(free, "a"));
@@ -93,7 +82,7 @@ TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
 
   LinkOptions bound;
   bound.bindings = {{6, "m"}, {2, "unused"}};
-  Linked m = LinkSources(Vertex(".section attribute\nv: .type vec4\nm: .type mat2\n.export v\n.export m\n"),
+  Linked m = LinkSources(tg4test::VertexWith(".section attribute\nv: .type vec4\nm: .type mat2\n.export v\n.export m\n"),
                          kFragmentMain, bound);
   ASSERT_NE(nullptr, m.program) << m.error;
   EXPECT_EQ((std::vector<std::pair<int, int>>{{6, 0}, {6, 1}}), Rows(m, "m"));
@@ -101,7 +90,7 @@ TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
   EXPECT_EQ(7u, m.Header(30));  // indexes used up to 8
   EXPECT_EQ(8u * 16, m.Header(24));
 
-  Linked wide = LinkSources(Vertex(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\n"
+  Linked wide = LinkSources(tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\n"
                                    "e: .type mat4\n.export a\n.export b\n.export c\n.export d\n.export e\n"),
                             kFragmentMain);
   ASSERT_NE(nullptr, wide.program) << wide.error;
@@ -111,9 +100,9 @@ TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
 
 TEST_F(LinkLayout, VaryingSlotsSharedByBothStages) {
   // Fragment varyings first; a float takes two slots, gl_PointSize one.
-  Linked l = LinkSources(Vertex(".section varying\nf: .type float\nv: .type vec3\nonly: .type vec2\n"
+  Linked l = LinkSources(tg4test::VertexWith(".section varying\nf: .type float\nv: .type vec3\nonly: .type vec2\n"
                                 ".export f\n.export v\n.export only\n.export gl_PointSize\n"),
-                         Fragment(".section varying\nv: .type vec3\nf: .type float\n.export v\n.export f\n"));
+                         tg4test::FragmentWith(".section varying\nv: .type vec3\nf: .type float\n.export v\n.export f\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   // Fragment: v 0-3, f 4-5. Vertex: gl_Position 6-9, gl_PointSize 10, only 11-12.
   EXPECT_EQ(2u, l.Header(15));          // highest fragment slot 5
@@ -123,9 +112,9 @@ TEST_F(LinkLayout, VaryingSlotsSharedByBothStages) {
 
 TEST_F(LinkLayout, GlobalsSharedOrderedAndActive) {
   Linked l = LinkSources(
-      Vertex(".section uniform\ngl_x: .type float\nk: .type vec4\n_zq_tg4_y: .type float\nw: .type vec4, #3\n"
+      tg4test::VertexWith(".section uniform\ngl_x: .type float\nk: .type vec4\n_zq_tg4_y: .type float\nw: .type vec4, #3\n"
              ".export gl_x\n.export k\n.export _zq_tg4_y\n.export w\n"),
-      Fragment(".section uniform\nk: .type vec4\nv: .type vec4, #3\n.export k\n.export v\n"));
+      tg4test::FragmentWith(".section uniform\nk: .type vec4\nv: .type vec4, #3\n.export k\n.export v\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   const uint32_t* image = l.program->image;
   ASSERT_EQ(5u, l.Header(13));
@@ -151,9 +140,9 @@ TEST_F(LinkLayout, GlobalsSharedOrderedAndActive) {
 }
 
 TEST_F(LinkLayout, InitializedDataStartsTheConstantBuffer) {
-  Linked l = LinkSources(Vertex(".section const\nx: .type int, #2\n.word 7\n.word -3\n.section uniform\nu: .type float\n"
+  Linked l = LinkSources(tg4test::VertexWith(".section const\nx: .type int, #2\n.word 7\n.word -3\n.section uniform\nu: .type float\n"
                                 ".export x\n.export u\n"),
-                         Fragment(".section const\ny: .size 4\n.word 0x11223344\n.export y\n"));
+                         tg4test::FragmentWith(".section const\ny: .size 4\n.word 0x11223344\n.export y\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   ASSERT_NE(nullptr, l.program->constants);
   EXPECT_EQ(12u, l.program->dataSize);
@@ -185,7 +174,7 @@ TEST_F(LinkLayout, LocalMemoryAndItsMinimum) {
 }
 
 TEST_F(LinkLayout, InfoLogIsTheCallersBufferAndDeleteFreesEveryBlock) {
-  Linked l = LinkSources(Vertex(".section uniform\nw: .type vec4, #3\n.export w\n"), kFragmentMain);
+  Linked l = LinkSources(tg4test::VertexWith(".section uniform\nw: .type vec4, #3\n.export w\n"), kFragmentMain);
   ASSERT_NE(nullptr, l.program) << l.error;
   ASSERT_NE(nullptr, l.program->arrayTypes);
   ASSERT_NE(nullptr, l.program->constants);

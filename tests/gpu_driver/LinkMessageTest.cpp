@@ -15,19 +15,8 @@ using tg4test::LinkOptions;
 using tg4test::Objects;
 
 namespace {
-class LinkMessage : public ::testing::Test {
- protected:
-  void SetUp() override { CountingAllocator::Reset(); }
-  void TearDown() override { EXPECT_EQ(0, CountingAllocator::live) << "blocks left"; }
-};
+class LinkMessage : public tg4test::LinkTest {};
 
-std::string Vertex(const std::string& declarations) {
-  return ".shadertype vertex\n" + declarations + "\n.export gl_Position\n.text\nmain: .func kernel\nend\n";
-}
-
-std::string Fragment(const std::string& declarations) {
-  return ".shadertype fragment\n" + declarations + "\n.text\nmain: .func kernel\nend\n";
-}
 
 std::string Varyings(const char* prefix, int count, const char* type) {
   std::string text = ".section varying\n";
@@ -65,7 +54,7 @@ TEST_F(LinkMessage, BindingsRefused) {
       {{kVertexMain}, {kFragmentMain}, {{1, "a"}, {3, nullptr}}, "*E: tg4_link(1393): NULL is invalid attribute name for index(3)\n"},
       {{kVertexMain}, {kFragmentMain}, {{8, "a"}}, "*E: tg4_link(1398): Attribute(a) is bound to too large index(8)\n"},
       {{kVertexMain}, {kFragmentMain}, {{0xFFFFFFFFu, "a"}}, "*E: tg4_link(1398): Attribute(a) is bound to too large index(-1)\n"},
-      {{Vertex(".section attribute\nm: .type mat2\n.export m\n")}, {kFragmentMain}, {{7, "m"}},
+      {{tg4test::VertexWith(".section attribute\nm: .type mat2\n.export m\n")}, {kFragmentMain}, {{7, "m"}},
        "*E: tg4_link(661): Not enough index space(7) for attribute(m)\n"},
   });
 }
@@ -79,32 +68,32 @@ TEST_F(LinkMessage, LayoutRefused) {
       {{".shadertype vertex\n.export gl_Position\n"}, {kFragmentMain}, {}, "*E: tg4_link(1647): main is missing in vertex shader\n"},
       {{".shadertype vertex\n.section attribute\nmain: .type vec4\n.export main\n.export gl_Position\n"},
        {kFragmentMain}, {}, "*E: tg4_link(1638): main is not in .text section in vertex shader\n"},
-      {{Vertex(".section uniform\nk: .type vec4\n.export k\n")}, {Fragment(".section uniform\nk: .type vec3\n.export k\n")},
+      {{tg4test::VertexWith(".section uniform\nk: .type vec4\n.export k\n")}, {tg4test::FragmentWith(".section uniform\nk: .type vec3\n.export k\n")},
        {}, "*E: tg4_link(512): k is overwritten\n"},
-      {{Vertex(".section uniform\nk: .type vec4, #2\n.export k\n")}, {Fragment(".section uniform\nk: .type vec4\n.export k\n")},
+      {{tg4test::VertexWith(".section uniform\nk: .type vec4, #2\n.export k\n")}, {tg4test::FragmentWith(".section uniform\nk: .type vec4\n.export k\n")},
        {}, "*E: tg4_link(512): k is overwritten\n"},
-      {{Vertex(".typeinfo t, vec4\n.section uniform\nk: .type t\n.export k\n")},
-       {Fragment(".section uniform\nk: .type vec4\n.export k\n")}, {}, "*E: tg4_link(485): k is overwritten\n"},
-      {{Vertex(".typeinfo t, vec4\n.section uniform\nk: .type t\n.export k\n")},
-       {Fragment(".typeinfo t, vec4, #2\n.section uniform\nk: .type t\n.export k\n")}, {}, "*E: tg4_link(502): k is overwritten\n"},
-      {{Vertex(""), ".globl main\nmain: .func static\nend\n"}, {kFragmentMain}, {}, "*E: tg4_link(859): main is duplicated\n"},
-      {{Vertex(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\ne: .type mat4\n"
+      {{tg4test::VertexWith(".typeinfo t, vec4\n.section uniform\nk: .type t\n.export k\n")},
+       {tg4test::FragmentWith(".section uniform\nk: .type vec4\n.export k\n")}, {}, "*E: tg4_link(485): k is overwritten\n"},
+      {{tg4test::VertexWith(".typeinfo t, vec4\n.section uniform\nk: .type t\n.export k\n")},
+       {tg4test::FragmentWith(".typeinfo t, vec4, #2\n.section uniform\nk: .type t\n.export k\n")}, {}, "*E: tg4_link(502): k is overwritten\n"},
+      {{tg4test::VertexWith(""), ".globl main\nmain: .func static\nend\n"}, {kFragmentMain}, {}, "*E: tg4_link(859): main is duplicated\n"},
+      {{tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\ne: .type mat4\n"
                "f: .type float\n.export a\n.export b\n.export c\n.export d\n.export e\n.export f\n")},
        {kFragmentMain}, {}, "*E: tg4_link(1505): Not enough index space for attribute(f)\n"},
-      {{Vertex(".section attribute\na: .type mat4\nb: .type mat4\nc: .type mat4\n.export a\n.export b\n.export c\n")},
+      {{tg4test::VertexWith(".section attribute\na: .type mat4\nb: .type mat4\nc: .type mat4\n.export a\n.export b\n.export c\n")},
        {kFragmentMain}, overlapping, "*E: tg4_link(1863): too many active attributes\n"},
-      {{Vertex(".section attribute\na: .type vec4\n.export a\n")}, {kFragmentMain}, full,
+      {{tg4test::VertexWith(".section attribute\na: .type vec4\n.export a\n")}, {kFragmentMain}, full,
        "*E: tg4_link(1863): too many active attributes\n"},
-      {{kVertexMain}, {Fragment(Varyings("v", 17, "vec4"))}, {}, "*E: tg4_link(764): Not enough index space for varying(v16)\n"},
+      {{kVertexMain}, {tg4test::FragmentWith(Varyings("v", 17, "vec4"))}, {}, "*E: tg4_link(764): Not enough index space for varying(v16)\n"},
       // gl_Position left out, so the fragment's varyings alone reach slot 61.
-      {{".shadertype vertex\nmain: .func kernel\nend\n"}, {Fragment(Varyings("v", 15, "vec4") + "f: .type float\n.export f\n")}, {},
+      {{".shadertype vertex\nmain: .func kernel\nend\n"}, {tg4test::FragmentWith(Varyings("v", 15, "vec4") + "f: .type float\n.export f\n")}, {},
        "*E: tg4_link(1858): too many active varyings\n"},
   });
 }
 
 TEST_F(LinkMessage, ResolutionRefused) {
   ExpectFailures({
-      {{Vertex(".section const\ng: .type float\n.word 1\n.export g\n")}, {Fragment(".section uniform\ng: .type float\n.export g\n")},
+      {{tg4test::VertexWith(".section const\ng: .type float\n.word 1\n.export g\n")}, {tg4test::FragmentWith(".section uniform\ng: .type float\n.export g\n")},
        {}, "*E: tg4_link(1004): g is duplicated\n"},
       {{".shadertype vertex\n.export gl_Position\n.import ext\nmain: .func kernel\nbra ext\nend\n"}, {kFragmentMain}, {},
        "*E: tg4_link(1150): ext is an undefined identifier\n"},
@@ -120,7 +109,7 @@ TEST_F(LinkMessage, ExhaustedMemoryFreesEverything) {
                             "*E: tg4_link(1672): memory allocation error\n", "*E: tg4_link(1954): memory allocation error\n"};
   for (int fail = 1; fail <= 5; ++fail) {
     Objects objects;
-    objects.AddVertex(Vertex(".section uniform\nw: .type vec4, #3\n.export w\n"));
+    objects.AddVertex(tg4test::VertexWith(".section uniform\nw: .type vec4, #3\n.export w\n"));
     objects.AddFragment(kFragmentMain);
     int live = CountingAllocator::live;
     CountingAllocator::calls = 0;

@@ -14,11 +14,7 @@ using tg4test::Linked;
 using tg4test::Objects;
 
 namespace {
-class LinkObject : public ::testing::Test {
- protected:
-  void SetUp() override { CountingAllocator::Reset(); }
-  void TearDown() override { EXPECT_EQ(0, CountingAllocator::live) << "blocks left"; }
-};
+class LinkObject : public tg4test::LinkTest {};
 
 const char kInvalid[] = "*E: tg4_link(826): Invalid shader\n";
 

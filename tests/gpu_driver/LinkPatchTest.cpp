@@ -15,11 +15,7 @@ using tg4test::LinkOptions;
 using tg4test::Objects;
 
 namespace {
-class LinkPatch : public ::testing::Test {
- protected:
-  void SetUp() override { CountingAllocator::Reset(); }
-  void TearDown() override { EXPECT_EQ(0, CountingAllocator::live) << "blocks left"; }
-};
+class LinkPatch : public tg4test::LinkTest {};
 
 struct PatchCase {
   uint32_t kind;

@@ -10,6 +10,14 @@ namespace tg4test {
 const char kFragmentMain[] = ".shadertype fragment\nmain: .func kernel\nend\n";
 const char kVertexMain[] = ".shadertype vertex\n.export gl_Position\nmain: .func kernel\nend\n";
 
+std::string VertexWith(const std::string& declarations) {
+  return ".shadertype vertex\n" + declarations + "\n.export gl_Position\n.text\nmain: .func kernel\nend\n";
+}
+
+std::string FragmentWith(const std::string& declarations) {
+  return ".shadertype fragment\n" + declarations + "\n.text\nmain: .func kernel\nend\n";
+}
+
 ShaderObject Objects::Add(const std::string& body) {
   assembled.push_back(Assemble(body));
   const Result& r = assembled.back();

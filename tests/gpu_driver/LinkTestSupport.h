@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "AsmTestSupport.h"
 #include "tg4/ShaderLinker.h"
 
@@ -60,6 +62,16 @@ std::vector<uint32_t> WordsOf(const ShaderObject& object);
 // Sources that link: a fragment main, and a vertex main that writes gl_Position.
 extern const char kFragmentMain[];
 extern const char kVertexMain[];
+// Shaders with a main around the test's declarations.
+std::string VertexWith(const std::string& declarations);
+std::string FragmentWith(const std::string& declarations);
+
+// Every block the linker or the assembler took is given back by the end of each test.
+class LinkTest : public ::testing::Test {
+ protected:
+  void SetUp() override { CountingAllocator::Reset(); }
+  void TearDown() override { EXPECT_EQ(0, CountingAllocator::live) << "blocks left"; }
+};
 
 }  // namespace tg4test
 

@@ -12,11 +12,7 @@ using tg4test::kFragmentMain;
 using tg4test::Linked;
 
 namespace {
-class ProgramQuery : public ::testing::Test {
- protected:
-  void SetUp() override { CountingAllocator::Reset(); }
-  void TearDown() override { EXPECT_EQ(0, CountingAllocator::live) << "blocks left"; }
-};
+class ProgramQuery : public tg4test::LinkTest {};
 
 Linked WithUniforms(const std::string& declarations) {
   return tg4test::LinkSources(
