@@ -88,6 +88,9 @@ TEST_F(LinkMessage, LayoutRefused) {
       // gl_Position left out, so the fragment's varyings alone reach slot 61.
       {{".shadertype vertex\nmain: .func kernel\nend\n"}, {tg4test::FragmentWith(Varyings("v", 15, "vec4") + "f: .type float\n.export f\n")}, {},
        "*E: tg4_link(1858): too many active varyings\n"},
+      // A stack whose size in bytes (local words x 256) no 32-bit word can hold.
+      {{tg4test::VertexWith(".section local\nbig: .size 0x4000000\n.export big\n")}, {kFragmentMain}, {},
+       "*E: tg4_link(1672): memory allocation error\n"},
   });
 }
 
@@ -123,6 +126,26 @@ TEST_F(LinkMessage, ExhaustedMemoryFreesEverything) {
     EXPECT_EQ(messages[fail - 1], l.error);
     EXPECT_EQ(live, CountingAllocator::live) << fail;
   }
+}
+
+std::vector<std::string> g_logged;
+void Collect(const char* message) { g_logged.push_back(message); }
+
+TEST_F(LinkMessage, MessagesReachTheLogCallback) {
+  g_logged.clear();
+  LinkOptions logged;
+  logged.log = Collect;
+  Linked l = tg4test::LinkSources(".shadertype vertex\n.export gl_Position\n", kFragmentMain, logged);
+  EXPECT_EQ(nullptr, l.program);
+  EXPECT_EQ((std::vector<std::string>{"*E: tg4_link(1647): main is missing in vertex shader\n"}), g_logged);
+  // Object lists that are missing hold no shader.
+  char buffer[128];
+  EXPECT_EQ(nullptr, _zq_tg4_link_program_(1, nullptr, 0, nullptr, 0, nullptr, 0, CountingAllocator::Alloc,
+                                           CountingAllocator::Free, nullptr, sizeof buffer, buffer));
+  EXPECT_STREQ("*E: tg4_link(826): Invalid shader\n", buffer);
+  EXPECT_EQ(nullptr, _zq_tg4_link_program_(0, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, nullptr, nullptr,
+                                           sizeof buffer, buffer));
+  EXPECT_STREQ("*E: tg4_link(1421): memory allocation error\n", buffer);
 }
 
 TEST_F(LinkMessage, WithoutAnErrorBufferNothingIsFormatted) {

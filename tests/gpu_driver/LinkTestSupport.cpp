@@ -44,7 +44,7 @@ Linked Link(const Objects& objects, const LinkOptions& options) {
   linked.program = _zq_tg4_link_program_(
       static_cast<int>(objects.vertex.size()), objects.vertex.data(), static_cast<int>(objects.fragment.size()),
       objects.fragment.data(), static_cast<int>(options.bindings.size()), options.bindings.data(),
-      options.minimumLocalBytes, CountingAllocator::Alloc, CountingAllocator::Free, nullptr,
+      options.minimumLocalBytes, CountingAllocator::Alloc, CountingAllocator::Free, options.log,
       options.errorBuffer ? static_cast<int>(sizeof buffer) : 0, errors);
   if (errors != nullptr) linked.error = errors;
   return linked;

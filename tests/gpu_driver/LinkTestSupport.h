@@ -36,6 +36,7 @@ struct LinkOptions {
   std::vector<_zq_tg4_attribute_mapping_> bindings;
   bool errorBuffer = true;
   int minimumLocalBytes = 0;
+  zq_tg4_log_fn log = nullptr;
 };
 
 // Objects kept alive for the length of a test; each source gets the assembler's header line.

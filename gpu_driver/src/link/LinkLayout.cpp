@@ -7,6 +7,7 @@
 
 namespace {
 const int64_t kMaxImageWords = int64_t{1} << 28;
+const int64_t kMaxLocalWords = (int64_t{1} << 24) - 1;
 
 bool FitsFree(uint32_t taken, int32_t first, int32_t slots) {
   for (int32_t k = first; k < first + slots; ++k) {
@@ -102,8 +103,9 @@ bool LinkLayout(LinkState* s, int minimumLocalBytes) {
   int64_t localWords = local[0] > local[1] ? local[0] : local[1];
   if (minimumLocalBytes > localWords * 4) localWords = minimumLocalBytes / 4;
   int64_t start = code + data + (s->uniformBytes + 3) / 4;
-  // Sizes a 32-bit image cannot describe cannot be allocated either.
-  if (start + strings > kMaxImageWords || localWords > kMaxImageWords) {
+  // Sizes a 32-bit image cannot describe cannot be allocated either; the stack size in bytes
+  // (local words x 256) must fit its word too.
+  if (start + strings > kMaxImageWords || localWords > kMaxLocalWords) {
     return LinkFail(1672, "memory allocation error\n");
   }
   for (int32_t i = 0; i < s->objectCount; ++i) {
