@@ -123,7 +123,7 @@ void CLogFile::CheckTail(int slot) {
   if (mLogPath[slot].empty()) return;
   LogCodeScope scope;
   const Glib::ustring path = mLogPath[slot] + mFileName;
-  const SparvoInternal::LogTail tail = SparvoInternal::RepairLogTail(path.c_str());
+  const SparvoInternal::LogTail tail = SparvoInternal::RepairLogTail(path.c_str(), kMaxTotalSize);
   if (tail == SparvoInternal::LogTail::kShort) {
     // Cut short while it was being made: it gets its header before any record.
     FILE* stream = pxos::Fopen(path.c_str(), "rb+");

@@ -70,14 +70,13 @@ int64_t EndOfWholeRecords(int fd, uint64_t size) {
 }
 }  // namespace
 
-LogTail RepairLogTail(const char* path, uint64_t* cutBytes) {
-  if (cutBytes != nullptr) *cutBytes = 0;
+LogTail RepairLogTail(const char* path, uint64_t longest) {
   const int fd = pxos::Open(path, O_RDWR);
   if (fd < 0) return LogTail::kForeign;
   struct stat st;
   unsigned char header[CLogHeader::kSize];
   LogTail result = LogTail::kForeign;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) >= longest) {
     result = LogTail::kForeign;
   } else if (static_cast<uint64_t>(st.st_size) < CLogHeader::kSize) {
     result = LogTail::kShort;
@@ -90,7 +89,6 @@ LogTail RepairLogTail(const char* path, uint64_t* cutBytes) {
     else if (static_cast<uint64_t>(end) == size) result = LogTail::kWhole;
     else if (ftruncate(fd, static_cast<off_t>(end)) == 0) result = LogTail::kCut;
     else result = LogTail::kUncut;
-    if (result == LogTail::kCut && cutBytes != nullptr) *cutBytes = size - static_cast<uint64_t>(end);
   }
   pxos::Close(fd);
   return result;

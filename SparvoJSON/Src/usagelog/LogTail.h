@@ -10,12 +10,12 @@ enum class LogTail {
   kCut,       // a partial last record was cut off
   kUncut,     // a partial last record is there and could not be cut off
   kShort,     // shorter than a header: the header is still to be written
-  kForeign,   // no log of ours (missing, or its header is not ours): left alone
+  kForeign,   // missing, not ours (by its header) or full: left alone
 };
 
 // Walks the records of the log at a device path from the header on and cuts a partial last
-// record off. The header and whole records are never changed. `cutBytes` receives the
-// number of bytes cut off.
-LogTail RepairLogTail(const char* path, uint64_t* cutBytes = nullptr);
+// record off. The header and whole records are never changed. A log of `longest` bytes or
+// more is left alone: it takes no more records anyway.
+LogTail RepairLogTail(const char* path, uint64_t longest);
 
 }  // namespace SparvoInternal
