@@ -8,6 +8,7 @@
 #include "FileIO.h"
 #include "LogDataSession.h"
 #include "LogFile.h"
+#include "System.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "crash/CrashTestSupport.h"
 #include "json_file.h"
@@ -30,7 +31,8 @@ struct Saver {
   std::string folder;
   std::function<void()> prepare;  // puts the old file in place
   std::function<bool()> save;     // writes the new one; false when it reports a failure
-  bool reports;                   // false: the caller learns nothing (the usage log)
+  bool reports;                   // false: the caller learns nothing
+  bool appends;                   // the usage log: the new version is the old one and a record
 };
 
 const std::string kLog = "/PX/Bulk/Data/Uploads/0/profile.log";
@@ -45,10 +47,10 @@ std::vector<Saver> Savers() {
          doc.mRoot["pad"] = OZM::Value(std::string(20000, 'p'));
          return doc.Save() == 0;
        },
-       true},
+       true, false},
       {"created JSON document", "/PX/Bulk/Data/new.json", "/PX/Bulk/Data",
        [] { pxtest::RemoveAll("/PX/Bulk/Data/new.json"); },
-       [] { return OZM::CJSonFile("/PX/Bulk/Data/new.json", 1).Load() == 0; }, true},
+       [] { return OZM::CJSonFile("/PX/Bulk/Data/new.json", 1).Load() == 0; }, true, false},
       {"settings.cfg", "/PX/Bulk/settings.cfg", "/PX/Bulk",
        [] { pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=en-us\nContrast=0x00000010\n"); },
        [] {
@@ -58,7 +60,13 @@ std::vector<Saver> Savers() {
          settings.SetStr("Locale", std::string(200, 'l').c_str());
          return settings.Write();
        },
-       true},
+       true, false},
+      {"debug level", "/var/loglevel", "/var", [] { pxtest::WriteFile("/var/loglevel", "4\n"); },
+       [] {
+         OZM::CSystem().SetFRDebugLevel(5);
+         return true;
+       },
+       false, false},
       {"usage log", kLog, "/PX/Bulk/Data/Uploads/0",
        [] {
          CLogFile::Destroy();
@@ -72,7 +80,7 @@ std::vector<Saver> Savers() {
          CLogFile::Instance()->Append(record);
          return true;
        },
-       false},
+       false, true},
   };
 }
 
@@ -108,7 +116,7 @@ TEST(StorageFault, EachFailingCallOfASaveKeepsTheOldFile) {
           break;
         }
         if (!saver.reports) {
-          // The log: a failed write is cut back; a failed close comes after the record is in.
+          // A failed write is cut back; a failed close of the log comes after the record is in.
           EXPECT_TRUE(now == old || (call.call != Call::Write && now == fresh)) << "call " << n;
         } else if (ok) {
           // Only the folder sync after the rename may fail a save that stands; it is reported.
@@ -122,7 +130,7 @@ TEST(StorageFault, EachFailingCallOfASaveKeepsTheOldFile) {
         // The next save works.
         EXPECT_TRUE(saver.save()) << "call " << n;
         const Snapshot next = Take(saver.path);
-        if (saver.reports) {
+        if (!saver.appends) {
           EXPECT_TRUE(next == fresh) << "call " << n;
         } else {
           // The log: whole records, the old ones first and the new one last.
