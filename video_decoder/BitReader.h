@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "velvik/VideoCodec.h"
 
@@ -35,8 +36,13 @@ inline uint32_t FifoWindow(const fifo_t* f) {
   const unsigned char* p = f->mpBuffer + byte;
   uint32_t w;
   if (byte + 4 <= f->mSize) {
+    memcpy(&w, p, 4);
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    w = __builtin_bswap32(w);
+#elif !(defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
     w = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
         static_cast<uint32_t>(p[2]) << 8 | p[3];
+#endif
   } else {
     w = 0;
     for (uint32_t i = 0; i < 4; ++i) w = w << 8 | (byte + i < f->mSize ? p[i] : 0);

@@ -1,7 +1,135 @@
-// Decoding one picture: header, size check, then the macroblock layer (not yet: the current
-// buffer is handed out as it stands).
-#include "H263Decoder.h"
+// Decoding one picture: header, size check, the intra or inter macroblock loop, then the planes
+// are handed out and the buffers swapped (a disposable picture is never a reference).
+#include <cstddef>
+#include <cstring>
+
+#include "CodeTables.h"
+#include "HuffTable.h"
+#include "Macroblock.h"
+#include "MotionComp.h"
 #include "PictureHeader.h"
+#include "VelvikSupport.h"
+
+namespace {
+
+const int kDquant[4] = {-1, -2, 1, 2};
+
+int ReadDquant(fifo_t* f, int quant) {
+  quant += kDquant[FifoGetBits(f, 2)];
+  return quant < 1 ? 1 : (quant > 31 ? 31 : quant);
+}
+
+// Where macroblock (mbx, mby) starts in a buffer's planes.
+struct MacroblockPlace {
+  unsigned char* y;
+  unsigned char* u;
+  unsigned char* v;
+};
+
+MacroblockPlace Place(const DecodeInstance_t* d, unsigned char* const* planes, int mbx, int mby) {
+  return {planes[0] + static_cast<ptrdiff_t>(mby * 16) * d->mLumaStride + mbx * 16,
+          planes[1] + static_cast<ptrdiff_t>(mby * 8) * d->mChromaStride + mbx * 8,
+          planes[2] + static_cast<ptrdiff_t>(mby * 8) * d->mChromaStride + mbx * 8};
+}
+
+// Six intra blocks straight into the picture.
+void IntraBlocks(DecodeInstance_t* d, const MacroblockPlace& p, int cbpy, int cbpc, int version,
+                 int quant) {
+  fifo_t* f = d->mpFifo;
+  const int ls = d->mLumaStride;
+  DecompressIntraBlock(d, cbpy & 8, f, version, quant, p.y, ls);
+  DecompressIntraBlock(d, cbpy & 4, f, version, quant, p.y + 8, ls);
+  DecompressIntraBlock(d, cbpy & 2, f, version, quant, p.y + 8 * ls, ls);
+  DecompressIntraBlock(d, cbpy & 1, f, version, quant, p.y + 8 * ls + 8, ls);
+  DecompressIntraBlock(d, cbpc & 2, f, version, quant, p.u, d->mChromaStride);
+  DecompressIntraBlock(d, cbpc & 1, f, version, quant, p.v, d->mChromaStride);
+}
+
+void IntraPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
+  fifo_t* f = d->mpFifo;
+  const void* mcbpcTable = d->mpSupport->mpDecodeTables[kTableMcbpcIntra];
+  const void* cbpyTable = d->mpSupport->mpDecodeTables[kTableCbpy];
+  unsigned char* const* planes = d->mpPlanes[d->mCurrent];
+  int quant = h.mQuant;
+  for (int mby = 0; mby < d->mPaddedHeight / 16; ++mby) {
+    for (int mbx = 0; mbx < d->mPaddedWidth / 16; ++mbx) {
+      int mcbpc;
+      do mcbpc = FifoDecode(f, mcbpcTable);
+      while (mcbpc == kMcbpcIntraStuffing);
+      if (mcbpc == kNoCode) return;
+      const int cbpy = FifoDecode(f, cbpyTable);
+      if (cbpy == kNoCode) return;
+      if (mcbpc >= 4) quant = ReadDquant(f, quant);
+      IntraBlocks(d, Place(d, planes, mbx, mby), cbpy, mcbpc & 3, h.mVersion, quant);
+      if (f->mError != kFifoOk) return;
+    }
+  }
+}
+
+int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
+  fifo_t* f = d->mpFifo;
+  const void* mcbpcTable = d->mpSupport->mpDecodeTables[kTableMcbpcInter];
+  const void* cbpyTable = d->mpSupport->mpDecodeTables[kTableCbpy];
+  unsigned char* const* planes = d->mpPlanes[d->mCurrent];
+  unsigned char** ref = d->mpPlanes[d->mCurrent ^ 1];
+  const int pw = d->mPaddedWidth, ph = d->mPaddedHeight;
+  FillPlaneBoundaries(ref[0], pw, ph, d->mLumaStride);
+  FillPlaneBoundaries(ref[1], pw / 2, ph / 2, d->mChromaStride);
+  FillPlaneBoundaries(ref[2], pw / 2, ph / 2, d->mChromaStride);
+  memset(d->mpVectors, 0, sizeof(macroblockvec_t) * d->mMacroblocks);
+  int16_t* residual = d->mpResidual;
+  int quant = h.mQuant;
+  int index = 0;
+  for (int mby = 0; mby < ph / 16; ++mby) {
+    for (int mbx = 0; mbx < pw / 16; ++mbx, ++index) {
+      const MacroblockPlace p = Place(d, planes, mbx, mby);
+      int mcbpc;
+      for (;;) {
+        if (FifoGetBit(f) != 0) {
+          mcbpc = -1;  // not coded
+          break;
+        }
+        if (f->mError != kFifoOk) return 0;
+        mcbpc = FifoDecode(f, mcbpcTable);
+        if (mcbpc != kMcbpcInterStuffing) break;
+      }
+      if (f->mError != kFifoOk) return 0;
+      if (mcbpc < 0) {
+        CopyRefMacroBlock(ref, mbx * 16, mby * 16, p.y, p.u, p.v, d->mLumaStride,
+                          d->mChromaStride);
+        d->mpTypes[index] = 0;
+        continue;
+      }
+      const int type = mcbpc / 4, cbpc = mcbpc & 3;
+      d->mpTypes[index] = static_cast<int16_t>(type);
+      const int cbpy = FifoDecode(f, cbpyTable);
+      if (cbpy == kNoCode) return 0;
+      if (type == 1 || type == 4) quant = ReadDquant(f, quant);
+      if (type > 4) return 44;
+      if (type <= 2) {
+        const int coded = 15 - cbpy;
+        GetMotionVectors(d, mbx, mby, type, mby == 0);
+        const int v = h.mVersion;
+        DecompressInterBlock(d, coded & 8, f, v, quant, residual, 16);
+        DecompressInterBlock(d, coded & 4, f, v, quant, residual + 8, 16);
+        DecompressInterBlock(d, coded & 2, f, v, quant, residual + 128, 16);
+        DecompressInterBlock(d, coded & 1, f, v, quant, residual + 136, 16);
+        DecompressInterBlock(d, cbpc & 2, f, v, quant, residual + 256, 8);
+        DecompressInterBlock(d, cbpc & 1, f, v, quant, residual + 320, 8);
+        if (f->mError != kFifoOk) return 0;
+        MotionCompensation(index, mbx * 16, mby * 16, d->mpTypes, d->mpVectors, ref, p.y, p.u, p.v,
+                           residual, d->mLumaStride, d->mChromaStride,
+                           static_cast<unsigned>(coded | cbpc << 4));
+      } else {
+        IntraBlocks(d, p, cbpy, cbpc, h.mVersion, quant);
+        if (f->mError != kFifoOk) return 0;
+      }
+    }
+  }
+  return 0;
+}
+
+}  // namespace
 
 int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned char*** planes,
                         int* lumaStride, int* chromaStride) {
@@ -15,10 +143,19 @@ int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned c
     int error = GetLastFifoError(d->mpFifo);
     return error != kFifoOk ? error : 30;
   }
+  if (d->mpFifo->mError == kFifoOk) {
+    if (h.mType == 0) {
+      IntraPicture(d, h);
+    } else if (h.mType != 3) {
+      result = InterPicture(d, h);
+      if (result != 0) return result;
+    }
+  }
   int error = GetLastFifoError(d->mpFifo);
   if (error != kFifoOk) return error;
   if (planes != nullptr) *planes = d->mpPlanes[d->mCurrent];
   if (lumaStride != nullptr) *lumaStride = d->mLumaStride;
   if (chromaStride != nullptr) *chromaStride = d->mChromaStride;
+  if (h.mType != 2) d->mCurrent ^= 1;
   return 0;
 }

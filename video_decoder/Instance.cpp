@@ -39,46 +39,47 @@ IVideoDecompressor* VideoDecompressorInstanceVelvik::DecoderOf(
   return instance == nullptr ? nullptr : From(instance)->mpDecoder;
 }
 
+namespace {
+// Forwards a table entry to the decoder's method; 0 without an instance or a decoder.
+template <typename... Args>
+int Forward(IVideoDecompressor* decoder, int (IVideoDecompressor::*method)(Args...), Args... args) {
+  return decoder ? (decoder->*method)(args...) : 0;
+}
+}  // namespace
+
 int VideoDecompressorInstanceVelvik::CodecSubType(IVideoDecompressorInstance* i, unsigned long s) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->CodecSubType(s) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::CodecSubType, s);
 }
 
 int VideoDecompressorInstanceVelvik::EmbeddedIsKeyFrame(IVideoDecompressorInstance* i,
                                                         const unsigned char* data,
                                                         unsigned long size, bool flag) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->EmbeddedIsKeyFrame(data, size, flag) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::EmbeddedIsKeyFrame, data, size, flag);
 }
 
 int VideoDecompressorInstanceVelvik::DecompressFrame(IVideoDecompressorInstance* i,
                                                      IVideoDecompressDataStruct* r) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->DecompressFrame(r) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::DecompressFrame, r);
 }
 
 int VideoDecompressorInstanceVelvik::BlitTo32(IVideoDecompressorInstance* i,
                                               IVideoBlitTo32Struct* b) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->BlitTo32(b) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo32, b);
 }
 
 int VideoDecompressorInstanceVelvik::BlitTo32Single(IVideoDecompressorInstance* i,
                                                     IVideoBlitTo32SingleStruct* b) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->BlitTo32Single(b) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo32Single, b);
 }
 
 int VideoDecompressorInstanceVelvik::BlitTo16(IVideoDecompressorInstance* i,
                                               IVideoBlitTo16Struct* b) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->BlitTo16(b) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo16, b);
 }
 
 int VideoDecompressorInstanceVelvik::BlitTo16Single(IVideoDecompressorInstance* i,
                                                     IVideoBlitTo16SingleStruct* b) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->BlitTo16Single(b) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo16Single, b);
 }
 
 // The table answers 0 here without asking the decoder (whose own answer is 1).
@@ -86,6 +87,5 @@ int VideoDecompressorInstanceVelvik::FlushAfterSeek(IVideoDecompressorInstance*)
 
 int VideoDecompressorInstanceVelvik::GetFrameDimensions(IVideoDecompressorInstance* i,
                                                         IVideoDecompressDataStruct* r) {
-  IVideoDecompressor* d = DecoderOf(i);
-  return d ? d->GetFrameDimensions(r) : 0;
+  return Forward(DecoderOf(i), &IVideoDecompressor::GetFrameDimensions, r);
 }

@@ -82,6 +82,10 @@ TEST(ContractTest, InstanceTableAnswersCodecAndFlushAndRefusesANullInstance) {
   EXPECT_EQ(2, t->CodecSubType(i, 0));
   EXPECT_EQ(-1, t->CodecSubType(i, 1));
   EXPECT_EQ(0, t->FlushAfterSeek(i));
+  uint32_t black = 0;
+  IVideoBlitTo32SingleStruct pixel{0, 0, &black};
+  EXPECT_EQ(1, t->BlitTo32Single(i, &pixel));  // reaches the decoder: no picture yet
+  EXPECT_EQ(0xFF000000u, black);
 
   IVideoDecompressDataStruct request{};
   IVideoBlitTo32Struct b32{};

@@ -10,20 +10,6 @@ using namespace vktest;
 
 namespace {
 
-// A picture of type 3 (nothing to decode) of the given size code, behind an optional tag byte.
-std::vector<unsigned char> EmptyPicture(int sizeCode, int width = 0, int height = 0,
-                                        int tagByte = -1) {
-  BitWriter w;
-  if (tagByte >= 0) w.Put(tagByte, 8);
-  HeaderFields h;
-  h.sizeCode = sizeCode;
-  h.width = width;
-  h.height = height;
-  h.type = 3;
-  PutHeader(w, h);
-  return w.Bytes();
-}
-
 struct Request {
   std::vector<unsigned char> data;
   uint32_t width = 0, height = 0;

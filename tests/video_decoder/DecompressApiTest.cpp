@@ -12,17 +12,6 @@ using namespace vktest;
 
 namespace {
 
-std::vector<unsigned char> EmptyPicture(int sizeCode, int width = 0, int height = 0) {
-  BitWriter w;
-  HeaderFields h;
-  h.sizeCode = sizeCode;
-  h.width = width;
-  h.height = height;
-  h.type = 3;
-  PutHeader(w, h);
-  return w.Bytes();
-}
-
 TEST(DecompressApiTest, AllocationFailureAtEachStepOfOpeningLeavesNothingBehind) {
   long steps = 0;
   for (long n = 1;; ++n) {

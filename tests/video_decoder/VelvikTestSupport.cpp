@@ -121,7 +121,29 @@ void PutHeader(BitWriter& w, const HeaderFields& h) {
   w.Put(0, 1);
 }
 
-namespace {
+HeaderFields SizedHeader(int type, int width, int height, int quant, int version) {
+  HeaderFields h;
+  h.sizeCode = 0;
+  h.width = width;
+  h.height = height;
+  h.type = type;
+  h.quant = quant;
+  h.version = version;
+  return h;
+}
+
+std::vector<unsigned char> EmptyPicture(int sizeCode, int width, int height, int tagByte) {
+  BitWriter w;
+  if (tagByte >= 0) w.Put(tagByte, 8);
+  HeaderFields h;
+  h.sizeCode = sizeCode;
+  h.width = width;
+  h.height = height;
+  h.type = 3;
+  PutHeader(w, h);
+  return w.Bytes();
+}
+
 std::vector<unsigned char> ReadFile(const std::string& path) {
   std::vector<unsigned char> bytes;
   FILE* f = fopen(path.c_str(), "rb");
@@ -133,6 +155,7 @@ std::vector<unsigned char> ReadFile(const std::string& path) {
   return bytes;
 }
 
+namespace {
 uint32_t Be(const unsigned char* p, int n) {
   uint32_t v = 0;
   for (int i = 0; i < n; ++i) v = v << 8 | p[i];

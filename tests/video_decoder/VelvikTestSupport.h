@@ -77,10 +77,17 @@ struct HeaderFields {
   std::vector<int> extra;  // extra-information bytes
 };
 void PutHeader(BitWriter& w, const HeaderFields& h);
+// A header with 8-bit sizes (size code 0).
+HeaderFields SizedHeader(int type, int width, int height, int quant = 8, int version = 1);
+// A picture of type 3 (nothing to decode) of the given size code, behind a tag byte when
+// tagByte is not negative.
+std::vector<unsigned char> EmptyPicture(int sizeCode, int width = 0, int height = 0,
+                                        int tagByte = -1);
 
 // Video tag bodies of an FLV file, in order.
 std::vector<std::vector<unsigned char>> ReadFlvVideoTags(const std::string& path);
 std::string FixturePath(const std::string& name);
 std::vector<unsigned char> ReadGzip(const std::string& path);
+std::vector<unsigned char> ReadFile(const std::string& path);
 
 }  // namespace vktest

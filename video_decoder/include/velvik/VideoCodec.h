@@ -53,7 +53,9 @@ struct CFFrameworkObject {
 
 const unsigned long kVideoDecompressorComponentUID = 770;
 
-// The player's per-frame request record (DecompressFrame, GetFrameDimensions).
+// The player's per-frame request record (DecompressFrame, GetFrameDimensions): thirteen words and
+// a byte on the device; here the data, size-pointer, flag-pointer and pixel words are
+// pointer-sized and the others stay 32-bit, in the same order.
 struct IVideoDecompressDataStruct {
   uint32_t mReserved0;
   unsigned char* mpData;       // the FLV video tag body
