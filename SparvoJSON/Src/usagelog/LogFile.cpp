@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include "baseutils/FdTransfer.h"
@@ -53,6 +54,9 @@ unsigned short PlatformCode(BaseUtils::tPlatformType type) {
 bool AppendBytes(char const* path, unsigned char const* data, size_t size) {
   const int fd = pxos::Open(path, O_WRONLY | O_CLOEXEC);
   if (fd < 0) return true;
+  // Held until the record is whole: a process checking the log's tail meanwhile waits
+  // instead of cutting it off. A writer that dies lets go of it.
+  flock(fd, LOCK_EX);
   const off_t end = lseek(fd, 0, SEEK_END);
   const size_t done = end >= 0 ? SparvoInternal::WriteFully(fd, data, size) : 0;
   bool whole = true;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,7 @@ int64_t EndOfWholeRecords(int fd, uint64_t size) {
 LogTail RepairLogTail(const char* path, uint64_t longest) {
   const int fd = pxos::Open(path, O_RDWR);
   if (fd < 0) return LogTail::kForeign;
+  flock(fd, LOCK_EX);  // a live writer's record is finished first
   struct stat st;
   unsigned char header[CLogHeader::kSize];
   LogTail result = LogTail::kForeign;

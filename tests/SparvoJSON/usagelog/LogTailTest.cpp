@@ -3,6 +3,11 @@
 // records keep their bytes, and a log that is not ours is left alone.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "LogDataSession.h"
 #include "LogFile.h"
 #include "crash/CrashTestSupport.h"
@@ -76,4 +81,34 @@ TEST(LogTail, ALogNotOursIsLeftAloneAndOneCutShortGetsItsHeaderFirst) {
   log->SetCurrentProfile(kPlayerID_0);
   log->Append(login);
   EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == header + Bytes(login));
+}
+
+TEST(LogTail, ARecordAnotherProcessIsStillWritingIsNotCut) {
+  FreezeStamp();
+  const std::string whole = WholeLog();
+  pxtest::WriteFile(LogPath(0), whole);
+  const std::string next = NextRecord();
+  int halfway[2];
+  ASSERT_EQ(0, pipe(halfway));
+  const pid_t writer = fork();
+  if (writer == 0) {
+    // Appends as the log does, taking its time over the second half.
+    const int fd = open(pxtest::Host(LogPath(0)).c_str(), O_WRONLY | O_APPEND);
+    flock(fd, LOCK_EX);
+    bool ok = write(fd, next.data(), 100) == 100 && write(halfway[1], "h", 1) == 1;
+    usleep(200000);
+    ok = ok && write(fd, next.data() + 100, next.size() - 100) == static_cast<ssize_t>(next.size() - 100);
+    _exit(ok ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(halfway[0], &c, 1));
+  CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
+  LogData::Sparvo::CUserLogIn login;
+  CLogFile::Instance()->Append(login);
+  int status = 0;
+  ASSERT_EQ(writer, waitpid(writer, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + next + Bytes(login));
+  close(halfway[0]);
+  close(halfway[1]);
 }
