@@ -42,7 +42,7 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
       {"ResumeSound", V([&] { t.sound.ResumeSound(m); }), 0},
       {"CreateFont", [&] { void* f = nullptr; return long{t.text.CreateFont(m, nullptr, &f)}; }, 0},
       {"DeviceTextOut", [&] { return long{t.text.DeviceTextOut(m, 12, nullptr, nullptr, nullptr, 0, 0)}; }, 0},
-      {"DestroyFont", [&] { return long{t.text.DestroyFont(m, nullptr)}; }, 0},
+      {"DestroyFont", [&] { return long{t.text.DestroyFont(m, nullptr)}; }, 1},  // null: nothing to do
       {"GetFontMetrics", [&] { return long{t.text.GetFontMetrics(m, 12, nullptr, nullptr, nullptr)}; }, -1},
       {"GetTextWidth", [&] { return long{t.text.GetTextWidth(m, 12, nullptr, &ul)}; }, 0},
       {"SelectFont", [&] { return long{t.text.SelectFont(m, nullptr)}; }, 0},
