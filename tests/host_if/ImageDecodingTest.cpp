@@ -119,7 +119,9 @@ TEST_F(ImageDecodingTest, EveryPngColourTypeAndDepthDecodesToEveryFormat) {
         for (uint32_t x = 0; x < width; ++x)
           ASSERT_EQ(PackForFormat(reference[y * width + x], format), Pixel(y, rowBytes, x, format))
               << what << " at " << x << "," << y;
-      if (format == 4 && !indexed) EXPECT_EQ(0xAB, mPixels[width * 4]) << what << ": the stride's gap is the player's";
+      if (format == 4 && !indexed) {
+        EXPECT_EQ(0xAB, mPixels[width * 4]) << what << ": the stride's gap is the player's";
+      }
     }
   }
 }

@@ -61,7 +61,7 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
       {"CancelSharedObjectRequest", V([&] { t.data.CancelSharedObjectRequest(m, 1); }), 0},
       {"Blit", [&] { return long{t.blit.Blit(m, nullptr)}; }, 0},
       {"Fill", [&] { return long{t.blit.Fill(m, nullptr)}; }, 1},
-      {"CanBlit", [&] { return long{t.blit.CanBlit(m, nullptr)}; }, 0},
+      {"CanBlit", [&] { return long{t.blit.CanBlit(m, nullptr)}; }, 1},  // no transformation: not handed over
       {"FlushBlit", V([&] { t.blit.FlushBlit(m); }), 0},
       {"BMMalloc", [&] { long rb = 0; return P(t.blit.BMMalloc(m, 5, 10, 10, &rb, nullptr)); }, 0},
       {"BMFree", V([&] { t.blit.BMFree(m, nullptr, nullptr); }), 0},
