@@ -36,12 +36,13 @@ void BlitBitmap(FI_BlitOp& op) {
     const unsigned char* srcRow = op.mSrcPixels + sy * op.mSrcStride;
     unsigned char* dst = op.mDstPixels + (static_cast<ptrdiff_t>(op.mDstY) + j) * op.mDstStride +
                          static_cast<ptrdiff_t>(op.mDstX) * 4;
+    if (!sourceAlpha && !transform) {
+      for (int i = 0; i < op.mDstWidth; ++i, dst += 4)
+        std::memcpy(dst, srcRow + 4 * (startX + static_cast<ptrdiff_t>((int64_t{i} * op.mStepX) >> 16)), 4);
+      continue;
+    }
     for (int i = 0; i < op.mDstWidth; ++i, dst += 4) {
       const unsigned char* src = srcRow + 4 * (startX + static_cast<ptrdiff_t>((int64_t{i} * op.mStepX) >> 16));
-      if (!sourceAlpha && !transform) {
-        std::memcpy(dst, src, 4);
-        continue;
-      }
       int w;
       if (sourceAlpha && transform) {
         w = (t->mMultiply[3] * (src[3] + 1) + src[3] + 1) >> 8;

@@ -1,4 +1,5 @@
 // Software fills: opaque or blended with a colour already weighted by its alpha.
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -12,6 +13,16 @@ inline uint16_t Pack565(uint32_t r, uint32_t g, uint32_t b) {
 }
 // The colour carries its alpha already: what lies below keeps (256 - A) / 256 of itself.
 inline uint32_t Over(uint32_t colour, uint32_t below, uint32_t keep) { return (colour + ((below * keep) >> 8)) & 0xFF; }
+
+// The player's bitmaps are aligned to their pixels; a row that is not is written bytewise.
+template <typename Pixel>
+void FillRow(unsigned char* row, long width, Pixel value) {
+  if (reinterpret_cast<uintptr_t>(row) % alignof(Pixel) == 0) {
+    std::fill_n(reinterpret_cast<Pixel*>(row), width, value);
+    return;
+  }
+  for (long x = 0; x < width; ++x) std::memcpy(row + sizeof(Pixel) * x, &value, sizeof(Pixel));
+}
 }  // namespace
 
 short FillBitmap(const FI_FillOp& op) {
@@ -30,24 +41,27 @@ short FillBitmap(const FI_FillOp& op) {
   const long width = op.mRight - left;
   for (long y = top; y < op.mBottom; ++y, row += stride) {
     if (op.mFormat == kFI_Fill32) {
+      if (!blend) {
+        FillRow(row, width, colour);
+        continue;
+      }
       for (long x = 0; x < width; ++x) {
-        uint32_t p = colour;
-        if (blend) {
-          std::memcpy(&p, row + 4 * x, 4);
-          p = (Over(a, p >> 24, keep) << 24) | (Over(r, (p >> 16) & 0xFF, keep) << 16) |
-              (Over(g, (p >> 8) & 0xFF, keep) << 8) | Over(b, p & 0xFF, keep);
-        }
+        uint32_t p;
+        std::memcpy(&p, row + 4 * x, 4);
+        p = (Over(a, p >> 24, keep) << 24) | (Over(r, (p >> 16) & 0xFF, keep) << 16) |
+            (Over(g, (p >> 8) & 0xFF, keep) << 8) | Over(b, p & 0xFF, keep);
         std::memcpy(row + 4 * x, &p, 4);
       }
     } else {
-      const uint16_t opaque = Pack565(r, g, b);
+      if (!blend) {
+        FillRow(row, width, Pack565(r, g, b));
+        continue;
+      }
       for (long x = 0; x < width; ++x) {
-        uint16_t p = opaque;
-        if (blend) {
-          std::memcpy(&p, row + 2 * x, 2);
-          p = Pack565(Over(r, Widen5(p >> 11), keep), Over(g, Widen6((p >> 5) & 0x3F), keep),
-                      Over(b, Widen5(p & 0x1F), keep));
-        }
+        uint16_t p;
+        std::memcpy(&p, row + 2 * x, 2);
+        p = Pack565(Over(r, Widen5(p >> 11), keep), Over(g, Widen6((p >> 5) & 0x3F), keep),
+                    Over(b, Widen5(p & 0x1F), keep));
         std::memcpy(row + 2 * x, &p, 2);
       }
     }
