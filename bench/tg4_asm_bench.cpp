@@ -1,5 +1,5 @@
 // Speed of the shader assembler on a large generated shader: thousands of functions, labels and
-// instructions. Reports megabytes of source per second.
+// instructions (branches stay within the 20-bit reach). Reports megabytes of source per second.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -9,15 +9,21 @@
 
 namespace {
 std::string Shader(int functions) {
-  std::string text = "tg4_asm V1.0\n.shadertype fragment\n";
+  std::string text =
+      "tg4_asm V1.0\n.shadertype vertex\n"
+      ".section attribute\nposition: .type vec4\n.section varying\ncolour: .type vec4\n"
+      ".section uniform\nmatrix: .type mat4, #4\n.text\n";
   for (int f = 0; f < functions; ++f) {
     std::string name = "function_" + std::to_string(f);
     text += name + ": .func " + (f == 0 ? "kernel" : "static") + "\n";
     for (int l = 0; l < 8; ++l) {
       text += "label_" + std::to_string(l) + ":  // a local label\n";
-      text += "  nop\n  nop.stall\n";
+      text += "  add.f32.p0_lt.stall $r1, $r2, matrix + 16\n";
+      text += "  mad.f32 $r3, position + 4, $r4, $r5\n";
+      text += "  load.global $r6, $r7, 1000\n";
+      text += "  bra.p0 label_" + std::to_string(l) + "\n";
     }
-    text += "  end\n";
+    text += "  bra function_0\n  end\n";
   }
   return text;
 }
@@ -35,7 +41,7 @@ void BM_AssembleLargeShader(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.counters["source_bytes"] = static_cast<double>(text.size());
 }
-BENCHMARK(BM_AssembleLargeShader)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AssembleLargeShader)->Arg(100)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

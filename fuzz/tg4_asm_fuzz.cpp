@@ -1,5 +1,6 @@
 // Fuzz target: the shader assembler on arbitrary text, as given and behind a valid header line.
-// Every object it makes must be whole: its header chunk covers exactly the words it has.
+// Every object it makes must be whole: the header chunk covers exactly the words it has and the
+// six chunks after it follow in order, each within the object.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,7 +12,14 @@ namespace {
 void Check(ShaderObject* object) {
   if (object == nullptr) return;
   const unsigned int* words = object->object;
-  if (object->size < 8 || words[0] != 0xC1D00000u || words[1] != object->size / 4 - 2) std::abort();
+  size_t count = object->size / 4;
+  if (count < 2 || words[0] != 0xC1D00000u || words[1] != count - 2) std::abort();
+  size_t at = 2;
+  for (unsigned int tag = 0xC1D00001u; tag <= 0xC1D00006u; ++tag) {
+    if (at + 2 > count || words[at] != tag || words[at + 1] > count - at - 2) std::abort();
+    at += 2 + words[at + 1];
+  }
+  if (at != count) std::abort();
   zq_tg4_delete_shader(object, std::free);
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the code for raw OS calls, builds and
-# runs the suite (sandboxed), the same suite with AddressSanitizer and UBSan, and each fuzz
+# runs the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests
+# labelled threaded with ThreadSanitizer, and each fuzz
 # target for a bounded time (PX_FUZZ_SECONDS each; by default 30 s, less once 8 minutes
 # split evenly gives less).
 set -euo pipefail
@@ -33,6 +34,14 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_
 echo "== tests with AddressSanitizer and UBSan"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs" | tee "$suite_log"
+count "$suite_log"
+
+echo "== build with ThreadSanitizer (the programs with threaded tests)"
+PX_TARGETS=px_threaded_tests bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON \
+  -DPX_BENCH=OFF
+echo "== threaded tests with ThreadSanitizer"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  bash scripts/ctest-sandboxed.sh build-tsan --output-on-failure -j"$jobs" -L threaded | tee "$suite_log"
 count "$suite_log"
 
 echo "== fuzz targets"

@@ -11,7 +11,7 @@
 #     [PUBLIC_LINK <lib>...] [PRIVATE_LINK <lib>...]
 #     [PC_REQUIRES <module>...])     pkg-config modules the library's users need too
 #
-# Makes the SHARED library <target> (one copy of each piece of host state per process) with
+# Makes the SHARED library <target> (one copy of its host state per process) with
 # the alias Sparvo::<target>, installs it with its headers into include/<target>, adds it to
 # the SparvoHost export set and writes <target>.pc; each header is compiled on its own
 # (<target>_header_check).
@@ -29,9 +29,15 @@ function(px_add_host_library target)
   add_library(${target} SHARED ${sources})
   add_library(Sparvo::${target} ALIAS ${target})
   target_include_directories(${target} PRIVATE ${dir}/src)
+  # A library with a device side leaves its host-only headers out of the device build; the
+  # SDK stand-in has none (on the device the real SDK takes its place).
+  set(hostOnly FALSE)
+  if(PX_DEVICE_BUILD AND IS_DIRECTORY ${dir}/src/device)
+    set(hostOnly TRUE)
+  endif()
   set(headerDirs)
   foreach(sub include control)
-    if(IS_DIRECTORY ${dir}/${sub} AND NOT (PX_DEVICE_BUILD AND sub STREQUAL "control"))
+    if(IS_DIRECTORY ${dir}/${sub} AND NOT (hostOnly AND sub STREQUAL "control"))
       target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${dir}/${sub}>)
       install(DIRECTORY ${dir}/${sub}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target}
         FILES_MATCHING PATTERN "*.h")

@@ -102,13 +102,8 @@ TEST_F(AsmObject, LocalLabelsAreScopedAndLeftOutUnlessUsed) {
   EXPECT_EQ("*E: tg4_asm(4): main::loop is already defined\n", twice.error);
 }
 
-struct Refusal {
-  const char* body;
-  const char* message;
-};
-
 TEST_F(AsmObject, RefusedTexts) {
-  const Refusal cases[] = {
+  const tg4test::Refusal cases[] = {
       {"loop: nop\n", "*E: tg4_asm(2): unknown function scope for label [loop]\n"},
       {"nop\n", "*E: tg4_asm(2): unknown function scope for instruction [nop]\n"},
       {"main: .func kernel\nfoo $r1\n", "*E: tg4_asm(3): unknown instruction foo\n"},
@@ -141,11 +136,7 @@ TEST_F(AsmObject, RefusedTexts) {
       {".shadertype vertex\n.section varying\nv:\n", "*E: tg4_asm(4): The varying is defined by forbidden type\n"},
       {".shadertype vertex\n.section attribute\na:\n", "*E: tg4_asm(4): The attribute is defined by forbidden type\n"},
   };
-  for (const Refusal& c : cases) {
-    Result r = Assemble(c.body);
-    EXPECT_EQ(nullptr, r.object) << c.body;
-    EXPECT_EQ(c.message, r.error) << c.body;
-  }
+  tg4test::ExpectRefusals(cases);
 }
 
 TEST_F(AsmObject, ScopeNamesBeyondTheirBufferAreRefused) {

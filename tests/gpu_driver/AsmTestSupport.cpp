@@ -204,4 +204,12 @@ Result AssembleText(const std::string& text) {
 
 Result Assemble(const std::string& body) { return AssembleText("tg4_asm V1.0\n" + body); }
 
+void ExpectRefusals(const Refusal* rows, size_t count) {
+  for (size_t i = 0; i < count; ++i) {
+    Result r = Assemble(rows[i].body);
+    EXPECT_EQ(nullptr, r.object) << rows[i].body;
+    EXPECT_EQ(rows[i].message, r.error) << rows[i].body;
+  }
+}
+
 }  // namespace tg4test

@@ -75,6 +75,17 @@ struct Result {
 Result Assemble(const std::string& body);
 Result AssembleText(const std::string& text);
 
+// Texts (after the header line) that must be refused with exactly the message.
+struct Refusal {
+  const char* body;
+  const char* message;
+};
+void ExpectRefusals(const Refusal* rows, size_t count);
+template <size_t N>
+void ExpectRefusals(const Refusal (&rows)[N]) {
+  ExpectRefusals(rows, N);
+}
+
 }  // namespace tg4test
 
 #endif

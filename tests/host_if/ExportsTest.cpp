@@ -76,7 +76,10 @@ TEST(Exports, ExactlyTheNamedSymbols) {
                                     "cstrToutf",
                                     "utfTocstr",
                                     "ConvertCStringToUTF16String",
-                                    "ConvertUTF16StringToCString"};
+                                    "ConvertUTF16StringToCString",
+                                    "PERSISTENCE_ROOT_DIRECTORY",
+                                    "PERSISTENCE_TOTAL_SIZE_FILE",
+                                    "PersistentStorage::CleanUp(long)"};
   EXPECT_EQ(expected, DefinedDynamicSymbols(handle));
   for (const std::string& name : expected) {
     if (name.find("::") != std::string::npos) continue;  // looked up by its mangled name

@@ -139,18 +139,16 @@ class SPARVOJSON_API Value::ObjectValues {
   void destroyEntries();
   void reset();
 
+  // The map's own memory (chunks, free slots, the first part of the order) is laid out by
+  // the library alone; here it is room of a fixed size inside the map.
+  struct Memory;
+  Memory& memory();
+  const Memory& memory() const;
+
   value_type** order_;
   uint32_t size_;
   uint32_t orderCapacity_;
-  Chunk* chunks_;  // heap chunks, newest first
-  char* next_;     // free room in the newest chunk
-  char* limit_;
-  value_type* freeSlots_;  // erased entries' storage, reused first
-  bool unsorted_;
-  bool heapKeys_;     // some key owns a heap copy of its text
-  bool mapKeys_;      // some key's text lives in the map's memory
-  bool orderMapped_;  // the order lives in pages of its own
-  value_type* inlineOrder_[kInlineOrder];
+  void* memory_[5 + kInlineOrder];
 };
 
 }  // namespace OZM

@@ -35,18 +35,30 @@ const size_t kMappedOrder = 128 * 1024;
 size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
 }  // namespace
 
-Value::ObjectValues::ObjectValues()
-    : order_(inlineOrder_),
-      size_(0),
-      orderCapacity_(kInlineOrder),
-      chunks_(nullptr),
-      next_(nullptr),
-      limit_(nullptr),
-      freeSlots_(nullptr),
-      unsorted_(false),
-      heapKeys_(false),
-      mapKeys_(false),
-      orderMapped_(false) {}
+// The map's memory, in the room the map keeps for it.
+struct Value::ObjectValues::Memory {
+  Chunk* chunks = nullptr;  // heap chunks, newest first
+  char* next = nullptr;     // free room in the newest chunk
+  char* limit = nullptr;
+  value_type* freeSlots = nullptr;  // erased entries' storage, reused first
+  bool unsorted = false;
+  bool heapKeys = false;     // some key owns a heap copy of its text
+  bool mapKeys = false;      // some key's text lives in the map's memory
+  bool orderMapped = false;  // the order lives in pages of its own
+  value_type* inlineOrder[kInlineOrder];
+};
+
+inline Value::ObjectValues::Memory& Value::ObjectValues::memory() {
+  return *std::launder(reinterpret_cast<Memory*>(memory_));
+}
+inline const Value::ObjectValues::Memory& Value::ObjectValues::memory() const {
+  return *std::launder(reinterpret_cast<const Memory*>(memory_));
+}
+
+Value::ObjectValues::ObjectValues() : order_(nullptr), size_(0), orderCapacity_(kInlineOrder) {
+  static_assert(sizeof(Memory) == sizeof(memory_) && alignof(Memory) <= alignof(void*), "room for the memory");
+  order_ = (new (memory_) Memory)->inlineOrder;
+}
 
 Value::ObjectValues::ObjectValues(const ObjectValues& other) : ObjectValues() { Value::copyTree(other, *this); }
 
@@ -62,7 +74,7 @@ Value::ObjectValues& Value::ObjectValues::operator=(const ObjectValues& other) {
 Value::ObjectValues::~ObjectValues() { destroyEntries(); }
 
 bool Value::ObjectValues::ownsText(const char* text) const {
-  for (Chunk* chunk = chunks_; chunk != nullptr; chunk = chunk->next) {
+  for (Chunk* chunk = memory().chunks; chunk != nullptr; chunk = chunk->next) {
     if (text >= chunk->bytes() && text < chunk->bytes() + chunk->size) return true;
   }
   return false;
@@ -76,34 +88,36 @@ void Value::ObjectValues::destroyEntries() {
 
 // Back to the empty state; the entries must be gone.
 void Value::ObjectValues::reset() {
+  Memory& m = memory();
   // The order of a large container goes first, while the entries' chunks still hold the heap
   // together: freeing a large block next to a large free top makes malloc hand memory back to
   // the system, and the next document would fault all of it in again.
   releaseOrder();
-  while (chunks_ != nullptr) {
-    Chunk* next = chunks_->next;
-    ::operator delete(chunks_);
-    chunks_ = next;
+  while (m.chunks != nullptr) {
+    Chunk* next = m.chunks->next;
+    ::operator delete(m.chunks);
+    m.chunks = next;
   }
-  next_ = nullptr;
-  limit_ = nullptr;
-  freeSlots_ = nullptr;
-  unsorted_ = false;
-  heapKeys_ = false;
-  mapKeys_ = false;
+  m.next = nullptr;
+  m.limit = nullptr;
+  m.freeSlots = nullptr;
+  m.unsorted = false;
+  m.heapKeys = false;
+  m.mapKeys = false;
 }
 
 // Back to the order inside the map.
 void Value::ObjectValues::releaseOrder() {
-  if (order_ == inlineOrder_) return;
-  if (orderMapped_) {
+  Memory& m = memory();
+  if (order_ == m.inlineOrder) return;
+  if (m.orderMapped) {
     munmap(order_, OrderBytes(orderCapacity_));
   } else {
     ::operator delete(order_);
   }
-  order_ = inlineOrder_;
+  order_ = m.inlineOrder;
   orderCapacity_ = kInlineOrder;
-  orderMapped_ = false;
+  m.orderMapped = false;
 }
 
 void Value::ObjectValues::clear() { destroyEntries(); }
@@ -112,9 +126,10 @@ void Value::ObjectValues::clear() { destroyEntries(); }
 // stays there until the map goes. Only a map holding both kinds of key text searches its
 // chunks to tell them apart.
 void Value::ObjectValues::releaseSlot(value_type* entry) {
+  Memory& m = memory();
   CZString& key = const_cast<CZString&>(entry->first);
   if (key.cstr_ != nullptr) {
-    if (!heapKeys_ || (mapKeys_ && ownsText(key.cstr_))) {
+    if (!m.heapKeys || (m.mapKeys && ownsText(key.cstr_))) {
       key.cstr_ = nullptr;
     } else {
       key.~CZString();
@@ -125,8 +140,8 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
   if (value.type_ == stringValue || value.type_ == arrayValue || value.type_ == objectValue || value.type_ > objectValue) {
     value.~Value();
   }
-  *reinterpret_cast<value_type**>(entry) = freeSlots_;
-  freeSlots_ = entry;
+  *reinterpret_cast<value_type**>(entry) = m.freeSlots;
+  m.freeSlots = entry;
 }
 
 Value::ObjectValues::value_type** Value::ObjectValues::lowerBound(const key_type& key) const {
@@ -174,21 +189,23 @@ Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position
 }
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
+  Memory& m = memory();
   static_assert(sizeof(Chunk) == 2 * sizeof(void*), "chunk header");
-  uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
-  if (at + bytes > reinterpret_cast<uintptr_t>(limit_)) {
-    size_t size = chunks_ == nullptr ? kFirstChunk : std::min(chunks_->size * 2, kLargestChunk);
+  uintptr_t at = (reinterpret_cast<uintptr_t>(m.next) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+  if (at + bytes > reinterpret_cast<uintptr_t>(m.limit)) {
+    size_t size = m.chunks == nullptr ? kFirstChunk : std::min(m.chunks->size * 2, kLargestChunk);
     addChunk(std::max(size, bytes + alignment));
-    at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    at = (reinterpret_cast<uintptr_t>(m.next) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   }
-  next_ = reinterpret_cast<char*>(at + bytes);
+  m.next = reinterpret_cast<char*>(at + bytes);
   return reinterpret_cast<void*>(at);
 }
 
 Value::ObjectValues::value_type* Value::ObjectValues::allocateSlot() {
-  if (freeSlots_ != nullptr) {
-    value_type* slot = freeSlots_;
-    freeSlots_ = *reinterpret_cast<value_type**>(slot);
+  Memory& m = memory();
+  if (m.freeSlots != nullptr) {
+    value_type* slot = m.freeSlots;
+    m.freeSlots = *reinterpret_cast<value_type**>(slot);
     return slot;
   }
   return static_cast<value_type*>(allocate(sizeof(value_type), alignof(value_type)));
@@ -205,7 +222,7 @@ void Value::ObjectValues::growOrder(size_type minimum) {
   if (OrderBytes(capacity) >= kMappedOrder) {
     const size_t kPage = 4096;
     capacity = std::min((OrderBytes(capacity) + kPage - 1) / kPage * kPage / sizeof(void*), kMostEntries);
-    if (orderMapped_) {
+    if (memory().orderMapped) {
       grown = mremap(order_, OrderBytes(orderCapacity_), OrderBytes(capacity), MREMAP_MAYMOVE);
       if (grown != MAP_FAILED) {
         order_ = static_cast<value_type**>(grown);
@@ -223,23 +240,24 @@ void Value::ObjectValues::growOrder(size_type minimum) {
   releaseOrder();
   order_ = static_cast<value_type**>(grown);
   orderCapacity_ = static_cast<uint32_t>(capacity);
-  orderMapped_ = mapped;
+  memory().orderMapped = mapped;
 }
 
 void Value::ObjectValues::reserve(size_type count) {
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (chunks_ == nullptr && size_ == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
+  if (memory().chunks == nullptr && size_ == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
 }
 
 void Value::ObjectValues::addChunk(size_t size) {
+  Memory& m = memory();
   Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
-  chunk->next = chunks_;
+  chunk->next = m.chunks;
   chunk->size = size;
-  chunks_ = chunk;
-  next_ = chunk->bytes();
-  limit_ = next_ + size;
+  m.chunks = chunk;
+  m.next = chunk->bytes();
+  m.limit = m.next + size;
 }
 
 Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key, bool keyInMap) {
@@ -248,12 +266,12 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-    if (key.c_str() != nullptr && entry->first.index_ == CZString::ownName) heapKeys_ = true;
+    if (key.c_str() != nullptr && entry->first.index_ == CZString::ownName) memory().heapKeys = true;
   } else {
     size_t length = strlen(key.c_str());
     char* text = static_cast<char*>(allocate(length + 1, 1));
     memcpy(text, key.c_str(), length + 1);
-    mapKeys_ = true;
+    memory().mapKeys = true;
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
                            std::forward_as_tuple());
   }
@@ -280,22 +298,23 @@ Value& Value::ObjectValues::findOrInsert(const key_type& key) {
 }
 
 Value& Value::ObjectValues::appendUnordered(const char* name, size_t length) {
+  Memory& m = memory();
   if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
   char* text = static_cast<char*>(allocate(length + 1, 1));
   memcpy(text, name, length);
   text[length] = '\0';
-  mapKeys_ = true;
+  m.mapKeys = true;
   value_type* entry = allocateSlot();
   new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
                          std::forward_as_tuple());
-  if (size_ != 0 && !unsorted_ && !KeyLess(order_[size_ - 1]->first, entry->first)) unsorted_ = true;
+  if (size_ != 0 && !m.unsorted && !KeyLess(order_[size_ - 1]->first, entry->first)) m.unsorted = true;
   order_[size_++] = entry;
   return entry->second;
 }
 
 void Value::ObjectValues::finishAppending() {
-  if (!unsorted_) return;
-  unsorted_ = false;
+  if (!memory().unsorted) return;
+  memory().unsorted = false;
   auto less = [](const value_type* a, const value_type* b) { return KeyLess(a->first, b->first); };
   if (size_ <= 24) {
     // Objects are mostly small: an in-place insertion sort, stable like the general one.

@@ -170,7 +170,8 @@ static int yyreport_syntax_error(const yypcontext_t* context) {
   return 0;
 }
 
-// The parser's error routine, under the private prefix: "*E: <message> (<line>)" and CRLF.
+// The parser's error routine yyerror, renamed zq_tg4_asm_yyerror by the private prefix:
+// "*E: <message> (<line>)" and CRLF, through the assembler's error buffer.
 void zq_tg4_asm_yyerror(const char* message) {
   _zq_tg4_asm_seterror_(g_zq_tg4_asm_log, "*E: %s (%d)\r\n", message, g_zq_tg4_asm_linenumber);
 }

@@ -5,8 +5,17 @@
 
 namespace {
 const AsmInstructionRow kInstructions[] = {
-    {"end", AsmEncodeEnd},
-    {"nop", AsmEncodeNop},
+    {"add", AsmEncodeArithmetic},   {"addc", AsmEncodeArithmetic},   {"atomic", AsmEncodeAtomic},
+    {"b2i", AsmEncodeB2i},          {"bra", AsmEncodeBra},           {"cvt", AsmEncodeCvt},
+    {"end", AsmEncodeEnd},          {"fork", AsmEncodeFork},         {"intp", AsmEncodeIntp},
+    {"iop", AsmEncodeIop},          {"join", AsmEncodeJoin},         {"load", AsmEncodeLoad},
+    {"lod", AsmEncodeLod},          {"logic", AsmEncodeLogic},       {"mad", AsmEncodeArithmetic},
+    {"mad24h", AsmEncodeArithmetic}, {"mad24l", AsmEncodeArithmetic}, {"max", AsmEncodeArithmetic},
+    {"min", AsmEncodeArithmetic},   {"mov", AsmEncodeMov},           {"mul", AsmEncodeArithmetic},
+    {"mul24h", AsmEncodeArithmetic}, {"mul24l", AsmEncodeArithmetic}, {"nop", AsmEncodeNop},
+    {"pack", AsmEncodePack},        {"sf", AsmEncodeSf},             {"shl", AsmEncodeArithmetic},
+    {"shr", AsmEncodeArithmetic},   {"store", AsmEncodeStore},       {"sub", AsmEncodeArithmetic},
+    {"subc", AsmEncodeArithmetic},  {"sync", AsmEncodeSync},         {"tex", AsmEncodeTex},
 };
 constexpr size_t kCount = sizeof kInstructions / sizeof kInstructions[0];
 }  // namespace

@@ -22,14 +22,15 @@ void CountType(AsmTypeInfo* type) {
     type->leafCount = 1;
     return;
   }
-  int32_t scalars = 0, leaves = 0;
+  // 32-bit counts, wrapping as the device's words do.
+  uint32_t scalars = 0, leaves = 0;
   for (AsmTypeInfo* m = type->firstMember; m != nullptr; m = m->nextMember) {
     CountType(m);
-    scalars += m->scalarCount;
-    leaves += m->leafCount;
+    scalars += static_cast<uint32_t>(m->scalarCount);
+    leaves += static_cast<uint32_t>(m->leafCount);
   }
-  type->scalarCount = type->elementCount * scalars;
-  type->leafCount = type->elementCount * leaves;
+  type->scalarCount = static_cast<int32_t>(static_cast<uint32_t>(type->elementCount) * scalars);
+  type->leafCount = static_cast<int32_t>(static_cast<uint32_t>(type->elementCount) * leaves);
 }
 
 bool Label(AsmNode* node) {

@@ -99,6 +99,16 @@ void AsmNameTableRelease();
 // false when the array cannot be allocated.
 bool AsmNamesSorted(AsmName*** names, size_t* count);
 
+// Product of sizes and counts, held below what a section could take so it cannot overflow.
+inline int64_t AsmBytes(int64_t a, int64_t b) {
+  const int64_t kCap = int64_t{1} << 40;
+  if (a <= 0 || b <= 0) return a * b < 0 ? -1 : 0;
+  return a > kCap / b ? kCap : a * b;
+}
+
+// Grows a section's byte count; reports and fails past what a signed 32-bit size holds.
+int AsmGrowSection(int32_t section, int64_t bytes, int line);
+
 // Symbols and types.
 AsmSymbol* AsmNewSymbol(AsmNode* node, AsmName* name, int32_t section, int32_t value, int line);
 AsmTypeInfo* AsmTypeOf(const AsmName* name);

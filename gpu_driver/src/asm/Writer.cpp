@@ -180,7 +180,10 @@ ShaderObject* AsmWriteObject() {
     if (sel.names != nullptr) s.free(sel.names);
     return nullptr;
   }
-  s.sectionSize[_zq_tg4_asm_section_local] += s.kernelStack + s.staticStack;
+  if (AsmGrowSection(_zq_tg4_asm_section_local, int64_t{s.kernelStack} + s.staticStack, -1) < 0) {
+    if (sel.names != nullptr) s.free(sel.names);
+    return nullptr;
+  }
   uint32_t sizes[8];
   for (int i = 0; i < 8; ++i) sizes[i] = Round4(s.sectionSize[i + 1]);
   uint32_t textWords = sizes[0] / 4;

@@ -85,13 +85,14 @@ struct FI_IpInfo {
 };
 static_assert(sizeof(FI_IpInfo) == 24, "the player reads 24 bytes");
 
-// A buffer of network bytes.
+// A buffer of network bytes, handed over by the player to be filled or sent.
 struct FI_NetworkBufferInfo {
-  unsigned char* mData;
-  unsigned long mCapacity;
-  unsigned long mCount;
-  unsigned long mFlags;
+  unsigned char* mBuffer;
+  uint32_t mCapacity;
+  uint32_t mCount;  // bytes filled
+  uint32_t mMode;   // kFI_KeepAfterClose: keep a stream for seeking once it has closed
 };
+enum { kFI_KeepAfterClose = 4 };
 
 // The player's socket callbacks (callback table kSICallbacksSocket).
 struct SI_SocketCallbacks {

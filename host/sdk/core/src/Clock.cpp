@@ -1,6 +1,9 @@
-// The SDK clock: monotonic real time, or a frozen virtual clock that tests advance.
+// The SDK clock: monotonic real time, or a frozen virtual clock that a driver thread advances,
+// firing what falls due on the way.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <time.h>
@@ -15,11 +18,27 @@ namespace Host {
 namespace {
 std::atomic<bool> gFrozen{false};
 std::atomic<uint64_t> gVirtualUSecs{0};
-std::mutex gChangeLock;  // one freeze, advance or unfreeze at a time; reads take no lock
+std::mutex gChangeLock;  // guards changes and the driver id; reads of the clock take no lock
+std::condition_variable gChanged;  // waiters off the driver thread
+std::thread::id gDriver;
+std::recursive_mutex gRunLock;  // one advance at a time
+
+struct Source {
+  NextDueFn nextDue;
+  RunDueFn runDue;
+};
 
 std::mutex gListenerLock;
 std::vector<ClockListener>& Listeners() {
   static auto* listeners = new std::vector<ClockListener>;  // lives until exit
+  return *listeners;
+}
+std::vector<Source>& Sources() {
+  static auto* sources = new std::vector<Source>;
+  return *sources;
+}
+std::vector<TurnListener>& TurnListeners() {
+  static auto* listeners = new std::vector<TurnListener>;
   return *listeners;
 }
 
@@ -36,6 +55,55 @@ void ClockChanged() {
     listeners = Listeners();
   }
   for (ClockListener listener : listeners) listener();
+  std::lock_guard<std::mutex> g(gChangeLock);
+  gChanged.notify_all();
+}
+
+// Moves the frozen clock forward to usecs (never back).
+void SetVirtual(uint64_t usecs) {
+  {
+    std::lock_guard<std::mutex> g(gChangeLock);
+    if (!gFrozen) {
+      gVirtualUSecs = RealUSecs();
+      gFrozen = true;
+    }
+    if (usecs > gVirtualUSecs) gVirtualUSecs = usecs;
+  }
+  ClockChanged();
+}
+
+uint64_t EarliestDue() {
+  std::vector<Source> sources;
+  {
+    std::lock_guard<std::mutex> g(gListenerLock);
+    sources = Sources();
+  }
+  uint64_t next = UINT64_MAX;
+  for (const Source& s : sources) next = std::min(next, s.nextDue());
+  return next;
+}
+
+void RunDue(uint64_t now) {
+  std::vector<Source> sources;
+  {
+    std::lock_guard<std::mutex> g(gListenerLock);
+    sources = Sources();
+  }
+  for (const Source& s : sources) s.runDue(now);
+}
+
+// Advances virtual time to target, stopping at every due time on the way to fire its work.
+void RunUntil(uint64_t target) {
+  std::lock_guard<std::recursive_mutex> run(gRunLock);
+  for (;;) {
+    uint64_t now = gVirtualUSecs;
+    uint64_t next = EarliestDue();
+    if (next > target) break;
+    next = std::max(next, now);
+    SetVirtual(next);
+    RunDue(next);
+  }
+  SetVirtual(target);
 }
 }  // namespace
 
@@ -44,14 +112,53 @@ void AddClockListener(ClockListener listener) {
   Listeners().push_back(listener);
 }
 
+void AddVirtualTimeSource(NextDueFn nextDue, RunDueFn runDue) {
+  std::lock_guard<std::mutex> g(gListenerLock);
+  Sources().push_back(Source{nextDue, runDue});
+}
+
+void AddTurnListener(TurnListener listener) {
+  std::lock_guard<std::mutex> g(gListenerLock);
+  TurnListeners().push_back(listener);
+}
+
+void NotifyTurn(int turn) {
+  std::vector<TurnListener> listeners;
+  {
+    std::lock_guard<std::mutex> g(gListenerLock);
+    listeners = TurnListeners();
+  }
+  for (TurnListener listener : listeners) listener(turn);
+}
+
+bool IsDriverThread() {
+  std::lock_guard<std::mutex> g(gChangeLock);
+  return gDriver == std::this_thread::get_id();
+}
+
+void SetDriverThread() {
+  std::lock_guard<std::mutex> g(gChangeLock);
+  gDriver = std::this_thread::get_id();
+}
+
+bool IsClockFrozen() { return gFrozen; }
+
 uint64_t NowUSecs() { return gFrozen ? gVirtualUSecs.load() : RealUSecs(); }
 
 void SleepMSecs(unsigned long msecs) {
-  if (gFrozen) {
-    AdvanceClock(static_cast<uint64_t>(msecs) * 1000u);
+  const uint64_t usecs = static_cast<uint64_t>(msecs) * 1000u;
+  if (!gFrozen) {
+    std::this_thread::sleep_for(std::chrono::microseconds(usecs));
     return;
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(msecs));
+  if (IsDriverThread()) {
+    RunUntil(gVirtualUSecs + usecs);
+    return;
+  }
+  // Off the driver: wait for virtual time to pass the deadline (or for the clock to thaw).
+  std::unique_lock<std::mutex> g(gChangeLock);
+  const uint64_t deadline = gVirtualUSecs + usecs;
+  gChanged.wait(g, [&] { return !gFrozen || gVirtualUSecs >= deadline; });
 }
 
 void FreezeClock(uint64_t usecs) {
@@ -59,20 +166,14 @@ void FreezeClock(uint64_t usecs) {
     std::lock_guard<std::mutex> g(gChangeLock);
     gVirtualUSecs = usecs;
     gFrozen = true;
+    gDriver = std::this_thread::get_id();
   }
   ClockChanged();
 }
 
 void AdvanceClock(uint64_t usecs) {
-  {
-    std::lock_guard<std::mutex> g(gChangeLock);
-    if (!gFrozen) {
-      gVirtualUSecs = RealUSecs();
-      gFrozen = true;
-    }
-    gVirtualUSecs += usecs;
-  }
-  ClockChanged();
+  if (!gFrozen) SetVirtual(0);  // freezes at the current real time
+  RunUntil(gVirtualUSecs + usecs);
 }
 
 void UnfreezeClock() {

@@ -81,7 +81,8 @@ tErrType CKernelMPI::GetElapsedTimeAsStructure(current_time& now) const {
 
 void CKernelMPI::TaskSleep(unsigned long msecs) const { Host::SleepMSecs(msecs); }
 
-void CKernelMPI::KeepWatchdogAlive() const { ++gWatchdogFeeds; }
+// One feed per update turn of the main loop: what tests scheduled for that turn is delivered.
+void CKernelMPI::KeepWatchdogAlive() const { Host::NotifyTurn(++gWatchdogFeeds); }
 
 unsigned long CKernelMPI::LoadModule(const Glib::ustring& path) const {
   void* h = pxos::Dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -1,6 +1,7 @@
 // One thread that runs SDK timer callbacks when their time (real or virtual) has come.
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -21,6 +22,9 @@ class TimerService {
   // Returns once the thread has looked at the timers since their last change (clock steps
   // included) and run every callback that was due.
   void Settle();
+  // Virtual time: the earliest armed deadline, and firing everything due by now.
+  uint64_t NextDue();
+  void RunDue(uint64_t now);
 
  private:
   struct Timer {
@@ -35,6 +39,9 @@ class TimerService {
   std::condition_variable mIdle;
   uint64_t mChanges = 0;  // changes of the table or the clock
   uint64_t mHandled = 0;  // the change the thread last looked at, all due callbacks run
+  std::condition_variable mFired;  // a callback returned
+  bool mFiring = false;
+  uint64_t mReleased = 0;  // virtual time: timers fire only up to what the driver released
   std::map<tTimerHndl, Timer> mTimers;
   tTimerHndl mNextId = 1;
   bool mStarted = false;

@@ -143,6 +143,9 @@ class SIInterface {
                                     unsigned long);
   static short SI_GetMaxPersistentStorage(MM_Object*, const char*, unsigned long*);
   static void SI_CancelSharedObjectRequest(MM_Object*, unsigned long);
+  // As SI_SetPersistentData; a zero quota check writes without looking at the quota.
+  static short SetPersistentData(MM_Object*, const char*, const char*, const unsigned char*, unsigned long,
+                                 unsigned long, int quotaCheck);
 
   // Images, video decoders and plug-ins.
   static short SI_GetImageInfo(MM_Object*, unsigned long, const FI_ImageData*);

@@ -69,6 +69,24 @@ typedef pthread_mutexattr_t tMutexAttr;
 typedef pthread_cond_t tCond;
 typedef pthread_condattr_t tCondAttr;
 
+// Pixel formats of display surfaces and blit buffers.
+enum tPixelFormat {
+  kPixelFormatError = 0,
+  kPixelFormatARGB4444 = 1,
+  kPixelFormatRGB565 = 2,
+  kPixelFormatARGB8888 = 3,
+  kPixelFormatRGB888 = 4,
+  kPixelFormatYUV420 = 5,
+};
+
+// A rectangle; right and bottom are exclusive.
+struct tRect {
+  int16_t left;
+  int16_t right;
+  int16_t top;
+  int16_t bottom;
+};
+
 typedef unsigned long tPlatformCaps;
 const tPlatformCaps kCapsTouchscreen = 0;
 

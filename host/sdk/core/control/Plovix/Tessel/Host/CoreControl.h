@@ -24,10 +24,16 @@ TESSEL_API void ClearCapturedDebug();
 TESSEL_API std::vector<std::string> CapturedAsserts();
 TESSEL_API void ClearCapturedAsserts();
 
-// Clock. Frozen: the clock stands still until advanced; TaskSleep advances it instead of sleeping.
+// Clock. Frozen: the clock stands still until advanced. TaskSleep on the driver thread then
+// advances it and fires what falls due on the way (timers, scheduled events, sound ends), in
+// time order, before it returns; TaskSleep on any other thread waits until the driver (or
+// AdvanceClock) has moved virtual time past its deadline.
+// FreezeClock makes the calling thread the driver; SetDriverThread names another one (the
+// thread that runs the main loop). AdvanceClock fires what falls due like the driver's sleep.
 TESSEL_API void FreezeClock(uint64_t usecs);
 TESSEL_API void AdvanceClock(uint64_t usecs);
 TESSEL_API void UnfreezeClock();
+TESSEL_API void SetDriverThread();
 
 }  // namespace Host
 }  // namespace Tessel

@@ -20,6 +20,20 @@ TESSEL_API std::vector<std::string>& AssertTexts();
 TESSEL_API uint64_t NowUSecs();
 // Sleeps in real time, or advances the frozen clock by as much.
 TESSEL_API void SleepMSecs(unsigned long msecs);
+// Work that falls due on the virtual clock. nextDue gives the earliest due time (UINT64_MAX
+// for none); runDue(now) does everything due at or before now and returns only when it is
+// done, its deliveries on other threads included (the lock-step of the driver).
+typedef uint64_t (*NextDueFn)();
+typedef void (*RunDueFn)(uint64_t now);
+TESSEL_API void AddVirtualTimeSource(NextDueFn nextDue, RunDueFn runDue);
+TESSEL_API bool IsDriverThread();
+TESSEL_API bool IsClockFrozen();
+
+// Update turns, counted by the watchdog feed: listeners run on the feeding thread.
+typedef void (*TurnListener)(int turn);
+TESSEL_API void AddTurnListener(TurnListener listener);
+TESSEL_API void NotifyTurn(int turn);
+
 // Called after every freeze, advance and unfreeze (the kernel's timers wake on it).
 typedef void (*ClockListener)();
 TESSEL_API void AddClockListener(ClockListener listener);

@@ -1,0 +1,7 @@
+// The title interface's defaults.
+#include "AppInterface.h"
+
+CAppInterface::CAppInterface() : mLoadedFromModule(false), mModuleHandle(0), mAppPath("") {}
+CAppInterface::~CAppInterface() {}
+void CAppInterface::Suspend() {}
+void CAppInterface::Resume() {}

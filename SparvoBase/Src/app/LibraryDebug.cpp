@@ -1,0 +1,8 @@
+// The framework library's debug object.
+#include "LibraryDebug.h"
+
+namespace {
+Plovix::Tessel::CDebugMPI debugMPI_(512);
+}  // namespace
+
+Plovix::Tessel::CDebugMPI& LibraryDebug() { return debugMPI_; }

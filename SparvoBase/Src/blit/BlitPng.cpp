@@ -1,0 +1,112 @@
+// Loading a PNG file into an ARGB8888 blit buffer through libpng. Every colour type and bit
+// depth arrives as 8-bit B, G, R, A; a damaged file is a load failure that leaves the buffer as
+// it was.
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <png.h>
+#include <vector>
+
+#include "BlitBuffer.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "pxos/FileSystem.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+// The PNG loader's debug object.
+CDebugMPI& PngDebug() {
+  static CDebugMPI* debug = new CDebugMPI(0x180);
+  return *debug;
+}
+
+// Larger pictures are refused rather than risking a size overflow (64 MiB of pixels).
+const uint64_t kMaxBytes = 64u << 20;
+
+enum Stage { kHeader, kImage };
+
+struct Decoded {
+  int width = 0;
+  int height = 0;
+  boost::shared_array<unsigned char> pixels;
+};
+
+// Reads the header, then the whole image into new memory. libpng reports an error by a long
+// jump back here; no C++ object is made between the jump point and a jump, so none is skipped.
+bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (png == nullptr) {
+    PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to create png read structure %s",
+                        path.c_str());
+    return false;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (info == nullptr) {
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to create info structure %s",
+                        path.c_str());
+    return false;
+  }
+  std::vector<png_bytep> rows;
+  boost::shared_array<unsigned char> pixels;
+  volatile Stage stage = kHeader;
+  if (setjmp(png_jmpbuf(png)) != 0) {
+    png_destroy_read_struct(&png, &info, nullptr);
+    if (stage == kHeader) {
+      PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to read IHDR");
+    } else {
+      PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng damaged png %s", path.c_str());
+    }
+    return false;
+  }
+  png_init_io(png, file);
+  png_read_info(png, info);
+  png_uint_32 w = 0, h = 0;
+  int depth = 0, colourType = 0, interlace = 0;
+  if (png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr) == 0 ||
+      static_cast<uint64_t>(w) * h * 4 > kMaxBytes) {
+    png_error(png, "IHDR");
+  }
+  // Everything to 8-bit B, G, R, A: palettes and grey expanded, transparency to alpha,
+  // 16-bit channels scaled, a filler alpha of 255 where the image has none.
+  png_set_palette_to_rgb(png);
+  png_set_expand_gray_1_2_4_to_8(png);
+  png_set_tRNS_to_alpha(png);
+  png_set_gray_to_rgb(png);
+  png_set_scale_16(png);
+  png_set_bgr(png);
+  png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "row size");
+  stage = kImage;
+  pixels.reset(new unsigned char[static_cast<size_t>(w) * 4 * h]);
+  rows.resize(h);
+  for (png_uint_32 i = 0; i < h; ++i) rows[i] = pixels.get() + static_cast<size_t>(i) * w * 4;
+  png_read_image(png, rows.data());
+  png_read_end(png, nullptr);
+  png_destroy_read_struct(&png, &info, nullptr);
+  out.width = static_cast<int>(w);
+  out.height = static_cast<int>(h);
+  out.pixels = pixels;
+  return true;
+}
+}  // namespace
+
+void CBlitBuffer::createFromPng(const Glib::ustring& path) {
+  FILE* file = pxos::Fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to open png %s", path.c_str());
+    return;
+  }
+  Decoded d;
+  const bool ok = Decode(file, path, d);
+  fclose(file);
+  if (!ok) return;
+  width = d.width;
+  height = d.height;
+  pitch = d.width * 4;
+  ownedPixels = d.pixels;
+  pixels = ownedPixels.get();
+  format = kPixelFormatARGB8888;
+}

@@ -1,0 +1,7 @@
+// The allocation hook's stubs.
+#include "AllocHooks.h"
+
+int IsAllocSupported() { return 0; }
+int IsAllocOverideEnabled() { return 0; }
+void AllocOverideEnable() {}
+void AllocOverideDisable() {}

@@ -1,0 +1,45 @@
+// The name table: GL names to object pointers in 32 buckets of 16-name chunks.
+#ifndef TG4_NAMED_HASH_LIST_H
+#define TG4_NAMED_HASH_LIST_H
+
+#include <cstdint>
+
+#include "tg4/Export.h"
+
+typedef int hash_bool_t;
+
+// 16 consecutive names sharing one base (name & ~15).
+struct named_item_t {
+  uint32_t mask;  // bit i: slot i in use
+  uint32_t base;
+  uint32_t names[16];
+  void* data[16];
+  named_item_t* prev;
+  named_item_t* next;
+};
+
+struct named_bucket_t {
+  int32_t count;
+  named_item_t* first;
+  named_item_t* lastSet;
+  named_item_t* lastGet;
+};
+
+struct named_hash_t {
+  uint32_t hint;
+  named_bucket_t buckets[32];
+};
+
+typedef void (*named_hash_callback_t)(unsigned name, void* data, void* context);
+
+extern "C" {
+TG4_API named_hash_t* named_hash_list_create();
+TG4_API void named_hash_list_set_data(named_hash_t* table, uint32_t name, void* data);
+TG4_API void* named_hash_list_get_data(named_hash_t* table, uint32_t name, hash_bool_t remove);
+TG4_API uint32_t named_hash_list_get_unused_name(named_hash_t* table);
+TG4_API int named_hash_list_get_unused_names(named_hash_t* table, int count, uint32_t* names);
+TG4_API void named_hash_list_destroy(named_hash_t* table, void* context, named_hash_callback_t callback);
+TG4_API void named_hash_list_compact(named_hash_t* table);
+}
+
+#endif

@@ -1,0 +1,152 @@
+// The name table of the named containers. The table has no lock: its owner serialises use.
+#include <cstdio>
+#include <cstdlib>
+
+#include "tg4/NamedHashList.h"
+
+namespace {
+
+constexpr uint32_t kFull = 0xFFFF;
+
+// An invalid table reaches no bucket; report it the way the unit always has and refuse.
+named_bucket_t* BucketOf(named_hash_t* table, uint32_t name) {
+  if (table == nullptr) {
+    fprintf(stderr, "src/misc/named_hash_list: assertion \"bucket != __null\" failed\n");
+    return nullptr;
+  }
+  return &table->buckets[(name >> 4) & 31];
+}
+
+named_item_t* Walk(named_bucket_t* bucket, uint32_t base) {
+  named_item_t* item = bucket->first;
+  for (int32_t i = 0; item != nullptr && i < bucket->count; ++i, item = item->next)
+    if (item->base == base) return item;
+  return nullptr;
+}
+
+named_item_t* FindChunk(named_hash_t* table, uint32_t base) {
+  named_bucket_t* bucket = BucketOf(table, base);
+  return bucket == nullptr ? nullptr : Walk(bucket, base);
+}
+
+int FirstFreeSlot(const named_item_t* item) {
+  for (int i = 0; i < 16; ++i)
+    if (item->data[i] == nullptr) return i;
+  return -1;
+}
+
+}  // namespace
+
+extern "C" {
+
+named_hash_t* named_hash_list_create() {
+  auto* table = static_cast<named_hash_t*>(calloc(1, sizeof(named_hash_t)));
+  if (table != nullptr) table->hint = 1;
+  return table;
+}
+
+void named_hash_list_set_data(named_hash_t* table, uint32_t name, void* data) {
+  named_bucket_t* bucket = BucketOf(table, name);
+  if (bucket == nullptr) return;
+  uint32_t base = name & ~15u;
+  named_item_t* item = bucket->lastSet;
+  if (item == nullptr || item->base != base) item = Walk(bucket, base);
+  if (item == nullptr) {
+    item = static_cast<named_item_t*>(calloc(1, sizeof(named_item_t)));
+    if (item == nullptr) return;
+    item->base = base;
+    if (bucket->first == nullptr) {
+      item->prev = item->next = item;
+      bucket->first = item;
+    } else {  // at the tail: just before the first chunk
+      named_item_t* tail = bucket->first->prev;
+      item->prev = tail;
+      item->next = bucket->first;
+      tail->next = item;
+      bucket->first->prev = item;
+    }
+    ++bucket->count;
+  }
+  uint32_t slot = name & 15;
+  item->mask |= 1u << slot;
+  item->names[slot] = name;
+  item->data[slot] = data;
+  bucket->lastSet = item;
+}
+
+void* named_hash_list_get_data(named_hash_t* table, uint32_t name, hash_bool_t remove) {
+  named_bucket_t* bucket = BucketOf(table, name);
+  if (bucket == nullptr) return nullptr;
+  uint32_t base = name & ~15u;
+  named_item_t* item = bucket->lastGet;
+  if (item == nullptr || item->base != base) {
+    item = Walk(bucket, base);
+    if (item == nullptr) return nullptr;
+    bucket->lastGet = item;
+  }
+  uint32_t slot = name & 15;
+  void* data = item->data[slot];
+  if (remove) {
+    item->mask &= ~(1u << slot);
+    item->data[slot] = nullptr;
+  }
+  return data;
+}
+
+uint32_t named_hash_list_get_unused_name(named_hash_t* table) {
+  if (table == nullptr) return 0;
+  named_item_t* hinted = FindChunk(table, table->hint & ~15u);
+  if (hinted != nullptr && (hinted->mask & kFull) != kFull) {
+    int slot = FirstFreeSlot(hinted);
+    if (slot >= 0) return table->hint = hinted->base + slot;
+  }
+  for (uint32_t base = 0;; base += 16) {
+    named_item_t* item = FindChunk(table, base);
+    if (item == nullptr) return base;
+    if ((item->mask & kFull) != kFull) {
+      int slot = FirstFreeSlot(item);
+      if (slot >= 0) return table->hint = base + slot;
+    }
+    if (base == 0xFFFFFFF0u) return 0xFFFFFFFFu;  // every name bound: none left
+  }
+}
+
+int named_hash_list_get_unused_names(named_hash_t* table, int count, uint32_t* names) {
+  if (count == 1 && names != nullptr) {
+    names[0] = named_hash_list_get_unused_name(table);
+    return 1;
+  }
+  if (table == nullptr || names == nullptr || count <= 0) return count == 0 ? 1 : 0;
+  int stored = 0;
+  for (uint32_t base = 0; stored < count; base += 16) {
+    named_item_t* item = FindChunk(table, base);
+    for (int slot = 0; slot < 16 && stored < count; ++slot)
+      if (item == nullptr || ((item->mask & kFull) != kFull && item->data[slot] == nullptr))
+        names[stored++] = base + slot;
+    if (base == 0xFFFFFFF0u) break;
+  }
+  return stored == count ? 1 : 0;
+}
+
+void named_hash_list_destroy(named_hash_t* table, void* context, named_hash_callback_t callback) {
+  if (table == nullptr) return;
+  for (named_bucket_t& bucket : table->buckets) {
+    bucket.lastSet = bucket.lastGet = nullptr;
+    named_item_t* item = bucket.first;
+    for (int32_t i = 0; item != nullptr && i < bucket.count; ++i) {
+      named_item_t* next = item->next;
+      for (int slot = 0; slot < 16; ++slot) {
+        if (callback != nullptr && item->data[slot] != nullptr) callback(item->names[slot], item->data[slot], context);
+        item->data[slot] = nullptr;
+      }
+      free(item);
+      item = next;
+    }
+    bucket.first = nullptr;
+    bucket.count = 0;
+  }
+  free(table);
+}
+
+void named_hash_list_compact(named_hash_t*) {}
+}

@@ -1,0 +1,75 @@
+// Audio service stand-in: sounds with virtual durations, done events posted from an audio
+// thread, recorded starts and the pause state.
+#include "Plovix/Tessel/AudioMPI.h"
+
+#include <unistd.h>
+
+#include "AudioState.h"
+#include "pxos/FileSystem.h"
+
+namespace Plovix {
+namespace Tessel {
+
+using Host::AudioState;
+
+CAudioEventMessage::CAudioEventMessage(tAudioID id, tAudioPayload payload)
+    : IEventMessage(kAudioCompleted), mId(id), mPayload(payload) {}
+tAudioID CAudioEventMessage::GetAudioID() const { return mId; }
+tAudioPayload CAudioEventMessage::GetPayload() const { return mPayload; }
+IEventMessage* CAudioEventMessage::Clone() const { return new CAudioEventMessage(*this); }
+
+CAudioMPI::CAudioMPI(const IEventListener* listener) : mListener(listener) {}
+CAudioMPI::~CAudioMPI() {}
+
+tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, tAudioPayload payload, tAudioOptionsFlags flags) {
+  return StartAudio(path, 100, 1, 0, mListener, payload, flags);
+}
+
+tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority,
+                               signed char pan, const IEventListener* listener, tAudioPayload payload,
+                               tAudioOptionsFlags flags) {
+  const bool readable = pxos::Access(path.c_str(), R_OK) == 0;
+  Host::AudioStart start{kNoAudioID, path.raw(), volume, priority, pan, listener, payload, flags};
+  return AudioState::Instance().Start(start, readable);
+}
+
+bool CAudioMPI::IsAudioPlaying(unsigned long id) { return AudioState::Instance().IsPlaying(static_cast<tAudioID>(id)); }
+bool CAudioMPI::IsAudioPlaying() { return AudioState::Instance().AnyPlaying(); }
+
+tErrType CAudioMPI::StopAudio(unsigned long id, unsigned char) {
+  return AudioState::Instance().Stop(static_cast<tAudioID>(id)) ? kNoErr : kInvalidParamErr;
+}
+tErrType CAudioMPI::StopAllAudio() {
+  AudioState::Instance().StopAll();
+  return kNoErr;
+}
+tErrType CAudioMPI::PauseAudioSystem() {
+  AudioState::Instance().Hold(AudioState::kSystem, true);
+  return kNoErr;
+}
+tErrType CAudioMPI::ResumeAudioSystem() {
+  AudioState::Instance().Hold(AudioState::kSystem, false);
+  return kNoErr;
+}
+tErrType CAudioMPI::PauseAllAudio() {
+  AudioState::Instance().Hold(AudioState::kAll, true);
+  return kNoErr;
+}
+tErrType CAudioMPI::ResumeAllAudio() {
+  AudioState::Instance().Hold(AudioState::kAll, false);
+  return kNoErr;
+}
+tErrType CAudioMPI::SetAudioEventListener(unsigned long id, IEventListener* listener) {
+  return AudioState::Instance().SetListener(static_cast<tAudioID>(id), listener) ? kNoErr : kInvalidParamErr;
+}
+tErrType CAudioMPI::SetPriorityPolicy(tAudioPriorityPolicy policy) {
+  AudioState::Instance().SetPolicy(static_cast<long>(policy));
+  return kNoErr;
+}
+tErrType CAudioMPI::SetSpeakerEqualizer(unsigned char enable) {
+  AudioState::Instance().Equalizer(enable != 0);
+  return kNoErr;
+}
+
+}  // namespace Tessel
+}  // namespace Plovix

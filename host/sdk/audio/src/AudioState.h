@@ -1,0 +1,74 @@
+// The sounds of the audio service stand-in and its audio thread.
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+#include "Plovix/Tessel/Host/AudioControl.h"
+
+namespace Plovix {
+namespace Tessel {
+namespace Host {
+
+class AudioState {
+ public:
+  enum HoldKind { kSystem, kAll };
+  static AudioState& Instance();
+
+  tAudioID Start(AudioStart start, bool readable);
+  bool IsPlaying(tAudioID id);
+  bool AnyPlaying();
+  bool Stop(tAudioID id);
+  void StopAll();
+  void Finish(tAudioID id);
+  void Hold(HoldKind kind, bool on);
+  bool SetListener(tAudioID id, const IEventListener* listener);
+  void SetPolicy(long policy);
+  void Equalizer(bool on);
+
+  uint64_t NextDue();
+  void RunDue(uint64_t now);
+
+  // Control state, read and set under mLock.
+  std::mutex mLock;
+  std::map<std::string, uint64_t> mDurations;  // ms
+  uint64_t mDefaultDuration = 300;
+  bool mFail = false;
+  std::vector<AudioStart> mStarts;
+  std::vector<tAudioID> mStopped;
+  bool mSystemHeld = false;
+  bool mAllHeld = false;
+  long mPolicy = -1;
+  std::vector<bool> mEqualizer;
+
+ private:
+  struct Sound {
+    const IEventListener* listener;
+    tAudioPayload payload;
+    bool endless;
+    uint64_t endsAt;     // while running
+    uint64_t remaining;  // while held
+  };
+  struct Done {
+    const IEventListener* listener;
+    tAudioID id;
+    tAudioPayload payload;
+  };
+  bool HeldLocked() const { return mSystemHeld || mAllHeld; }
+  void EndLocked(std::map<tAudioID, Sound>::iterator it);
+  void EndDueLocked(uint64_t now);
+  void Run();
+
+  std::condition_variable mWork;
+  std::condition_variable mIdle;
+  std::map<tAudioID, Sound> mSounds;
+  std::deque<Done> mDone;
+  bool mPosting = false;
+  tAudioID mNext = 1;
+};
+
+}  // namespace Host
+}  // namespace Tessel
+}  // namespace Plovix

@@ -1,0 +1,19 @@
+// Host only: scripting the button and touch service stand-in, for tests.
+#pragma once
+#include "Plovix/Tessel/ButtonMPI.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
+
+namespace Plovix {
+namespace Tessel {
+namespace Host {
+
+// A button event {state, transition, time}; time 0 takes the virtual clock in ms.
+TESSEL_API void InjectButton(unsigned long state, unsigned long transition, When when = Now(), unsigned long time = 0);
+TESSEL_API void InjectTouch(unsigned short state, short x, short y, When when = Now());
+TESSEL_API unsigned long TouchRate();
+TESSEL_API int TouchMode();
+TESSEL_API void ResetButtons();
+
+}  // namespace Host
+}  // namespace Tessel
+}  // namespace Plovix

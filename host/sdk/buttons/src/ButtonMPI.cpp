@@ -1,0 +1,63 @@
+// Button service stand-in: registration through the event service, stored touch settings,
+// and the injection of button and touch events.
+#include "Plovix/Tessel/ButtonMPI.h"
+
+#include <atomic>
+
+#include "Plovix/Tessel/Host/ButtonsControl.h"
+#include "Plovix/Tessel/Host/CoreState.h"
+
+namespace Plovix {
+namespace Tessel {
+
+namespace {
+std::atomic<unsigned long> gTouchRate{0};
+std::atomic<int> gTouchMode{0};
+std::atomic<int> gDpad{0};
+}  // namespace
+
+CButtonMPI::CButtonMPI() {}
+CButtonMPI::~CButtonMPI() {}
+
+tErrType CButtonMPI::RegisterEventListener(const IEventListener* listener) {
+  return CEventMPI().RegisterEventListener(listener, kPriorityNormal);
+}
+tErrType CButtonMPI::UnregisterEventListener(const IEventListener* listener) {
+  return CEventMPI().UnregisterEventListener(listener);
+}
+tErrType CButtonMPI::SetTouchRate(unsigned long rate) {
+  gTouchRate = rate;
+  return kNoErr;
+}
+tErrType CButtonMPI::SetTouchMode(tTouchMode mode) {
+  gTouchMode = mode;
+  return kNoErr;
+}
+tDpadOrientation CButtonMPI::GetDpadOrientation() { return static_cast<tDpadOrientation>(gDpad.load()); }
+tErrType CButtonMPI::SetDpadOrientation(tDpadOrientation orientation) {
+  gDpad = orientation;
+  return kNoErr;
+}
+
+namespace Host {
+void InjectButton(unsigned long state, unsigned long transition, When when, unsigned long time) {
+  if (time == 0 && when.kind == When::kAtMSecs) time = static_cast<unsigned long>(when.value);
+  if (time == 0) time = static_cast<unsigned long>(NowUSecs() / 1000u);
+  Inject(CButtonMessage(tButtonData2{state, transition, time}), when);
+}
+void InjectTouch(unsigned short state, short x, short y, When when) {
+  unsigned long time = when.kind == When::kAtMSecs ? static_cast<unsigned long>(when.value)
+                                                    : static_cast<unsigned long>(NowUSecs() / 1000u);
+  Inject(CTouchMessage(tTouchData{state, x, y, time}), when);
+}
+unsigned long TouchRate() { return gTouchRate; }
+int TouchMode() { return gTouchMode; }
+void ResetButtons() {
+  gTouchRate = 0;
+  gTouchMode = 0;
+  gDpad = 0;
+}
+}  // namespace Host
+
+}  // namespace Tessel
+}  // namespace Plovix

@@ -1,0 +1,81 @@
+// Report socket stand-in: one end of a socket pair goes to the caller; the other end is read
+// into a per-path log whenever a test asks for it.
+#include "Plovix/Tessel/ReportSocket.h"
+
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+#include "Plovix/Tessel/Host/ReportControl.h"
+
+namespace Plovix {
+namespace Tessel {
+
+namespace {
+struct Peer {
+  std::string path;
+  int fd;
+};
+struct State {
+  std::mutex lock;
+  std::vector<Peer> peers;
+  std::map<std::string, std::string> log;
+  bool fail = false;
+};
+State& S() {
+  static State* s = new State;
+  return *s;
+}
+
+// Reads what is waiting on every peer; closes the ones whose writer has gone.
+void DrainLocked(State& s) {
+  for (auto it = s.peers.begin(); it != s.peers.end();) {
+    char buf[512];
+    ssize_t n;
+    while ((n = read(it->fd, buf, sizeof(buf))) > 0) s.log[it->path].append(buf, static_cast<size_t>(n));
+    if (n == 0) {
+      close(it->fd);
+      it = s.peers.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+}  // namespace
+
+int CreateReportSocket(const char* path) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (s.fail || path == nullptr) return -1;
+  int fds[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
+  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+  s.peers.push_back(Peer{path, fds[1]});
+  return fds[0];
+}
+
+namespace Host {
+std::string ReportBytes(const std::string& path) {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  DrainLocked(s);
+  return s.log[path];
+}
+void FailReportSockets(bool fail) {
+  std::lock_guard<std::mutex> g(S().lock);
+  S().fail = fail;
+}
+void ResetReports() {
+  State& s = S();
+  std::lock_guard<std::mutex> g(s.lock);
+  DrainLocked(s);
+  s.log.clear();
+  s.fail = false;
+}
+}  // namespace Host
+
+}  // namespace Tessel
+}  // namespace Plovix

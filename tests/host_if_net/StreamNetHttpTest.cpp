@@ -1,0 +1,170 @@
+// HTTP streams against a loopback HTTP/1.1 server of our own, with the curl command line as
+// the reference for bytes and headers.
+#include <gtest/gtest.h>
+
+#include "LoopbackHttpServer.h"
+#include "NetTestSupport.h"
+#include "SIInterface.h"
+#include "StreamNetRequest.h"
+#include "StreamObject.h"
+#include "StreamTestSupport.h"
+
+namespace {
+const char* const kShown[] = {"Content-Type",      "Content-size", "Content-Length",
+                              "Content-Encoding",  "Content-Disposition", "Set-Cookie",
+                              "Transfer-Encoding", "x-permitted-cross-domain-policies",
+                              "permitted-cross-domain-policies"};
+
+class StreamNet : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(10000)); }
+  LoopbackHttpServer server;
+};
+}  // namespace
+
+TEST_F(StreamNet, HeadersAndBodyAsCurlSeesThem) {
+  StreamPlayer p(4);
+  ASSERT_EQ(1, p.Open(server.URL("/hello"), 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  const CurlResult curl = CurlFetch(server.URL("/hello"));
+  ASSERT_EQ(0, curl.exit);
+  EXPECT_EQ(curl.body, p.Data(1));
+  for (const char* name : kShown) EXPECT_EQ(curl.Header(name), p.Header(1, name)) << name;
+  EXPECT_EQ("text/plain", p.Header(1, "Content-Type"));
+  EXPECT_EQ("master-only", p.Header(1, "x-permitted-cross-domain-policies"));
+  EXPECT_EQ("(null)", p.Header(1, "permitted-cross-domain-policies"));
+
+  const std::vector<StreamEvent> e = p.Of(1);
+  ASSERT_GE(e.size(), 3u);
+  EXPECT_EQ('o', e[0].kind);
+  EXPECT_EQ('u', e[1].kind);
+  EXPECT_EQ(server.URL("/hello"), e[1].text);
+  EXPECT_EQ(1, e.back().a);
+  EXPECT_EQ(200, e.back().b);
+  EXPECT_EQ(11u, p.mPlayer.mTables.url.FLVGetBytesLoaded(&p.mPlayer.mMovie, 1));
+  p.Tick();
+  EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(1));
+
+  // The scheme is compared ignoring case.
+  ASSERT_EQ(1, p.Open("HTTP://127.0.0.1:" + std::to_string(server.Port()) + "/hello", 2));
+  ASSERT_TRUE(p.PumpUntilClosed(2));
+  EXPECT_EQ("hello world", p.Data(2));
+}
+
+// Only the final response's headers are shown; the final URL is where the redirect led.
+TEST_F(StreamNet, RedirectShowsTheFinalResponseOnly) {
+  StreamPlayer p;
+  ASSERT_EQ(1, p.Open(server.URL("/redirect"), 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  const CurlResult curl = CurlFetch(server.URL("/redirect"), true);
+  EXPECT_EQ(curl.body, p.Data(1));
+  for (const char* name : kShown) EXPECT_EQ(curl.Header(name), p.Header(1, name)) << name;
+  EXPECT_EQ("visit=1; Path=/", p.Header(1, "Set-Cookie"));
+  EXPECT_EQ(server.URL("/hello"), p.Of(1)[1].text);
+  EXPECT_EQ(200, p.Closed(1)->b);
+}
+
+TEST_F(StreamNet, FailuresCloseWithTheirStatus) {
+  struct Row {
+    std::string url;
+    int status;
+  };
+  const std::vector<Row> rows = {
+      {server.URL("/notfound"), 404},
+      {server.URL("/error"), 500},
+      {"http://127.0.0.1:" + std::to_string(LoopbackHttpServer::RefusedPort()) + "/x", 500},
+  };
+  StreamPlayer p;
+  for (size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(1, p.Open(rows[i].url, static_cast<unsigned short>(i + 1)));
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const unsigned short id = static_cast<unsigned short>(i + 1);
+    ASSERT_TRUE(p.PumpUntilClosed(id)) << rows[i].url;
+    EXPECT_EQ(0, p.Closed(id)->a) << rows[i].url;
+    EXPECT_EQ(rows[i].status, p.Closed(id)->b) << rows[i].url;
+  }
+  EXPECT_EQ("c", p.Kinds(3));  // nothing connected: nothing to open
+}
+
+// A final 3xx has no header block to show: the stream still opens and ends instead of waiting forever.
+TEST_F(StreamNet, FinalNotModifiedStillEnds) {
+  StreamPlayer p;
+  ASSERT_EQ(1, p.Open(server.URL("/notmodified"), 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  EXPECT_EQ("ouc", p.Kinds(1));
+  EXPECT_EQ(1, p.Closed(1)->a);
+  EXPECT_EQ(304, p.Closed(1)->b);
+}
+
+TEST_F(StreamNet, ChunkedAndTwoMegabyteBodiesAreByteIdentical) {
+  StreamPlayer p(65536);
+  ASSERT_EQ(1, p.Open(server.URL("/chunked"), 1));
+  ASSERT_EQ(1, p.Open(server.URL("/bytes/2097152"), 2));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  ASSERT_TRUE(p.PumpUntilClosed(2));
+  EXPECT_EQ(LoopbackHttpServer::ChunkedBody(), p.Data(1));
+  EXPECT_EQ(CurlFetch(server.URL("/chunked")).body, p.Data(1));
+  EXPECT_EQ("chunked", p.Header(1, "Transfer-Encoding"));
+  const std::string big = p.Data(2);
+  EXPECT_EQ(2097152u, big.size());
+  EXPECT_TRUE(big == LoopbackHttpServer::Pattern(2097152));
+  EXPECT_TRUE(big == CurlFetch(server.URL("/bytes/2097152")).body);
+  EXPECT_EQ(1, p.Closed(2)->a);
+}
+
+// What the server receives: the built URL (port kept, blanks as '+'), the request headers by
+// the POST rules, and the body.
+TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
+  struct Row {
+    const char* what;
+    bool post;
+    const char* contentType;
+    uint16_t amf;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;
+  };
+  const std::string referer = "Referer: " + server.URL("/echo/a+b+c");
+  const std::string longType = "text/" + std::string(3000, 'x');
+  const std::vector<Row> rows = {
+      {"GET", false, nullptr, 0, {"GET /echo/a+b+c HTTP/1.1", referer}, {"Content-type", "Content-length"}},
+      {"form POST", true, nullptr, 0,
+       {"POST /echo/a+b+c HTTP/1.1", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
+        "\r\n\r\nx=1&y=2"},
+       {}},
+      {"AMF POST", true, nullptr, 1, {"Content-type: application/x-amf\r\n", "x=1&y=2"}, {"urlencoded"}},
+      {"typed GET", false, "text/xml", 0, {"Content-type: text/xml\r\n", "Content-length: 0\r\n"}, {"POST"}},
+      // Texts far beyond a kilobyte go out whole.
+      {"long type", false, longType.c_str(), 0, {"Content-type: " + longType + "\r\n"}, {}},
+      // A line break in the movie's text cannot start a header of its own.
+      {"injected", false, "text/plain\r\nX-Injected: 1", 0, {"Content-type: text/plain  X-Injected: 1\r\n"},
+       {"\nX-Injected"}},
+  };
+  StreamPlayer p;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    StreamURL url(server.URL("/echo/a b c"));
+    url.hasPost = rows[i].post;
+    url.post = rows[i].post ? "x=1&y=2" : "";
+    url.contentType = rows[i].contentType;
+    url.amf = rows[i].amf;
+    const unsigned short id = static_cast<unsigned short>(i + 1);
+    ASSERT_EQ(1, p.Open(url, id));
+    ASSERT_TRUE(p.PumpUntilClosed(id));
+    const std::string seen = p.Data(id);
+    EXPECT_NE(std::string::npos, seen.find("x-flash-version: TEST 9,1,0,0\r\n")) << rows[i].what;
+    EXPECT_NE(std::string::npos, seen.find("User-Agent: libcurl-agent/1.0\r\n")) << rows[i].what;
+    for (const std::string& s : rows[i].present) EXPECT_NE(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
+    for (const std::string& s : rows[i].absent) EXPECT_EQ(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
+  }
+  const std::string longPath = "/echo/" + std::string(5000, 'p');
+  ASSERT_EQ(1, p.Open(server.URL(longPath), 9));
+  ASSERT_TRUE(p.PumpUntilClosed(9));
+  EXPECT_NE(std::string::npos, p.Data(9).find("GET " + longPath + " HTTP/1.1\r\n"));
+  EXPECT_NE(std::string::npos, p.Data(9).find("Referer: " + server.URL(longPath) + "\r\n"));
+
+  // The scheme's default port is left out of the URL, any other kept.
+  const StreamURL plainURL("http://127.0.0.1/x");
+  FI_URLStreamInfo plain = plainURL.Info();
+  EXPECT_EQ("http://127.0.0.1/x", StreamNetRequest(nullptr, nullptr, 1, &plain).BuildURL());
+  StreamURL upper("HTTP://127.0.0.1:80/x");
+  FI_URLStreamInfo info = upper.Info();
+  EXPECT_EQ("HTTP://127.0.0.1:80/x", StreamNetRequest(nullptr, nullptr, 1, &info).BuildURL());
+}

@@ -1,0 +1,196 @@
+// Network streams against slow, stalled and vanishing peers, cancel and clean-up, the kept
+// download with seeking, a download buffer that cannot grow, and ftp and https peers.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "LoopbackHttpServer.h"
+#include "NetTestSupport.h"
+#include "SIInterface.h"
+#include "StreamNetRequest.h"
+#include "StreamObject.h"
+#include "StreamTestSupport.h"
+
+namespace {
+class StreamNetPeers : public ::testing::Test {
+ protected:
+  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(10000)); }
+  LoopbackHttpServer server;
+};
+
+StreamObject* Streams(StreamPlayer& p) { return p.mPlayer.Hub()->mStreamObject; }
+}  // namespace
+
+TEST_F(StreamNetPeers, SlowPeerDeliversEverythingAndCancelStopsCallbacks) {
+  StreamPlayer p(256);
+  ASSERT_EQ(1, p.Open(server.URL("/slow"), 1));
+  ASSERT_EQ(1, p.Open(server.URL("/slow"), 2));
+  ASSERT_TRUE(p.PumpUntil([&] { return !p.Data(2).empty(); }));
+  p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 2);
+  const size_t eventsAtCancel = p.Of(2).size();
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  EXPECT_TRUE(p.Data(1) == LoopbackHttpServer::Pattern(2000));
+  ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(2) == nullptr; }));
+  EXPECT_EQ(eventsAtCancel, p.Of(2).size());  // not even a closed callback
+
+  // Cancelled with everything downloaded but nothing shown yet: the player hears nothing.
+  ASSERT_EQ(1, p.Open(server.URL("/hello"), 3));
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (p.mPlayer.mTables.url.FLVGetBytesLoaded(&p.mPlayer.mMovie, 3) < 11 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 3);
+  ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(3) == nullptr; }));
+  EXPECT_EQ("", p.Kinds(3));
+}
+
+// A peer that stops sending fails the stream after the stall time instead of holding it forever.
+TEST_F(StreamNetPeers, StalledPeerFailsAfterTheStallTime) {
+  StreamNetRequest::sStallSeconds = 1;
+  StreamPlayer p;
+  ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1, 30000));  // libcurl judges the speed over a few seconds
+  EXPECT_EQ(0, p.Closed(1)->a);
+  EXPECT_EQ(500, p.Closed(1)->b);
+}
+
+// Cancel and release while a transfer waits on a silent peer: the thread ends by itself and
+// touches nothing that went away.
+TEST_F(StreamNetPeers, ReleaseDuringATransfer) {
+  {
+    StreamPlayer p;
+    ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
+    ASSERT_EQ(1, p.Open(server.URL("/stall"), 2));
+    ASSERT_TRUE(p.PumpUntil([&] { return p.Kinds(1).find('d') != std::string::npos; }));
+    p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 1);
+  }
+  EXPECT_TRUE(StreamNetRequest::WaitForThreads(5000));
+}
+
+TEST_F(StreamNetPeers, KeptDownloadReopensAtTheSoughtOffset) {
+  StreamPlayer p(4096, kFI_KeepAfterClose);
+  ASSERT_EQ(1, p.Open(server.URL("/bytes/10000"), 1));
+  const std::string body = LoopbackHttpServer::Pattern(10000);
+  ASSERT_TRUE(p.PumpUntil([&] { return p.Data(1).size() == body.size(); }));
+  for (int i = 0; i < 5; ++i) p.Tick();
+  EXPECT_EQ(nullptr, p.Closed(1));  // kept: no closed callback
+  ASSERT_NE(nullptr, Streams(p)->Find(1));
+  const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
+  MM_Object* m = &p.mPlayer.mMovie;
+  EXPECT_EQ(10000u, t.FLVGetBytesLoaded(m, 1));
+  EXPECT_EQ(0, t.SeekURLStreamFLV(m, 1, 10001, p.BufferOf(1)));
+  EXPECT_EQ(1, t.SeekURLStreamFLV(m, 1, 6000, p.BufferOf(1)));
+  ASSERT_TRUE(p.PumpUntil([&] { return p.Data(1).size() == body.size() + 4000; }));
+  EXPECT_TRUE(p.Data(1) == body + body.substr(6000));
+  for (int i = 0; i < 5; ++i) p.Tick();
+  EXPECT_EQ(nullptr, p.Closed(1));
+}
+
+namespace {
+size_t gGrowLimit = 0;
+void* LimitedGrow(void* block, size_t bytes) { return bytes > gGrowLimit ? nullptr : realloc(block, bytes); }
+}  // namespace
+
+// Bytes that could not be kept fail the stream: never a success with data missing.
+TEST_F(StreamNetPeers, DownloadBufferThatCannotGrowFailsTheStream) {
+  gGrowLimit = 1 << 20;
+  StreamNetRequest::sGrow = LimitedGrow;
+  StreamPlayer p(65536);
+  ASSERT_EQ(1, p.Open(server.URL("/bytes/2097152"), 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  EXPECT_EQ(0, p.Closed(1)->a);
+  EXPECT_EQ(500, p.Closed(1)->b);
+  EXPECT_LT(p.Data(1).size(), 2097152u);
+  StreamNetRequest::sGrow = realloc;
+}
+
+// Growth: the need plus 10280 bytes up to 1 024 000 bytes, then doubling, never below the need.
+TEST(StreamNetGrowth, CapacityFollowsTheGrowthRule) {
+  const StreamURL url("http://127.0.0.1/x");
+  FI_URLStreamInfo info = url.Info();
+  StreamNetRequest r(nullptr, nullptr, 1, &info);
+  struct Row {
+    size_t append;
+    size_t capacity;
+  };
+  const std::vector<Row> rows = {
+      {100, 10380},       // 100 + 10280
+      {10280, 10380},     // fits exactly
+      {1, 20661},         // 10381 + 10280
+      {1000000, 1020661}, // 1010381 + 10280, still below the threshold
+      {20000, 2041322},   // past it: twice the old capacity
+      {5000000, 6040661}, // twice is not enough: the need plus the slack
+  };
+  std::string all;
+  for (const Row& row : rows) {
+    const std::string piece = LoopbackHttpServer::Pattern(row.append);
+    ASSERT_TRUE(r.CopyData(piece.data(), piece.size()));
+    all += piece;
+    EXPECT_EQ(row.capacity, r.mCapacity) << row.append;
+  }
+  EXPECT_EQ(all.size(), r.mDownloaded);
+  EXPECT_TRUE(all == std::string(reinterpret_cast<char*>(r.mDownload), r.mDownloaded));
+}
+
+TEST_F(StreamNetPeers, FtpFileIsByteIdenticalAndAMissingOneFails) {
+  const std::string dir = ScratchDir() + "/ftp";
+  ASSERT_EQ(0, ChildProcess::Run({"/bin/mkdir", "-p", dir}));
+  const std::string content = LoopbackHttpServer::Pattern(300000);
+  WriteHostFile(dir + "/movie.bin", content);
+  ChildProcess ftp({"/usr/bin/python3", "-c",
+                    "import sys, logging\n"
+                    "from pyftpdlib.authorizers import DummyAuthorizer\n"
+                    "from pyftpdlib.handlers import FTPHandler\n"
+                    "from pyftpdlib.servers import FTPServer\n"
+                    "logging.disable(logging.CRITICAL)\n"
+                    "a = DummyAuthorizer(); a.add_anonymous(sys.argv[1])\n"
+                    "FTPHandler.authorizer = a\n"
+                    "s = FTPServer(('127.0.0.1', 0), FTPHandler)\n"
+                    "print(s.address[1], flush=True)\n"
+                    "s.serve_forever()\n",
+                    dir});
+  const std::string port = ftp.FirstLine(10000);
+  ASSERT_FALSE(port.empty()) << "no ftp server (python3-pyftpdlib)";
+  StreamPlayer p(65536);
+  ASSERT_EQ(1, p.Open("ftp://127.0.0.1:" + port + "/movie.bin", 1));
+  ASSERT_EQ(1, p.Open("ftp://127.0.0.1:" + port + "/missing.bin", 2));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  ASSERT_TRUE(p.PumpUntilClosed(2));
+  EXPECT_TRUE(p.Data(1) == content);
+  EXPECT_EQ(1, p.Closed(1)->a);
+  EXPECT_EQ(0, p.Closed(2)->a);
+  EXPECT_EQ(500, p.Closed(2)->b);
+  EXPECT_EQ("", p.Data(2));
+}
+
+// No certificate authority is given, so a test certificate is not trusted: only the failure
+// path can be seen, and it shows no data.
+TEST_F(StreamNetPeers, HttpsWithAnUntrustedCertificateFails) {
+  const std::string dir = ScratchDir();
+  ASSERT_EQ(0, ChildProcess::Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                                  dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1"}));
+  ChildProcess tls({"/usr/bin/python3", "-c",
+                    "import sys, ssl, http.server\n"
+                    "class H(http.server.BaseHTTPRequestHandler):\n"
+                    "    def do_GET(self):\n"
+                    "        self.send_response(200); self.send_header('Content-Length', '2'); self.end_headers()\n"
+                    "        self.wfile.write(b'ok')\n"
+                    "    def log_message(self, *a): pass\n"
+                    "s = http.server.HTTPServer(('127.0.0.1', 0), H)\n"
+                    "c = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER); c.load_cert_chain(sys.argv[1], sys.argv[2])\n"
+                    "s.socket = c.wrap_socket(s.socket, server_side=True)\n"
+                    "print(s.server_address[1], flush=True)\n"
+                    "s.serve_forever()\n",
+                    dir + "/cert.pem", dir + "/key.pem"});
+  const std::string port = tls.FirstLine(10000);
+  ASSERT_FALSE(port.empty());
+  StreamPlayer p;
+  ASSERT_EQ(1, p.Open("https://127.0.0.1:" + port + "/", 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  EXPECT_EQ("c", p.Kinds(1));
+  EXPECT_EQ(0, p.Closed(1)->a);
+  EXPECT_EQ(500, p.Closed(1)->b);
+}
