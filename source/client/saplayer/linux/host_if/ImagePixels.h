@@ -15,28 +15,38 @@ inline uint16_t PackRGB444(uint32_t r, uint32_t g, uint32_t b) {
   return static_cast<uint16_t>(((r >> 4) << 8) | ((g >> 4) << 4) | (b >> 4));
 }
 
-// Writes pixel x of a target row in the format (4: ARGB word; 3, 2, 0: 16 bits, alpha
-// dropped). Other formats write nothing.
-inline void StorePixel(unsigned char* row, uint32_t x, int format, uint32_t argb) {
-  const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
-  uint16_t packed;
+namespace image_pixels {
+template <typename Pack, typename ArgbOf>
+inline void PackRow(unsigned char* row, uint32_t width, Pack pack, ArgbOf argbOf) {
+  for (uint32_t x = 0; x < width; ++x) {
+    const uint32_t argb = argbOf(x);
+    const uint16_t packed = pack((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF);
+    std::memcpy(row + 2 * static_cast<size_t>(x), &packed, 2);
+  }
+}
+}  // namespace image_pixels
+
+// Writes a target row of width pixels in the format (4: ARGB words; 3, 2, 0: 16 bits, alpha
+// dropped), pixel x being argbOf(x). Other formats write nothing. The format is chosen once
+// per row, not per pixel.
+template <typename ArgbOf>
+inline void StoreRow(unsigned char* row, uint32_t width, int format, ArgbOf argbOf) {
   switch (format) {
     case kFI_ImageARGB32:
-      std::memcpy(row + 4 * static_cast<size_t>(x), &argb, 4);
+      for (uint32_t x = 0; x < width; ++x) {
+        const uint32_t argb = argbOf(x);
+        std::memcpy(row + 4 * static_cast<size_t>(x), &argb, 4);
+      }
       return;
     case kFI_ImageRGB565:
-      packed = PackRGB565(r, g, b);
-      break;
+      return image_pixels::PackRow(row, width, PackRGB565, argbOf);
     case kFI_ImageRGB555:
-      packed = PackRGB555(r, g, b);
-      break;
+      return image_pixels::PackRow(row, width, PackRGB555, argbOf);
     case kFI_ImageRGB444:
-      packed = PackRGB444(r, g, b);
-      break;
+      return image_pixels::PackRow(row, width, PackRGB444, argbOf);
     default:
       return;
   }
-  std::memcpy(row + 2 * static_cast<size_t>(x), &packed, 2);
 }
 
 inline bool IsImageFormat(int format) {

@@ -94,10 +94,14 @@ bool JpegReader::Scan(FI_DecodeImageInfo* target) {
     JSAMPROW row = mRow.get();
     if (jpeg_read_scanlines(&mInfo, &row, 1) == 0) break;
     unsigned char* dst = target->mPixels + static_cast<size_t>(mInfo.output_scanline - 1) * target->mStride;
-    for (JDIMENSION x = 0; x < mInfo.output_width; ++x) {
-      const JSAMPLE* p = row + (grey ? x : 3 * static_cast<size_t>(x));
-      const uint32_t r = p[0], g = grey ? p[0] : p[1], b = grey ? p[0] : p[2];
-      StorePixel(dst, x, target->mFormat, 0xFF000000u | (r << 16) | (g << 8) | b);
+    if (grey) {
+      StoreRow(dst, mInfo.output_width, target->mFormat,
+               [row](uint32_t x) { return 0xFF000000u | (uint32_t{row[x]} * 0x010101u); });
+    } else {
+      StoreRow(dst, mInfo.output_width, target->mFormat, [row](uint32_t x) {
+        const JSAMPLE* p = row + 3 * static_cast<size_t>(x);
+        return 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      });
     }
   }
   return mInfo.output_scanline == mInfo.output_height;

@@ -142,14 +142,14 @@ bool PngReader::Read(FI_DecodeImageInfo* target) {
   for (png_uint_32 y = 0; y < mHeight; ++y) {
     const unsigned char* src = mRows[y];
     unsigned char* dst = target->mPixels + y * rowBytes;
-    for (png_uint_32 x = 0; x < mWidth; ++x) {
-      uint32_t argb;
-      if (indexed) {
-        argb = table[src[x]];
-      } else {
+    if (indexed) {
+      StoreRow(dst, mWidth, format, [src, &table](uint32_t x) { return table[src[x]]; });
+    } else {
+      StoreRow(dst, mWidth, format, [src](uint32_t x) {
+        uint32_t argb;
         std::memcpy(&argb, src + 4 * static_cast<size_t>(x), 4);
-      }
-      StorePixel(dst, x, format, argb);
+        return argb;
+      });
     }
   }
   return true;
