@@ -23,8 +23,8 @@ Bytes MakePng(const PngSpec& spec);
 // RGBA bytes per pixel, as libpng's simplified API reads the image (empty on failure).
 std::vector<uint32_t> ReferencePng(const Bytes& png, uint32_t* width, uint32_t* height);
 
-// A width x height RGB picture (gradients) compressed by TurboJPEG: subsampling as TJSAMP_*,
-// grey or CMYK by pixel format, progressive on request.
+// A width x height picture (gradients) compressed by TurboJPEG: colour with 4:2:0 subsampling,
+// grey, or CMYK; progressive on request.
 Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk = false);
 
 // ARGB words (alpha 255) as TurboJPEG decodes the image.
