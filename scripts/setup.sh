@@ -22,6 +22,9 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libcurl4-openssl-dev
   libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
+  # The 2D library: the font service's real font file; its benchmark peers (SDL2's renderer
+  # and SDL2_ttf) and apitrace to count a peer's GL calls.
+  fonts-dejavu-core libsdl2-dev libsdl2-ttf-dev apitrace
 )
 
 missing=()
