@@ -1,10 +1,12 @@
 // FreeType faces: metrics, string rectangles and anti-aliased glyphs drawn from the bytes of
-// a font file.
+// a font file, each glyph rendered once.
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "Font.h"
 
@@ -41,33 +43,58 @@ class FreeTypeFont : public CFontMPI::Font {
   tRect StringRect(const CString& text) override {
     int pen = 0, top = 0, bottom = 0;
     for (gunichar c : text) {
-      if (FT_Load_Char(mFace, c, FT_LOAD_DEFAULT) != 0) continue;
-      const FT_Glyph_Metrics& g = mFace->glyph->metrics;
-      if (g.width > 0 && g.height > 0) {
-        top = std::max(top, Ceil26(g.horiBearingY));
-        bottom = std::min(bottom, Floor26(g.horiBearingY - g.height));
+      const Glyph* g = glyph(c);
+      if (!g) continue;
+      if (g->ink) {
+        top = std::max(top, g->inkTop);
+        bottom = std::min(bottom, g->inkBottom);
       }
-      pen += static_cast<int>(mFace->glyph->advance.x >> 6);
+      pen += g->advance;
     }
     return tRect{0, static_cast<short>(pen), static_cast<short>(top), static_cast<short>(bottom)};
   }
 
   int Draw(const CString& text, int x, int baseline, const tFontSurf& surface, uint32_t argb) override {
     for (gunichar c : text) {
-      if (FT_Load_Char(mFace, c, FT_LOAD_RENDER) != 0) continue;
-      const FT_GlyphSlot slot = mFace->glyph;
-      const FT_Bitmap& bitmap = slot->bitmap;
-      if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY)
-        for (unsigned row = 0; row < bitmap.rows; ++row)
-          for (unsigned column = 0; column < bitmap.width; ++column)
-            Blend(surface, x + slot->bitmap_left + static_cast<int>(column), baseline - slot->bitmap_top + static_cast<int>(row),
-                  bitmap.buffer[row * bitmap.pitch + column], argb);
-      x += static_cast<int>(slot->advance.x >> 6);
+      const Glyph* g = glyph(c);
+      if (!g) continue;
+      for (int row = 0; row < g->rows; ++row)
+        for (int column = 0; column < g->width; ++column)
+          Blend(surface, x + g->left + column, baseline - g->top + row, g->coverage[row * g->width + column], argb);
+      x += g->advance;
     }
     return x;
   }
 
  private:
+  // A rendered glyph, kept: text is measured and drawn again and again with the same glyphs.
+  struct Glyph {
+    int advance, left, top, width, rows;
+    bool ink;
+    int inkTop, inkBottom;  // y up from the baseline
+    std::vector<unsigned char> coverage;
+  };
+
+  const Glyph* glyph(gunichar c) {
+    const auto found = mGlyphs.find(c);
+    if (found != mGlyphs.end()) return &found->second;
+    if (FT_Load_Char(mFace, c, FT_LOAD_RENDER) != 0) return nullptr;
+    const FT_GlyphSlot slot = mFace->glyph;
+    const FT_Glyph_Metrics& m = slot->metrics;
+    Glyph g{static_cast<int>(slot->advance.x >> 6), slot->bitmap_left, slot->bitmap_top, 0, 0,
+            m.width > 0 && m.height > 0, Ceil26(m.horiBearingY), Floor26(m.horiBearingY - m.height), {}};
+    const FT_Bitmap& bitmap = slot->bitmap;
+    if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
+      g.width = static_cast<int>(bitmap.width);
+      g.rows = static_cast<int>(bitmap.rows);
+      g.coverage.resize(static_cast<size_t>(g.width) * g.rows);
+      for (int row = 0; row < g.rows; ++row)
+        std::copy_n(bitmap.buffer + row * bitmap.pitch, g.width, g.coverage.begin() + row * g.width);
+    }
+    return &mGlyphs.emplace(c, std::move(g)).first->second;
+  }
+
+  std::unordered_map<gunichar, Glyph> mGlyphs;
   std::string mBytes;  // FreeType reads the face from them for its whole life
   FT_Library mLibrary = nullptr;
   FT_Face mFace = nullptr;
