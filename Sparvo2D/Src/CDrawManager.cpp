@@ -94,32 +94,28 @@ bool CDrawManager::remove(boost::shared_ptr<CGraphicElement> element, boost::sha
   return false;
 }
 
-bool CDrawManager::show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
+bool CDrawManager::forward(const boost::shared_ptr<CGraphicElement>& element,
+                           const boost::shared_ptr<CDrawChunk>& chunk, PairOperation operation) {
   if (!element || !chunk) return false;
   if (const boost::shared_ptr<CDrawList> owner = chunk->mOwnerList.lock())
-    if (owner->show(element, chunk)) return true;
+    if (((*owner).*operation)(element, chunk)) return true;
   for (const ListDeque* lists : {&mOpaqueLists, &mAlphaLists})
     for (const auto& list : *lists)
-      if (list->show(element, chunk)) return true;
+      if (((*list).*operation)(element, chunk)) return true;
   return false;
 }
 
+bool CDrawManager::show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
+  return forward(element, chunk, &CDrawList::show);
+}
+
 bool CDrawManager::hide(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
-  if (!element || !chunk) return false;
-  if (const boost::shared_ptr<CDrawList> owner = chunk->mOwnerList.lock())
-    if (owner->hide(element, chunk)) return true;
-  for (const ListDeque* lists : {&mOpaqueLists, &mAlphaLists})
-    for (const auto& list : *lists)
-      if (list->hide(element, chunk)) return true;
-  return false;
+  return forward(element, chunk, &CDrawList::hide);
 }
 
 bool CDrawManager::markDirtyVertices(const boost::shared_ptr<CGraphicElement>& element,
                                      const boost::shared_ptr<CDrawChunk>& chunk) {
-  for (const ListDeque* lists : {&mOpaqueLists, &mAlphaLists})
-    for (const auto& list : *lists)
-      if (list->markDirtyVertices(element, chunk)) return true;
-  return false;
+  return forward(element, chunk, &CDrawList::markDirtyVertices);
 }
 
 void CDrawManager::addList(boost::shared_ptr<CDrawList> list) {

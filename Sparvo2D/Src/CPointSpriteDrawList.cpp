@@ -89,28 +89,27 @@ bool CPointSpriteDrawList::remove(boost::shared_ptr<CGraphicElement> element, bo
   return false;
 }
 
-bool CPointSpriteDrawList::hide(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
-  const auto it = Find(mVisibleEntries, element.get(), dynamic_cast<const CPointSpriteChunk*>(chunk.get()));
-  if (it == mVisibleEntries.end() || !chunk) return false;
-  const uint16_t n = static_cast<uint16_t>((*it)->chunk->mVertices.size());
-  mHiddenEntries.push_back(*it);
-  SwapPop(mVisibleEntries, it);
-  mVertexCount = static_cast<uint16_t>(mVertexCount - n);
-  mHiddenVertexCount = static_cast<uint16_t>(mHiddenVertexCount + n);
+bool CPointSpriteDrawList::moveEntry(const boost::shared_ptr<CGraphicElement>& element,
+                                     const boost::shared_ptr<CDrawChunk>& chunk, bool toVisible) {
+  Entries& from = toVisible ? mHiddenEntries : mVisibleEntries;
+  Entries& to = toVisible ? mVisibleEntries : mHiddenEntries;
+  const auto it = Find(from, element.get(), dynamic_cast<const CPointSpriteChunk*>(chunk.get()));
+  if (it == from.end() || !chunk) return false;
+  const int n = static_cast<int>((*it)->chunk->mVertices.size());
+  to.push_back(*it);
+  SwapPop(from, it);
+  mVertexCount = static_cast<uint16_t>(mVertexCount + (toVisible ? n : -n));
+  mHiddenVertexCount = static_cast<uint16_t>(mHiddenVertexCount + (toVisible ? -n : n));
   mVerticesDirty = true;
   return true;
 }
 
+bool CPointSpriteDrawList::hide(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
+  return moveEntry(element, chunk, false);
+}
+
 bool CPointSpriteDrawList::show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
-  const auto it = Find(mHiddenEntries, element.get(), dynamic_cast<const CPointSpriteChunk*>(chunk.get()));
-  if (it == mHiddenEntries.end() || !chunk) return false;
-  const uint16_t n = static_cast<uint16_t>((*it)->chunk->mVertices.size());
-  mVisibleEntries.push_back(*it);
-  SwapPop(mHiddenEntries, it);
-  mHiddenVertexCount = static_cast<uint16_t>(mHiddenVertexCount - n);
-  mVertexCount = static_cast<uint16_t>(mVertexCount + n);
-  mVerticesDirty = true;
-  return true;
+  return moveEntry(element, chunk, true);
 }
 
 bool CPointSpriteDrawList::markDirtyVertices(boost::shared_ptr<CGraphicElement> element,

@@ -65,6 +65,10 @@ CText::CText(Glib::ustring text, Glib::ustring& font, unsigned char size) : CTex
 }
 
 CText::CText(const CText& other) : CText() {
+  copySettings(other);
+}
+
+void CText::copySettings(const CText& other) {
   mShowDebugTextures = other.mShowDebugTextures;
   mFontProp = other.mFontProp;
   mFontAttr = other.mFontAttr;
@@ -80,19 +84,9 @@ CText::CText(const CText& other) : CText() {
 
 CText& CText::operator=(const CText& other) {
   if (&other == this) return *this;
-  mShowDebugTextures = other.mShowDebugTextures;
-  mFontProp = other.mFontProp;
-  mFontAttr = other.mFontAttr;
-  mText = other.mText;
-  mFontPath = other.mFontPath;
-  mTexWidth = other.mTexWidth;
-  mTexHeight = other.mTexHeight;
-  mForcedWidth = other.mForcedWidth;
-  mForcedHeight = other.mForcedHeight;
-  mJustification = other.mJustification;
+  copySettings(other);
   // Its own handle is unloaded at the next use and the copied font loaded.
   mReloadFont = true;
-  mDirty = true;
   if (mDrawManaged) {
     quad();
     const boost::shared_ptr<CDrawList> list = mChunks[0]->mOwnerList.lock();

@@ -142,27 +142,26 @@ bool CTexturedDrawList::show(boost::shared_ptr<CGraphicElement> element, boost::
   return true;
 }
 
-bool CTexturedDrawList::markDirtyVertices(boost::shared_ptr<CGraphicElement> element,
-                                          boost::shared_ptr<CDrawChunk> chunk) {
+bool CTexturedDrawList::markPair(const boost::shared_ptr<CGraphicElement>& element,
+                                 const boost::shared_ptr<CDrawChunk>& chunk, uint32_t flag) {
   const auto* textured = dynamic_cast<const CTexturedChunk*>(chunk.get());
   if (!sameTexture(textured)) return false;
   const auto found = mPairs.find(PairKey{element.get(), textured});
   if (found == mPairs.end()) return false;
   // Every entry of the pair moves with its element.
-  for (const auto& it : found->second) it->dirtyFlags |= 1u;
+  for (const auto& it : found->second) it->dirtyFlags |= flag;
   mVerticesDirty = true;
   return true;
 }
 
+bool CTexturedDrawList::markDirtyVertices(boost::shared_ptr<CGraphicElement> element,
+                                          boost::shared_ptr<CDrawChunk> chunk) {
+  return markPair(element, chunk, 1u);
+}
+
 bool CTexturedDrawList::markDirtyTexCoords(boost::shared_ptr<CGraphicElement> element,
                                            boost::shared_ptr<CDrawChunk> chunk) {
-  const auto* textured = dynamic_cast<const CTexturedChunk*>(chunk.get());
-  if (!sameTexture(textured)) return false;
-  const auto found = mPairs.find(PairKey{element.get(), textured});
-  if (found == mPairs.end()) return false;
-  for (const auto& it : found->second) it->dirtyFlags |= 2u;
-  mVerticesDirty = true;
-  return true;
+  return markPair(element, chunk, 2u);
 }
 
 bool CTexturedDrawList::empty() {

@@ -39,7 +39,11 @@ class SPARVO2D_API CDrawManager {
  private:
   friend class CGraphicElement;
   CDrawManager() = default;
-  // The search for a pair that is not in its chunk's owner list.
+  typedef bool (CDrawList::*PairOperation)(boost::shared_ptr<CGraphicElement>, boost::shared_ptr<CDrawChunk>);
+  // The chunk's owner list first, then every list: a pair may lie away from its chunk's
+  // owner when that list refused it.
+  bool forward(const boost::shared_ptr<CGraphicElement>& element, const boost::shared_ptr<CDrawChunk>& chunk,
+               PairOperation operation);
   bool markDirtyVertices(const boost::shared_ptr<CGraphicElement>& element, const boost::shared_ptr<CDrawChunk>& chunk);
   static CDrawManager* mInstance;
 };

@@ -57,6 +57,8 @@ class SPARVO2D_API CPointSpriteDrawList : public CDrawList {
   size_t mAlphaCursor;
 
  private:
+  bool moveEntry(const boost::shared_ptr<CGraphicElement>& element, const boost::shared_ptr<CDrawChunk>& chunk,
+                 bool toVisible);
   void drawPoints(int first, int count);
   void placePoints(tElementPointSpriteChunkPairEntryStruct& entry, uint16_t position);
   std::vector<tVect3> mScratch;  // kept between uploads, never on the stack

@@ -45,6 +45,8 @@ class SPARVO2D_API CText : public CGraphicElement {
   int mJustification;  // in a box: 0 left, 1 centre, 2 right
 
  private:
+  // The text settings of a copy or an assignment; the placement is not copied.
+  void copySettings(const CText& other);
   void changed();  // marks the texture stale; a draw-managed text renders at once
   CTexturedChunk* quad();
   void deleteTexture();

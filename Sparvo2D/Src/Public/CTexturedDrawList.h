@@ -74,6 +74,8 @@ class SPARVO2D_API CTexturedDrawList : public CDrawList {
 
   Entry* findEntry(const boost::shared_ptr<CGraphicElement>& element, const CTexturedChunk* chunk, int visible);
   bool sameTexture(const CTexturedChunk* chunk) const;
+  bool markPair(const boost::shared_ptr<CGraphicElement>& element, const boost::shared_ptr<CDrawChunk>& chunk,
+                uint32_t flag);
   void placeVertices(Entry& entry, uint16_t position);
   void writeIndices(const Entry& entry, uint16_t* out) const;
   void unlinkSlot(Entry& entry);
