@@ -24,7 +24,7 @@ void CGraphicCircle::setSides(unsigned int sides) {
 void CGraphicCircle::setRadius(tFixed radius) {
   const int n = mNumVertices;
   const int sides = n - 2;
-  BaseUtils::Instance()->Assert(sides >= 1 ? 1 : 0, "Sparvo2D/Src/CGraphicCircle", __LINE__,
+  BaseUtils::Instance()->Assert(sides >= 1 ? 1 : 0, "Sparvo2D/Src/CGraphicShape", __LINE__,
                                 "CGraphicCircle::setRadius needs setSides first\n");
   mRadius = radius;
   if (sides < 1) return;
