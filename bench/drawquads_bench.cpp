@@ -35,8 +35,9 @@ std::vector<uint8_t> Texels() {
 // Quad i's bottom-left corner, the same on both sides.
 int QuadX(int i) { return (i * 7919) % (kWidth - kSide); }
 int QuadY(int i) { return (i * 104729) % (kHeight - kSide); }
-// The quads that move in frame f: a different tenth each frame.
-int MovingFrom(int f, int n) { return (f % 10) * (n / 10); }
+// The quads that move in frame f: every tenth, a different tenth each frame, scattered over
+// the lists' data as moving things are in a scene.
+int FirstMoving(int f) { return f % 10; }
 int Step(int f) { return (f / 10) % 2 ? -1 : 1; }
 
 class Quad : public CGraphicElement {
@@ -80,7 +81,7 @@ void BM_Sparvo2D(benchmark::State& state) {
   for (auto _ : state) {
     if (moving) {
       const tVect2 by{tFixed::FromInt(Step(frame)), tFixed()};
-      for (int i = MovingFrom(frame, n), end = i + n / 10; i < end; ++i) quads[i]->moveBy(by);
+      for (int i = FirstMoving(frame); i < n; i += 10) quads[i]->moveBy(by);
     }
     graphics->clearBuffer();
     manager->drawAll();
@@ -137,7 +138,7 @@ void BM_SDL2(benchmark::State& state) {
   for (auto _ : state) {
     if (moving) {
       const float by = static_cast<float>(Step(frame));
-      for (int i = MovingFrom(frame, n), end = i + n / 10; i < end; ++i)
+      for (int i = FirstMoving(frame); i < n; i += 10)
         for (int k = 0; k < 4; ++k) vertices[4 * i + k].position.x += by;
     }
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);

@@ -15,16 +15,47 @@ constexpr uint16_t kUnplaced = 0xFFFF;
 constexpr char kUnit[] = "Sparvo2D/Src/CTexturedDrawList";
 static_assert(sizeof(tVect3) == 12 && sizeof(tVect2) == 8, "vertices go to GL as packed GL_FIXED");
 
-// Texture coordinates of an entry, exactly one per vertex (missing ones are 0).
-const tVect2* TexCoordsOf(const CTexturedChunk& chunk, std::vector<tVect2>& scratch, size_t at) {
-  const size_t n = chunk.mVertices.size();
-  if (chunk.mTexCoords.size() >= n && scratch.empty()) return chunk.mTexCoords.data();
-  if (scratch.size() < at + n) scratch.resize(at + n);
-  const size_t have = std::min(n, chunk.mTexCoords.size());
-  std::copy_n(chunk.mTexCoords.begin(), have, scratch.begin() + at);
-  std::fill(scratch.begin() + at + have, scratch.begin() + at + n, tVect2{});
-  return scratch.data() + at;
-}
+// Changed ranges of one buffer, sent to GL as few calls: a range that follows the pending one
+// within a small gap joins it, the gap re-sent from the scratch array, which mirrors the whole
+// buffer. One GL call costs more than copying a few kilobytes.
+class RunUploader {
+ public:
+  RunUploader(GLenum target, GLuint buffer, size_t stride, const void* data)
+      : mTarget(target),
+        mBuffer(buffer),
+        mStride(stride),
+        mMaxGap(kJoinBytes / stride),
+        mData(static_cast<const unsigned char*>(data)) {}
+  void add(size_t first, size_t count) {
+    if (count == 0) return;
+    const size_t end = mFirst + mCount;
+    if (mCount != 0 && first >= end && first - end <= mMaxGap) {
+      mCount = first + count - mFirst;
+      return;
+    }
+    flush();
+    mFirst = first;
+    mCount = count;
+  }
+  void flush() {
+    if (mCount == 0) return;
+    glBindBuffer(mTarget, mBuffer);
+    glBufferSubData(mTarget, static_cast<GLintptr>(mFirst * mStride), static_cast<GLsizeiptr>(mCount * mStride),
+                    mData + mFirst * mStride);
+    glBindBuffer(mTarget, 0);
+    mCount = 0;
+  }
+
+ private:
+  static constexpr size_t kJoinBytes = 4096;
+  GLenum mTarget;
+  GLuint mBuffer;
+  size_t mStride;
+  size_t mMaxGap;  // in elements
+  const unsigned char* mData;
+  size_t mFirst = 0;
+  size_t mCount = 0;
+};
 }  // namespace
 
 void CTexturedDrawList::placeVertices(Entry& entry, uint16_t position) {
@@ -78,31 +109,37 @@ void CTexturedDrawList::bufferVertices() {
     BaseUtils::Instance()->Assert(p == mVertexCount, kUnit, 414,
                                   "CTexturedDrawList::bufferVertices 1 vertex count mismatch\n");
   } else {
-    mScratchTexCoords.clear();
+    // Changed ranges that follow each other go to GL in one call per buffer.
+    size_t total = 0;
+    for (const Entry& entry : mEntries) total += entry.chunk->mVertices.size();
+    if (mScratchVertices.size() < total) mScratchVertices.resize(total);
+    if (mScratchTexCoords.size() < total) mScratchTexCoords.resize(total);
+    RunUploader vertices(GL_ARRAY_BUFFER, mVertexBuffer, sizeof(tVect3), mScratchVertices.data());
+    RunUploader texCoords(GL_ARRAY_BUFFER, mTexCoordBuffer, sizeof(tVect2), mScratchTexCoords.data());
     for (Entry& entry : mEntries) {
       const CTexturedChunk& chunk = *entry.chunk;
       const size_t n = chunk.mVertices.size();
-      const bool displaced = entry.vertexOffset != p;
-      if (displaced) {
+      if (entry.vertexOffset != p) {  // an earlier entry left: placed again
         entry.dirtyFlags = 3;
         entry.vertexOffset = static_cast<uint16_t>(p);
         entry.indexOffset = kUnplaced;
       }
       if (entry.dirtyFlags & 2u) {
         entry.dirtyFlags &= ~2u;
-        glBindBuffer(GL_ARRAY_BUFFER, mTexCoordBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, p * sizeof(tVect2), n * sizeof(tVect2),
-                        TexCoordsOf(chunk, mScratchTexCoords, 0));
-        mScratchTexCoords.clear();
+        const size_t have = std::min(n, chunk.mTexCoords.size());
+        std::copy_n(chunk.mTexCoords.begin(), have, mScratchTexCoords.begin() + p);
+        std::fill(mScratchTexCoords.begin() + p + have, mScratchTexCoords.begin() + p + n, tVect2{});
+        texCoords.add(p, n);
       }
       if (entry.dirtyFlags & 1u) {
         entry.dirtyFlags &= ~1u;
-        placeVertices(entry, 0);
-        glBindBuffer(GL_ARRAY_BUFFER, mVertexBuffer);
-        glBufferSubData(GL_ARRAY_BUFFER, p * sizeof(tVect3), n * sizeof(tVect3), mScratchVertices.data());
+        placeVertices(entry, static_cast<uint16_t>(p));
+        vertices.add(p, n);
       }
       p += static_cast<uint32_t>(n);
     }
+    vertices.flush();
+    texCoords.flush();
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     BaseUtils::Instance()->Assert(p == mVertexCount, kUnit, 472,
                                   "CTexturedDrawList::bufferVertices 2 vertex count mismatch\n");
@@ -143,23 +180,22 @@ void CTexturedDrawList::bufferIndices() {
     BaseUtils::Instance()->Assert(q == mVisibleIndexCount, kUnit, 528,
                                   "CTexturedDrawList::bufferIndices 1 index count mismatch\n");
   } else {
-    bool bound = false;
+    size_t total = 0;
+    for (const Entry* entry : mVisibleEntries) total += entry->chunk->mIndices.size();
+    if (upload && mScratchIndices.size() < total) mScratchIndices.resize(total);
+    RunUploader indices(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffers[0], sizeof(uint16_t), mScratchIndices.data());
     for (Entry* entry : mVisibleEntries) {
       const size_t k = entry->chunk->mIndices.size();
       if (entry->indexOffset != q) {
         entry->indexOffset = static_cast<uint16_t>(q);
         if (upload) {
-          if (mScratchIndices.size() < k) mScratchIndices.resize(k);
-          writeIndices(*entry, mScratchIndices.data());
-          if (!bound) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mIndexBuffers[0]);
-          bound = true;
-          glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, q * sizeof(uint16_t), k * sizeof(uint16_t),
-                          mScratchIndices.data());
+          writeIndices(*entry, mScratchIndices.data() + q);
+          indices.add(q, k);
         }
       }
       q += static_cast<uint32_t>(k);
     }
-    if (bound) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    indices.flush();
     BaseUtils::Instance()->Assert(q == mVisibleIndexCount, kUnit, 568,
                                   "CTexturedDrawList::bufferIndices 3 index count mismatch\n");
   }

@@ -70,6 +70,10 @@ TEST_F(DrawList, UploadsTouchOnlyWhatChanged) {
   gltest::GLCalls moved = drawtest::CountFrame();
   EXPECT_EQ(0, moved.bufferData);
   EXPECT_EQ(1, moved.bufferSubData);
+  // Changed ranges close together go in one call.
+  elements[0]->moveBy(tVect2{tFixed(), tFixed()});
+  elements[2]->moveBy(tVect2{tFixed(), tFixed()});
+  EXPECT_EQ(1, drawtest::CountFrame().bufferSubData);
   const gltest::Image frame = drawtest::DrawFrame();
   EXPECT_EQ(kRed, frame.At(28, 32));
   EXPECT_EQ(kBlack, frame.At(28, 12));
@@ -82,9 +86,10 @@ TEST_F(DrawList, RemovingTheFirstEntryPlacesTheOthersAgain) {
   ASSERT_TRUE(CDrawManager::Instance()->remove(elements[0]));
   EXPECT_EQ(8, List()->mVertexCount);
   gltest::GLCalls after = drawtest::CountFrame();
-  // Two entries moved down: their positions, texture coordinates and indices.
+  // Two entries moved down: their positions, texture coordinates and indices, each pair of
+  // neighbouring ranges in one call.
   EXPECT_EQ(0, after.bufferData);
-  EXPECT_EQ(6, after.bufferSubData);
+  EXPECT_EQ(3, after.bufferSubData);
   const gltest::Image frame = drawtest::DrawFrame();
   EXPECT_EQ(kBlack, frame.At(12, 12));
   EXPECT_EQ(kRed, frame.At(28, 12));

@@ -84,7 +84,8 @@ class SPARVO2D_API CTexturedDrawList : public CDrawList {
   void bindArrays();
   void forgetStaleBuffers();
 
-  // Scratch data of the uploads, kept between frames (never on the drawing thread's stack).
+  // Scratch data of the uploads, kept between frames (never on the drawing thread's stack);
+  // an opaque list's arrays mirror its GL buffers.
   std::vector<tVect3> mScratchVertices;
   std::vector<tVect2> mScratchTexCoords;
   std::vector<uint16_t> mScratchIndices;
