@@ -24,6 +24,9 @@ packages=(
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
   # The host device's default font file; TurboJPEG as the JPEG oracle of the media player's tests.
   fonts-dejavu-core libturbojpeg0-dev
+  # The 2D library's benchmark peers (SDL2's renderer and SDL2_ttf) and apitrace to count a
+  # peer's GL calls.
+  libsdl2-dev libsdl2-ttf-dev apitrace
 )
 
 missing=()
