@@ -13,67 +13,50 @@ const char* transitionName[11] = {"kNone",     "kPushApp",   "kPopApp",   "kRepl
                                   "kLoginApp"};
 bool bSplashPlaying = false;
 
-void CAppManager::PushApp(Glib::ustring const& path, void* launchData) {
+namespace {
+// The debug texts name the request that was cancelled.
+const char* RequestName(int kind) {
+  return kind == CAppManager::kPushApp ? "PushApp" : kind == CAppManager::kReplaceTopApp ? "ReplaceTopApp" : "ReplaceAllWithApp";
+}
+}  // namespace
+
+// A request with a path: the title is loaded now; the kind is recorded when a title is pending.
+void CAppManager::RequestLoaded(int kind, Glib::ustring const& path, void* launchData) {
   LoadNewApp(path, launchData);
   std::lock_guard<std::recursive_mutex> g(AppRequestLock());
   if (mPendingApp) {
-    mNextTransition = kPushApp;
+    mNextTransition = kind;
   } else {
-    mDebugMPI.DebugOut(kDbgLvlCritical, "%s was not loaded, cancelling PushApp\n", path.c_str());
+    mDebugMPI.DebugOut(kDbgLvlCritical, "%s was not loaded, cancelling %s\n", path.c_str(), RequestName(kind));
   }
 }
+
+// A request with a ready title.
+void CAppManager::RequestReady(int kind, boost::shared_ptr<CAppInterface> app) {
+  if (!app) {
+    mDebugMPI.DebugOut(kDbgLvlCritical, "newApp is null, cancelling %s\n", RequestName(kind));
+    return;
+  }
+  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
+  TakePending(app);
+  mNextTransition = kind;
+}
+
+void CAppManager::PushApp(Glib::ustring const& path, void* launchData) { RequestLoaded(kPushApp, path, launchData); }
 
 void CAppManager::ReplaceTopApp(Glib::ustring const& path, void* launchData) {
   mDebugMPI.DebugOut(kDbgLvlNoteable, launchData != nullptr ? "ReplaceTopApp: 1 DATA NOT NULL ..... \n"
                                                             : "ReplaceTopApp: 1 DATA IS  NULL ..... \n");
-  LoadNewApp(path, launchData);
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  if (mPendingApp) {
-    mNextTransition = kReplaceTopApp;
-  } else {
-    mDebugMPI.DebugOut(kDbgLvlCritical, "%s was not loaded, cancelling ReplaceTopApp\n", path.c_str());
-  }
+  RequestLoaded(kReplaceTopApp, path, launchData);
 }
 
 void CAppManager::ReplaceAllWithApp(Glib::ustring const& path, void* launchData) {
-  LoadNewApp(path, launchData);
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  if (mPendingApp) {
-    mNextTransition = kReplaceAllWithApp;
-  } else {
-    mDebugMPI.DebugOut(kDbgLvlCritical, "%s was not loaded, cancelling ReplaceAllWithApp\n", path.c_str());
-  }
+  RequestLoaded(kReplaceAllWithApp, path, launchData);
 }
 
-void CAppManager::PushApp(boost::shared_ptr<CAppInterface> app) {
-  if (!app) {
-    mDebugMPI.DebugOut(kDbgLvlCritical, "newApp is null, cancelling PushApp\n");
-    return;
-  }
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  TakePending(app);
-  mNextTransition = kPushApp;
-}
-
-void CAppManager::ReplaceTopApp(boost::shared_ptr<CAppInterface> app) {
-  if (!app) {
-    mDebugMPI.DebugOut(kDbgLvlCritical, "newApp is null, cancelling ReplaceTopApp\n");
-    return;
-  }
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  TakePending(app);
-  mNextTransition = kReplaceTopApp;
-}
-
-void CAppManager::ReplaceAllWithApp(boost::shared_ptr<CAppInterface> app) {
-  if (!app) {
-    mDebugMPI.DebugOut(kDbgLvlCritical, "newApp is null, cancelling ReplaceAllWithApp\n");
-    return;
-  }
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  TakePending(app);
-  mNextTransition = kReplaceAllWithApp;
-}
+void CAppManager::PushApp(boost::shared_ptr<CAppInterface> app) { RequestReady(kPushApp, app); }
+void CAppManager::ReplaceTopApp(boost::shared_ptr<CAppInterface> app) { RequestReady(kReplaceTopApp, app); }
+void CAppManager::ReplaceAllWithApp(boost::shared_ptr<CAppInterface> app) { RequestReady(kReplaceAllWithApp, app); }
 
 // A pending title that is replaced before it was entered is released; when it came from a
 // module, the module goes after it (otherwise nothing would ever unload it).

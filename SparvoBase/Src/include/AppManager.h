@@ -149,6 +149,8 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   void PushEnterApp();
   void ExitPopUnloadApp();
   void TakePending(boost::shared_ptr<CAppInterface> app);
+  void RequestLoaded(int kind, Glib::ustring const& path, void* launchData);
+  void RequestReady(int kind, boost::shared_ptr<CAppInterface> app);
   // One turn's parts.
   bool Turn(int argc, char const** argv, int& result);
   bool LoginApp(int& result);
