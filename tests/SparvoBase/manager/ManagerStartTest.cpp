@@ -4,7 +4,10 @@
 
 #include "ManagerTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
+#include "Plovix/Tessel/KernelMPI.h"
 #include "System.h"
+#include <unistd.h>
 
 using namespace Plovix::Tessel;
 using namespace mgrtest;
@@ -75,4 +78,26 @@ TEST(ManagerStart, FrameRateReportWithTheFlag) {
     EXPECT_NE(std::string::npos, line.text.find(", msec = 10"));
   }
   EXPECT_EQ(1, reports);  // 150 turns of 10 ms: one window of more than a second
+}
+
+namespace {
+void EndProcess(unsigned long) { _exit(7); }
+
+void RunWithoutMainTitle() {
+  Host::SetPlatformName("Kobi");
+  InstallDevice();
+  CKernelMPI kernel;
+  const tTimerProperties none = {0, 0, 0, 0, 0};
+  const tTimerProperties second = {0, 0, 0, 1, 0};
+  kernel.StartTimer(kernel.CreateTimer(EndProcess, none, nullptr), second);
+  CAppManager::Instance()->mUsbConnectPending = false;  // this platform has no critical-folder list
+  RunManager({"launcher"});
+}
+}  // namespace
+
+// A platform without a main title pushes nothing at log-in; the turn still waits 10 ms, so a
+// timer one second of virtual time away fires (a spinning loop would never move the clock).
+TEST(ManagerStartDeathTest, LogInWithoutAMainTitleDoesNotSpin) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(RunWithoutMainTitle(), testing::ExitedWithCode(7), "");
 }
