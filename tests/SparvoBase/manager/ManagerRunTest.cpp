@@ -229,3 +229,16 @@ TEST(ManagerRunDeathTest, FatalSignalOtherwiseEndsByTheSignal) {
       },
       testing::KilledBySignal(SIGTERM), "");
 }
+
+// The default threshold of 10: slot +2, log-in +3, pop +1, log-in +3, pop +1 reaches it.
+TEST(ManagerRun, RelaunchArithmeticWithTheDefaultThreshold) {
+  InstallDevice();
+  pxtest::WriteFile("/tmp/restart", "1");
+  probe::SetScript([](const std::string& name, int update) {
+    if (name == MainSwf() && update == 1) M()->PopApp();
+  });
+  EXPECT_EQ(42, RunManager({"launcher"}));
+  EXPECT_EQ(10u, M()->mLaunchCount);
+  const auto calls = CallsOf(MainSwf());
+  EXPECT_EQ(2, std::count(calls.begin(), calls.end(), "Enter"));
+}
