@@ -93,10 +93,13 @@ BLIT_ROW_TARGETS void FillRow16(uint8_t* p, int n, uint16_t word) {
 }
 
 BLIT_ROW_TARGETS void PackRow565(uint8_t* d, const uint8_t* s, int n) {
+  // Whole little-endian words, as the formats lay them out: 0xAARRGGBB gives
+  // (R >> 3) << 11 | (G >> 2) << 5 | (B >> 3) by masks and shifts.
   for (int i = 0; i < n; ++i) {
-    const unsigned w = Pack565(s[4 * i + 2], s[4 * i + 1], s[4 * i]);
-    d[2 * i] = static_cast<uint8_t>(w);
-    d[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+    uint32_t w;
+    std::memcpy(&w, s + 4 * i, 4);
+    const uint16_t packed = static_cast<uint16_t>(((w >> 8) & 0xF800) | ((w >> 5) & 0x07E0) | ((w >> 3) & 0x001F));
+    std::memcpy(d + 2 * i, &packed, 2);
   }
 }
 
