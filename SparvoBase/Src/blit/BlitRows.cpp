@@ -103,4 +103,23 @@ BLIT_ROW_TARGETS void PackRow565(uint8_t* d, const uint8_t* s, int n) {
   }
 }
 
+// RGB565 words blended with (r, g, b) at alpha a, full weight 256: every sum stays within
+// 255 * 256, so sixteen pixels go at once in 16-bit lanes.
+BLIT_ROW_TARGETS void BlendFillRow565(uint8_t* p, int n, unsigned r, unsigned g, unsigned b, unsigned a) {
+  const u16x16 w = u16x16{} + static_cast<uint16_t>(256 - a);
+  const u16x16 sr = u16x16{} + static_cast<uint16_t>(r * a), sg = u16x16{} + static_cast<uint16_t>(g * a),
+               sb = u16x16{} + static_cast<uint16_t>(b * a);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, p += 32) {
+    u16x16 d;
+    std::memcpy(&d, p, 32);
+    const u16x16 red = (((d >> 11) << 3) * w + sr) >> 11;
+    const u16x16 green = ((((d >> 5) & 0x3F) << 2) * w + sg) >> 10;
+    const u16x16 blue = (((d & 0x1F) << 3) * w + sb) >> 11;
+    d = (red << 11) | (green << 5) | blue;
+    std::memcpy(p, &d, 32);
+  }
+  for (; i < n; ++i, p += 2) Store16(p, Blend565(Load16(p), r, g, b, a));
+}
+
 }  // namespace blit
