@@ -298,7 +298,9 @@ bool CAppManager::LoginApp(int& result) {
   const char* folder = MainFolder(type);
   if (folder == nullptr) {
     // Nothing to start here: hold the turn to the update floor instead of spinning.
-    mDebugMPI.DebugOut(kDbgLvlCritical, "No main title on this platform\n");
+    static bool told = false;
+    if (!told) mDebugMPI.DebugOut(kDbgLvlCritical, "No main title on this platform\n");
+    told = true;
     mKernelMPI.TaskSleep(10);
   } else {
     const Glib::ustring base = CSystemData::Instance()->GetBasePath() + folder + "/";
