@@ -1,6 +1,8 @@
 // The library's process-wide state, in one unit so that its construction order is fixed:
 // the device-memory mutex first, then the core's library-wide descriptor, then the command
-// streams (destroyed first at unload, while the rest still stands).
+// streams (destroyed first at unload, while the rest still stands); the program mutex outlives
+// everything that holds programs.
+#include "program/ProgramState.h"
 #include "pxgpu/GpuOs.h"
 #include "tg4/Command.h"
 #include "tg4/Memory.h"
@@ -21,6 +23,9 @@ struct LibraryDevice {
 };
 LibraryDevice g_LibraryDevice;
 }  // namespace
+
+MutexLock g_ProgramMutex;
+ProgramState g_ProgramState;
 
 ObjectContainerT<Command> g_CommandContainer;
 
