@@ -79,6 +79,7 @@ TEST(DriverFrameBufferUnit, RegisterImageOfEachAttachment) {
   unit.ReleaseBuffer();
   EXPECT_EQ(nullptr, unit.GetTexture());
   EXPECT_EQ(0, unit.GetLevel());
+  rb->Release();
 }
 
 TEST(DriverFrameBufferUnit, AttachingTakesOneReferenceAndDropsTheOther) {

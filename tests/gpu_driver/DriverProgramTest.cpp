@@ -208,6 +208,12 @@ TEST_F(DriverProgram, ALinkWithoutTwoValidShadersFailsAndKeepsTheStatus) {
   EXPECT_EQ(0, program->IsValid());
   EXPECT_EQ(nullptr, program->GetLinkedProgram());
 
+  // A damaged binary is the linker's to refuse; the message reaches the info log.
+  const uint8_t garbage[7] = {0x00, 0x00, 0xD0, 0xC1, 0xFF, 0xFF, 0x7F};
+  ASSERT_EQ(1, program->GetFragmentShader()->SetBinary(garbage, sizeof garbage));
+  EXPECT_EQ(0, program->Link());
+  EXPECT_GT(program->GetLogLength(), 0);
+
   EGL::Program* lone = container.CreateProgram();
   lone->AttachShader(program->GetVertexShader());
   EXPECT_EQ(0, lone->Link());

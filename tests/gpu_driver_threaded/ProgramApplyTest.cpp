@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
@@ -31,7 +32,8 @@ class ProgramApply : public ::testing::Test {
   // The value of the last write to `reg` in this test's submission `index`.
   bool LastWrite(size_t index, uint32_t reg, uint32_t* value) const {
     bool found = false;
-    for (const auto& w : sim::Submissions().at(base + index).writes) {
+    const std::vector<sim::Submission> all = sim::Submissions();
+    for (const auto& w : all.at(base + index).writes) {
       if (w.first == reg) {
         *value = w.second;
         found = true;
@@ -98,7 +100,8 @@ TEST_F(ProgramApply, AProgramWhoseLastLinkFailedSendsNothing) {
   program->Apply(nullptr);
   cmd->Flush();
   ASSERT_TRUE(sim::WaitForSubmissions(base + 1, 5000));
-  for (const auto& w : sim::Submissions().at(base).writes) EXPECT_FALSE(w.first >= 0x800 && w.first <= 0x830) << w.first;
+  const std::vector<sim::Submission> all = sim::Submissions();
+  for (const auto& w : all.at(base).writes) EXPECT_FALSE(w.first >= 0x800 && w.first <= 0x830) << w.first;
 }
 
 }  // namespace
