@@ -8,6 +8,7 @@
 
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
+#include "pxgpu/host/GpuSimControl.h"
 #include "tg4/Program.h"
 
 namespace {
@@ -296,6 +297,14 @@ TEST_F(DriverProgram, TheSharedStackGrowsToTheLargestAndGoesWithTheLastProgram) 
   EXPECT_GT(second->GetSize(), smallSize);
   ASSERT_EQ(1, small->Link());  // a smaller need keeps the larger stack
   EXPECT_EQ(second, EGL::Program::GetSharedStack());
+  // A stack the device cannot give fails that link and leaves the others theirs.
+  EGL::Program* huge = tg4test::ProgramFrom(container, withStack(4096), kFragmentMain);
+  uint64_t live = pxgpu::sim::GetMemoryStats().liveBytes;
+  pxgpu::sim::SetByteCap(live > 0 ? live : 1);
+  EXPECT_EQ(0, huge->Link());
+  pxgpu::sim::SetByteCap(0);
+  EXPECT_EQ(second, EGL::Program::GetSharedStack());
+  huge->Release();
   EXPECT_EQ(2, EGL::Program::GetLiveCount());
   small->Release();
   EXPECT_EQ(second, EGL::Program::GetSharedStack());

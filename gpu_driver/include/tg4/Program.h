@@ -209,6 +209,7 @@ class TG4_API ProgramContainer : public NamedObjectContainerT<ProgramObject> {
 
  private:
   int Find(uint32_t name, uint32_t kind, ProgramObject** object);
+  int Remove(uint32_t name, uint32_t kind);
 };
 
 // The GL type of a linker value type; 0 for a type GL has no name for.

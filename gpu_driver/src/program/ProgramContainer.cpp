@@ -55,21 +55,17 @@ int ProgramContainer::GetProgram(uint32_t name, Program** program) {
   return error;
 }
 
-int ProgramContainer::DeleteShader(uint32_t name) {
+int ProgramContainer::Remove(uint32_t name, uint32_t kind) {
   if (name == 0) return 0;
   ProgramObject* found = nullptr;
-  int error = Find(name, ProgramObject::kShader, &found);
-  if (found != nullptr) found->Delete();
+  int error = Find(name, kind, &found);
+  if (found != nullptr) found->Delete();  // the name goes now; the object when its last holder lets go
   return error;
 }
 
-int ProgramContainer::DeleteProgram(uint32_t name) {
-  if (name == 0) return 0;
-  ProgramObject* found = nullptr;
-  int error = Find(name, ProgramObject::kProgram, &found);
-  if (found != nullptr) found->Delete();
-  return error;
-}
+int ProgramContainer::DeleteShader(uint32_t name) { return Remove(name, ProgramObject::kShader); }
+
+int ProgramContainer::DeleteProgram(uint32_t name) { return Remove(name, ProgramObject::kProgram); }
 
 // Programs go first, so that they drop their shader references before the shaders go.
 void ProgramContainer::ReleaseAll() {

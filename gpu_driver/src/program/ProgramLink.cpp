@@ -13,16 +13,20 @@ uint32_t Pair(uint32_t high, uint32_t low) { return high << 16 | (low & 0xFFFF);
 
 uint32_t PhysicalOf(const Memory* memory) { return memory != nullptr ? memory->GetPhysical() : 0; }
 
-// Grows the shared stack to `bytes`; false when no memory of that size can be had.
+// Grows the shared stack to `bytes`; false when no memory of that size can be had. The new
+// block is taken before the old one goes, so a failure leaves the programs linked before with
+// the stack they had.
 bool ReserveSharedStack(uint32_t bytes) {
   g_ProgramMutex.Lock();
   bool ok = true;
   Memory* stack = g_ProgramState.sharedStack;
   if (stack == nullptr || stack->GetSize() < bytes) {
-    g_ProgramState.sharedStack = nullptr;
-    if (stack != nullptr) stack->Release();
-    g_ProgramState.sharedStack = __drv_memory_alloc(bytes, 64);
-    ok = g_ProgramState.sharedStack != nullptr;
+    Memory* grown = __drv_memory_alloc(bytes, 64);
+    if (grown != nullptr) {
+      g_ProgramState.sharedStack = grown;
+      if (stack != nullptr) stack->Release();
+    }
+    ok = grown != nullptr;
   }
   g_ProgramMutex.UnLock();
   return ok;
