@@ -133,5 +133,7 @@ int Program::GetLog(int bufSize, char* buffer) const {
 }  // namespace EGL
 
 extern "C" void AppendProgramLog(const char* message) {
+  EGL::g_ProgramMutex.Lock();
   if (EGL::g_ProgramState.currentLog != nullptr) EGL::g_ProgramState.currentLog->Append(message);
+  EGL::g_ProgramMutex.UnLock();
 }

@@ -72,7 +72,9 @@ int Program::Link() {
   m_AttributeMask = 0;
   m_Valid = 0;
   m_Log.Clear();
+  g_ProgramMutex.Lock();
   g_ProgramState.currentLog = &m_Log;
+  g_ProgramMutex.UnLock();
 
   if (m_pVertex == nullptr || m_pFragment == nullptr || !m_pVertex->IsValid() || !m_pFragment->IsValid() ||
       m_pVertex->GetObject() == nullptr || m_pFragment->GetObject() == nullptr)
