@@ -24,7 +24,7 @@ void CapDeviceMemory() {
 
 TEST(DriverBuffer, AllocKeepsASingleOwnersBlockAndCopiesWhenAsked) {
   auto* buffer = new EGL::Buffer;
-  EXPECT_EQ(EGL::GL_STATIC_DRAW, buffer->GetUsage());
+  EXPECT_EQ(EGL::kGlStaticDraw, buffer->GetUsage());
   EXPECT_EQ(0u, buffer->GetPhysicalAddress());
   EXPECT_EQ(nullptr, buffer->GetVirtualPointer());
   ASSERT_EQ(1, buffer->Alloc(64, 0x88E8, 0));
@@ -48,7 +48,7 @@ TEST(DriverBuffer, AllocKeepsASingleOwnersBlockAndCopiesWhenAsked) {
 
 TEST(DriverBuffer, CopyFromMovesMemoryTheCoreStillReads) {
   auto* buffer = new EGL::Buffer;
-  ASSERT_EQ(1, buffer->Alloc(64, EGL::GL_STATIC_DRAW, 0));
+  ASSERT_EQ(1, buffer->Alloc(64, EGL::kGlStaticDraw, 0));
   std::vector<uint8_t> before(64, 0xAB);
   std::memcpy(buffer->GetVirtualPointer(), before.data(), 64);
   EGL::Memory* inFlight = buffer->GetMemory();
@@ -81,7 +81,7 @@ TEST(DriverBuffer, CopyFromMovesMemoryTheCoreStillReads) {
 
 TEST(DriverBuffer, AFailedMoveKeepsTheBufferAndCopiesNothing) {
   auto* buffer = new EGL::Buffer;
-  ASSERT_EQ(1, buffer->Alloc(kLarge, EGL::GL_STATIC_DRAW, 0));
+  ASSERT_EQ(1, buffer->Alloc(kLarge, EGL::kGlStaticDraw, 0));
   std::memset(buffer->GetVirtualPointer(), 0x5A, kLarge);
   EGL::Memory* inFlight = buffer->GetMemory();
   inFlight->AddRef();
@@ -92,7 +92,7 @@ TEST(DriverBuffer, AFailedMoveKeepsTheBufferAndCopiesNothing) {
   EXPECT_EQ(inFlight, buffer->GetMemory());
   EXPECT_EQ(0x5A, inFlight->GetVirtual()[0]);
 
-  EXPECT_EQ(0, buffer->Alloc(kLarge + 4, EGL::GL_STATIC_DRAW, 1));  // the old memory stays, the size is 0
+  EXPECT_EQ(0, buffer->Alloc(kLarge + 4, EGL::kGlStaticDraw, 1));  // the old memory stays, the size is 0
   EXPECT_EQ(inFlight, buffer->GetMemory());
   EXPECT_EQ(0u, buffer->GetSize());
   sim::SetByteCap(0);

@@ -19,8 +19,8 @@ EGL::Shader* ShaderFrom(EGL::ProgramContainer& container, EGL::SHADER_TYPE type,
 
 EGL::Program* ProgramFrom(EGL::ProgramContainer& container, const std::string& vertex, const std::string& fragment) {
   EGL::Program* program = container.CreateProgram();
-  EXPECT_EQ(0, program->AttachShader(ShaderFrom(container, EGL::GL_VERTEX_SHADER, vertex)));
-  EXPECT_EQ(0, program->AttachShader(ShaderFrom(container, EGL::GL_FRAGMENT_SHADER, fragment)));
+  EXPECT_EQ(0, program->AttachShader(ShaderFrom(container, EGL::kVertexShader, vertex)));
+  EXPECT_EQ(0, program->AttachShader(ShaderFrom(container, EGL::kFragmentShader, fragment)));
   return program;
 }
 

@@ -13,8 +13,8 @@
 
 namespace {
 
-using EGL::GL_FRAGMENT_SHADER;
-using EGL::GL_VERTEX_SHADER;
+using EGL::kFragmentShader;
+using EGL::kVertexShader;
 using tg4test::kFragmentMain;
 using tg4test::kVertexMain;
 
@@ -31,9 +31,9 @@ class DriverProgram : public ::testing::Test {
 
 TEST_F(DriverProgram, AttachAndDetachRules) {
   EGL::Program* program = container.CreateProgram();
-  EGL::Shader* vertex = container.CreateShader(GL_VERTEX_SHADER);
-  EGL::Shader* second = container.CreateShader(GL_VERTEX_SHADER);
-  EGL::Shader* fragment = container.CreateShader(GL_FRAGMENT_SHADER);
+  EGL::Shader* vertex = container.CreateShader(kVertexShader);
+  EGL::Shader* second = container.CreateShader(kVertexShader);
+  EGL::Shader* fragment = container.CreateShader(kFragmentShader);
   EXPECT_EQ(0, program->AttachShader(nullptr));
   EXPECT_EQ(0, program->AttachShader(vertex));
   EXPECT_EQ(0x502, program->AttachShader(second));
@@ -58,7 +58,7 @@ TEST_F(DriverProgram, AttachAndDetachRules) {
 
 TEST_F(DriverProgram, ContainerAnswersWithGlErrors) {
   EGL::Program* program0 = container.CreateProgram();  // name 0, as in a share group
-  EGL::Shader* shader = container.CreateShader(GL_VERTEX_SHADER);
+  EGL::Shader* shader = container.CreateShader(kVertexShader);
   EGL::Program* program = container.CreateProgram();
   ASSERT_EQ(0u, program0->GetName());
   ASSERT_EQ(1u, shader->GetName());

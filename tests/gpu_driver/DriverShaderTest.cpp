@@ -11,8 +11,8 @@
 
 namespace {
 
-using EGL::GL_FRAGMENT_SHADER;
-using EGL::GL_VERTEX_SHADER;
+using EGL::kFragmentShader;
+using EGL::kVertexShader;
 
 TEST(DriverLogString, GrowsInSteps_KeepsItsTextAndStartsAgainAfterClear) {
   EGL::LogString log;
@@ -51,7 +51,7 @@ TEST(DriverShader, SetSourceJoinsTheStringsAndARefusedCallKeepsTheOldSource) {
       {"nothing to join", 2, {"", nullptr}, {}, 0x501, "old"},
   };
   for (const SourceCase& c : cases) {
-    EGL::Shader& shader = *new EGL::Shader(GL_VERTEX_SHADER);
+    EGL::Shader& shader = *new EGL::Shader(kVertexShader);
     const char* old = "old";
     ASSERT_EQ(0, shader.SetSource(1, &old, nullptr));
     EXPECT_EQ(c.result, shader.SetSource(c.count, c.strings.data(), c.lengths.empty() ? nullptr : c.lengths.data()))
@@ -60,7 +60,7 @@ TEST(DriverShader, SetSourceJoinsTheStringsAndARefusedCallKeepsTheOldSource) {
     EXPECT_EQ(std::strlen(c.source), shader.GetSourceLength()) << c.what;
     shader.Release();
   }
-  EGL::Shader& shader = *new EGL::Shader(GL_VERTEX_SHADER);
+  EGL::Shader& shader = *new EGL::Shader(kVertexShader);
   EXPECT_EQ(0x501, shader.SetSource(1, nullptr, nullptr));
   EXPECT_EQ(nullptr, shader.GetSource());
   shader.Release();
@@ -69,7 +69,7 @@ TEST(DriverShader, SetSourceJoinsTheStringsAndARefusedCallKeepsTheOldSource) {
 TEST(DriverShader, SetBinaryCopiesTheObjectAndASourceLeavesItAlone) {
   tg4test::Result r = tg4test::Assemble(".shadertype fragment\nmain: .func kernel\nend\n");
   ASSERT_NE(nullptr, r.object) << r.error;
-  EGL::Shader& shader = *new EGL::Shader(GL_FRAGMENT_SHADER);
+  EGL::Shader& shader = *new EGL::Shader(kFragmentShader);
   EXPECT_EQ(1, shader.SetBinary(r.object->object, int(r.object->size)));
   EXPECT_EQ(1, shader.IsValid());
   ShaderObject* object = shader.GetObject();
@@ -91,7 +91,7 @@ TEST(DriverShader, SetBinaryCopiesTheObjectAndASourceLeavesItAlone) {
 TEST(DriverShader, CompileDropsTheObjectAndTheFrontEndGivesNone) {
   tg4test::Result r = tg4test::Assemble(".shadertype vertex\n.export gl_Position\nmain: .func kernel\nend\n");
   ASSERT_NE(nullptr, r.object) << r.error;
-  EGL::Shader& shader = *new EGL::Shader(GL_VERTEX_SHADER);
+  EGL::Shader& shader = *new EGL::Shader(kVertexShader);
   ASSERT_EQ(1, shader.SetBinary(r.object->object, int(r.object->size)));
   EXPECT_EQ(0, shader.Compile());  // no source
   EXPECT_EQ(nullptr, shader.GetObject());

@@ -45,7 +45,7 @@ TEST(DriverShareGroup, TeardownReleasesWhatObjectsStillAttach) {
   EGL::Program* program = tg4test::ProgramFrom(group->m_ProgramContainer, tg4test::kVertexMain, tg4test::kFragmentMain);
   ASSERT_EQ(1, program->Link());
   auto* buffer = static_cast<EGL::Buffer*>(group->m_BufferContainer.Create(uint32_t(EGL::NamedObject::kNoName)));
-  ASSERT_EQ(1, buffer->Alloc(64, EGL::GL_STATIC_DRAW, 0));
+  ASSERT_EQ(1, buffer->Alloc(64, EGL::kGlStaticDraw, 0));
   EXPECT_EQ(1u, texture->GetName());
   EXPECT_EQ(1u, fb->GetName());
   EXPECT_EQ(1u, buffer->GetName());

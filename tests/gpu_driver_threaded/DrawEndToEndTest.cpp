@@ -57,8 +57,8 @@ TEST(DrawEndToEnd, AssembleLinkDrawAndReadBackFromTheCore) {
   auto* group = static_cast<EGL::SharedContextES*>(EGL::g_SharedContextContainer.Create());
   ASSERT_NE(nullptr, group);
   EGL::ProgramContainer& programs = group->m_ProgramContainer;
-  EGL::Shader* vertex = programs.CreateShader(EGL::GL_VERTEX_SHADER);
-  EGL::Shader* fragment = programs.CreateShader(EGL::GL_FRAGMENT_SHADER);
+  EGL::Shader* vertex = programs.CreateShader(EGL::kVertexShader);
+  EGL::Shader* fragment = programs.CreateShader(EGL::kFragmentShader);
   {
     tg4test::Result v = tg4test::Assemble(kVertex);
     tg4test::Result f = tg4test::Assemble(kFragment);

@@ -10,7 +10,7 @@
 
 namespace EGL {
 
-constexpr uint32_t GL_STATIC_DRAW = 0x88E4;
+constexpr uint32_t kGlStaticDraw = 0x88E4;  // GL_STATIC_DRAW, the usage of a new buffer
 
 class TG4_API Buffer : public NamedObject {
  public:

@@ -14,7 +14,9 @@
 
 namespace EGL {
 
-enum SHADER_TYPE : uint32_t { GL_FRAGMENT_SHADER = 0x8B30, GL_VERTEX_SHADER = 0x8B31 };
+// The GL values of the two stages (GL_FRAGMENT_SHADER, GL_VERTEX_SHADER); own names, so that the
+// outside libraries' GL headers, which define those as macros, can come first.
+enum SHADER_TYPE : uint32_t { kFragmentShader = 0x8B30, kVertexShader = 0x8B31 };
 
 // GL results of the shader and program operations; 0 is no error.
 constexpr int kGlInvalidValue = 0x501;

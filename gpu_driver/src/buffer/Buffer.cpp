@@ -6,7 +6,7 @@
 
 namespace EGL {
 
-Buffer::Buffer() : m_pMemory(nullptr), m_Size(0), m_Usage(GL_STATIC_DRAW), m_Reserved() {}
+Buffer::Buffer() : m_pMemory(nullptr), m_Size(0), m_Usage(kGlStaticDraw), m_Reserved() {}
 
 Buffer::~Buffer() {
   if (m_pMemory != nullptr) m_pMemory->Release();

@@ -63,7 +63,7 @@ int Program::GetLiveCount() {
 
 int Program::AttachShader(Shader* shader) {
   if (shader == nullptr) return 0;
-  Shader*& slot = shader->GetType() == GL_FRAGMENT_SHADER ? m_pFragment : m_pVertex;
+  Shader*& slot = shader->GetType() == kFragmentShader ? m_pFragment : m_pVertex;
   if (slot != nullptr) return kGlInvalidOperation;
   shader->AddRef();
   slot = shader;

@@ -12,7 +12,7 @@ ProgramContainer::~ProgramContainer() { ReleaseAll(); }
 Object* ProgramContainer::NewObject() { return new (std::nothrow) Program; }
 
 Shader* ProgramContainer::CreateShader(SHADER_TYPE type) {
-  if (type != GL_VERTEX_SHADER && type != GL_FRAGMENT_SHADER) return nullptr;
+  if (type != kVertexShader && type != kFragmentShader) return nullptr;
   auto* shader = new (std::nothrow) Shader(type);
   if (shader == nullptr) return nullptr;
   if (!Link(shader)) {

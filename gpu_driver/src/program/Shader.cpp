@@ -63,7 +63,7 @@ int Shader::SetBinary(const void* data, int size) {
 int Shader::Compile() {
   DeleteObject();
   if (m_pSource == nullptr) return 0;
-  ShaderObject* object = zq_tg4_compile_shader(m_pSource, int(m_SourceLength), m_Type == GL_VERTEX_SHADER ? 1 : 0,
+  ShaderObject* object = zq_tg4_compile_shader(m_pSource, int(m_SourceLength), m_Type == kVertexShader ? 1 : 0,
                                                malloc, free, int(sizeof m_Message), m_Message);
   if (object == nullptr) return 0;
   m_pObject = object;
