@@ -1,0 +1,19 @@
+// Test control of the player's library stand-in: fire the registered notifications, read the
+// counts of registrations and orientation notices.
+#pragma once
+#include "FlashKobi.h"
+
+namespace FlashKobi {
+namespace Host {
+
+// Call the latest registered callback with its data; false when none is registered.
+FLASHKOBI_API bool FireExit();
+FLASHKOBI_API bool FireResume();
+FLASHKOBI_API int ExitRegistrations();
+FLASHKOBI_API int ResumeRegistrations();
+FLASHKOBI_API int OrientationNotifications();
+// Forget every registration and count.
+FLASHKOBI_API void Reset();
+
+}  // namespace Host
+}  // namespace FlashKobi
