@@ -45,6 +45,7 @@ void PX_JSON::save(FnInfo* fn) {
   OZM::CJSonFile document(path, 1);
   int isArray = 0;
   ext->IsInstanceOf(ext, object, "Array", &isArray);
-  document.mRoot = isArray != 0 ? FillJsonArray(ext, object) : FillJsonObject(ext, object);
+  OZM::Value root = isArray != 0 ? FillJsonArray(ext, object) : FillJsonObject(ext, object);
+  document.mRoot.swap(root);
   document.Save();  // the outcome is not reported to the script
 }

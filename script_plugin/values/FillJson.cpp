@@ -19,12 +19,15 @@ const char* SkippedName(int i) {
   return names[i].c_str();
 }
 
+// Moves a fresh value in without copying it.
+void Put(OZM::Value& to, OZM::Value&& from) { to.swap(from); }
+
 class Walk {
  public:
   explicit Walk(ExtensionInterface* ext) : mExt(ext) {}
 
   void FillObject(void* object, OZM::Value& out, int depth) {
-    out = OZM::Value(OZM::objectValue);
+    Put(out, OZM::Value(OZM::objectValue));
     Enter(object);
     Each(object, 0, [&](void* value, const char* name) {
       if (name == nullptr || std::strcmp(name, SkippedName(0)) == 0 || std::strcmp(name, SkippedName(1)) == 0) return;
@@ -34,7 +37,7 @@ class Walk {
   }
 
   void FillArray(void* array, OZM::Value& out, int depth) {
-    out = OZM::Value(OZM::arrayValue);
+    Put(out, OZM::Value(OZM::arrayValue));
     Enter(array);
     Each(array, kArrayLeadingProperties, [&](void* value, const char*) {
       Member(value, depth, "element", [&]() -> OZM::Value& { return out[out.size()]; });
@@ -68,26 +71,26 @@ class Walk {
       case kExtTypeInt: {
         int n = 0;
         mExt->GetInt(mExt, value, &n);
-        place() = OZM::Value(n);
+        Put(place(), OZM::Value(n));
         break;
       }
       case kExtTypeDouble: {
         double d = 0;
         mExt->GetDouble(mExt, value, &d);
-        place() = OZM::Value(d);
+        Put(place(), OZM::Value(d));
         break;
       }
       case kExtTypeString: {
         char* text = nullptr;
         mExt->GetString(mExt, value, &text);
-        place() = OZM::Value(text != nullptr ? text : "");
+        Put(place(), OZM::Value(text != nullptr ? text : ""));
         mExt->FreeString(mExt, text);
         break;
       }
       case kExtTypeBool: {
         int truth = 0;
         mExt->GetBool(mExt, value, &truth);
-        place() = OZM::Value(truth != 0);
+        Put(place(), OZM::Value(truth != 0));
         break;
       }
       case kExtTypeObject: {
@@ -127,7 +130,7 @@ class Walk {
 }  // namespace
 
 OZM::Value FillJsonObject(ExtensionInterface* ext, void* object) {
-  OZM::Value out;
+  OZM::Value out;  // returned in place
   Walk(ext).FillObject(object, out, 1);
   return out;
 }

@@ -22,8 +22,11 @@ enum { kTypeUnset = 32, kTypeUndefined = 33, kTypeNull = 34, kTypeBadArgument = 
 
 class ScriptHost {
  public:
-  ScriptHost();
-  ~ScriptHost();
+  // Unchecked: handles are trusted and only counted, so that a benchmark measures the plug-in
+  // rather than the host's bookkeeping.
+  enum class Checking { Checked, Unchecked };
+  explicit ScriptHost(Checking checking = Checking::Checked);
+  ~ScriptHost();  // frees what is still live (checked hosts), cycles included
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
 
@@ -45,6 +48,9 @@ class ScriptHost {
   void SetProperty(void* object, const std::string& name, void* value);
   void Retain(void* object);
   void ReleaseObject(void* object);
+  // Drops the object's properties and elements (the host has no collector: cycles are broken
+  // by hand before their objects can go).
+  void Empty(void* object);
 
   // Reading values and objects back.
   Kind KindOf(void* value);

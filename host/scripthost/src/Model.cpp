@@ -13,25 +13,27 @@ void ScriptHost::Model::Fail(const char* what, const void* handle) {
 
 Value* ScriptHost::Model::CheckValue(void* handle) {
   Value* v = static_cast<Value*>(handle);
-  if (values.count(v) == 0) Fail("not a live value", handle);
+  if (checked && values.count(v) == 0) Fail("not a live value", handle);
   return v;
 }
 
 Object* ScriptHost::Model::CheckObject(void* handle) {
   if (handle == nullptr) return nullptr;
   Object* o = static_cast<Object*>(handle);
-  if (objects.count(o) == 0) Fail("not a live object", handle);
+  if (checked && objects.count(o) == 0) Fail("not a live object", handle);
   return o;
 }
 
 Value* ScriptHost::Model::NewValue() {
   Value* v = new Value();
-  values.insert(v);
+  ++valueCount;
+  if (checked) values.insert(v);
   return v;
 }
 
 void ScriptHost::Model::ReleaseValue(Value* v) {
-  values.erase(v);
+  --valueCount;
+  if (checked) values.erase(v);
   Clear(*v);
   delete v;
 }
@@ -39,7 +41,8 @@ void ScriptHost::Model::ReleaseValue(Value* v) {
 Object* ScriptHost::Model::NewObject(const std::string& className) {
   Object* o = new Object();
   o->className = className;
-  objects.insert(o);
+  ++objectCount;
+  if (checked) objects.insert(o);
   return o;
 }
 
@@ -56,7 +59,8 @@ void ScriptHost::Model::Release(Object* o) {
   while (!dead.empty()) {
     Object* d = dead.back();
     dead.pop_back();
-    objects.erase(d);
+    --objectCount;
+    if (checked) objects.erase(d);
     auto drop = [&](Value& v) {
       if (v.object != nullptr && --v.object->refs == 0) dead.push_back(v.object);
       v.object = nullptr;

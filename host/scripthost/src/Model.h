@@ -1,6 +1,7 @@
 // The script host's value and object model. Handles handed to the plug-in are the addresses of
 // Value and Object records; every one is checked against the live sets before use.
 #pragma once
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -32,6 +33,13 @@ struct Object {
   void* native = nullptr;
 };
 
+// Handles are heap addresses: spread their bits before they pick a bucket.
+struct HandleHash {
+  size_t operator()(const void* p) const {
+    return static_cast<size_t>((reinterpret_cast<uintptr_t>(p) >> 4) * 0x9E3779B97F4A7C15ull >> 16);
+  }
+};
+
 // The table the plug-in receives, followed by the way back to its model.
 struct HostTable {
   ExtensionInterface ext;
@@ -41,9 +49,12 @@ struct HostTable {
 struct ScriptHost::Model {
   HostTable table;
   std::recursive_mutex lock;
-  std::unordered_set<Value*> values;
-  std::unordered_set<Object*> objects;
-  std::unordered_set<char*> texts;
+  bool checked = true;  // unchecked: handles are trusted and only counted (benchmarks)
+  size_t valueCount = 0;
+  size_t objectCount = 0;
+  std::unordered_set<Value*, HandleHash> values;
+  std::unordered_set<Object*, HandleHash> objects;
+  std::unordered_set<char*, HandleHash> texts;
   std::unordered_map<std::string, const PluginClassInfo*> classes;
   std::string refusal;
   std::vector<MethodCall> calls;

@@ -2,6 +2,8 @@
 // plug-in's script classes the way the player does.
 #include "ScriptHost.h"
 
+#include <cstdlib>
+
 #include "Model.h"
 
 namespace pxscript {
@@ -10,12 +12,18 @@ namespace {
 typedef std::lock_guard<std::recursive_mutex> Guard;
 }
 
-ScriptHost::ScriptHost() : mModel(new Model()) {
+ScriptHost::ScriptHost(Checking checking) : mModel(new Model()) {
+  mModel->checked = checking == Checking::Checked;
   FillTable(mModel->table.ext);
   mModel->table.model = mModel.get();
 }
 
-ScriptHost::~ScriptHost() {}
+ScriptHost::~ScriptHost() {
+  Guard g(mModel->lock);
+  for (Object* o : mModel->objects) delete o;
+  for (Value* v : mModel->values) delete v;
+  for (char* t : mModel->texts) std::free(t);
+}
 
 ExtensionInterface* ScriptHost::Interface() { return &mModel->table.ext; }
 
@@ -83,6 +91,19 @@ void ScriptHost::SetProperty(void* object, const std::string& name, void* value)
   mModel->Assign(mModel->Property(o, name), *mModel->CheckValue(value));
 }
 
+void ScriptHost::Empty(void* object) {
+  Guard g(mModel->lock);
+  Object* o = mModel->CheckObject(object);
+  if (o == nullptr) return;
+  // Emptied first, then released: a release may free this very object.
+  std::deque<std::pair<std::string, Value>> properties;
+  std::vector<Value> elements;
+  properties.swap(o->properties);
+  elements.swap(o->elements);
+  for (auto& p : properties) mModel->Clear(p.second);
+  for (auto& e : elements) mModel->Clear(e);
+}
+
 void ScriptHost::Retain(void* object) {
   Guard g(mModel->lock);
   mModel->Retain(mModel->CheckObject(object));
@@ -142,7 +163,7 @@ std::string ScriptHost::DescribeObject(void* object) {
 
 size_t ScriptHost::LiveValues() {
   Guard g(mModel->lock);
-  return mModel->values.size();
+  return mModel->valueCount;
 }
 size_t ScriptHost::LiveTexts() {
   Guard g(mModel->lock);
@@ -150,7 +171,7 @@ size_t ScriptHost::LiveTexts() {
 }
 size_t ScriptHost::LiveObjects() {
   Guard g(mModel->lock);
-  return mModel->objects.size();
+  return mModel->objectCount;
 }
 
 void ScriptHost::Attach(PluginInfo* record) {
