@@ -55,7 +55,8 @@ void ScriptHost::Model::Release(Object* o) {
   if (o == nullptr) return;
   if (o->refs <= 0) Fail("object released more often than held", o);
   if (--o->refs > 0) return;
-  std::vector<Object*> dead{o};
+  std::vector<Object*>& dead = dying;  // kept between calls: no allocation per object
+  dead.push_back(o);
   while (!dead.empty()) {
     Object* d = dead.back();
     dead.pop_back();

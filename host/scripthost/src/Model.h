@@ -56,6 +56,7 @@ struct ScriptHost::Model {
   std::unordered_set<Object*, HandleHash> objects;
   std::unordered_set<char*, HandleHash> texts;
   std::unordered_map<std::string, const PluginClassInfo*> classes;
+  std::vector<Object*> dying;  // objects being freed by Release
   std::string refusal;
   std::vector<MethodCall> calls;
   std::function<void(const MethodCall&, void*)> onCall;
