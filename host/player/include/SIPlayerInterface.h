@@ -5,6 +5,8 @@
 #pragma once
 #include <cstdint>
 
+#include "PluginInterface.h"
+
 class GenTimer;
 class SIInterface;
 class WMClientInterface;
@@ -53,16 +55,7 @@ struct FI_LargeInteger {
   uint32_t mHigh;
 };
 
-// The plug-in record (seven words); the loader writes the handle and the next link.
-struct PluginInfo {
-  void* mReserved0;
-  void* mReserved1;
-  const char* mName;
-  void (*mDestroyPlugin)(PluginInfo*);
-  void* mLibraryHandle;
-  void* mFirstClass;
-  PluginInfo* mNext;
-};
+// The plug-in records (PluginInfo and the rest) are declared in PluginInterface.h.
 
 typedef int FI_FileMode;
 typedef int FI_BitmapPixelFormat;

@@ -1,0 +1,111 @@
+// PX.JSON load and save through the script host, beside nlohmann::json reading and writing the
+// same files (both sides replace the file through a synced shadow file, as the device does).
+// The script host runs unchecked (values and objects counted, not looked up).
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "BenchDeviceRoot.h"
+#include "ScriptHost.h"
+#include "entry/PluginEntry.h"
+#include "pxos/DeviceRoot.h"
+
+namespace {
+benchroot::DeviceRoot gRoot;
+
+// Records of mixed members until the compact text reaches `bytes`.
+std::string Document(size_t bytes) {
+  nlohmann::json doc = nlohmann::json::array();
+  size_t size = 2;
+  for (int i = 0; size < bytes; ++i) {
+    nlohmann::json record = {{"id", i},
+                             {"name", "Item number " + std::to_string(i)},
+                             {"score", i * 0.5 + 0.25},
+                             {"done", i % 2 == 0},
+                             {"tags", {"alpha", "beta", i % 7}},
+                             {"nested", {{"x", i}, {"y", nullptr}, {"label", "n"}}}};
+    size += record.dump().size() + 1;
+    doc.push_back(std::move(record));
+  }
+  return doc.dump();
+}
+
+// The file of that size, written once per program.
+std::string FileFor(size_t bytes) {
+  std::string logical = "/PX/Bulk/Data/bench" + std::to_string(bytes) + ".json";
+  if (!std::ifstream(pxos::HostPath(logical)).good()) benchroot::WriteDeviceFile(logical, Document(bytes));
+  return logical;
+}
+
+struct Plugin {
+  Plugin() : host(pxscript::ScriptHost::Checking::Unchecked), record(InitPlugin(nullptr, host.Interface())) {
+    host.Attach(record);
+  }
+  ~Plugin() { record->mDestroyPlugin(record); }
+  pxscript::ScriptHost host;
+  PluginInfo* record;
+};
+
+void PxLoad(benchmark::State& state) {
+  const std::string path = FileFor(state.range(0));
+  Plugin p;
+  for (auto _ : state) {
+    void* result = p.host.Call("PX.JSON", "load", {p.host.String(path)});
+    p.host.Release(result);
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void NlohmannLoad(benchmark::State& state) {
+  const std::string host = pxos::HostPath(FileFor(state.range(0)));
+  for (auto _ : state) {
+    std::ifstream in(host, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    benchmark::DoNotOptimize(nlohmann::json::parse(text.str()));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void PxSave(benchmark::State& state) {
+  const std::string path = FileFor(state.range(0));
+  Plugin p;
+  void* value = p.host.Call("PX.JSON", "load", {p.host.String(path)});
+  for (auto _ : state) {
+    void* held = p.host.ObjectValue(p.host.ObjectOf(value));
+    p.host.Release(p.host.Call("PX.JSON", "save", {p.host.String(path + ".out"), held}));
+  }
+  p.host.Release(value);
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void NlohmannSave(benchmark::State& state) {
+  const std::string in = pxos::HostPath(FileFor(state.range(0)));
+  const std::string out = in + ".out";
+  std::ifstream file(in, std::ios::binary);
+  const nlohmann::json doc = nlohmann::json::parse(file);
+  for (auto _ : state) {
+    const std::string text = doc.dump() + "\n\n";
+    const std::string shadow = out + ".atomic";
+    FILE* f = std::fopen(shadow.c_str(), "w");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fflush(f);
+    fsync(fileno(f));
+    std::fclose(f);
+    std::rename(shadow.c_str(), out.c_str());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+}  // namespace
+
+BENCHMARK(PxLoad)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(NlohmannLoad)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(PxSave)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(NlohmannSave)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,314 @@
+// The registration table: the 57 script classes in registration order, their methods in
+// array order (kInstance marks an instance method, every other is a class function), and the
+// native handlers. Classes whose handlers are not built yet point at PendingHandler.
+#include "entry/ClassTable.h"
+
+#include "entry/PendingHandlers.h"
+#include "json/PX_JSON.h"
+
+namespace {
+const uint32_t kClass = kPluginClassFunction;
+const uint32_t kInstance = kPluginInstanceMethod;
+const PluginHandler kPending = PendingHandler;
+#define METHODS(rows) rows, sizeof(rows) / sizeof(rows[0])
+
+const MethodRow kAccelerometer[] = {
+    {"IsAccelerometerPresent", kClass, kPending},
+    {"StartAccelerometerListener", kClass, kPending},
+    {"GetAccelerometerEventQueue", kClass, kPending},
+    {"StopAccelerometerListener", kClass, kPending},
+    {"GetAccelerometerRate", kClass, kPending},
+    {"SetAccelerometerRate", kClass, kPending},
+    {"GetAccelerometerMode", kClass, kPending},
+    {"SetAccelerometerMode", kClass, kPending},
+    {"AllowOrientationChange", kClass, kPending},
+    {"GetOrientation", kClass, kPending},
+    {"SetOrientation", kClass, kPending},
+    {"AddOrientationListener", kClass, kPending},
+    {"RemoveOrientationListener", kClass, kPending},
+};
+const MethodRow kAppManager[] = {
+    {"PopApp", kClass, kPending},
+    {"PushApp", kClass, kPending},
+    {"ReplaceTopApp", kClass, kPending},
+    {"ReplaceAllWithApp", kClass, kPending},
+    {"IsBaseAppRelaunch", kClass, kPending},
+    {"GetPausable", kClass, kPending},
+    {"SetPausable", kClass, kPending},
+    {"MarkRecent", kClass, kPending},
+    {"EnableInactivity", kClass, kPending},
+};
+const MethodRow kGameViewFrameIO[] = {
+    {"ChangeViewFrame", kClass, kPending},
+    {"ShowVirtualButton", kClass, kPending},
+    {"BlinkVirtualButton", kClass, kPending},
+};
+const MethodRow kCartridge[] = {
+    {"GetCartridgeState", kClass, kPending},
+    {"StartCartridgeListener", kClass, kPending},
+    {"GetCartridgeEventQueue", kClass, kPending},
+    {"StopCartridgeListener", kClass, kPending},
+};
+const MethodRow kCConsumable[] = {
+    {"Get", kClass, kPending},
+    {"Receive", kClass, kPending},
+};
+const MethodRow kCCyo[] = {
+    {"__resolve", kClass, kPending},
+    {"IsLoaded", kInstance, kPending},
+    {"size", kInstance, kPending},
+    {"SetStatus", kInstance, kPending},
+    {"GetStatus", kInstance, kPending},
+    {"GetValue", kInstance, kPending},
+    {"GetAudio", kInstance, kPending},
+    {"GetCompletionParameters", kInstance, kPending},
+};
+const MethodRow kFile[] = {
+    {"close", kInstance, kPending},
+    {"write", kInstance, kPending},
+    {"writeline", kInstance, kPending},
+    {"read", kInstance, kPending},
+    {"readline", kInstance, kPending},
+    {"isfile", kClass, kPending},
+    {"isdir", kClass, kPending},
+    {"exists", kClass, kPending},
+    {"rm", kClass, kPending},
+    {"listdir", kClass, kPending},
+    {"getbulkfreebytes", kClass, kPending},
+    {"copyatomic", kClass, kPending},
+};
+const MethodRow kOS[] = {
+    {"system", kClass, kPending},
+};
+const MethodRow kFRLogging[] = {
+    {"LogError", kClass, kPending},
+    {"LogWarning", kClass, kPending},
+    {"LogInfo", kClass, kPending},
+    {"LogVerbose", kClass, kPending},
+    {"GetLogLevel", kClass, kPending},
+    {"SetLogLevel", kClass, kPending},
+};
+const MethodRow kJSON[] = {
+    {"load", kClass, PX_JSON::load},
+    {"save", kClass, PX_JSON::save},
+};
+const MethodRow kLogCActivityExit[] = {
+    {"__resolve", kClass, kPending},
+};
+const MethodRow kLogCTitleExit[] = {
+    {"__resolve", kClass, kPending},
+};
+const MethodRow kLogCUserLogOut[] = {
+    {"__resolve", kClass, kPending},
+};
+const MethodRow kLogCLogFile[] = {
+    {"SetCurrentProfile", kClass, kPending},
+    {"IsProfileSet", kClass, kPending},
+    {"Append", kClass, kPending},
+    {"__resolve", kClass, kPending},
+};
+const MethodRow kCMicroDownloads[] = {
+    {"get", kClass, kPending},
+};
+const MethodRow kCTrailers[] = {
+    {"get", kClass, kPending},
+};
+const MethodRow kCThemes[] = {
+    {"get", kClass, kPending},
+};
+const MethodRow kCMetaInfo[] = {
+    {"IsValid", kInstance, kPending},
+    {"IsHidden", kInstance, kPending},
+    {"SetHidden", kInstance, kPending},
+    {"GetProductId", kInstance, kPending},
+    {"SetProductId", kInstance, kPending},
+    {"GetPackageVersion", kInstance, kPending},
+    {"GetDeviceType", kInstance, kPending},
+    {"GetPackageName", kInstance, kPending},
+    {"SetPackageName", kInstance, kPending},
+    {"GetPackageId", kInstance, kPending},
+    {"SetPackageId", kInstance, kPending},
+    {"GetShortName", kInstance, kPending},
+    {"SetShortName", kInstance, kPending},
+    {"GetPackageType", kInstance, kPending},
+    {"SetPackageType", kInstance, kPending},
+    {"GetPublisher", kInstance, kPending},
+    {"GetDeveloper", kInstance, kPending},
+    {"SetDeveloper", kInstance, kPending},
+    {"GetPartNumber", kInstance, kPending},
+    {"SetPartNumber", kInstance, kPending},
+    {"GetIcon", kInstance, kPending},
+    {"SetIcon", kInstance, kPending},
+    {"GetPreviewImage", kInstance, kPending},
+    {"SetPreviewImage", kInstance, kPending},
+    {"GetLargeIcon", kInstance, kPending},
+    {"GetAppSo", kInstance, kPending},
+    {"GetTagInt", kInstance, kPending},
+    {"GetTagString", kInstance, kPending},
+    {"GetPathToUploadContent", kInstance, kPending},
+    {"SetPathToUploadContent", kInstance, kPending},
+    {"Save", kInstance, kPending},
+};
+const MethodRow kMicrophone[] = {
+    {"AddMicrophoneListener", kClass, kPending},
+    {"RemoveMicrophoneListener", kClass, kPending},
+    {"SetMicrophoneParameter", kClass, kPending},
+    {"GetMicrophoneParameter", kClass, kPending},
+    {"StartMicrophoneCapture", kClass, kPending},
+    {"StopMicrophoneCapture", kClass, kPending},
+};
+const MethodRow kCMilestones[] = {
+    {"Add", kClass, kPending},
+    {"Remove", kClass, kPending},
+    {"Get", kClass, kPending},
+    {"GetMatch", kClass, kPending},
+    {"ClearAll", kClass, kPending},
+};
+const MethodRow kCPlayerProfile[] = {
+    {"__resolve", kClass, kPending},
+    {"GetName", kInstance, kPending},
+    {"SetName", kInstance, kPending},
+    {"GetGrade", kInstance, kPending},
+    {"SetGrade", kInstance, kPending},
+    {"GetGradeRange", kInstance, kPending},
+    {"SetGradeRange", kInstance, kPending},
+    {"GetTheme", kInstance, kPending},
+    {"SetTheme", kInstance, kPending},
+    {"GetProfilePicture", kInstance, kPending},
+    {"SetProfilePicture", kInstance, kPending},
+    {"Save", kInstance, kPending},
+    {"IsValid", kInstance, kPending},
+    {"NewProfile", kInstance, kPending},
+    {"GetId", kInstance, kPending},
+    {"RemoveProfile", kInstance, kPending},
+    {"GetBadges", kInstance, kPending},
+    {"AddBadge", kInstance, kPending},
+    {"GetPetOnUI", kInstance, kPending},
+    {"SetPetOnUI", kInstance, kPending},
+    {"GetDialogOption", kInstance, kPending},
+    {"SetDialogOption", kInstance, kPending},
+    {"GetNumLoginsSinceLastConnect", kInstance, kPending},
+    {"SetNumLoginsSinceLastConnect", kInstance, kPending},
+};
+const MethodRow kPower[] = {
+    {"GetPowerState", kClass, kPending},
+    {"AddPowerListener", kClass, kPending},
+    {"RemovePowerListener", kClass, kPending},
+};
+const MethodRow kCSystem[] = {
+    {"GetCurrentPlayerID", kClass, kPending},
+    {"SetCurrentPlayerID", kClass, kPending},
+    {"GetLocale", kClass, kPending},
+    {"SetLocale", kClass, kPending},
+    {"GetProgramFileApps", kClass, kPending},
+    {"GetCartridgeApp", kClass, kPending},
+    {"AreCheatsEnabled", kClass, kPending},
+    {"GetVersionInfo", kClass, kPending},
+    {"GetFRDebugLevel", kClass, kPending},
+    {"SetFRDebugLevel", kClass, kPending},
+    {"SetCheatsEnabled", kClass, kPending},
+    {"GetClockOnUI", kClass, kPending},
+    {"SetClockOnUI", kClass, kPending},
+    {"Save", kClass, kPending},
+    {"IsValid", kClass, kPending},
+    {"GetLanguages", kClass, kPending},
+};
+const MethodRow kCSystemData[] = {
+    {"__resolve", kClass, kPending},
+    {"GetBasePath", kClass, kPending},
+    {"GetLocalDataPath", kClass, kPending},
+    {"GetUploadDataPath", kClass, kPending},
+    {"GetDataProfileGamePath", kClass, kPending},
+    {"GetCurrentTitlePath", kClass, kPending},
+    {"GetCurrentGameID", kClass, kPending},
+    {"SetKobiLegacyFlag", kClass, kPending},
+    {"GetKobiLegacyFlag", kClass, kPending},
+    {"GetTouchscreenSampleRate", kClass, kPending},
+    {"SetTouchscreenSampleRate", kClass, kPending},
+    {"ResetTouchscreenSampleRate", kClass, kPending},
+    {"GetBaseTutorialPath", kClass, kPending},
+    {"GetPetResourcesPath", kClass, kPending},
+    {"GetLocaleCode", kClass, kPending},
+    {"FindArt", kClass, kPending},
+    {"FindAudio", kClass, kPending},
+    {"IsPXPlatform", kClass, kPending},
+    {"FindWidget", kClass, kPending},
+};
+const MethodRow kRTC[] = {
+    {"__resolve", kClass, kPending},
+    {"GetSeconds", kClass, kPending},
+    {"SetRTC", kClass, kPending},
+    {"GetRTCAccuracy", kClass, kPending},
+    {"SetRTCAccuracy", kClass, kPending},
+};
+const MethodRow kTouchscreen[] = {
+    {"calibrate", kClass, kPending},
+    {"getRawX", kClass, kPending},
+    {"getRawY", kClass, kPending},
+};
+
+const ClassRow kRows[] = {
+    {"PX.Accelerometer", METHODS(kAccelerometer), nullptr, nullptr, 0},
+    {"PX.AppManager", METHODS(kAppManager), kPending, kPending, 1},
+    {"PX.GameViewFrameIO", METHODS(kGameViewFrameIO), nullptr, nullptr, 0},
+    {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
+    {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
+    {"PX.CCyo", METHODS(kCCyo), kPending, kPending, 0},
+    {"PX.File", METHODS(kFile), kPending, kPending, 0},
+    {"PX.OS", METHODS(kOS), nullptr, nullptr, 0},
+    {"PX.FRLogging", METHODS(kFRLogging), nullptr, nullptr, 0},
+    {"PX.JSON", METHODS(kJSON), nullptr, nullptr, 0},
+    {"PX.Logging.CHintRequest", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CWrongAnswer", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CHelpRequest", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CLevelUp", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CActivityExit", METHODS(kLogCActivityExit), kPending, kPending, 0},
+    {"PX.Logging.CGameExit", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CActivityStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CGameStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CRewardEarned", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CTitleExit", METHODS(kLogCTitleExit), kPending, kPending, 0},
+    {"PX.Logging.CCriticalError", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CCorrectAnswerTimed", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CSemiCorrectAnswer", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CLevelDown", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CDebugInfo", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CNewUser", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CUserLogOut", METHODS(kLogCUserLogOut), kPending, kPending, 0},
+    {"PX.Logging.CTitleStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CNavAreaStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CActivityPause", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CUserLogIn", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CCyoStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CTutorialExit", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CSemiCorrectAnswerTimed", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CActivityUnpause", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CTutorialStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CWrongAnswerTimed", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CLogFile", METHODS(kLogCLogFile), nullptr, nullptr, 0},
+    {"PX.Logging.CLowBatteryWarning", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CCorrectAnswer", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CCyoExit", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CNavAreaExit", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CGameAreaStart", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CGameAreaExit", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CAchievementEarned", nullptr, 0, kPending, kPending, 0},
+    {"PX.CMicroDownloads", METHODS(kCMicroDownloads), nullptr, nullptr, 0},
+    {"PX.CTrailers", METHODS(kCTrailers), nullptr, nullptr, 0},
+    {"PX.CThemes", METHODS(kCThemes), nullptr, nullptr, 0},
+    {"PX.CMetaInfo", METHODS(kCMetaInfo), kPending, kPending, 0},
+    {"PX.Microphone", METHODS(kMicrophone), kPending, kPending, 0},
+    {"PX.CMilestones", METHODS(kCMilestones), nullptr, nullptr, 0},
+    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), kPending, kPending, 0},
+    {"PX.Power", METHODS(kPower), nullptr, nullptr, 0},
+    {"PX.CSystem", METHODS(kCSystem), nullptr, nullptr, 0},
+    {"PX.CSystemData", METHODS(kCSystemData), nullptr, nullptr, 0},
+    {"PX.RTC", METHODS(kRTC), nullptr, nullptr, 0},
+    {"PX.Touchscreen", METHODS(kTouchscreen), nullptr, nullptr, 0},
+};
+}  // namespace
+
+const ClassRow* ScriptClassRows(size_t* count) {
+  *count = sizeof(kRows) / sizeof(kRows[0]);
+  return kRows;
+}

@@ -1,0 +1,6 @@
+// Handlers of script classes still to come: they do and store nothing.
+#include "entry/PendingHandlers.h"
+
+void PendingHandler(FnInfo*) {}
+void notifyOnExit(void*) {}
+void notifyOnResume(void*) {}

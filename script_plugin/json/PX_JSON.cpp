@@ -1,0 +1,51 @@
+// PX.JSON.load and save: a JSON document bound to the script's path, converted through the
+// value wrappers one way and FillJsonObject / FillJsonArray the other.
+#include "json/PX_JSON.h"
+
+#include "entry/PluginDebug.h"
+#include "json_file.h"
+#include "values/BaseValue.h"
+#include "values/FillJson.h"
+
+namespace {
+// The argument's text, freed through the player.
+Glib::ustring TextOf(ExtensionInterface* ext, void* value) {
+  char* text = nullptr;
+  ext->GetString(ext, value, &text);
+  Glib::ustring out = text != nullptr ? text : "";
+  ext->FreeString(ext, text);
+  return out;
+}
+}  // namespace
+
+void PX_JSON::load(FnInfo* fn) {
+  debugMPI_.DebugOut(kPluginTrace, "PX_JSON::load\n");
+  if (fn->mArgCount < 1) return;
+  ExtensionInterface* ext = fn->mExtension;
+  OZM::CJSonFile document(TextOf(ext, fn->mArgs[0]), 0);
+  if (document.Load() != 0) {
+    ext->SetSpecial(ext, fn->mResult, kExtSpecialBadArgument);
+  } else if (document.mRoot.isObject()) {
+    delete new ObjectValue(ext, &fn->mResult, document.mRoot, false);
+  } else if (document.mRoot.isArray()) {
+    delete new ArrayValue(ext, &fn->mResult, document.mRoot, false);
+  } else {
+    ext->SetSpecial(ext, fn->mResult, kExtSpecialBadArgument);
+  }
+}
+
+void PX_JSON::save(FnInfo* fn) {
+  debugMPI_.DebugOut(kPluginTrace, "PX_JSON::save\n");
+  if (fn->mArgCount < 1) return;
+  ExtensionInterface* ext = fn->mExtension;
+  Glib::ustring path = TextOf(ext, fn->mArgs[0]);
+  if (fn->mArgCount < 2) return;
+  void* object = nullptr;
+  ext->GetObject(ext, fn->mArgs[1], &object);
+  OZM::CJSonFile document(path, 1);
+  int isArray = 0;
+  ext->IsInstanceOf(ext, object, "Array", &isArray);
+  OZM::Value root = isArray != 0 ? FillJsonArray(ext, object) : FillJsonObject(ext, object);
+  document.mRoot.swap(root);
+  document.Save();  // the outcome is not reported to the script
+}

@@ -1,0 +1,109 @@
+// The script host's own model, as far as the plug-in's tests lean on it: arrays enumerate three
+// properties before their elements and are built from constructor arguments as elements;
+// references and live counts; loud failures on foreign or second releases and on the slots
+// the player never offers; the driver refuses a call of the wrong flag.
+#include <gtest/gtest.h>
+
+#include "PluginFixture.h"
+
+using pxscript::Kind;
+using pxscript::ScriptHost;
+
+TEST(ScriptHostModel, ArraysFromConstructorArgumentsAndTheirEnumeration) {
+  ScriptHost host;
+  ExtensionInterface* ext = host.Interface();
+  struct Case {
+    std::vector<void*> args;
+    const char* text;
+  } cases[] = {
+      {{}, "[]"},
+      {{host.Int(5)}, "[5]"},  // one number is an element, not a length
+      {{host.Bool(true), host.String("x"), host.Null()}, "[true,\"x\",null]"},
+  };
+  for (Case& c : cases) {
+    CallRecord call{"Array", c.args.data(), static_cast<int32_t>(c.args.size()), 0};
+    void* array = nullptr;
+    ext->ConstructObject(ext, &call, &array);
+    for (void* a : c.args) host.Release(a);
+    EXPECT_EQ(c.text, host.DescribeObject(array));
+    int count = -1, isArray = 0;
+    ext->GetPropertyCount(ext, array, &count);
+    ext->IsInstanceOf(ext, array, "Array", &isArray);
+    EXPECT_EQ(static_cast<int>(3 + c.args.size()), count);
+    EXPECT_EQ(1, isArray);
+    void* scratch = nullptr;
+    ext->NewValue(ext, &scratch, 0);
+    const char* name = nullptr;
+    ext->GetPropertyAt(ext, array, 0, scratch, &name);
+    EXPECT_STREQ("length", name);
+    EXPECT_EQ(static_cast<int>(c.args.size()), host.IntOf(scratch));
+    if (!c.args.empty()) {
+      ext->GetPropertyAt(ext, array, 3, scratch, &name);
+      EXPECT_STREQ("0", name);
+    }
+    ext->ReleaseValue(ext, scratch);
+    ext->ReleaseObject(ext, array);
+  }
+  EXPECT_EQ(0u, host.LiveObjects());
+  EXPECT_EQ(0u, host.LiveValues());
+}
+
+TEST(ScriptHostModel, PropertiesKeepInsertionOrderAndValuesHoldReferences) {
+  ScriptHost host;
+  void* inner = host.NewObject();
+  void* held = host.ObjectValue(inner);
+  void* outer = host.NewObject({{"z", host.Int(1)}, {"a", held}});
+  host.SetProperty(outer, "z", host.String("again"));  // replaces in place
+  EXPECT_EQ((std::vector<std::string>{"z", "a"}), host.PropertyNames(outer));
+  EXPECT_EQ(3, host.Refs(inner));  // the test's, its value's, the property's
+  host.Release(held);
+  host.ReleaseObject(inner);
+  EXPECT_EQ(1, host.Refs(inner));
+  host.ReleaseObject(outer);  // frees both
+  EXPECT_EQ(0u, host.LiveObjects());
+  EXPECT_EQ(2u, host.LiveValues());  // the two values made for the properties, still the test's
+}
+
+TEST(ScriptHostModel, TypeCodesAndConversions) {
+  ScriptHost host;
+  ExtensionInterface* ext = host.Interface();
+  void* values[] = {host.Int(-3), host.Double(2.5), host.String("7"), host.Bool(true), host.Null(),
+                    host.Undefined()};
+  const int codes[] = {0, 1, 4, 18, pxscript::kTypeNull, pxscript::kTypeUndefined};
+  const int ints[] = {-3, 2, 7, 1, 0, 0};
+  for (int i = 0; i < 6; ++i) {
+    int code = -1, n = -1;
+    ext->GetType(ext, values[i], &code);
+    ext->GetInt(ext, values[i], &n);
+    EXPECT_EQ(codes[i], code) << i;
+    EXPECT_EQ(ints[i], n) << i;
+    host.Release(values[i]);
+  }
+}
+
+TEST(ScriptHostModelDeathTest, ForeignAndSecondReleasesFailLoudly) {
+  ScriptHost host;
+  ExtensionInterface* ext = host.Interface();
+  void* v = host.Int(1);
+  host.Release(v);
+  EXPECT_DEATH(ext->ReleaseValue(ext, v), "not a live value");
+  char foreign[] = "x";
+  EXPECT_DEATH(ext->FreeString(ext, foreign), "not a text of GetString");
+  void* o = host.NewObject();
+  ext->ReleaseObject(ext, o);
+  EXPECT_DEATH(ext->ReleaseObject(ext, o), "not a live object");
+  EXPECT_DEATH(ext->mUnused4(), "does not offer");
+  EXPECT_DEATH(ext->mUnused26(), "does not offer");
+}
+
+TEST_F(PluginTest, DriverRefusesACallOfTheWrongFlag) {
+  HostCounts before = CountsOf(host);
+  EXPECT_EQ(nullptr, host.Call("PX.File", "readline"));
+  EXPECT_EQ("PX.File.readline is an instance method", host.LastRefusal());
+  void* file = host.Construct("PX.File");
+  EXPECT_EQ(nullptr, host.Invoke(file, "exists", {host.String("/")}));
+  EXPECT_EQ("PX.File.exists is a class function", host.LastRefusal());
+  EXPECT_EQ(nullptr, host.Call("PX.Nothing", "x"));
+  host.Destroy(file);
+  EXPECT_EQ(before, CountsOf(host));
+}
