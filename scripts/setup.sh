@@ -22,6 +22,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libcurl4-openssl-dev
   libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
+  lame libmpg123-dev python3-mutagen
 )
 
 missing=()

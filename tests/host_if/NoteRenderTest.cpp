@@ -1,0 +1,98 @@
+// The note list and mixer: saturation, windows, closing rules, and the empty patch set.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "MidiRenderer.h"
+#include "PatchManager.h"
+
+namespace {
+// A note with its own samples, as a patch set would have made them.
+CNote* NoteWithSamples(uint32_t start, uint32_t stop, int16_t value, uint8_t channel = 0) {
+  CNote* n = new CNote(start, 60, 100, 100, 0, 0, channel, false);
+  n->mStop = stop;
+  n->mBufferBytes = (stop - start) * 2;
+  n->mBuffer = static_cast<int16_t*>(MIDI_Malloc(n->mBufferBytes));
+  for (uint32_t i = 0; i < stop - start; ++i) n->mBuffer[i] = value;
+  return n;
+}
+
+TEST(NoteRender, OverlappingNotesMixWithSaturation) {
+  CMidiRenderer r;
+  r.AddNote(NoteWithSamples(0, 8, 30000), 0);
+  r.AddNote(NoteWithSamples(4, 12, 10000), 0);
+  r.AddNote(NoteWithSamples(2, 6, -32000, 1), 1);
+  r.AddNote(NoteWithSamples(2, 6, -32000, 1), 1);
+  std::vector<int16_t> out(10, 0);
+  r.Render(out.data(), 0, 10, 255);
+  // Each addition saturates, newest note first: -32000 - 32000 stops at -32768 before 30000 comes in.
+  EXPECT_EQ((std::vector<int16_t>{30000, 30000, -2768, -2768, 7232, 7232, 32767, 32767, 10000, 10000}), out);
+  // Only channel 1 with the filter; the window starts at sample 4.
+  std::vector<int16_t> one(4, 0);
+  r.Render(one.data(), 4, 8, 1);
+  EXPECT_EQ((std::vector<int16_t>{-32768, -32768, 0, 0}), one);
+}
+
+TEST(NoteRender, NotesEndedBeforeTheWindowAreDropped) {
+  CMidiRenderer r;
+  r.AddNote(NoteWithSamples(0, 4, 1), 0);
+  r.AddNote(NoteWithSamples(0, 100, 1), 0);
+  std::vector<int16_t> out(10, 0);
+  r.Render(out.data(), 10, 20, 255);
+  ASSERT_NE(nullptr, r.mHead);
+  EXPECT_EQ(nullptr, r.mHead->next);
+  EXPECT_EQ(100u, r.mHead->note->mStop);
+}
+
+TEST(NoteRender, ClosingFindsTheOpenNoteOfChannelAndKey) {
+  CMidiRenderer r;
+  r.AddNote(new CNote(0, 60, 100, 100, 0, 0, 0, false), 0);
+  r.AddNote(new CNote(10, 60, 100, 100, 0, 0, 1, false), 1);
+  EXPECT_EQ(0, r.FindAndCloseNote(61, 0, 50, 0, false));
+  EXPECT_EQ(1, r.FindAndCloseNote(60, 0, 50, 33, false));
+  EXPECT_EQ(0, r.FindAndCloseNote(60, 0, 60, 0, false));  // already closed
+  EXPECT_EQ(1, r.FindAndCloseNote(60, 1, 70, 0, true));   // held: stays open
+  EXPECT_EQ(10u, r.mHead->note->mStop);
+  EXPECT_EQ(1, r.CloseHeldNotes(1, 90));
+  EXPECT_EQ(90u, r.mHead->note->mStop);
+  EXPECT_EQ(50u, r.mHead->next->note->mStop);
+  EXPECT_EQ(33, r.mHead->next->note->mReleaseVelocity);
+  EXPECT_EQ(0, r.CloseHeldNotes(1, 95));
+}
+
+TEST(PatchManager, NoPatchSetMeansNoInstrumentAndSilentNotes) {
+  CPatchManager* pm = CPatchManager::GetInstance();
+  EXPECT_EQ(pm, CPatchManager::GetInstance());
+  EXPECT_EQ(1, pm->OpenPatchsetFile());
+  unsigned long extra = 7;
+  uint32_t samples = 0;
+  EXPECT_EQ(nullptr, pm->GetPatch(0, 0, 60, 100, 100, false, 1000, &extra, &samples));
+  EXPECT_EQ(nullptr, pm->GetPatch(0, 0, 36, 100, 100, true, 1000, &extra, &samples));
+  EXPECT_DOUBLE_EQ(1.0, pm->mAttenuation[0]);
+  EXPECT_DOUBLE_EQ(0.1, pm->mAttenuation[200]);
+  EXPECT_NEAR(1.5849e-5, pm->mAttenuation[960], 1e-8);
+  CNote note(0, 60, 100, 100, 0, 0, 0, false);
+  note.mStop = 500;
+  std::vector<int16_t> out(600, 0);
+  EXPECT_EQ(1, CMidiRenderer::Mix(out.data(), 0, 600, &note));
+  EXPECT_EQ(nullptr, note.mBuffer);
+  EXPECT_EQ(0, CMidiRenderer::Mix(out.data(), 500, 600, &note));
+}
+
+TEST(PatchManager, ResamplingHelpers) {
+  const int16_t in[4] = {1, 2, 3, 4};
+  int16_t up[8] = {};
+  Upsample(in, up, 4, 8, 2.0);
+  EXPECT_EQ((std::vector<int16_t>{1, 0, 2, 0, 3, 0, 4, 0}), std::vector<int16_t>(up, up + 8));
+  int16_t clamp[3] = {};
+  Upsample(in, clamp, 4, 3, 1.0);
+  EXPECT_EQ((std::vector<int16_t>{1, 2, 4}), std::vector<int16_t>(clamp, clamp + 3));
+  int16_t down[6] = {};
+  Downsample(in, down, 4, 6, 2.0);
+  EXPECT_EQ((std::vector<int16_t>{1, 2, 2, 3, 3, 4}), std::vector<int16_t>(down, down + 6));
+  const unsigned char le[4] = {0x34, 0x12, 0x78, 0x56};
+  EXPECT_EQ(0x1234, ReadU16(le));
+  EXPECT_EQ(0x56781234u, ReadU32(le));
+}
+}  // namespace
