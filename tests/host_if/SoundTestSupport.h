@@ -1,0 +1,57 @@
+// The player's sound callbacks, recorded (they arrive on the audio thread too), and a test
+// player whose callback tables carry them.
+#pragma once
+#include <mutex>
+#include <vector>
+
+#include "SIPlayerSound.h"
+#include "TestPlayer.h"
+
+class SoundRecorder {
+ public:
+  static SoundRecorder& Get() {
+    static SoundRecorder recorder;
+    return recorder;
+  }
+  std::vector<int> Events() {
+    std::lock_guard<std::mutex> g(mLock);
+    return mEvents;
+  }
+  int Played() {
+    std::lock_guard<std::mutex> g(mLock);
+    return mPlayed;
+  }
+  int FormatCalls() {
+    std::lock_guard<std::mutex> g(mLock);
+    return mFormatCalls;
+  }
+  SI_SoundCallbacks mTable{nullptr, StreamFormat, BufferPlayed, nullptr, EventState};
+
+ private:
+  static void StreamFormat(SI_PlayerObject*, FI_StreamSoundInfo*, unsigned long*) {
+    std::lock_guard<std::mutex> g(Get().mLock);
+    ++Get().mFormatCalls;
+  }
+  static void BufferPlayed(SI_PlayerObject*) {
+    std::lock_guard<std::mutex> g(Get().mLock);
+    ++Get().mPlayed;
+  }
+  static void EventState(SI_PlayerObject*, int state) {
+    std::lock_guard<std::mutex> g(Get().mLock);
+    Get().mEvents.push_back(state);
+  }
+  std::mutex mLock;
+  std::vector<int> mEvents;
+  int mPlayed = 0;
+  int mFormatCalls = 0;
+};
+
+// A started test player whose sound callbacks are recorded.
+class SoundPlayer : public TestPlayer {
+ public:
+  SoundPlayer() {
+    mCallbackTables[kSICallbacksSound] = &SoundRecorder::Get().mTable;
+    Start();
+  }
+  MM_Object* Movie() { return &mMovie; }
+};
