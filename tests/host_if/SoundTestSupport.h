@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "SIInterface.h"
 #include "SIPlayerSound.h"
 #include "TestPlayer.h"
 
