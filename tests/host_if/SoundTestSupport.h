@@ -26,6 +26,11 @@ class SoundRecorder {
     std::lock_guard<std::mutex> g(mLock);
     return mFormatCalls;
   }
+  void Clear() {
+    std::lock_guard<std::mutex> g(mLock);
+    mEvents.clear();
+    mPlayed = mFormatCalls = 0;
+  }
   SI_SoundCallbacks mTable{nullptr, StreamFormat, BufferPlayed, nullptr, EventState};
 
  private:
