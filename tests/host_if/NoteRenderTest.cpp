@@ -96,3 +96,71 @@ TEST(PatchManager, ResamplingHelpers) {
   EXPECT_EQ(0x56781234u, ReadU32(le));
 }
 }  // namespace
+
+namespace {
+// A patch set in the DLS level 1 layout: one melodic instrument (bank 0, program 0) with one
+// region over every key and velocity, and one 16-bit wave of the given samples at 22050 Hz.
+std::string Chunk(const std::string& id, const std::string& body) {
+  std::string c = id;
+  uint32_t n = static_cast<uint32_t>(body.size());
+  c += std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + body;
+  if (n & 1) c += '\0';
+  return c;
+}
+std::string List(const std::string& type, const std::string& body) { return Chunk("LIST", type + body); }
+std::string U16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
+
+std::string PatchSet(const std::vector<int16_t>& wave, uint32_t bankField) {
+  std::string rgn = Chunk("rgnh", U16(0) + U16(127) + U16(0) + U16(127) + U16(0) + U16(0)) +
+                    Chunk("wsmp", U32(20) + U16(60) + U16(0) + U32(0) + U32(0) + U32(0)) +
+                    Chunk("wlnk", U16(0) + U16(0) + U32(1) + U32(0));
+  std::string ins = Chunk("insh", U32(1) + U32(bankField) + U32(0)) + List("lrgn", List("rgn ", rgn));
+  std::string data(reinterpret_cast<const char*>(wave.data()), wave.size() * 2);
+  std::string fmt = U16(1) + U16(1) + U32(22050) + U32(44100) + U16(2) + U16(16);
+  std::string body = "DLS " + List("lins", List("ins ", ins)) + List("wvpl", List("wave", Chunk("fmt ", fmt) +
+                                                                                        Chunk("data", data)));
+  return Chunk("RIFF", body);
+}
+
+TEST(PatchManager, LoadedPatchSetGivesPitchedSamplesWithTheirEnvelope) {
+  std::vector<int16_t> wave(100);
+  for (int i = 0; i < 100; ++i) wave[i] = static_cast<int16_t>(100 * (i + 1));
+  static std::string set;
+  set = "junk" + PatchSet(wave, 0);
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  ASSERT_EQ(1, pm->PreloadInstruments());
+  ASSERT_EQ(1, pm->PreloadSamples());
+  ASSERT_EQ(1u, pm->mWaves.size());
+  EXPECT_EQ(100u, pm->mWaves[0].samples);
+  unsigned long extra = 9;
+  uint32_t samples = 0;
+  // The unity key: the wave as it is, full gain for the first fifth, then a fade to zero.
+  int16_t* same = pm->GetPatch(0, 0, 60, 127, 127, false, 1000, &extra, &samples);
+  ASSERT_NE(nullptr, same);
+  EXPECT_EQ(1000u, samples);
+  EXPECT_EQ(0u, extra);  // no articulation: no release tail
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(wave[i], same[i]) << i;
+  for (int i = 100; i < 1000; ++i) ASSERT_EQ(0, same[i]) << i;
+  MIDI_Free(same);
+  // An octave up steps through the wave twice as fast.
+  int16_t* up = pm->GetPatch(0, 0, 72, 127, 127, false, 400, &extra, &samples);
+  ASSERT_NE(nullptr, up);
+  for (int j = 0; j < 50; ++j) ASSERT_EQ(wave[2 * j], up[j]) << j;
+  MIDI_Free(up);
+  // Another bank falls back to bank zero; the drum bank is empty.
+  EXPECT_NE(nullptr, CPatchBank::FindInstrument(5, 0, false));
+  EXPECT_EQ(nullptr, CPatchBank::FindInstrument(0, 0, true));
+  // A note renders through its patch once one exists: a fifth at full gain, then the fade.
+  CNote note(0, 60, 127, 127, 0, 0, 0, false);
+  note.mStop = 100;
+  std::vector<int16_t> out(100, 0);
+  EXPECT_EQ(1, CMidiRenderer::Mix(out.data(), 0, 100, &note));
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(i < 20 ? wave[i] : static_cast<int16_t>(wave[i] * ((100 - i) / 80.0)), out[i]) << i;
+  }
+  CPatchBank::FreeAll();
+}
+}  // namespace

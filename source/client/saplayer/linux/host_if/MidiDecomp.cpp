@@ -28,9 +28,13 @@ void BuildTables() {
 }
 }  // namespace
 
-CMidiDecomp::CMidiDecomp() {
+void CMidiDecomp::InitTables() {
   static std::once_flag tables;
   std::call_once(tables, BuildTables);
+}
+
+CMidiDecomp::CMidiDecomp() {
+  InitTables();
   Reset();
 }
 

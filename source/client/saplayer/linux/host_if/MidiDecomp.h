@@ -23,6 +23,9 @@ class CMidiDecomp : public CSoundDecomp {
   long Decompress(short* out, long count) override;
   int SetupSelf(CSound* sound, bool flag) override;
 
+  // Builds freqMap and volTable once per process (the first decompressor or patch lookup).
+  static void InitTables();
+
   HOSTIF_API static uint32_t freqMap[128];  // milli-hertz
   HOSTIF_API static double volTable[128];
   HOSTIF_API static unsigned char drumChannel;

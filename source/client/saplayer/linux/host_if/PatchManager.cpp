@@ -18,6 +18,7 @@ double TimeCents(int32_t t) { return std::pow(2.0, t / 78643200.0); }
 }  // namespace
 
 CPatchManager::CPatchManager() : mScratch(1u << 19) {
+  CMidiDecomp::InitTables();
   for (int i = 0; i <= 960; ++i) mAttenuation[i] = std::pow(10.0, -i / 200.0);
 }
 

@@ -13,26 +13,9 @@
 
 #include "HostOutput.h"
 #include "MidiDecomp.h"
+#include "SoundLocks.h"
 
 namespace {
-class BufferLock {
- public:
-  explicit BufferLock(pthread_mutex_t* m) : mMutex(m) { pthread_mutex_lock(mMutex); }
-  ~BufferLock() { pthread_mutex_unlock(mMutex); }
-
- private:
-  pthread_mutex_t* mMutex;
-};
-
-class PlatformLock {
- public:
-  explicit PlatformLock(MPCriticalSection& s) : mSection(s) { mSection.Lock(); }
-  ~PlatformLock() { mSection.Unlock(); }
-
- private:
-  MPCriticalSection& mSection;
-};
-
 int RateOfCode(int code) {
   static const int kRates[8] = {0, 5512, 11025, 22050, 44100, 8000, 16000, 32000};
   return code >= 1 && code <= 7 ? kRates[code] : 0;
@@ -96,14 +79,14 @@ void SoundObject::BufferPlayed() {
 
 void SoundObject::TimerTick(unsigned long) {
   if (mClosePending.load()) {
-    PlatformLock p(mPlatformLock);
+    SoundPlatformLock p(mPlatformLock);
     if (mClosePending.load()) ClosePlatformSound();
   }
   if (!mPaused) Notify();
 }
 
 void SoundObject::Notify() {
-  BufferLock b(mBufferLock);
+  SoundBufferLock b(mBufferLock);
   const unsigned long now = GetTime();
   for (int i = 0; i < mBufferCount; ++i) {
     if (mState[i] != 2 || now <= mCompletion[i]) continue;
@@ -122,11 +105,11 @@ unsigned long SoundObject::GetCompletionTime(int bytes) {
 }
 
 int SoundObject::InitializePlatformSound(const FI_StreamSoundInfo& format) {
-  PlatformLock p(mPlatformLock);
+  SoundPlatformLock p(mPlatformLock);
   // A sound that ended on the audio thread left its stream stopped: open a new one.
   if (mPlatformOpen && mClosePending.load()) ClosePlatformSound();
   if (mPlatformOpen) {
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     mLastCompletion = 0;
     for (int i = 0; i < mBufferCount; ++i) {
       if (!(i == mPlayIndex && mState[i] == 1)) mState[i] = 0;
@@ -144,7 +127,7 @@ int SoundObject::InitializePlatformSound(const FI_StreamSoundInfo& format) {
   const int sampleSize = format.sampleSizeCode == 1 ? 8 : 16;
   {
     // The ring stands before the device calls back.
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     mBytesPerFrame = bytesPerFrame;
     mBufferSize = 1024 * bytesPerFrame;
     for (int i = 0; i < kBuffers; ++i) {
@@ -164,7 +147,7 @@ int SoundObject::InitializePlatformSound(const FI_StreamSoundInfo& format) {
   }
   HostOutput("Opening the sound device\n");
   if (!mOutput.OpenDevice(channels, sampleSize, rate, mBufferSize, "/dev/dsp")) {
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     for (auto& buf : mBuffers) {
       delete[] buf.data;
       buf.data = nullptr;
@@ -179,16 +162,16 @@ int SoundObject::InitializePlatformSound(const FI_StreamSoundInfo& format) {
 
 void SoundObject::ClosePlatformSound() {
   HostOutput("Closing platform sound \n");
-  PlatformLock p(mPlatformLock);
+  SoundPlatformLock p(mPlatformLock);
   {
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     mPlatformOpen = 0;
     mMode = kIdle;
     mClosePending.store(false);
   }
   HostOutput("Closing Sound\n");
   mOutput.CloseDevice();
-  BufferLock b(mBufferLock);
+  SoundBufferLock b(mBufferLock);
   mLastCompletion = 0;
   for (int i = 0; i < kBuffers; ++i) {
     delete[] mBuffers[i].data;
@@ -215,7 +198,7 @@ short SoundObject::PauseSound() {
 
 short SoundObject::ResumeSound() {
   if (mPaused) {
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     const unsigned long paused = GetTime() - mPauseStart;
     for (int i = 0; i < mBufferCount; ++i) {
       if (mState[i] == 2) mCompletion[i] += paused;
@@ -227,14 +210,14 @@ short SoundObject::ResumeSound() {
 }
 
 short SoundObject::OpenStreamSoundDevice() {
-  PlatformLock p(mPlatformLock);
+  SoundPlatformLock p(mPlatformLock);
   {
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     mMode = kStream;
   }
   int ok = InitializePlatformSound(mStreamFormat);
   if (!ok) {
-    BufferLock b(mBufferLock);
+    SoundBufferLock b(mBufferLock);
     mMode = kIdle;
   }
   return static_cast<short>(ok);
@@ -242,14 +225,14 @@ short SoundObject::OpenStreamSoundDevice() {
 
 short SoundObject::CloseStreamSoundDevice() {
   HostOutput("SoundObject::CloseStreamSoundDevice\n");
-  BufferLock b(mBufferLock);
+  SoundBufferLock b(mBufferLock);
   mMode = kStreamClosing;
   return 1;
 }
 
 short SoundObject::PlayStreamSoundBuffer(const void* data) {
-  PlatformLock p(mPlatformLock);
-  BufferLock b(mBufferLock);
+  SoundPlatformLock p(mPlatformLock);
+  SoundBufferLock b(mBufferLock);
   // Nothing to copy, or no ring to copy into (the stream device is not open).
   if (data == nullptr || mBufferCount == 0 || mWriteIndex < 0) return 0;
   const int i = mWriteIndex;

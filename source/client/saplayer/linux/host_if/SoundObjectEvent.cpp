@@ -4,29 +4,22 @@
 
 #include "HostOutput.h"
 #include "MidiDecomp.h"
+#include "SoundLocks.h"
 #include "SoundObject.h"
 
 namespace {
-class BufferLock {
- public:
-  explicit BufferLock(pthread_mutex_t* m) : mMutex(m) { pthread_mutex_lock(mMutex); }
-  ~BufferLock() { pthread_mutex_unlock(mMutex); }
-
- private:
-  pthread_mutex_t* mMutex;
-};
 const unsigned long kMpegFlags = 0x1010001;
 }  // namespace
 
 short SoundObject::PlaySound(const void* data, unsigned long length, unsigned long loops) {
-  mPlatformLock.Lock();
+  SoundPlatformLock platform(mPlatformLock);
   // Whatever plays is closed first, before the buffer lock: closing waits for the audio thread.
   if (mMode != kIdle || mPlatformOpen) ClosePlatformSound();
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   short result = 0;
   if (bytes != nullptr && length > 4 && (std::memcmp(bytes, "melo", 4) == 0 || std::memcmp(bytes, "MThd", 4) == 0)) {
     if (InitializePlatformSound(FI_StreamSoundInfo{7, 2, 1})) {
-      BufferLock b(mBufferLock);
+      SoundBufferLock b(mBufferLock);
       delete mMidi;
       mMidi = new (std::nothrow) CMidiDecomp;
       if (mMidi != nullptr) {
@@ -55,7 +48,7 @@ short SoundObject::PlaySound(const void* data, unsigned long length, unsigned lo
       if (mMpeg != nullptr) DestroySoundDecompressor(mMpeg);
       mMpeg = CreateSoundDecompressor(&format, kMpegFlags);
       if (mMpeg != nullptr) {
-        BufferLock b(mBufferLock);
+        SoundBufferLock b(mBufferLock);
         mMpegTotal = total;
         mMpegRate = rate;
         mMpegData = data;
@@ -72,12 +65,11 @@ short SoundObject::PlaySound(const void* data, unsigned long length, unsigned lo
     }
     if (result == 0) ClosePlatformSound();
   }
-  mPlatformLock.Unlock();
   return result;
 }
 
 void SoundObject::FillSoundBuffer() {
-  BufferLock b(mBufferLock);
+  SoundBufferLock b(mBufferLock);
   if (mMode == kStream || mMode == kStreamClosing) {
     FillStream();
   } else if (mMode == kMidi || mMode == kMpeg) {
