@@ -19,17 +19,6 @@ namespace {
 const std::vector<unsigned char> kMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
                                           0, 0, 0, 9, 0x00, 0x90, 60, 100, 0x81, 0x40, 0x80, 60, 0};
 
-// Pumps until the stream ends; the callback answers in order.
-std::vector<int> PumpToEnd() {
-  std::vector<int> answers;
-  for (int i = 0; i < 1000; ++i) {
-    int a = Host::PumpAudioStream(1024);
-    if (a < 0) break;
-    answers.push_back(a);
-    if (a == 0) break;
-  }
-  return answers;
-}
 
 std::vector<int> Plays(int buffers, int plays) {
   std::vector<int> v;
@@ -50,7 +39,7 @@ TEST(EventSound, MidiPlaysSilenceOfItsLengthPerLoopAndFinishesOnce) {
   EXPECT_EQ(2048u, start.header.dataSize);  // mono 16-bit: 1024 frames
   EXPECT_EQ(1, p.Hub()->mSoundObject->mOutput.mChannels);
   EXPECT_EQ(std::vector<int>{0}, SoundRecorder::Get().Events());
-  EXPECT_EQ(Plays(22, 2), PumpToEnd());
+  EXPECT_EQ(Plays(22, 2), PumpStreamToEnd());
   EXPECT_EQ((std::vector<int>{0, 1}), SoundRecorder::Get().Events());
   std::vector<int16_t> pcm = Host::CapturedAudioStream();
   EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](int16_t s) { return s == 0; }));
@@ -63,7 +52,7 @@ TEST(EventSound, MidiPlaysSilenceOfItsLengthPerLoopAndFinishesOnce) {
 TEST(EventSound, LoopCountZeroPlaysOnce) {
   SoundPlayer p;
   ASSERT_EQ(1, p.mTables.sound.PlaySound(p.Movie(), const_cast<unsigned char*>(kMidi.data()), kMidi.size(), 0));
-  EXPECT_EQ(Plays(22, 1), PumpToEnd());
+  EXPECT_EQ(Plays(22, 1), PumpStreamToEnd());
   EXPECT_EQ((std::vector<int>{0, 1}), SoundRecorder::Get().Events());
 }
 

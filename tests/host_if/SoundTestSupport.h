@@ -4,6 +4,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Plovix/Tessel/Host/AudioStreamControl.h"
 #include "SIInterface.h"
 #include "SIPlayerSound.h"
 #include "TestPlayer.h"
@@ -61,3 +62,15 @@ class SoundPlayer : public TestPlayer {
   }
   MM_Object* Movie() { return &mMovie; }
 };
+
+// Pumps the stand-in's stream until it ends; the callback's answers in order.
+inline std::vector<int> PumpStreamToEnd() {
+  std::vector<int> answers;
+  for (int i = 0; i < 100000; ++i) {
+    int a = Plovix::Tessel::Host::PumpAudioStream(1024);
+    if (a < 0) break;
+    answers.push_back(a);
+    if (a == 0) break;
+  }
+  return answers;
+}

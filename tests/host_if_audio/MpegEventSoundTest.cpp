@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakeSoundCounts.h"
+#include "Mpg123Handle.h"
 #include "OracleTool.h"
 #include "Plovix/Tessel/Host/AudioStreamControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -35,16 +36,6 @@ FakeSoundCounts* FakeCounts() {
   return lib != nullptr ? static_cast<FakeSoundCounts*>(dlsym(lib, "gFakeSoundCounts")) : nullptr;
 }
 
-std::vector<int> PumpToEnd() {
-  std::vector<int> answers;
-  for (int i = 0; i < 100000; ++i) {
-    int a = Host::PumpAudioStream(1024);
-    if (a < 0) break;
-    answers.push_back(a);
-    if (a == 0) break;
-  }
-  return answers;
-}
 
 TEST(MpegEventSound, FakeLibraryBoundByNameDecodesEveryBuffer) {
   SoundPlayer p;
@@ -62,7 +53,7 @@ TEST(MpegEventSound, FakeLibraryBoundByNameDecodesEveryBuffer) {
   EXPECT_EQ(data.size(), counts->setup.length);
   EXPECT_EQ(0u, counts->setup.zero);
   EXPECT_EQ(1u, counts->setup.one);
-  EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 0}), PumpToEnd());
+  EXPECT_EQ((std::vector<int>{1, 1, 1, 1, 0}), PumpStreamToEnd());
   std::vector<int16_t> pcm = Host::CapturedAudioStream();
   ASSERT_EQ(5u * 2048, pcm.size());
   for (long f = 0; f < 4096; ++f) {
@@ -90,7 +81,7 @@ TEST(MpegEventSound, DecoderThatStopsEarlyEndsTheSound) {
   ASSERT_EQ(1, p.mTables.sound.PlaySound(p.Movie(), data.data(), data.size(), 3));
   FakeCounts()->failAfter = 2;
     // Two buffers, then each play restarts with nothing decoded, and the last one finishes.
-  EXPECT_EQ((std::vector<int>{1, 1, 2, 2, 0}), PumpToEnd());
+  EXPECT_EQ((std::vector<int>{1, 1, 2, 2, 0}), PumpStreamToEnd());
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("Snd Error?...\n"));
   EXPECT_EQ((std::vector<int>{0, 1}), SoundRecorder::Get().Events());
 }
@@ -154,16 +145,7 @@ TEST(MpegSoundInfo, LameFilesAgainstMutagen) {
 
 // The file decoded directly by libmpg123, in the given channel count.
 std::vector<int16_t> Mpg123Decode(const std::vector<unsigned char>& data, int channels) {
-  mpg123_init();
-  mpg123_handle* h = mpg123_new(nullptr, nullptr);
-  mpg123_param(h, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-  mpg123_format_none(h);
-  const long* rates = nullptr;
-  size_t count = 0;
-  mpg123_rates(&rates, &count);
-  for (size_t i = 0; i < count; ++i) {
-    mpg123_format(h, rates[i], channels == 1 ? MPG123_MONO : MPG123_STEREO, MPG123_ENC_SIGNED_16);
-  }
+  mpg123_handle* h = NewMpg123(channels);
   mpg123_open_feed(h);
   mpg123_feed(h, data.data(), data.size());
   std::vector<int16_t> pcm;
@@ -189,7 +171,7 @@ TEST(MpegEventSound, RealDecoderPlaysWhatLibmpg123Decodes) {
     p.mClient.mDecompressorLibrary = "libmpg123snd.so";
     Host::ClearCapturedAudioStream();
     ASSERT_EQ(1, p.mTables.sound.PlaySound(p.Movie(), data.data(), data.size(), 1));
-    std::vector<int> answers = PumpToEnd();
+    std::vector<int> answers = PumpStreamToEnd();
     ASSERT_FALSE(answers.empty());
     EXPECT_EQ(0, answers.back());
     std::vector<int16_t> got = Host::CapturedAudioStream();

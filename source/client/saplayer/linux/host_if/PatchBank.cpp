@@ -1,5 +1,6 @@
 // Banks of instruments by MIDI bank number, and the patch manager's RIFF walking and loaders.
 #include <cstring>
+#include <functional>
 
 #include "PatchManager.h"
 
@@ -94,36 +95,33 @@ const unsigned char* CPatchManager::FindRIFF() {
   return nullptr;
 }
 
-int CPatchManager::PreloadInstruments() {
+// Every list of that type inside the patch set's top-level list of the given type; false
+// when the patch set has no such top-level list.
+bool CPatchManager::EachList(const char* top, const char* type, const std::function<void(const unsigned char*)>& f) {
   const unsigned char* riff = FindRIFF();
-  if (riff == nullptr) return 0;
-  const unsigned char* lins = FindList(riff + 12, ListLength(riff), "lins", 0);
-  if (lins == nullptr) return 0;
-  const unsigned char* body = lins + 12;
-  uint32_t length = ListLength(lins);
+  const unsigned char* parent = riff != nullptr ? FindList(riff + 12, ListLength(riff), top, 0) : nullptr;
+  if (parent == nullptr) return false;
+  const unsigned char* body = parent + 12;
+  const uint32_t length = ListLength(parent);
   for (uint32_t offset = 0;;) {
-    const unsigned char* ins = FindList(body, length, "ins ", offset);
-    if (ins == nullptr) break;
-    offset = static_cast<uint32_t>(ins - body) + 8 + BodyLength(ins);
-    const unsigned char* insh = FindSubChunk(ins + 12, ListLength(ins), "insh", 0);
-    if (insh == nullptr || BodyLength(insh) < 12) continue;
-    CPatchBank::ForField(ReadU32(insh + 12))->mInstruments[ReadU32(insh + 16) & 127] = ins;
+    const unsigned char* list = FindList(body, length, type, offset);
+    if (list == nullptr) return true;
+    offset = static_cast<uint32_t>(list - body) + 8 + BodyLength(list);
+    f(list);
   }
-  return 1;
+}
+
+int CPatchManager::PreloadInstruments() {
+  return EachList("lins", "ins ", [this](const unsigned char* ins) {
+    const unsigned char* insh = FindSubChunk(ins + 12, ListLength(ins), "insh", 0);
+    if (insh == nullptr || BodyLength(insh) < 12) return;
+    CPatchBank::ForField(ReadU32(insh + 12))->mInstruments[ReadU32(insh + 16) & 127] = ins;
+  });
 }
 
 int CPatchManager::PreloadSamples() {
-  const unsigned char* riff = FindRIFF();
-  if (riff == nullptr) return 0;
-  const unsigned char* wvpl = FindList(riff + 12, ListLength(riff), "wvpl", 0);
-  if (wvpl == nullptr) return 0;
-  const unsigned char* body = wvpl + 12;
-  uint32_t length = ListLength(wvpl);
   mWaves.clear();
-  for (uint32_t offset = 0;;) {
-    const unsigned char* wave = FindList(body, length, "wave", offset);
-    if (wave == nullptr) break;
-    offset = static_cast<uint32_t>(wave - body) + 8 + BodyLength(wave);
+  return EachList("wvpl", "wave", [this](const unsigned char* wave) {
     const unsigned char* fmt = FindSubChunk(wave + 12, ListLength(wave), "fmt ", 0);
     const unsigned char* data = FindSubChunk(wave + 12, ListLength(wave), "data", 0);
     Wave w{nullptr, 0, 22050, 16};
@@ -136,6 +134,5 @@ int CPatchManager::PreloadSamples() {
       w.samples = w.bits == 16 ? BodyLength(data) / 2 : BodyLength(data);
     }
     mWaves.push_back(w);
-  }
-  return 1;
+  });
 }

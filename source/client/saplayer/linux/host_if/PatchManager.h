@@ -2,6 +2,7 @@
 // from them. The system opens no patch set, so every lookup finds nothing.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 struct CSampleInfo {
@@ -65,6 +66,7 @@ class CPatchManager {
   const unsigned char* FindList(const unsigned char* chunk, uint32_t length, const char* type, uint32_t offset);
   const unsigned char* FindSubChunk(const unsigned char* chunk, uint32_t length, const char* id, uint32_t offset);
   const unsigned char* FindRIFF();
+  bool EachList(const char* top, const char* type, const std::function<void(const unsigned char*)>& f);
   // A chunk's body length, cut to what the patch set holds.
   uint32_t BodyLength(const unsigned char* chunk) const;
   uint32_t ListLength(const unsigned char* list) const { return BodyLength(list) < 4 ? 0 : BodyLength(list) - 4; }

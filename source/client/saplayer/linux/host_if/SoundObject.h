@@ -97,6 +97,7 @@ class SoundObject : public GenTimerListener {
   void FillStream();
   void FillEvent();
   void FinishFromAudioThread();
+  short BeginEvent(int mode, unsigned long loops);
   int RestartEvent();
   void EventSoundState(int state);
   void BufferPlayed();

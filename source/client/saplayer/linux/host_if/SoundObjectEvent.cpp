@@ -25,13 +25,7 @@ short SoundObject::PlaySound(const void* data, unsigned long length, unsigned lo
       if (mMidi != nullptr) {
         mSound = CSound{0, bytes, static_cast<uint32_t>(length), 0};
         mMidi->mChannelFilter = 255;
-        mMidi->Setup(&mSound, false);
-        mSamplesToDecode = static_cast<int32_t>(mSound.totalSamples > INT32_MAX ? INT32_MAX : mSound.totalSamples);
-        mPlayIndex = mWriteIndex = 0;
-        mMode = kMidi;
-        EventSoundState(kSIEventSoundStarted);
-        mPlaysLeft = static_cast<uint32_t>(loops);
-        result = 1;
+        result = BeginEvent(kMidi, loops);
       }
     }
     if (result == 0) ClosePlatformSound();
@@ -43,24 +37,19 @@ short SoundObject::PlaySound(const void* data, unsigned long length, unsigned lo
     int channels = 0;
     if (bytes == nullptr || !GetMP3SoundInfo(bytes, length, &total, &rate, &channels)) {
       result = -2;
-    } else if (InitializePlatformSound(FI_StreamSoundInfo{7, 2, static_cast<unsigned short>(channels == 1 ? 1 : 2)})) {
+    } else {
       FI_StreamSoundInfo format{7, 2, static_cast<unsigned short>(channels == 1 ? 1 : 2)};
-      if (mMpeg != nullptr) DestroySoundDecompressor(mMpeg);
-      mMpeg = CreateSoundDecompressor(&format, kMpegFlags);
-      if (mMpeg != nullptr) {
-        SoundBufferLock b(mBufferLock);
-        mMpegTotal = total;
-        mMpegRate = rate;
-        mMpegData = data;
-        mMpegLength = length;
-        FI_StreamSoundDecompressorInfo setup{data, length, 0, 1};
-        SetupSoundDecompressor(mMpeg, &setup);
-        mSamplesToDecode = static_cast<int32_t>(total > INT32_MAX ? INT32_MAX : total);
-        mPlayIndex = mWriteIndex = 0;
-        mMode = kMpeg;
-        EventSoundState(kSIEventSoundStarted);
-        mPlaysLeft = static_cast<uint32_t>(loops);
-        result = 1;
+      if (InitializePlatformSound(format)) {
+        if (mMpeg != nullptr) DestroySoundDecompressor(mMpeg);
+        mMpeg = CreateSoundDecompressor(&format, kMpegFlags);
+        if (mMpeg != nullptr) {
+          SoundBufferLock b(mBufferLock);
+          mMpegTotal = total;
+          mMpegRate = rate;
+          mMpegData = data;
+          mMpegLength = length;
+          result = BeginEvent(kMpeg, loops);
+        }
       }
     }
     if (result == 0) ClosePlatformSound();
@@ -101,6 +90,16 @@ void SoundObject::FillStream() {
       mPlayIndex = (i + 1) % mBufferCount;
     }
   }
+}
+
+// Under the buffer lock, with the decompressor made: the sound starts from its beginning.
+short SoundObject::BeginEvent(int mode, unsigned long loops) {
+  mMode = mode;
+  RestartEvent();
+  mPlayIndex = mWriteIndex = 0;
+  EventSoundState(kSIEventSoundStarted);
+  mPlaysLeft = static_cast<uint32_t>(loops);
+  return 1;
 }
 
 int SoundObject::RestartEvent() {
