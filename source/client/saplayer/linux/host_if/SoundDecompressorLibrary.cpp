@@ -9,6 +9,11 @@
 
 int SoundObject::InitializeSoundLibrary(FI_StreamSoundInfo* info) {
   const char* name = mClient != nullptr ? mClient->GetDecompressorLibrary(info) : nullptr;
+  // Nothing of an earlier library stays bound once it is closed.
+  mCreate = nullptr;
+  mDecompress = nullptr;
+  mSetup = nullptr;
+  mDestroy = nullptr;
   if (mLibrary != nullptr) dlclose(mLibrary);
   mLibrary = name != nullptr ? pxos::Dlopen(name, RTLD_NOW) : nullptr;
   if (mLibrary == nullptr) {

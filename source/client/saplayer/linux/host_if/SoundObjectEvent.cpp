@@ -14,7 +14,12 @@ const unsigned long kMpegFlags = 0x1010001;
 short SoundObject::PlaySound(const void* data, unsigned long length, unsigned long loops) {
   SoundPlatformLock platform(mPlatformLock);
   // Whatever plays is closed first, before the buffer lock: closing waits for the audio thread.
-  if (mMode != kIdle || mPlatformOpen) ClosePlatformSound();
+  bool active;
+  {
+    SoundBufferLock b(mBufferLock);
+    active = mMode != kIdle || mPlatformOpen;
+  }
+  if (active) ClosePlatformSound();
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
   short result = 0;
   if (bytes != nullptr && length > 4 && (std::memcmp(bytes, "melo", 4) == 0 || std::memcmp(bytes, "MThd", 4) == 0)) {
