@@ -23,8 +23,8 @@ struct NoteRow {
   }
 };
 std::ostream& operator<<(std::ostream& os, const NoteRow& n) {
-  return os << "ch" << n.channel << " key" << n.key << " [" << n.start << "," << n.stop << ") bank" << n.bank
-            << " prog" << n.program << " vel" << n.velocity << " vol" << n.volume;
+  return os << "ch" << n.channel << " key" << n.key << " [" << n.start << "," << n.stop << ") bank" << n.bank << " prog"
+            << n.program << " vel" << n.velocity << " vol" << n.volume;
 }
 
 struct Parsed {
@@ -41,8 +41,8 @@ Parsed Parse(const std::vector<unsigned char>& bytes) {
   Parsed p{sound.totalSamples, sound.word250, {}};
   for (CNoteHolder* h = decomp.mRenderer.mHead; h != nullptr; h = h->next) {
     const CNote& n = *h->note;
-    p.notes.insert(p.notes.begin(), NoteRow{n.mChannel, n.mKey, n.mStart, n.mStop, n.mBank, n.mProgram,
-                                            n.mVelocity, n.mVolume});
+    p.notes.insert(p.notes.begin(),
+                   NoteRow{n.mChannel, n.mKey, n.mStart, n.mStop, n.mBank, n.mProgram, n.mVelocity, n.mVolume});
   }
   std::stable_sort(p.notes.begin(), p.notes.end(), [](const NoteRow& a, const NoteRow& b) {
     return a.start != b.start ? a.start < b.start : a.channel != b.channel ? a.channel < b.channel : a.key < b.key;
@@ -94,10 +94,26 @@ TEST_F(MidiFixtures, TempoMapAcrossTracks) { Expect("tempo"); }
 TEST_F(MidiFixtures, SustainPedalHoldsNotes) { Expect("sustain"); }
 
 std::vector<unsigned char> Smf(uint16_t division, const std::vector<unsigned char>& track, uint32_t trackLength) {
-  std::vector<unsigned char> f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1,
-                                  static_cast<unsigned char>(division >> 8), static_cast<unsigned char>(division)};
+  std::vector<unsigned char> f = {'M',
+                                  'T',
+                                  'h',
+                                  'd',
+                                  0,
+                                  0,
+                                  0,
+                                  6,
+                                  0,
+                                  0,
+                                  0,
+                                  1,
+                                  static_cast<unsigned char>(division >> 8),
+                                  static_cast<unsigned char>(division)};
   if (trackLength == 0) return f;
-  const unsigned char header[] = {'M', 'T', 'r', 'k', static_cast<unsigned char>(trackLength >> 24),
+  const unsigned char header[] = {'M',
+                                  'T',
+                                  'r',
+                                  'k',
+                                  static_cast<unsigned char>(trackLength >> 24),
                                   static_cast<unsigned char>(trackLength >> 16),
                                   static_cast<unsigned char>(trackLength >> 8),
                                   static_cast<unsigned char>(trackLength)};
@@ -143,14 +159,23 @@ TEST(MidiDecomp, Tables) {
 }
 
 // A melody file: "melo" header with the note format, one track of the given events.
-std::vector<unsigned char> Melody(const std::vector<unsigned char>& events, uint16_t noteFormat = 0,
-                                  int tracks = 1) {
-  std::vector<unsigned char> sub = {'n', 'o', 't', 'e', 0, 2, static_cast<unsigned char>(noteFormat >> 8),
-                                    static_cast<unsigned char>(noteFormat)};
+std::vector<unsigned char> Melody(const std::vector<unsigned char>& events, uint16_t noteFormat = 0, int tracks = 1) {
+  std::vector<unsigned char> sub = {
+      'n', 'o', 't', 'e', 0, 2, static_cast<unsigned char>(noteFormat >> 8), static_cast<unsigned char>(noteFormat)};
   uint16_t headerLength = static_cast<uint16_t>(3 + sub.size());
-  std::vector<unsigned char> f = {'m', 'e', 'l', 'o', 0, 0, 0, 0,
+  std::vector<unsigned char> f = {'m',
+                                  'e',
+                                  'l',
+                                  'o',
+                                  0,
+                                  0,
+                                  0,
+                                  0,
                                   static_cast<unsigned char>(headerLength >> 8),
-                                  static_cast<unsigned char>(headerLength), 1, 0, 1};
+                                  static_cast<unsigned char>(headerLength),
+                                  1,
+                                  0,
+                                  1};
   f.insert(f.end(), sub.begin(), sub.end());
   for (int t = 0; t < tracks; ++t) {
     const unsigned char header[] = {'t', 'r', 'a', 'c', 0, 0, 0, static_cast<unsigned char>(events.size())};
@@ -196,8 +221,8 @@ TEST(MelodyDecomp, ExtendedStatusMessages) {
   Parsed jump = Parse(Melody({0, 0xFF, 0xDC, 1, 0, 0x00, 1}));
   EXPECT_EQ(static_cast<uint32_t>(256 * 220.5), jump.notes[0].start);
   // Program and volume of the channel; a program on a source of type 3 is moved up by 64.
-  Parsed sound = Parse(Melody({0, 0xFF, 0xE0, 5, 0, 0xFF, 0xE2, 10, 0, 0xFF, 0xE1, 0x43, 0, 0xFF, 0xE0, 0x47,
-                               0, 0x00, 1, 0, 0x40, 1}));
+  Parsed sound = Parse(
+      Melody({0, 0xFF, 0xE0, 5, 0, 0xFF, 0xE2, 10, 0, 0xFF, 0xE1, 0x43, 0, 0xFF, 0xE0, 0x47, 0, 0x00, 1, 0, 0x40, 1}));
   ASSERT_EQ(2u, sound.notes.size());
   EXPECT_EQ(5, sound.notes[0].program);
   EXPECT_EQ(20, sound.notes[0].volume);
@@ -229,8 +254,8 @@ TEST(MelodyDecomp, ChannelsPastSixteenAreIgnored) {
 
 TEST(MidiRender, SilenceOfTheRightLengthThenFinished) {
   // One second at 22050 Hz.
-  const std::vector<unsigned char> track = {0x00, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40, 0x00, 0x90, 60, 100,
-                                            0x83, 0x60, 0x80, 60, 0};
+  const std::vector<unsigned char> track = {0x00, 0xFF, 0x51, 3,    0x0F, 0x42, 0x40, 0x00,
+                                            0x90, 60,   100,  0x83, 0x60, 0x80, 60,   0};
   std::vector<unsigned char> file = Smf(480, track, track.size());
   CMidiDecomp decomp;
   CSound sound{0, file.data(), static_cast<uint32_t>(file.size()), 0};

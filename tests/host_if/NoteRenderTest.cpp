@@ -1,6 +1,7 @@
 // The note list and mixer: saturation, windows, closing rules, and the empty patch set.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -111,15 +112,18 @@ std::string List(const std::string& type, const std::string& body) { return Chun
 std::string U16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
 
-std::string PatchSet(const std::vector<int16_t>& wave, uint32_t bankField) {
-  std::string rgn = Chunk("rgnh", U16(0) + U16(127) + U16(0) + U16(127) + U16(0) + U16(0)) +
-                    Chunk("wsmp", U32(20) + U16(60) + U16(0) + U32(0) + U32(0) + U32(0)) +
-                    Chunk("wlnk", U16(0) + U16(0) + U32(1) + U32(0));
+// Optional: a loop over the whole wave, and an articulation list.
+std::string PatchSet(const std::vector<int16_t>& wave, uint32_t bankField, bool loop = false,
+                     const std::string& articulation = "") {
+  std::string wsmp = U32(20) + U16(60) + U16(0) + U32(0) + U32(0) + U32(loop ? 1 : 0);
+  if (loop) wsmp += U32(16) + U32(0) + U32(0) + U32(static_cast<uint32_t>(wave.size()));
+  std::string rgn = Chunk("rgnh", U16(0) + U16(127) + U16(0) + U16(127) + U16(0) + U16(0)) + Chunk("wsmp", wsmp) +
+                    Chunk("wlnk", U16(0) + U16(0) + U32(1) + U32(0)) + articulation;
   std::string ins = Chunk("insh", U32(1) + U32(bankField) + U32(0)) + List("lrgn", List("rgn ", rgn));
   std::string data(reinterpret_cast<const char*>(wave.data()), wave.size() * 2);
   std::string fmt = U16(1) + U16(1) + U32(22050) + U32(44100) + U16(2) + U16(16);
-  std::string body = "DLS " + List("lins", List("ins ", ins)) + List("wvpl", List("wave", Chunk("fmt ", fmt) +
-                                                                                        Chunk("data", data)));
+  std::string body =
+      "DLS " + List("lins", List("ins ", ins)) + List("wvpl", List("wave", Chunk("fmt ", fmt) + Chunk("data", data)));
   return Chunk("RIFF", body);
 }
 
@@ -161,6 +165,43 @@ TEST(PatchManager, LoadedPatchSetGivesPitchedSamplesWithTheirEnvelope) {
   for (int i = 0; i < 100; ++i) {
     ASSERT_EQ(i < 20 ? wave[i] : static_cast<int16_t>(wave[i] * ((100 - i) / 80.0)), out[i]) << i;
   }
+  CPatchBank::FreeAll();
+}
+
+// Time cents of a time in seconds, and one connection block.
+int32_t TimeCents(double seconds) { return static_cast<int32_t>(std::lround(78643200.0 * std::log2(seconds))); }
+std::string Block(uint16_t source, uint16_t destination, int32_t scale) {
+  return U16(source) + U16(0) + U16(destination) + U16(0) + U32(static_cast<uint32_t>(scale));
+}
+
+TEST(PatchManager, ArticulationShapesAttackDecaySustainAndRelease) {
+  std::vector<int16_t> wave(100, 10000);
+  std::string blocks = Block(0, 0x206, TimeCents(0.01)) + Block(0, 0x207, TimeCents(0.1)) + Block(0, 0x20A, 32768000) +
+                       Block(0, 0x209, TimeCents(0.05));
+  std::string art = List("lart", Chunk("art1", U32(8) + U32(4) + blocks));
+  static std::string set;
+  set = PatchSet(wave, 0, true, art);
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  ASSERT_EQ(1, pm->PreloadInstruments());
+  ASSERT_EQ(1, pm->PreloadSamples());
+  unsigned long extra = 0;
+  uint32_t samples = 0;
+  const uint32_t duration = 22050 / 2;
+  int16_t* out = pm->GetPatch(0, 0, 60, 127, 127, false, duration, &extra, &samples);
+  ASSERT_NE(nullptr, out);
+  // Release: 0.05 s scaled by |sustain dB + gain dB + 76| / 96 (-6 dB sustain, full gain).
+  const double release = 0.05 * std::fabs(20 * std::log10(0.5) + 76) / 96 * 22050;
+  EXPECT_EQ(duration + static_cast<uint32_t>(release), samples);
+  EXPECT_GT(extra, 0u);
+  EXPECT_LE(extra, static_cast<unsigned long>(release));
+  EXPECT_EQ(0, out[0]);                        // the attack starts from silence
+  EXPECT_NEAR(10000, out[219], 100);           // and reaches full level after 10 ms
+  EXPECT_NEAR(5000, out[duration - 1], 10);    // the sustain holds half
+  EXPECT_LT(std::abs(out[samples - 1]), 100);  // the release fades out
+  for (uint32_t i = 1; i < 220; ++i) ASSERT_GE(out[i], out[i - 1]) << i;
+  MIDI_Free(out);
   CPatchBank::FreeAll();
 }
 }  // namespace

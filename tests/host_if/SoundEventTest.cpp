@@ -16,9 +16,8 @@ namespace Host = Plovix::Tessel::Host;
 
 namespace {
 // Division 96, no tempo: a note off at tick 192 gives 21888 samples, 22 buffers of 1024.
-const std::vector<unsigned char> kMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
-                                          0, 0, 0, 9, 0x00, 0x90, 60, 100, 0x81, 0x40, 0x80, 60, 0};
-
+const std::vector<unsigned char> kMidi = {'M', 'T', 'h', 'd', 0, 0, 0,    6,    0,  0,   0,    1,    0,    96, 'M', 'T',
+                                          'r', 'k', 0,   0,   0, 9, 0x00, 0x90, 60, 100, 0x81, 0x40, 0x80, 60, 0};
 
 std::vector<int> Plays(int buffers, int plays) {
   std::vector<int> v;
@@ -149,8 +148,7 @@ TEST(MpegSoundInfo, FrameHeaderTable) {
   for (const Case& c : cases) {
     unsigned long total = 0, rate = 0;
     int channels = 0;
-    EXPECT_EQ(c.found, SoundObject::GetMP3SoundInfo(c.data.data(), c.data.size(), &total, &rate, &channels))
-        << c.name;
+    EXPECT_EQ(c.found, SoundObject::GetMP3SoundInfo(c.data.data(), c.data.size(), &total, &rate, &channels)) << c.name;
     if (!c.found) continue;
     EXPECT_EQ(c.total, total) << c.name;
     EXPECT_EQ(c.rate, rate) << c.name;

@@ -26,7 +26,7 @@ std::vector<int16_t> Ramp(size_t samples, int first) {
 TEST(TesselSound, RateClampAndStreamHeader) {
   struct {
     int requested, played;
-  } rates[] = {{22050, 16000}, {44100, 32000}, {11025, 8000}, {0, 8000},      {16000, 16000},
+  } rates[] = {{22050, 16000}, {44100, 32000}, {11025, 8000},  {0, 8000},      {16000, 16000},
                {32000, 32000}, {16001, 16000}, {31999, 16000}, {48000, 32000}, {8000, 8000}};
   for (auto& r : rates) {
     TesselSound out(nullptr);

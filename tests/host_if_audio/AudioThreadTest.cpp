@@ -16,8 +16,8 @@ namespace Host = Plovix::Tessel::Host;
 using namespace std::chrono_literals;
 
 namespace {
-const std::vector<unsigned char> kMidi = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k',
-                                          0, 0, 0, 9, 0x00, 0x90, 60, 100, 0x81, 0x40, 0x80, 60, 0};
+const std::vector<unsigned char> kMidi = {'M', 'T', 'h', 'd', 0, 0, 0,    6,    0,  0,   0,    1,    0,    96, 'M', 'T',
+                                          'r', 'k', 0,   0,   0, 9, 0x00, 0x90, 60, 100, 0x81, 0x40, 0x80, 60, 0};
 
 template <typename F>
 bool WaitFor(F done, std::chrono::milliseconds limit = 10000ms) {

@@ -36,7 +36,6 @@ FakeSoundCounts* FakeCounts() {
   return lib != nullptr ? static_cast<FakeSoundCounts*>(dlsym(lib, "gFakeSoundCounts")) : nullptr;
 }
 
-
 TEST(MpegEventSound, FakeLibraryBoundByNameDecodesEveryBuffer) {
   SoundPlayer p;
   p.mClient.mDecompressorLibrary = "libfakesnd.so";
@@ -80,7 +79,7 @@ TEST(MpegEventSound, DecoderThatStopsEarlyEndsTheSound) {
   Host::ClearCapturedDebug();
   ASSERT_EQ(1, p.mTables.sound.PlaySound(p.Movie(), data.data(), data.size(), 3));
   FakeCounts()->failAfter = 2;
-    // Two buffers, then each play restarts with nothing decoded, and the last one finishes.
+  // Two buffers, then each play restarts with nothing decoded, and the last one finishes.
   EXPECT_EQ((std::vector<int>{1, 1, 2, 2, 0}), PumpStreamToEnd());
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("Snd Error?...\n"));
   EXPECT_EQ((std::vector<int>{0, 1}), SoundRecorder::Get().Events());
@@ -110,8 +109,11 @@ TEST(MpegSoundInfo, LameFilesAgainstMutagen) {
     const char* name;
     int rate, channels;
     const char* extra;
-  } files[] = {{"mono32", 32000, 1, ""}, {"stereo44", 44100, 2, ""}, {"mono22", 22050, 1, ""},
-               {"tagged", 32000, 2, "--tt title --id3v1-only"}, {"mono11", 11025, 1, ""}};
+  } files[] = {{"mono32", 32000, 1, ""},
+               {"stereo44", 44100, 2, ""},
+               {"mono22", 22050, 1, ""},
+               {"tagged", 32000, 2, "--tt title --id3v1-only"},
+               {"mono11", 11025, 1, ""}};
   for (auto& f : files) {
     SCOPED_TRACE(f.name);
     std::string path = MakeMp3(f.name, f.rate, f.channels, f.extra);
@@ -119,7 +121,8 @@ TEST(MpegSoundInfo, LameFilesAgainstMutagen) {
     ASSERT_GT(data.size(), 1000u);
     std::istringstream oracle(RunOracle(std::string(DEBIAN_PYTHON3) +
                                         " -c \"import sys, mutagen.mp3; i = mutagen.mp3.MP3(sys.argv[1]).info; "
-                                        "print(i.sample_rate, i.channels)\" " + path));
+                                        "print(i.sample_rate, i.channels)\" " +
+                                        path));
     unsigned long rate = 0;
     int channels = 0;
     ASSERT_TRUE(oracle >> rate >> channels);
@@ -163,8 +166,7 @@ std::vector<int16_t> Mpg123Decode(const std::vector<unsigned char>& data, int ch
 TEST(MpegEventSound, RealDecoderPlaysWhatLibmpg123Decodes) {
   for (int channels : {1, 2}) {
     SCOPED_TRACE(channels);
-    std::vector<unsigned char> data =
-        ReadAll(MakeMp3(channels == 1 ? "play1" : "play2", 32000, channels, ""));
+    std::vector<unsigned char> data = ReadAll(MakeMp3(channels == 1 ? "play1" : "play2", 32000, channels, ""));
     std::vector<int16_t> reference = Mpg123Decode(data, channels);
     ASSERT_GT(reference.size(), 10000u);
     SoundPlayer p;

@@ -27,8 +27,15 @@ tAudioID AudioStreams::Start(tAudioHeader* header, void* buffer, tGetStereoAudio
     fail = sounds.mFail;
   }
   std::lock_guard<std::mutex> g(mLock);
-  AudioStreamStart start{kNoAudioID, header != nullptr ? *header : tAudioHeader{}, buffer == nullptr, volume,
-                         priority, pan, listener, payload, flags};
+  AudioStreamStart start{kNoAudioID,
+                         header != nullptr ? *header : tAudioHeader{},
+                         buffer == nullptr,
+                         volume,
+                         priority,
+                         pan,
+                         listener,
+                         payload,
+                         flags};
   if (fail || header == nullptr || callback == nullptr) {
     mStarts.push_back(start);
     return kNoAudioID;

@@ -62,8 +62,8 @@ int SoundObject::GetMP3SoundInfo(const unsigned char* data, unsigned long length
     if (!ReadHeader(data + pos, &h)) continue;
     const unsigned long rest = length - pos;
     FrameHeader next;
-    const bool confirmed = h.length == rest || (h.length < rest && rest - h.length >= 4 &&
-                                                ReadHeader(data + pos + h.length, &next));
+    const bool confirmed =
+        h.length == rest || (h.length < rest && rest - h.length >= 4 && ReadHeader(data + pos + h.length, &next));
     if (!confirmed) continue;
     unsigned long audio = rest;
     if (length >= 128 && audio >= 128 && std::memcmp(data + length - 128, "TAG", 3) == 0) audio -= 128;

@@ -161,8 +161,7 @@ int CMidiDecomp::SetupSelf(CSound* sound, bool) {
   Reset();
   mBytes = sound != nullptr ? sound->data : nullptr;
   mLength = mBytes != nullptr ? sound->length : 0;
-  while (ReadChunk()) {
-  }
+  while (ReadChunk()) {}
   if (sound != nullptr) {
     sound->totalSamples = mHighestSample;
     sound->word250 = 250;
@@ -218,7 +217,7 @@ long CMidiDecomp::Decompress(short* out, long count) {
 
 void CMidiDecomp::StartNote(uint8_t key, uint8_t channel, uint8_t velocity, uint32_t time, uint8_t volume,
                             uint16_t bank) {
-  CNote* note = new CNote(time, key & 0x7F, velocity & 0x7F, volume, bank, mProgram[channel], channel,
-                          channel == drumChannel);
+  CNote* note =
+      new CNote(time, key & 0x7F, velocity & 0x7F, volume, bank, mProgram[channel], channel, channel == drumChannel);
   mRenderer.AddNote(note, channel);
 }

@@ -4,8 +4,8 @@
 
 class CNote {
  public:
-  CNote(uint32_t start, uint8_t key, uint8_t velocity, uint8_t volume, uint16_t bank, uint8_t program,
-        uint8_t channel, bool drum);
+  CNote(uint32_t start, uint8_t key, uint8_t velocity, uint8_t volume, uint16_t bank, uint8_t program, uint8_t channel,
+        bool drum);
   ~CNote();
   // 1 when the note sounds in [from, to); marks it finished once it ended before `from`.
   int IsIncluded(uint32_t from, uint32_t to, uint8_t channelFilter);

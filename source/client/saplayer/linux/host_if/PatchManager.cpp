@@ -107,8 +107,8 @@ void CPatchManager::FindArticulation(const unsigned char* region, CSampleInfo* i
   }
 }
 
-int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key, uint8_t velocity,
-                                   uint8_t volume, uint32_t duration, unsigned long* extra, uint32_t* samples) {
+int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key, uint8_t velocity, uint8_t volume,
+                                   uint32_t duration, unsigned long* extra, uint32_t* samples) {
   if (info.wave >= mWaves.size() || mWaves[info.wave].data == nullptr || mWaves[info.wave].samples == 0) {
     return nullptr;
   }
@@ -124,6 +124,7 @@ int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key
     level = info.sustainLevel / 65536000.0;
     const double sustainDb = level > 0 ? 20 * std::log10(level) : -96;
     decay = std::fabs(sustainDb / 96) * fullDecay;
+    if (std::isnan(decay)) decay = 0;  // an endless decay to a level it is already at
     if (duration < attack + decay) {
       if (duration < attack) {
         attack = duration;
@@ -152,8 +153,8 @@ int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key
   // Source: the wave, its loop repeated, or zeros after its end.
   const uint32_t need = static_cast<uint32_t>(length / step);
   if (mScratch.size() < need) mScratch.resize(need);
-  const bool looped = info.loopLength != 0 && info.loopStart < wave.samples &&
-                      info.loopLength <= wave.samples - info.loopStart;
+  const bool looped =
+      info.loopLength != 0 && info.loopStart < wave.samples && info.loopLength <= wave.samples - info.loopStart;
   for (uint32_t i = 0; i < need; ++i) {
     uint32_t at = i;
     if (looped && at >= info.loopStart + info.loopLength) {

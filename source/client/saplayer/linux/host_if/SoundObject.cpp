@@ -22,8 +22,7 @@ int RateOfCode(int code) {
 }
 }  // namespace
 
-SoundObject::SoundObject(WMClientInterface* client)
-    : mBufferLock(new pthread_mutex_t), mClient(client), mOutput(this) {
+SoundObject::SoundObject(WMClientInterface* client) : mBufferLock(new pthread_mutex_t), mClient(client), mOutput(this) {
   pthread_mutex_init(mBufferLock, nullptr);
 }
 

@@ -57,8 +57,9 @@ int TesselSound::OpenDevice(int channels, int sampleSize, int sampleRate, int fr
   mChannels = channels;
   mBitRate = channels * sampleRate * 16;
   mBytesPerFrame = channels * 2;
-  Debug().DebugOut(Plovix::Tessel::kDbgLvlValuable, "TesselSound::OpenDevice: channels=%d, sampleSize=%d, sampleRate=%d, fragmentSize=%d\n",
-                   channels, sampleSize, sampleRate, fragmentBytes);
+  Debug().DebugOut(Plovix::Tessel::kDbgLvlValuable,
+                   "TesselSound::OpenDevice: channels=%d, sampleSize=%d, sampleRate=%d, fragmentSize=%d\n", channels,
+                   sampleSize, sampleRate, fragmentBytes);
   if (sampleRate > 32000) {
     sampleRate = 32000;
   } else if (sampleRate > 16000 && sampleRate < 32000) {
@@ -80,8 +81,8 @@ int TesselSound::OpenDevice(int channels, int sampleSize, int sampleRate, int fr
 // Never more than the callback asked for.
 int TesselSound::FillSoundBuffer(char* data, int bytes) {
   if (data == nullptr || bytes <= 0) {
-    Debug().DebugOut(Plovix::Tessel::kDbgLvlCritical, "TesselSound::FillSoundBuffer( data=%p, size=%d ):  bad data!\n", static_cast<void*>(data),
-                     bytes);
+    Debug().DebugOut(Plovix::Tessel::kDbgLvlCritical, "TesselSound::FillSoundBuffer( data=%p, size=%d ):  bad data!\n",
+                     static_cast<void*>(data), bytes);
     return 0;
   }
   if (gOutput == nullptr || mBytesPerFrame <= 0) return 1;
@@ -107,7 +108,8 @@ int TesselSound::CloseDevice() {
   gStreaming.store(false);
   if (tInCallback) return 0;  // the callback's answer ends the stream
   mAudio->StopAudio(mAudioId, 0);
-  Debug().DebugOut(Plovix::Tessel::kDbgLvlValuable, "TesselSound::CloseDevice: StopAudio %d\n", static_cast<int>(mAudioId));
+  Debug().DebugOut(Plovix::Tessel::kDbgLvlValuable, "TesselSound::CloseDevice: StopAudio %d\n",
+                   static_cast<int>(mAudioId));
   CKernelMPI kernel;
   while (mAudio->IsAudioPlaying(mAudioId)) kernel.TaskSleep(10);
   return 1;
