@@ -182,8 +182,7 @@ TEST(SoundEntries, UpdateSoundInfoKeepsTheValuesAndAsksForTheFormat) {
   SoundPlayer p;
   unsigned long values[3] = {5, 6, 7};
   p.mLibrary->updateSoundInfo(3, values);
-  EXPECT_EQ(3, p.Hub()->mSoundObject->mSoundInfoCount);
-  EXPECT_EQ(7u, p.Hub()->mSoundObject->mSoundInfo[2]);
+  EXPECT_EQ((std::vector<unsigned long>{5, 6, 7}), p.Hub()->mSoundObject->mSoundInfo);
   EXPECT_EQ(1, SoundRecorder::Get().FormatCalls());
 }
 }  // namespace

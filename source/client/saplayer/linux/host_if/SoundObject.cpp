@@ -58,8 +58,7 @@ SI_SoundCallbacks* SoundObject::Callbacks() {
 }
 
 void SoundObject::UpdateSoundInfo(int count, unsigned long* values) {
-  mSoundInfoCount = 0;
-  for (int i = 0; values != nullptr && i < count && i < 16; ++i) mSoundInfo[mSoundInfoCount++] = values[i];
+  mSoundInfo.assign(values, values != nullptr && count > 0 ? values + count : values);
   SI_SoundCallbacks* cb = Callbacks();
   if (cb != nullptr && cb->StreamFormat != nullptr) {
     cb->StreamFormat(mClient->GetPlayer(), &mStreamFormat, &mStreamBufferSize);

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "GenTimer.h"
 #include "MPCriticalSection.h"
@@ -88,8 +89,7 @@ class SoundObject : public GenTimerListener {
   TesselSound mOutput;
   // Set by the audio thread when a sound has ended; the player's thread closes the device.
   std::atomic<bool> mClosePending{false};
-  unsigned long mSoundInfo[16] = {};
-  int mSoundInfoCount = 0;
+  std::vector<unsigned long> mSoundInfo;  // the player's values, kept
 
  private:
   SoundObject(const SoundObject&) = delete;
