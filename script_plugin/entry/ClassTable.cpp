@@ -4,6 +4,7 @@
 #include "entry/ClassTable.h"
 
 #include "entry/PendingHandlers.h"
+#include "file/PX_File.h"
 #include "json/PX_JSON.h"
 
 namespace {
@@ -64,18 +65,18 @@ const MethodRow kCCyo[] = {
     {"GetCompletionParameters", kInstance, kPending},
 };
 const MethodRow kFile[] = {
-    {"close", kInstance, kPending},
-    {"write", kInstance, kPending},
-    {"writeline", kInstance, kPending},
-    {"read", kInstance, kPending},
-    {"readline", kInstance, kPending},
-    {"isfile", kClass, kPending},
-    {"isdir", kClass, kPending},
-    {"exists", kClass, kPending},
-    {"rm", kClass, kPending},
-    {"listdir", kClass, kPending},
-    {"getbulkfreebytes", kClass, kPending},
-    {"copyatomic", kClass, kPending},
+    {"close", kInstance, PX_File::close},
+    {"write", kInstance, PX_File::write},
+    {"writeline", kInstance, PX_File::writeline},
+    {"read", kInstance, PX_File::read},
+    {"readline", kInstance, PX_File::readline},
+    {"isfile", kClass, PX_File::isfile},
+    {"isdir", kClass, PX_File::isdir},
+    {"exists", kClass, PX_File::exists},
+    {"rm", kClass, PX_File::rm},
+    {"listdir", kClass, PX_File::listdir},
+    {"getbulkfreebytes", kClass, PX_File::getbulkfreebytes},
+    {"copyatomic", kClass, PX_File::copyatomic},
 };
 const MethodRow kOS[] = {
     {"system", kClass, kPending},
@@ -254,7 +255,7 @@ const ClassRow kRows[] = {
     {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
     {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
     {"PX.CCyo", METHODS(kCCyo), kPending, kPending, 0},
-    {"PX.File", METHODS(kFile), kPending, kPending, 0},
+    {"PX.File", METHODS(kFile), PX_File::Constructor, PX_File::Destructor, 0},
     {"PX.OS", METHODS(kOS), nullptr, nullptr, 0},
     {"PX.FRLogging", METHODS(kFRLogging), nullptr, nullptr, 0},
     {"PX.JSON", METHODS(kJSON), nullptr, nullptr, 0},
