@@ -6,6 +6,7 @@
 #include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
 #include "json/PX_JSON.h"
+#include "os/PX_OS.h"
 
 namespace {
 const uint32_t kClass = kPluginClassFunction;
@@ -79,7 +80,7 @@ const MethodRow kFile[] = {
     {"copyatomic", kClass, PX_File::copyatomic},
 };
 const MethodRow kOS[] = {
-    {"system", kClass, kPending},
+    {"system", kClass, PX_OS_system},
 };
 const MethodRow kFRLogging[] = {
     {"LogError", kClass, kPending},
