@@ -3,6 +3,7 @@
 // native handlers. Classes whose handlers are not built yet point at PendingHandler.
 #include "entry/ClassTable.h"
 
+#include "debuglog/FRLoggingPlugin.h"
 #include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
 #include "json/PX_JSON.h"
@@ -83,12 +84,12 @@ const MethodRow kOS[] = {
     {"system", kClass, PX_OS_system},
 };
 const MethodRow kFRLogging[] = {
-    {"LogError", kClass, kPending},
-    {"LogWarning", kClass, kPending},
-    {"LogInfo", kClass, kPending},
-    {"LogVerbose", kClass, kPending},
-    {"GetLogLevel", kClass, kPending},
-    {"SetLogLevel", kClass, kPending},
+    {"LogError", kClass, FRLoggingPlugin::LogError},
+    {"LogWarning", kClass, FRLoggingPlugin::LogWarning},
+    {"LogInfo", kClass, FRLoggingPlugin::LogInfo},
+    {"LogVerbose", kClass, FRLoggingPlugin::LogVerbose},
+    {"GetLogLevel", kClass, FRLoggingPlugin::GetLogLevel},
+    {"SetLogLevel", kClass, FRLoggingPlugin::SetLogLevel},
 };
 const MethodRow kJSON[] = {
     {"load", kClass, PX_JSON::load},
