@@ -8,6 +8,7 @@
 #include "file/PX_File.h"
 #include "json/PX_JSON.h"
 #include "os/PX_OS.h"
+#include "touch/TouchscreenPlugin.h"
 
 namespace {
 const uint32_t kClass = kPluginClassFunction;
@@ -245,9 +246,9 @@ const MethodRow kRTC[] = {
     {"SetRTCAccuracy", kClass, kPending},
 };
 const MethodRow kTouchscreen[] = {
-    {"calibrate", kClass, kPending},
-    {"getRawX", kClass, kPending},
-    {"getRawY", kClass, kPending},
+    {"calibrate", kClass, TouchscreenPlugin::calibrate},
+    {"getRawX", kClass, TouchscreenPlugin::getRawX},
+    {"getRawY", kClass, TouchscreenPlugin::getRawY},
 };
 
 const ClassRow kRows[] = {
