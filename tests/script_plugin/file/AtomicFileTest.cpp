@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <unistd.h>
 
 #include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "file/AtomicFile.h"
 
 namespace {
@@ -69,4 +71,25 @@ TEST(CAtomicFile, CloseResults) {
   EXPECT_FALSE(other.IsOpen());
   EXPECT_EQ(-1, other.close());
   EXPECT_FALSE(pxtest::Exists(kSource + kAtomicSuffix));
+}
+
+// A shadow that takes no byte (the full device in its place): close fails and keeps it for
+// another try; the writer's end gives the write up and the target keeps its content.
+TEST(CAtomicFile, DataThatCannotReachTheMediumIsNeverCommitted) {
+  pxtest::WriteFile(kDestination, "old");
+  const std::string shadow = kDestination + kAtomicSuffix;
+  ASSERT_EQ(0, symlink("/dev/full", pxtest::Host(shadow).c_str()));
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  {
+    CAtomicFile file(kDestination.c_str(), "w");
+    ASSERT_TRUE(file.IsOpen());
+    file.write("new content", 1, 11);
+    EXPECT_NE(0, file.close());
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ("old", pxtest::ReadFile(kDestination));
+  }
+  EXPECT_EQ("old", pxtest::ReadFile(kDestination));
+  EXPECT_FALSE(pxtest::Exists(shadow));
+  EXPECT_EQ("CAtomicFile::close(): fflush failed; returning -1\nCAtomicFile::close(): fflush failed; returning -1\n",
+            Plovix::Tessel::Host::CapturedDebugText());
 }
