@@ -107,6 +107,8 @@ struct SaveCase {
   const char* message;
 };
 
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
+
 class ManagerSaveData : public testing::TestWithParam<SaveCase> {};
 
 TEST_P(ManagerSaveData, RestoredOnEntryAndBackedUpOnExit) {
