@@ -22,6 +22,11 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libcurl4-openssl-dev
   libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
+  # The host device's default font file; TurboJPEG as the JPEG oracle of the media player's tests.
+  fonts-dejavu-core libturbojpeg0-dev
+  # The 2D library's benchmark peers (SDL2's renderer and SDL2_ttf) and apitrace to count a
+  # peer's GL calls.
+  libsdl2-dev libsdl2-ttf-dev apitrace
 )
 
 missing=()

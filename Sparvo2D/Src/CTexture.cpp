@@ -7,6 +7,7 @@
 #include <new>
 
 #include "CGraphics2D.h"
+#include "GLNames.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "TextureAssert.h"
 
@@ -14,7 +15,7 @@ using Plovix::Tessel::CDebugMPI;
 using Plovix::Tessel::kDbgLvlNoteable;
 
 CTexture::CTexture()
-    : mInfo{0, 0, 0, 0}, mInRAM(false), mpRAMData(nullptr), mpPalette(nullptr), mpImage(nullptr), mTextureId(0) {}
+    : mInfo{0, 0, 0, 0}, mInRAM(false), mpRAMData(nullptr), mpPalette(nullptr), mpImage(nullptr), mTextureId(0), mGLGeneration(0) {}
 
 CTexture::CTexture(tImageInfo& info, bool clear) : CTexture() {
   InitRAMTexture(info, clear);
@@ -56,8 +57,11 @@ void CTexture::DeleteRAMTexture() {
 
 void CTexture::DeleteGLTexture() {
   if (mTextureId == 0) return;
-  const GLuint name = mTextureId;
-  glDeleteTextures(1, &name);
+  // A name from a context that has ended may belong to a live texture of the new one.
+  if (mGLGeneration == gl_names::Generation()) {
+    const GLuint name = mTextureId;
+    glDeleteTextures(1, &name);
+  }
   mTextureId = 0;
 }
 
@@ -67,6 +71,7 @@ void CTexture::InitGLTexture() {
   GLuint name = 0;  // stays 0 when there is no context to name it
   glGenTextures(1, &name);
   mTextureId = name;
+  mGLGeneration = gl_names::Generation();
   glBindTexture(GL_TEXTURE_2D, name);
   glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -1,9 +1,12 @@
 // The library's process-wide state, in one unit so that its construction order is fixed:
 // the device-memory mutex first, then the core's library-wide descriptor, then the command
-// streams (destroyed first at unload, while the rest still stands).
+// streams and the share groups (destroyed first at unload, while the rest still stands); the
+// program mutex outlives the share groups, whose programs take it as they go.
+#include "program/ProgramState.h"
 #include "pxgpu/GpuOs.h"
 #include "tg4/Command.h"
 #include "tg4/Memory.h"
+#include "tg4/SharedContext.h"
 
 namespace EGL {
 
@@ -22,6 +25,10 @@ struct LibraryDevice {
 LibraryDevice g_LibraryDevice;
 }  // namespace
 
+MutexLock g_ProgramMutex;
+ProgramState g_ProgramState;
+
 ObjectContainerT<Command> g_CommandContainer;
+ObjectContainerT<SharedContextES> g_SharedContextContainer;
 
 }  // namespace EGL

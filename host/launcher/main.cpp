@@ -1,8 +1,22 @@
-// Launcher stand-in: boots the host device on a fresh device root and reports what the
-// device knows. It grows into starting the application framework as that lands.
+// Launcher stand-in: boots the host device on a fresh device root, reports what the device
+// knows, then runs the application framework with the log-in title on the stand-in Flash-app
+// module through the scripted session of the device image, writing the screen as a PNG
+// picture at every change of the title stack.
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+
+#include "AppManager.h"
+#include "Plovix/Tessel/Host/ButtonsControl.h"
+#include "Plovix/Tessel/Host/CartridgeControl.h"
+#include "Plovix/Tessel/Host/CoreState.h"
+#include "Plovix/Tessel/Host/DisplayControl.h"
+#include "Plovix/Tessel/Host/PowerControl.h"
+#include "Plovix/Tessel/Host/USBControl.h"
+#include "pxos/FileSystem.h"
 
 #include "BaseUtils.h"
 #include "SystemData.h"
@@ -12,6 +26,104 @@
 #include "pxos/host/ScopedDeviceRoot.h"
 
 using namespace Plovix::Tessel;
+
+namespace {
+const char kSession[] = "/usr/share/px-launcher/session.txt";
+std::string gScreens;
+int gPictures = 0;
+size_t gDepth = 0;
+CAppInterface* gTop = nullptr;
+
+// At every update turn: when the title stack changed, the screen goes into a picture.
+void OnTurn(int turn) {
+  auto apps = CAppManager::Instance()->getApps();
+  CAppInterface* top = apps.empty() ? nullptr : apps.back().get();
+  if (apps.size() == gDepth && top == gTop) return;
+  gDepth = apps.size();
+  gTop = top;
+  char name[64];
+  snprintf(name, sizeof(name), "%02d-turn%05d-depth%zu.png", ++gPictures, turn, gDepth);
+  const std::string path = gScreens + "/" + name;
+  if (Host::WritePng(Host::ComposeScreen(), path)) printf("screen: %s\n", path.c_str());
+}
+
+unsigned long ButtonMask(const std::string& name) {
+  if (name == "A") return kButtonA;
+  if (name == "B") return kButtonB;
+  if (name == "Home") return kButtonHome;
+  return std::stoul(name, nullptr, 0);
+}
+
+// Schedules the session's events on the virtual clock; a line it cannot read is reported.
+void LoadSession() {
+  FILE* f = pxos::Fopen(kSession, "r");
+  if (f == nullptr) {
+    printf("session: none at %s\n", kSession);
+    return;
+  }
+  char line[256];
+  while (fgets(line, sizeof(line), f) != nullptr) {
+    std::istringstream in(line);
+    unsigned long ms = 0;
+    std::string kind, arg;
+    if (line[0] == '#' || !(in >> ms >> kind >> arg)) continue;
+    try {
+      if (kind == "button") {
+        const unsigned long mask = ButtonMask(arg);
+        Host::InjectButton(mask, mask, Host::AtMSecs(ms));
+        Host::InjectButton(0, mask, Host::AtMSecs(ms + 100));
+      } else if (kind == "power") {
+        Host::InjectPower(static_cast<tPowerState>(std::stoi(arg, nullptr, 0)), Host::AtMSecs(ms));
+      } else if (kind == "usb") {
+        Host::InjectUSB(std::stoul(arg, nullptr, 0), 0, Host::AtMSecs(ms));
+      } else if (kind == "cartridge") {
+        Host::InjectCartridge(std::stoul(arg, nullptr, 0), Host::AtMSecs(ms));
+      } else {
+        printf("session: unknown event: %s", line);
+      }
+    } catch (const std::exception&) {
+      printf("session: unreadable line: %s", line);
+    }
+  }
+  fclose(f);
+}
+
+// The stand-in Flash-app module and an empty main title where the framework looks for them.
+bool InstallFlashApp() {
+  std::ifstream in(PX_FLASHAPP_MODULE, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string module = pxos::HostPath(CSystemData::Instance()->GetFlashAppPath().raw());
+  const std::string swf = pxos::HostPath((CSystemData::Instance()->GetBasePath() + "V7N/main.swf").raw());
+  std::filesystem::create_directories(std::filesystem::path(module).parent_path());
+  std::filesystem::create_directories(std::filesystem::path(swf).parent_path());
+  std::ofstream(module, std::ios::binary) << bytes.str();
+  std::ofstream(swf, std::ios::binary);
+  return !bytes.str().empty();
+}
+
+int RunFramework(const std::string& screens) {
+  gScreens = screens;
+  std::filesystem::create_directories(gScreens);
+  for (const auto& old : std::filesystem::directory_iterator(gScreens)) {
+    if (old.path().extension() == ".png") std::filesystem::remove(old.path());
+  }
+  if (!InstallFlashApp()) {
+    printf("framework: the stand-in Flash-app module is missing\n");
+    return 2;
+  }
+  Host::FreezeClock(0);  // the session runs on the virtual clock, driven by this thread
+  LoadSession();
+  Host::AddTurnListener(OnTurn);
+  const char* args[] = {"px-launcher"};
+  const int result = CAppManager::Instance()->Run(1, args);
+  OnTurn(-1);
+  printf("framework: Run returned %d after %lu ms of device time; %d pictures in %s\n", result,
+         CKernelMPI().GetElapsedTimeAsMSecs(), gPictures, gScreens.c_str());
+  delete CAppManager::Instance();
+  return result;
+}
+}  // namespace
 
 int main(int argc, char** argv) {
   std::string image = argc > 1 ? argv[1] : "host/device_image";
@@ -51,6 +163,7 @@ int main(int argc, char** argv) {
       printf("  %s%s\n", entry.c_str(), kernel.IsDirectory(entry) ? "/" : "");
   }
   printf("locale: %s (language pack %s)\n", data->GetLocaleCode().c_str(), data->GetLanguagePackPath().c_str());
-  printf("not built yet: the application framework, titles and the factory program\n");
-  return 0;
+  const int result = RunFramework(argc > 2 ? argv[2] : "build/screens");
+  printf("not built yet: the framework's events, system screens and view frame, and the factory program\n");
+  return result == 2 ? 2 : 0;
 }

@@ -24,6 +24,14 @@ TEST(BlitBuffer, NewBuffersAreArgb8888AndCopiesShareMemory) {
   b.createNew(2, 2);  // the copy keeps the earlier memory alive
   EXPECT_EQ(1, copy.ownedPixels.use_count());
   EXPECT_EQ((std::vector<unsigned char>{3, 2, 1, 4}), At(copy, 4, 2));
+  // Sizes whose rows cannot be counted make an empty buffer instead of a short one.
+  Host::ClearCapturedAsserts();
+  b.createNew(0x7FFFFFFF, 2);
+  EXPECT_EQ(0, b.width);
+  EXPECT_EQ(0, b.pitch);
+  EXPECT_EQ(std::vector<std::string>{"CBlitBuffer::createNew: the size cannot be held\n"}, Asserts());
+  b.createNew(-3, 4);
+  EXPECT_EQ(0, b.height);
 }
 
 TEST(BlitBuffer, DeepCopyKeepsFormatAndPlanes) {

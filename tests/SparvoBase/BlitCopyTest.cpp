@@ -204,4 +204,18 @@ TEST(BlitCopy, WideRowsMatchPixelByPixel) {
       ASSERT_EQ(At(pixelFill, 0, 0), At(fill, x, y)) << x << "," << y;
     }
   }
+  // The RGB565 fill's rows too.
+  CBlitBuffer wide565 = Make(kPixelFormatRGB565, w, h);
+  std::memcpy(wide565.pixels, noise.data(), w * h * 2);
+  CBlitBuffer plain565;
+  plain565.createFromBuffer(wide565);
+  wide565.blitRect(tRect{0, w, 0, h}, 0x12, 0x9A, 0xF0, 0x63, true);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      CBlitBuffer one = Make(kPixelFormatRGB565, 1, 1);
+      std::memcpy(one.pixels, plain565.pixels + y * plain565.pitch + 2 * x, 2);
+      one.blitRect(tRect{0, 1, 0, 1}, 0x12, 0x9A, 0xF0, 0x63, true);
+      ASSERT_EQ(At(one, 0, 0), At(wide565, x, y)) << x << "," << y;
+    }
+  }
 }

@@ -78,7 +78,7 @@ Events* gEvents = nullptr;
 void OnData(SI_PlayerObject*, uint32_t h, FI_NetworkBufferInfo* b, int zero) {
   gEvents->log.push_back("data " + std::to_string(h) + " " + std::to_string(b->mCount) + " cap " +
                          std::to_string(b->mCapacity) + " " + std::to_string(zero));
-  gEvents->bytes.append(reinterpret_cast<char*>(b->mBuffer), b->mCount);
+  gEvents->bytes.append(reinterpret_cast<char*>(b->mData), b->mCount);
 }
 void OnStatus(SI_PlayerObject*, uint32_t h, unsigned short status, short error) {
   gEvents->log.push_back("status " + std::to_string(h) + " " + std::to_string(status) + " " + std::to_string(error));

@@ -56,7 +56,7 @@ void FinalURL(MM_Object*, unsigned short id, const char* url, unsigned long answ
 
 FI_NetworkBufferInfo* DataLoaded(MM_Object*, unsigned short id, FI_NetworkBufferInfo* buffer) {
   StreamPlayer* p = StreamPlayer::sCurrent;
-  p->mEvents.push_back({'d', id, std::string(reinterpret_cast<char*>(buffer->mBuffer), buffer->mCount), 0, 0});
+  p->mEvents.push_back({'d', id, std::string(reinterpret_cast<char*>(buffer->mData), buffer->mCount), 0, 0});
   return p->mDataGivesBuffer ? p->BufferOf(id) : nullptr;
 }
 

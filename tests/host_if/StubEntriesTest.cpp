@@ -42,7 +42,7 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
       {"ResumeSound", V([&] { t.sound.ResumeSound(m); }), 0},
       {"CreateFont", [&] { void* f = nullptr; return long{t.text.CreateFont(m, nullptr, &f)}; }, 0},
       {"DeviceTextOut", [&] { return long{t.text.DeviceTextOut(m, 12, nullptr, nullptr, nullptr, 0, 0)}; }, 0},
-      {"DestroyFont", [&] { return long{t.text.DestroyFont(m, nullptr)}; }, 0},
+      {"DestroyFont", [&] { return long{t.text.DestroyFont(m, nullptr)}; }, 1},  // null: nothing to do
       {"GetFontMetrics", [&] { return long{t.text.GetFontMetrics(m, 12, nullptr, nullptr, nullptr)}; }, -1},
       {"GetTextWidth", [&] { return long{t.text.GetTextWidth(m, 12, nullptr, &ul)}; }, 0},
       {"SelectFont", [&] { return long{t.text.SelectFont(m, nullptr)}; }, 0},
@@ -61,7 +61,7 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
       {"CancelSharedObjectRequest", V([&] { t.data.CancelSharedObjectRequest(m, 1); }), 0},
       {"Blit", [&] { return long{t.blit.Blit(m, nullptr)}; }, 0},
       {"Fill", [&] { return long{t.blit.Fill(m, nullptr)}; }, 1},
-      {"CanBlit", [&] { return long{t.blit.CanBlit(m, nullptr)}; }, 0},
+      {"CanBlit", [&] { return long{t.blit.CanBlit(m, nullptr)}; }, 1},  // no transformation: not handed over
       {"FlushBlit", V([&] { t.blit.FlushBlit(m); }), 0},
       {"BMMalloc", [&] { long rb = 0; return P(t.blit.BMMalloc(m, 5, 10, 10, &rb, nullptr)); }, 0},
       {"BMFree", V([&] { t.blit.BMFree(m, nullptr, nullptr); }), 0},

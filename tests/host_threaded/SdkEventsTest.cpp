@@ -233,19 +233,26 @@ TEST(SdkVirtualTime, TurnInjectionsArriveWithTheirWatchdogFeed) {
 TEST(SdkVirtualTime, SleepOffTheDriverWaitsForVirtualTime) {
   CKernelMPI kernel;
   Host::FreezeClock(0);
+  std::atomic<bool> started{false};
   std::atomic<bool> woke{false};
   std::thread other([&] {
+    started = true;
     kernel.TaskSleep(500);
     woke = true;
   });
+  // The sleeper takes its deadline right after it says it started; on a loaded machine that
+  // thread may not run for a while, so wait for it rather than for a fixed time.
+  while (!started) std::this_thread::yield();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(woke);
   kernel.TaskSleep(499);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(woke);
   kernel.TaskSleep(1);
-  other.join();
+  for (int i = 0; i < 500 && !woke; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(woke);
+  if (!woke) kernel.TaskSleep(1000);  // let the sleeper go so the test ends, whatever went wrong
+  other.join();
   Host::UnfreezeClock();
 }
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "DeviceRootEnvironment.h"
-#include "FlashKobi/Host/FlashKobiControl.h"
+#include "FlashKobiControl.h"
 #include "ScriptHost.h"
 #include "TestPlayer.h"
 
@@ -24,7 +24,7 @@ class PluginLoaded : public ::testing::Test {
                                std::filesystem::copy_options::overwrite_existing);
     pxtest::WriteFile(kFolder + "/plugin.ini", "# script classes\nPlovixPlugin\n\n");
     ASSERT_TRUE(player.Start());
-    registrations = FlashKobi::Host::ExitRegistrations();
+    registrations = FlashKobiHost::ExitRegistrations();
     record = player.mTables.misc.GetPluginInfo(&player.mMovie, host.Interface());
     ASSERT_NE(nullptr, record);
     host.Attach(record);
@@ -52,7 +52,7 @@ TEST_F(PluginLoaded, TheListNamesTheBuiltLibraryAndOnlyInitPluginLeavesIt) {
     EXPECT_EQ(nullptr, dlsym(handle, hidden)) << hidden;
   }
   // The player's library calls were resolved in the process at load: the stand-in saw them.
-  EXPECT_EQ(registrations + 1, FlashKobi::Host::ExitRegistrations());
+  EXPECT_EQ(registrations + 1, FlashKobiHost::ExitRegistrations());
   dlclose(handle);
 }
 

@@ -20,6 +20,9 @@ class SPARVO2D_API CGraphics2D {
   // Makes the context and sets the fixed GL state; size maps onto the whole surface. The two
   // values go unchanged to the SDK's GL configuration object. A second call does nothing.
   bool init(tVect2 size, tColor clearColor, unsigned long first, unsigned long second);
+  // Releases every draw list and cached texture, ends the context and deletes this
+  // singleton; the next Instance() starts over uninitialised.
+  void cleanup();
   // Starts a frame: clears colour and depth and resets the model-view matrix.
   void clearBuffer();
   // Presents the frame; false when EGL fails or there is no context.

@@ -29,4 +29,7 @@ class SPARVO2D_API CTexture {
   unsigned char* mpPalette;  // inside mpRAMData; null without palette
   unsigned char* mpImage;    // inside mpRAMData, after the palette
   uint32_t mTextureId;       // 0: no GL texture
+
+ private:
+  uint32_t mGLGeneration;  // the context mTextureId was made in
 };

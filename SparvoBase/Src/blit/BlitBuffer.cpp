@@ -2,6 +2,8 @@
 // operations.
 #include "BlitBuffer.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 
 #include "BlitMessages.h"
@@ -14,7 +16,11 @@ CBlitBuffer::CBlitBuffer() : width(0), height(0), pitch(0), pixels(nullptr), for
 CBlitBuffer::~CBlitBuffer() {}
 
 void CBlitBuffer::createNew(int w, int h) {
-  if (w < 0 || h < 0) w = h = 0;  // a negative size makes an empty buffer
+  // A negative size, or one whose rows or bytes cannot be counted, makes an empty buffer.
+  if (w < 0 || h < 0 || w > INT_MAX / 4 || (h != 0 && static_cast<uint64_t>(w) * 4 * h > SIZE_MAX / 2)) {
+    if (w > 0 && h > 0) BLIT_REPORT(blit::kBufferTooLarge);
+    w = h = 0;
+  }
   ownedPixels.reset(new unsigned char[static_cast<size_t>(w) * 4 * static_cast<size_t>(h)]);
   width = w;
   height = h;

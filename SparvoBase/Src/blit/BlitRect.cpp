@@ -60,7 +60,7 @@ void CBlitBuffer::blitRectTo565(tRect rect, unsigned char r, unsigned char g, un
   Span s;
   if (!ClipFill(*this, kPixelFormatRGB565, rect, s)) return;
   if (!blend || a == 255) return Fill16(*this, s, Pack565(r, g, b));
-  Blend16(*this, s, [&](unsigned word) { return Blend565(word, r, g, b, a); });
+  for (int y = s.top; y < s.bottom; ++y) BlendFillRow565(Row(*this, y) + 2 * s.left, s.right - s.left, r, g, b, a);
 }
 
 void CBlitBuffer::blitRectTo8888(tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,

@@ -93,11 +93,33 @@ BLIT_ROW_TARGETS void FillRow16(uint8_t* p, int n, uint16_t word) {
 }
 
 BLIT_ROW_TARGETS void PackRow565(uint8_t* d, const uint8_t* s, int n) {
+  // Whole little-endian words, as the formats lay them out: 0xAARRGGBB gives
+  // (R >> 3) << 11 | (G >> 2) << 5 | (B >> 3) by masks and shifts.
   for (int i = 0; i < n; ++i) {
-    const unsigned w = Pack565(s[4 * i + 2], s[4 * i + 1], s[4 * i]);
-    d[2 * i] = static_cast<uint8_t>(w);
-    d[2 * i + 1] = static_cast<uint8_t>(w >> 8);
+    uint32_t w;
+    std::memcpy(&w, s + 4 * i, 4);
+    const uint16_t packed = static_cast<uint16_t>(((w >> 8) & 0xF800) | ((w >> 5) & 0x07E0) | ((w >> 3) & 0x001F));
+    std::memcpy(d + 2 * i, &packed, 2);
   }
+}
+
+// RGB565 words blended with (r, g, b) at alpha a, full weight 256: every sum stays within
+// 255 * 256, so sixteen pixels go at once in 16-bit lanes.
+BLIT_ROW_TARGETS void BlendFillRow565(uint8_t* p, int n, unsigned r, unsigned g, unsigned b, unsigned a) {
+  const u16x16 w = u16x16{} + static_cast<uint16_t>(256 - a);
+  const u16x16 sr = u16x16{} + static_cast<uint16_t>(r * a), sg = u16x16{} + static_cast<uint16_t>(g * a),
+               sb = u16x16{} + static_cast<uint16_t>(b * a);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, p += 32) {
+    u16x16 d;
+    std::memcpy(&d, p, 32);
+    const u16x16 red = (((d >> 11) << 3) * w + sr) >> 11;
+    const u16x16 green = ((((d >> 5) & 0x3F) << 2) * w + sg) >> 10;
+    const u16x16 blue = (((d & 0x1F) << 3) * w + sb) >> 11;
+    d = (red << 11) | (green << 5) | blue;
+    std::memcpy(p, &d, 32);
+  }
+  for (; i < n; ++i, p += 2) Store16(p, Blend565(Load16(p), r, g, b, a));
 }
 
 }  // namespace blit

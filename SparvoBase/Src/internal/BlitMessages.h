@@ -11,6 +11,7 @@ extern const char kUnsupportedSource[];
 extern const char kSourceRectOutside[];
 extern const char kSameFormatMismatch[];
 extern const char kMaskMismatch[];
+extern const char kBufferTooLarge[];
 
 // Reports a broken rule through the data library's assertion (the caller then draws nothing).
 void Report(const char* file, int line, const char* format, int value = 0);

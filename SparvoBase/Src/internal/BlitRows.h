@@ -21,4 +21,7 @@ void FillRow16(uint8_t* p, int n, uint16_t word);
 // Packs n ARGB8888 pixels into RGB565 words: (R >> 3) << 11 | (G >> 2) << 5 | (B >> 3).
 void PackRow565(uint8_t* d, const uint8_t* s, int n);
 
+// Blends n RGB565 pixels with the colour (r, g, b) at alpha a (full weight 256).
+void BlendFillRow565(uint8_t* p, int n, unsigned r, unsigned g, unsigned b, unsigned a);
+
 }  // namespace blit

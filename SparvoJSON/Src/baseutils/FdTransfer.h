@@ -1,9 +1,11 @@
 // Whole transfers on a file descriptor: short reads and writes carry on, and a call cut
-// off by a signal is made again.
+// off by a signal is made again. Writes go through the OS seam.
 #pragma once
 #include <cerrno>
 #include <cstddef>
 #include <unistd.h>
+
+#include "pxos/FileSystem.h"
 
 namespace SparvoInternal {
 
@@ -38,7 +40,7 @@ inline size_t ReadFully(int fd, void* buffer, size_t size) {
 // Writes until `size` bytes or an error; returns the count written.
 inline size_t WriteFully(int fd, const void* data, size_t size) {
   const unsigned char* bytes = static_cast<const unsigned char*>(data);
-  return TransferFully(size, [&](size_t done) { return ::write(fd, bytes + done, size - done); });
+  return TransferFully(size, [&](size_t done) { return pxos::Write(fd, bytes + done, size - done); });
 }
 
 }  // namespace SparvoInternal

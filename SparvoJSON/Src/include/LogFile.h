@@ -46,12 +46,15 @@ class SPARVOJSON_API CLogFile {
   ~CLogFile();
   CLogFile(const CLogFile&) = delete;
   CLogFile& operator=(const CLogFile&) = delete;
+  // Cuts a partial last record (left by a writer that died) off the slot's log.
+  void CheckTail(int slot);
 
   FILE* mpFile[kNumLogs];  // open only while the object is constructed
   uint32_t mTotalSize;     // never wraps: held at its top value
   tLoggingProfile mCurrentProfile;
   Glib::ustring mFileName;
   Glib::ustring mLogPath[kNumLogs];
+  bool mTailChecked[kNumLogs];  // since this object exists, with nothing partial left
 };
 
 // Size of an open stream in bytes (its position is kept); 0 for a null stream.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <errno.h>
 #include <sys/stat.h>
 
 #include "Plovix/Tessel/AtomicFile.h"
@@ -31,6 +32,25 @@ const char* const kShortRead =
     "CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = %s\n";  // px-os-ok
 const char* const kParseFailed =
     "CJSonFile::Load() failed to open (JSON parser reported an error) mRsrcPath = %s\n";  // px-os-ok
+
+bool IsEmptyFile(FILE* file) {
+  struct stat info;
+  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+bool MayCreate(const char* path) {
+  struct stat info;
+  if (pxos::Stat(path, &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+void CreateEmptyDocument(const char* path) {
+  FILE* stream = fopenAtomic(path, "w");
+  if (stream == nullptr) return;
+  // A failed write sets the stream's error flag: the close then keeps nothing.
+  fwrite("{}\r\n", 1, 4, stream);
+  fcloseAtomic(stream);
+}
 }  // namespace
 
 CJSonFile::CJSonFile(const Glib::ustring& path, unsigned char createIfMissing)
@@ -47,18 +67,24 @@ uint32_t CJSonFile::Load() {
   if (mRsrcPath.empty()) return 1;
   const char* path = mRsrcPath.c_str();
   FILE* file = pxos::Fopen(path, "rt");
+  // With the flag an empty file counts as missing: it is what a creation cut short leaves.
+  if (file != nullptr && mCreateIfMissing != 0 && IsEmptyFile(file)) {
+    fclose(file);
+    file = nullptr;
+  }
   if (file == nullptr) {
     if (mCreateIfMissing == 0) {
       LogFailure(kDbgLvlImportant, kOpenFailed, mRsrcPath);
       return 1;
     }
-    // Created only when absent: a file that exists but failed to open keeps its document.
-    FILE* created = pxos::Fopen(path, "wx");
-    if (created != nullptr) {
-      fwrite("{}\r\n", 1, 4, created);
-      fclose(created);
-    }
+    // Created only when absent or empty: a file that exists but failed to open keeps its
+    // document. Atomically, so that a crash or a full disk never leaves a cut file behind.
+    if (MayCreate(path)) CreateEmptyDocument(path);
     file = pxos::Fopen(path, "rt");
+    if (file != nullptr && IsEmptyFile(file)) {
+      fclose(file);
+      file = nullptr;
+    }
     if (file == nullptr) {
       LogFailure(kDbgLvlImportant, kOpenFailed, mRsrcPath);
       return 1;

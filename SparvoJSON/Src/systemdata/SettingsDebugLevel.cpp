@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "System.h"
 #include "pxos/FileSystem.h"
@@ -53,11 +54,11 @@ Plovix::Tessel::tErrType CSystem::SetFRDebugLevel(unsigned long level) {
                    kLowestLevel, kHighestLevel);
     return Plovix::Tessel::kInvalidParamErr;
   }
-  FILE* file = pxos::Fopen(kLevelFile, "w");
+  // Replaced whole: a crash in the middle never leaves a file that reads as the default.
+  FILE* file = Plovix::Tessel::fopenAtomic(kLevelFile, "w");
   if (file != nullptr) {
     fprintf(file, "%lu\n", level);
-    fflush(file);
-    fclose(file);
+    Plovix::Tessel::fcloseAtomic(file);
   }
   Plovix::Tessel::CDebugMPI debug(kLevelModule);
   debug.SetMasterDebugLevel(static_cast<Plovix::Tessel::tDebugLevel>(level));

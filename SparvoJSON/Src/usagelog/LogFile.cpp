@@ -3,9 +3,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include "baseutils/FdTransfer.h"
 #include "usagelog/AssertLogSink.h"
+#include "usagelog/LogTail.h"
 #include "BaseUtils.h"
 #include "LogHeader.h"
 #include "Plovix/Tessel/DebugMPI.h"
@@ -47,21 +50,22 @@ unsigned short PlatformCode(BaseUtils::tPlatformType type) {
 
 // Appends the bytes to an existing file. A write that stops short (a full disk, say) is
 // cut back to the old end, so that no partial record spoils the reading of later ones.
-void AppendBytes(char const* path, unsigned char const* data, size_t size) {
+// False when a partial record may be left.
+bool AppendBytes(char const* path, unsigned char const* data, size_t size) {
   const int fd = pxos::Open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return;
+  if (fd < 0) return true;
+  // Held until the record is whole: a process checking the log's tail meanwhile waits
+  // instead of cutting it off. A writer that dies lets go of it.
+  flock(fd, LOCK_EX);
   const off_t end = lseek(fd, 0, SEEK_END);
-  size_t done = 0;
-  while (end >= 0 && done < size) {
-    const ssize_t n = write(fd, data + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  const size_t done = end >= 0 ? SparvoInternal::WriteFully(fd, data, size) : 0;
+  bool whole = true;
   if (end >= 0 && done != size && ftruncate(fd, end) != 0) {
     Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path);
+    whole = false;
   }
-  close(fd);
+  pxos::Close(fd);
+  return whole;
 }
 
 }  // namespace
@@ -81,6 +85,7 @@ CLogFile::CLogFile() : mTotalSize(0), mCurrentProfile(kLoggingProfileUnset), mFi
   BaseUtils* utils = BaseUtils::Instance();
   for (int slot = 0; slot < kNumLogs; ++slot) {
     mpFile[slot] = nullptr;
+    mTailChecked[slot] = false;
     mLogPath[slot] = CSystemData::Instance()->GetDataProfileLogPath(static_cast<tPlayerID>(slot));
   }
   // A slot without a log folder gets no file: a bare name would land in the working folder.
@@ -115,6 +120,25 @@ void CLogFile::SetCurrentProfile(tLoggingProfile profile) {
     return;
   }
   mCurrentProfile = profile;
+  if (profile >= 0 && profile < kNumLogs) CheckTail(profile);
+}
+
+void CLogFile::CheckTail(int slot) {
+  if (mLogPath[slot].empty()) return;
+  LogCodeScope scope;
+  const Glib::ustring path = mLogPath[slot] + mFileName;
+  const SparvoInternal::LogTail tail = SparvoInternal::RepairLogTail(path.c_str(), kMaxTotalSize);
+  if (tail == SparvoInternal::LogTail::kShort) {
+    // Cut short while it was being made: it gets its header before any record.
+    FILE* stream = pxos::Fopen(path.c_str(), "rb+");
+    InitLogFile(stream, static_cast<tPlayerID>(slot));
+    if (stream != nullptr) fclose(stream);
+  } else if (tail == SparvoInternal::LogTail::kCut) {
+    Report("Logging: a partly written record was cut off the end of %s\n", path.c_str());
+  } else if (tail == SparvoInternal::LogTail::kUncut) {
+    Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path.c_str());
+  }
+  mTailChecked[slot] = tail != SparvoInternal::LogTail::kUncut;
 }
 
 void CLogFile::SetCurrentProfile(tPlayerID player) {
@@ -138,8 +162,9 @@ void CLogFile::Append(CLogData& record) {
     return;
   }
   if (mLogPath[mCurrentProfile].empty()) return;
+  if (!mTailChecked[mCurrentProfile]) CheckTail(mCurrentProfile);
   const Glib::ustring path = mLogPath[mCurrentProfile] + mFileName;
-  AppendBytes(path.c_str(), pack->GetData(), size);
+  if (!AppendBytes(path.c_str(), pack->GetData(), size)) mTailChecked[mCurrentProfile] = false;
 }
 
 CLogFile& CLogFile::operator<<(CLogData& record) {

@@ -1,15 +1,17 @@
-// The media player's library calls that its extension plug-ins make: the exit and resume
-// notifications they register for and the orientation-change notice.
+// The outside media player's own library, as far as the platform layer and the extension
+// plug-ins call it.
 #pragma once
 
 #define FLASHKOBI_API __attribute__((visibility("default")))
 
-namespace FlashKobi {
-
-// Each registration replaces the previous one of its kind.
-FLASHKOBI_API void RegisterNotifyOnExit(void (*callback)(void*), void* data);
-FLASHKOBI_API void RegisterNotifyOnResume(void (*callback)(void*), void* data);
-// Tells the player that the screen orientation may have changed.
-FLASHKOBI_API void NotifyOnOrientation();
-
-}  // namespace FlashKobi
+class FLASHKOBI_API FlashKobi {
+ public:
+  // The player's current frame buffer, or null.
+  static unsigned char* GetCurrentBuffer();
+  // The player's exit and resume notifications; each registration replaces the previous one
+  // of its kind.
+  static void RegisterNotifyOnExit(void (*callback)(void*), void* data);
+  static void RegisterNotifyOnResume(void (*callback)(void*), void* data);
+  // Tells the player that the screen orientation may have changed.
+  static void NotifyOnOrientation();
+};

@@ -9,12 +9,19 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "Faults.h"
 #include "pxos/DeviceRoot.h"
 
 namespace pxos {
 
 namespace {
 std::string Map(const char* path) { return HostPath(path ? std::string(path) : std::string()); }
+
+bool Injected(internal::FaultCall call) {
+  if (!internal::FaultDue(call)) return false;
+  errno = EIO;
+  return true;
+}
 }  // namespace
 
 FILE* Fopen(const char* path, const char* mode) {
@@ -64,6 +71,7 @@ int Remove(const char* path) {
 
 int Rename(const char* from, const char* to) {
   if (from == nullptr || to == nullptr) { errno = EINVAL; return -1; }
+  if (Injected(internal::kFaultRename)) return -1;
   return ::rename(Map(from).c_str(), Map(to).c_str());
 }
 
@@ -91,6 +99,26 @@ void* Dlopen(const char* path, int flags) {
   // A bare library name is looked up by the loader, not in the device tree.
   if (path == nullptr || strchr(path, '/') == nullptr) return ::dlopen(path, flags);
   return ::dlopen(Map(path).c_str(), flags);
+}
+
+ssize_t Write(int fd, const void* data, size_t size) {
+  if (Injected(internal::kFaultWrite)) return -1;
+  return ::write(fd, data, size);
+}
+
+int Fsync(int fd) {
+  if (Injected(internal::kFaultFsync)) return -1;
+  return ::fsync(fd);
+}
+
+// A failed close still releases the descriptor, as close does on Linux.
+int Close(int fd) {
+  if (Injected(internal::kFaultClose)) {
+    ::close(fd);
+    errno = EIO;
+    return -1;
+  }
+  return ::close(fd);
 }
 
 static int FillLocalAddress(const char* path, sockaddr_un* addr) {

@@ -80,10 +80,10 @@ static_assert(sizeof(FI_IpInfo) == 24, "the player reads 24 bytes");
 
 // A buffer of network bytes, handed over by the player to be filled or sent.
 struct FI_NetworkBufferInfo {
-  unsigned char* mBuffer;
+  unsigned char* mData;
   uint32_t mCapacity;
   uint32_t mCount;  // bytes filled
-  uint32_t mMode;   // kFI_KeepAfterClose: keep a stream for seeking once it has closed
+  uint32_t mFlags;  // kFI_KeepAfterClose: keep a stream for seeking once it has closed
 };
 enum { kFI_KeepAfterClose = 4 };
 

@@ -1,5 +1,5 @@
-// The player's URL-stream records and callbacks: the pre-parsed URL it opens, the buffers it
-// hands over, the response headers it is shown and the four stream callbacks.
+// The player's URL-stream records and callbacks: the pre-parsed URL it opens, the meaning of a
+// buffer's flags, the response headers it is shown and the four stream callbacks.
 #pragma once
 #include <cstddef>
 #include <cstdint>

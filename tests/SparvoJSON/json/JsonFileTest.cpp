@@ -47,14 +47,19 @@ TEST(JsonFile, LoadParsesTheFileAndSaveWritesCompactTextAndTwoLineFeeds) {
   EXPECT_EQ(0, Host::OpenAtomicCount());
 }
 
-TEST(JsonFile, LoadCreatesAMissingFileWhenAsked) {
-  CJSonFile doc("/PX/Bulk/Data/new.json", 1);
-  Host::ClearCapturedDebug();
-  ASSERT_EQ(0u, doc.Load());
-  EXPECT_EQ(std::string("{}\r\n"), pxtest::ReadFile("/PX/Bulk/Data/new.json"));
-  EXPECT_TRUE(doc.mRoot.isObject());
-  EXPECT_EQ(0u, doc.mRoot.size());
-  EXPECT_TRUE(Host::CapturedDebug().empty());
+TEST(JsonFile, LoadCreatesAMissingOrEmptyFileWhenAsked) {
+  // An empty file is what a creation cut short leaves: with the flag it counts as missing.
+  pxtest::WriteFile("/PX/Bulk/Data/empty.json", "");
+  for (const char* path : {"/PX/Bulk/Data/new.json", "/PX/Bulk/Data/empty.json"}) {
+    CJSonFile doc(path, 1);
+    Host::ClearCapturedDebug();
+    ASSERT_EQ(0u, doc.Load()) << path;
+    EXPECT_EQ(std::string("{}\r\n"), pxtest::ReadFile(path));
+    EXPECT_TRUE(doc.mRoot.isObject());
+    EXPECT_EQ(0u, doc.mRoot.size());
+    EXPECT_TRUE(Host::CapturedDebug().empty());
+    EXPECT_EQ(0, Host::OpenAtomicCount());
+  }
 }
 
 TEST(JsonFile, LoadFailures) {
@@ -80,10 +85,11 @@ TEST(JsonFile, LoadFailures) {
   EXPECT_EQ("641 2 CJSonFile::Load() failed to open (filehandle was NULL) mRsrcPath = /PX/Bulk/Nowhere/x.json\n",
             OnlyDebugLine());
 
-  // Parse errors (an empty file too): level 1, the root becomes an empty object, the file stays.
+  // Parse errors (an empty file too, without the flag): level 1, the root becomes an empty
+  // object, the file stays.
   for (std::string content : {std::string(""), std::string("[1,"), std::string("  \n")}) {
     pxtest::WriteFile(kPath, content);
-    CJSonFile doc(kPath, 1);
+    CJSonFile doc(kPath, content.empty() ? 0 : 1);
     doc.mRoot = OZM::Value(5);
     EXPECT_EQ(1u, doc.Load()) << content;
     EXPECT_TRUE(doc.mRoot.isObject());

@@ -44,6 +44,7 @@ void RunCases(const std::vector<Case>& cases) {
 }
 
 const std::string kMissingSound = "h_QUIL_AudioNotFoundSfx_6";
+const std::string kDeviceFont = "/PX/Base/Fonts/PXCurry.ttf";  // the device image's default font
 }  // namespace
 
 TEST(AssetLookup, Art) {
@@ -91,6 +92,7 @@ TEST(AssetLookup, Audio) {
 TEST(AssetLookup, FontsVideosAndBookAudio) {
   const Lookup font = &CSystemData::FindFont, video = &CSystemData::FindVideo, book = &CSystemData::FindBookAudio;
   const std::string base = "/PX/Base/";
+  pxtest::RemoveAll(kDeviceFont);  // the fallback cases start without the image's font
   RunCases({
       {font, "en-us", {kTitle + "Fonts/f.ttf", kPack + "Fonts/f.ttf", base + "Fonts/f.ttf"}, "f.ttf", kTitle + "Fonts/f.ttf"},
       {font, "en-us", {kEn + "Fonts/f.ttf", kPack + "Fonts/f.ttf", base + "Fonts/f.ttf"}, "f.ttf", kPack + "Fonts/f.ttf"},
@@ -114,9 +116,16 @@ TEST(AssetLookup, FontsVideosAndBookAudio) {
   });
 }
 
+TEST(AssetLookup, UnknownFontsGetTheDeviceImagesDefaultFont) {
+  Data()->SetLocaleCode("en-us");
+  EXPECT_EQ(kDeviceFont, Data()->FindFont("f.ttf").raw());
+  EXPECT_EQ(kDeviceFont, Data()->FindFont("PXCurry.ttf").raw());
+}
+
 TEST(AssetLookup, MessagesAndMissingPlaceholders) {
   pxtest::RemoveAll(kPack + "Art/missingAsset.png");
   pxtest::RemoveAll(kPack + "Audio/" + kMissingSound + ".wav");
+  pxtest::RemoveAll(kDeviceFont);
   Data()->SetLocaleCode("en-us");
   struct Case {
     std::function<CPath()> lookup;

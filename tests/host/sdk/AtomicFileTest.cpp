@@ -3,6 +3,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/AtomicFile.h"
@@ -20,10 +24,39 @@ int WriteAtomic(const char* path, const std::string& content) {
   return fcloseAtomic(f);
 }
 
-bool NoShadowLeft() {
+int ShadowCount() {
+  int count = 0;
   for (auto& e : std::filesystem::directory_iterator(pxtest::Host("/PX/Bulk")))
-    if (e.path().string().find("atomic-test.txt.") != std::string::npos) return false;
-  return true;
+    if (e.path().string().find("atomic-test.txt.") != std::string::npos) ++count;
+  return count;
+}
+bool NoShadowLeft() { return ShadowCount() == 0; }
+
+// Opens an atomic write of the target, writes and flushes it, and dies without closing it.
+[[noreturn]] void DieWriting() {
+  FILE* f = fopenAtomic(kTarget, "w");
+  if (f == nullptr) _exit(1);
+  fputs("never committed", f);
+  fflush(f);
+  _exit(0);
+}
+
+// Runs `body` as the first process of a new PID namespace, so that it has pid 1, as a program
+// started at boot has the same pid every time. Its exit code; 77 when there is no namespace.
+template <typename Body>
+int RunAsPidOne(Body body) {
+  const pid_t middle = fork();
+  if (middle == 0) {
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    const pid_t first = fork();
+    if (first == 0) _exit(getpid() == 1 ? body() : 78);
+    int status = 0;
+    waitpid(first, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 79);
+  }
+  int status = 0;
+  waitpid(middle, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 }  // namespace
 
@@ -103,4 +136,64 @@ TEST(AtomicFile, TwoWritesOfOneFileAtOnceNeverMix) {
   EXPECT_EQ(0, fcloseAtomic(second));
   EXPECT_EQ("SECOND", pxtest::ReadFile(kTarget));
   EXPECT_TRUE(NoShadowLeft());
+}
+
+TEST(AtomicFile, AShadowOfOurOwnNameThatNobodyHoldsIsReplaced) {
+  // As left by a killed writer that had this process's pid (after a restart, say).
+  for (int serial = 1; serial <= 3; ++serial) {
+    std::ofstream(pxtest::Host(kTarget) + ".sdk-atomic." + std::to_string(getpid()) + "." + std::to_string(serial))
+        << "left behind";
+  }
+  pxtest::WriteFile(kTarget, "old content");
+  EXPECT_EQ(0, WriteAtomic(kTarget, "new"));
+  EXPECT_EQ("new", pxtest::ReadFile(kTarget));
+  EXPECT_TRUE(NoShadowLeft());
+}
+
+TEST(AtomicFile, TheSamePidAfterARestartSavesAtOnce) {
+  pxtest::WriteFile(kTarget, "old content");
+  const int first = RunAsPidOne([] { DieWriting(); return 0; });
+  if (first == 77) GTEST_SKIP() << "no PID namespace here (needs root); the shadow made by hand is tested above";
+  ASSERT_EQ(0, first);
+  ASSERT_EQ(1, ShadowCount());
+  EXPECT_EQ(0, RunAsPidOne([] { return WriteAtomic(kTarget, "after restart") == 0 ? 0 : 1; }));
+  EXPECT_EQ("after restart", pxtest::ReadFile(kTarget));
+  EXPECT_TRUE(NoShadowLeft());
+}
+
+TEST(AtomicFile, ACommitRemovesDeadWritersShadowsAndKeepsLiveOnes) {
+  pxtest::WriteFile(kTarget, "old content");
+  for (int i = 0; i < 3; ++i) {
+    const pid_t dead = fork();
+    if (dead == 0) DieWriting();
+    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+  }
+  // A live writer in another process, holding its write open until told to commit.
+  int ready[2], go[2];
+  ASSERT_EQ(0, pipe(ready));
+  ASSERT_EQ(0, pipe(go));
+  const pid_t live = fork();
+  if (live == 0) {
+    FILE* f = fopenAtomic(kTarget, "w");
+    fputs("live writer", f);
+    fflush(f);
+    char c = 0;
+    if (write(ready[1], "r", 1) != 1 || read(go[0], &c, 1) != 1) _exit(2);
+    _exit(fcloseAtomic(f) == 0 ? 0 : 1);
+  }
+  char c = 0;
+  ASSERT_EQ(1, read(ready[0], &c, 1));
+  EXPECT_EQ(4, ShadowCount());
+
+  EXPECT_EQ(0, WriteAtomic(kTarget, "new"));
+  EXPECT_EQ("new", pxtest::ReadFile(kTarget));
+  EXPECT_EQ(1, ShadowCount());  // the live writer's
+
+  ASSERT_EQ(1, write(go[1], "g", 1));
+  int status = 0;
+  ASSERT_EQ(live, waitpid(live, &status, 0));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ("live writer", pxtest::ReadFile(kTarget));
+  EXPECT_TRUE(NoShadowLeft());
+  for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 }

@@ -26,6 +26,12 @@ PXOS_API DIR* Opendir(const char* path);
 PXOS_API int Statvfs(const char* path, struct statvfs* st);
 PXOS_API void* Dlopen(const char* path, int flags);
 
+// Calls on an open descriptor that decide whether data reaches the medium; on the host a test
+// can make one of them (or Rename) fail (pxos/host/FaultControl.h).
+PXOS_API ssize_t Write(int fd, const void* data, size_t size);
+PXOS_API int Fsync(int fd);
+PXOS_API int Close(int fd);
+
 // Connects a stream socket to the local (AF_UNIX) socket at a device path.
 // Returns 0 or -1 with errno set (ENAMETOOLONG when the mapped path does not fit).
 PXOS_API int ConnectLocal(int fd, const char* path);

@@ -17,7 +17,8 @@ std::string InstallDeviceImage(const std::string& image, const std::string& patt
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(image, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const fs::path rel = fs::relative(it->path(), image, ec);
+    // Lexically: a link in the image (a font of the machine's) is copied, never followed out.
+    const fs::path rel = it->path().lexically_relative(image);
     if (it->path().filename() == ".keep") continue;
     if (it->is_directory()) {
       fs::create_directories(root / rel, ec);

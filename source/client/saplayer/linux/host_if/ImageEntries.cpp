@@ -1,5 +1,17 @@
-// Image decoding entries (not built yet: each answers its failure value).
+// Image decoding entries: queue and cancel requests of the hub's image decoder.
+#include "ImageDecoder.h"
 #include "SIInterface.h"
 
-short SIInterface::SI_GetImageInfo(MM_Object*, unsigned long, const FI_ImageData*) { return 0; }
-short SIInterface::SI_CancelImageRequest(MM_Object*, unsigned long) { return 0; }
+short SIInterface::SI_GetImageInfo(MM_Object* movie, unsigned long id, const FI_ImageData* data) {
+  Trace(movie, "SI_GetImageInfo\r\n");
+  SIInterface* hub = FromMovie(movie);
+  if (hub == nullptr || hub->mImageDecoder == nullptr) return 0;
+  return hub->mImageDecoder->HandleImageInfoRequest(id, data);
+}
+
+short SIInterface::SI_CancelImageRequest(MM_Object* movie, unsigned long id) {
+  Trace(movie, "SI_CancelImageRequest\r\n");
+  SIInterface* hub = FromMovie(movie);
+  if (hub == nullptr || hub->mImageDecoder == nullptr) return 0;
+  return hub->mImageDecoder->CancelImageRequest(id);
+}

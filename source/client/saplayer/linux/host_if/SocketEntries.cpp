@@ -27,5 +27,5 @@ short SIInterface::SI_SocketSend(MM_Object* movie, unsigned long handle, FI_Netw
   Trace(movie, "SI_SocketSend\r\n");
   SocketHandler* handler = Handler(movie);
   if (handler == nullptr || buffer == nullptr) return 0;
-  return static_cast<short>(handler->SendData(static_cast<uint32_t>(handle), buffer->mBuffer, buffer->mCount));
+  return static_cast<short>(handler->SendData(static_cast<uint32_t>(handle), buffer->mData, buffer->mCount));
 }

@@ -113,7 +113,7 @@ void SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool w
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) s->Close();  // peer closed, or a read error
       return;
     }
-    FI_NetworkBufferInfo buffer{bytes, sizeof(bytes), static_cast<unsigned long>(n), 0};
+    FI_NetworkBufferInfo buffer{bytes, sizeof(bytes), static_cast<uint32_t>(n), 0};
     if (callbacks != nullptr && callbacks->Data != nullptr) callbacks->Data(player, handle, &buffer, 0);
   }
 }

@@ -57,10 +57,10 @@ void StreamFileRequest::ReadNext() {
   if (mFd < 0 || mBuffer == nullptr) return;
   ssize_t n;
   do {
-    n = read(mFd, mBuffer->mBuffer, mBuffer->mCapacity);
+    n = read(mFd, mBuffer->mData, mBuffer->mCapacity);
   } while (n < 0 && errno == EINTR);
   if (n > 0) {
-    mBuffer->mCount = static_cast<uint32_t>(n);
+    mBuffer->mCount = static_cast<unsigned long>(n);
     mState = kTransferring;
     mBufferStatus = kBufferFilled;
   } else if (n == 0) {

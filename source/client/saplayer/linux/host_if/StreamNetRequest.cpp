@@ -131,8 +131,8 @@ void StreamNetRequest::ReadNext() {
   if (mBufferStatus != kBufferWaiting || mBuffer == nullptr) return;
   if (mReadPosition < mDownloaded) {
     const size_t n = std::min<size_t>(mDownloaded - mReadPosition, mBuffer->mCapacity);
-    memcpy(mBuffer->mBuffer, mDownload + mReadPosition, n);
-    mBuffer->mCount = static_cast<uint32_t>(n);
+    memcpy(mBuffer->mData, mDownload + mReadPosition, n);
+    mBuffer->mCount = static_cast<unsigned long>(n);
     mReadPosition += n;
     mState = kTransferring;
     mBufferStatus = kBufferFilled;

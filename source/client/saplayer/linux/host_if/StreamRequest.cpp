@@ -34,7 +34,7 @@ void StreamRequest::SetHeaders(char** values) {
 }
 
 bool StreamRequest::Usable(const FI_NetworkBufferInfo* buffer) {
-  return buffer != nullptr && buffer->mBuffer != nullptr && buffer->mCapacity > 0;
+  return buffer != nullptr && buffer->mData != nullptr && buffer->mCapacity > 0;
 }
 
 void StreamRequest::LoadBuffer(FI_NetworkBufferInfo* buffer) {
@@ -89,7 +89,7 @@ void StreamRequest::StreamOpened() {
                                      ? callbacks->Opened(mMovie, mId, &mHeaders, &flag)
                                      : nullptr;
   if (buffer != nullptr) {
-    if (buffer->mMode == kFI_KeepAfterClose) mKeepAfterClose = true;
+    if (buffer->mFlags == kFI_KeepAfterClose) mKeepAfterClose = true;
     if (mState == kHeadersReady) mState = kOpened;
     if (Usable(buffer)) {
       mBuffer = buffer;

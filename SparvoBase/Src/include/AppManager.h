@@ -1,0 +1,195 @@
+// The application manager: the process-wide title stack, its main loop and transitions, and
+// the report messages it sends. The launcher calls Instance() and then Run().
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <cstdint>
+#include <deque>
+#include <glibmm/ustring.h>
+
+#include "AppInterface.h"
+#include "BlitBuffer.h"
+#include "LogFile.h"
+#include "PlayerID.h"
+#include "Plovix/Tessel/ButtonMPI.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "Plovix/Tessel/DisplayMPI.h"
+#include "Plovix/Tessel/EventMPI.h"
+#include "Plovix/Tessel/KernelMPI.h"
+#include "Plovix/Tessel/PowerMPI.h"
+#include "Plovix/Tessel/USBDeviceMPI.h"
+#include "SparvoBaseExport.h"
+#include "json_file.h"
+
+class CUSBState;
+class CPowerDownState;
+
+class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
+ public:
+  enum {
+    kNone = 0,
+    kPushApp = 1,
+    kPopApp = 2,
+    kReplaceTopApp = 3,
+    kReplaceAllWithApp = 4,
+    kShutdown = 5,
+    kUpdateApp = 6,
+    kEmptyApp = 7,
+    kStartApp = 8,
+    kRestartApp = 9,
+    kLoginApp = 10,
+  };
+  struct Transition {
+    int32_t kind;
+  };
+
+  static CAppManager* Instance();
+  virtual ~CAppManager();
+  Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
+
+  int Run(int argc, char const** argv);
+  void PushApp(Glib::ustring const& path, void* launchData);
+  void ReplaceTopApp(Glib::ustring const& path, void* launchData);
+  void ReplaceAllWithApp(Glib::ustring const& path, void* launchData);
+  void PushApp(boost::shared_ptr<CAppInterface> app);
+  void ReplaceTopApp(boost::shared_ptr<CAppInterface> app);
+  void ReplaceAllWithApp(boost::shared_ptr<CAppInterface> app);
+  void PopApp();
+  void SetNextTransition(Transition const& transition);
+  void ShutDown();
+  boost::shared_ptr<CAppInterface> TopApp();
+  std::deque<boost::shared_ptr<CAppInterface>> getApps();
+  bool GetPausable();
+  void SetPausable(bool pausable);
+
+  bool SetupSystem();
+  bool IsUsbConnected();
+  void PrintMemDebug(Glib::ustring text, char const* file, int line);
+  Glib::ustring ReadStream(Glib::ustring& path);
+  Glib::ustring GetFreeMem();
+  void EnableInactivity(bool enable);
+  void ClearVolumeBars();
+  void ClearBrightnessBars();
+  Plovix::Tessel::tDisplayHandle GetOverlayHandle();
+  boost::shared_ptr<CBlitBuffer> GetOverlayBuffer();
+
+  static CAppManager* mInstance;
+  bool mDisplaySaveScreen;
+  CLogFile* mpLogFile;
+  uint8_t mLogOutCause;  // 1 log-out, 2 shutdown, 3 idle shutdown, 4 low battery, 5 reboot, 6 USB
+  Plovix::Tessel::CKernelMPI mKernelMPI;
+  Plovix::Tessel::CEventMPI mEventMPI;
+  Plovix::Tessel::CPowerMPI mPowerMPI;
+  Plovix::Tessel::CDebugMPI mDebugMPI;
+  Plovix::Tessel::CDisplayMPI mDisplayMPI;
+  bool mPausable;
+  bool mPaused;
+  Glib::ustring mPauseGameID;
+  uint32_t mLastPauseToggleMs;
+  bool mShutDownRequested;
+  bool mLowBatteryReminderActive;
+  uint32_t mLowBatteryReminderStartMs;
+  uint32_t mLowBatteryReminderCount;
+  bool mUserActivity;
+  uint32_t mLaunchCount;  // read directly by the script plug-in
+  uint32_t mRelaunchThreshold;
+  bool mPauseKeyPressed;
+  bool mLowBatteryEventOccurred;
+  bool mCriticalLowBatteryOccurred;
+  bool mPowerShutdownOccurred;
+  int32_t mCartridgeState;
+  bool mShuttingDown;
+  bool mRestart;
+  int8_t mSavedBrightness;
+  std::deque<boost::shared_ptr<CAppInterface>> mApps;  // bottom first
+  int32_t mCurrentTransition;
+  int32_t mNextTransition;
+  boost::shared_ptr<CAppInterface> mPendingApp;
+  boost::shared_ptr<CUSBState> mUSBState;
+  boost::shared_ptr<CPowerDownState> mPowerDownState;
+  int32_t mUsbScreenShown;
+  bool mUsbConnectPending;
+  Plovix::Tessel::CUSBDeviceMPI mUSBDeviceMPI;
+  Plovix::Tessel::tDisplayHandle mOverlayHandle;
+  boost::shared_ptr<CBlitBuffer> mOverlayBuffer;
+  bool mVolumeChanged;
+  int32_t mVolumeBarMsLeft;
+  CBlitBuffer mVolumeFullArt;
+  CBlitBuffer mVolumeEmptyArt;
+  Plovix::Tessel::tRect mVolumeBarRect;
+  CBlitBuffer* mVolumeBarBackground;
+  bool mBrightnessChanged;
+  int32_t mBrightnessBarMsLeft;
+  CBlitBuffer mBrightnessFullArt;
+  CBlitBuffer mBrightnessEmptyArt;
+  Plovix::Tessel::tRect mBrightnessBarRect;
+  CBlitBuffer* mBrightnessBarBackground;
+  int32_t mLastVolume;
+  bool mCartridgeTitleRunning;
+  OZM::CJSonFile mKobiPatches;
+  bool mHotPlugCheckPending;
+  bool mRestartVideoClean;
+  bool mBatteryChargingDetected;
+  uint32_t mHomeSoundID;  // 0xFFFFFFFF: none
+  boost::shared_ptr<CAppInterface> mRootApp;
+  Plovix::Tessel::CButtonMPI mButtonMPI;
+  uint32_t mThrottleMs;
+  uint32_t mThrottleBudgetMs;
+  uint32_t mThrottleSyncMs;
+  OZM::CJSonFile* mOrbPatches;
+
+ protected:
+  CAppManager();
+
+ private:
+  CAppManager(const CAppManager&) = delete;
+  CAppManager& operator=(const CAppManager&) = delete;
+
+  // Loading, entering and leaving titles.
+  bool LoadNewApp(Glib::ustring const& path, void* launchData);
+  void PushEnterApp();
+  void ExitPopUnloadApp();
+  void TakePending(boost::shared_ptr<CAppInterface> app);
+  void RequestLoaded(int kind, Glib::ustring const& path, void* launchData);
+  void RequestReady(int kind, boost::shared_ptr<CAppInterface> app);
+  // One turn's parts.
+  bool Turn(int argc, char const** argv, int& result);
+  bool LoginApp(int& result);
+  void UpdateApp();
+  void AfterEmptied();
+  void Pace();
+  void ReportFrameRate();
+  void WaitForHomeSound();
+  // System services of the update turn.
+  void UpdateSynchronizedEvents();
+  void UpdateLowBatteryRepeatTimer();
+  void UpdateVolumeBars();
+  void UpdateInactivity();
+  bool TransitionRequested();
+
+  // The state of one Run.
+  tPlayerID mStartSlot;
+  bool mFpsReport;
+  uint32_t mFpsWindowStartMs;
+  int32_t mFrameCount;
+  bool mHandshakeArmed;
+  bool mHandshakeDone;
+  uint32_t mLastUpdateMs;
+};
+
+// The transition kinds' names, indexed by kind.
+SPARVOBASE_API extern const char* transitionName[11];
+// Set while the start-up video plays.
+SPARVOBASE_API extern bool bSplashPlaying;
+
+// Report messages to the device's other programs: {0, flag} on "/tmp/app_events_socket";
+// 0, or -1 when the socket could not be made or written.
+SPARVOBASE_API int SendMsg2CartManager(int flag);
+// true: {1, 4} on "/tmp/video_events_socket"; false: the empty file "/tmp/play_trans".
+SPARVOBASE_API void RequestVideo(bool request);
+SPARVOBASE_API void SignalHandler(int signal);
+SPARVOBASE_API void InstallSignalHandler();
+// The per-file step of resetting renewed titles; always 1 (go on).
+SPARVOBASE_API unsigned char RenewApps(Glib::ustring const& file, void* record);
+// The first integer of "/tmp/restart", or -1.
+SPARVOBASE_API tPlayerID GetTempRestartPlayerID();
+SPARVOBASE_API void SetTempRestartPlayerID(tPlayerID player, bool saveNow);

@@ -1,0 +1,19 @@
+// Test support for the driver's shaders and programs: shaders made from assembled sources, and
+// a program with both attached.
+#ifndef TG4_TESTS_DRIVER_PROGRAM_SUPPORT_H
+#define TG4_TESTS_DRIVER_PROGRAM_SUPPORT_H
+
+#include <string>
+
+#include "tg4/Program.h"
+
+namespace tg4test {
+
+// A shader of `type` holding the object the assembler makes of `body` (header line added).
+EGL::Shader* ShaderFrom(EGL::ProgramContainer& container, EGL::SHADER_TYPE type, const std::string& body);
+// A program with a vertex and a fragment shader attached (the container keeps the shaders too).
+EGL::Program* ProgramFrom(EGL::ProgramContainer& container, const std::string& vertex, const std::string& fragment);
+
+}  // namespace tg4test
+
+#endif

@@ -1,0 +1,34 @@
+// Images made at test time: PNGs of any colour type and depth through libpng's writer, JPEGs
+// through TurboJPEG, and the reference pixels from libpng's simplified API and TurboJPEG.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+typedef std::vector<unsigned char> Bytes;
+
+struct PngSpec {
+  int colorType;
+  int depth;
+  bool interlaced = false;
+  bool transparency = false;  // a tRNS chunk (palette: alpha of the first entries)
+  uint32_t width = 5;
+  uint32_t height = 3;
+};
+
+// Sample values vary per pixel and channel; 16-bit samples are byte x 257, so that any
+// reduction to 8 bits gives the byte back.
+Bytes MakePng(const PngSpec& spec);
+
+// RGBA bytes per pixel, as libpng's simplified API reads the image (empty on failure).
+std::vector<uint32_t> ReferencePng(const Bytes& png, uint32_t* width, uint32_t* height);
+
+// A width x height picture (gradients) compressed by TurboJPEG: colour with 4:2:0 subsampling,
+// grey, or CMYK; progressive on request.
+Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk = false);
+
+// ARGB words (alpha 255) as TurboJPEG decodes the image.
+std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height);
+
+// Packs an ARGB word as the player's format does (4, 3, 2, 0).
+uint32_t PackForFormat(uint32_t argb, int format);
