@@ -3,6 +3,7 @@
 // native handlers. Classes whose handlers are not built yet point at PendingHandler.
 #include "entry/ClassTable.h"
 
+#include "appmanager/AppManagerPlugin.h"
 #include "entry/PendingHandlers.h"
 #include "json/PX_JSON.h"
 
@@ -28,20 +29,20 @@ const MethodRow kAccelerometer[] = {
     {"RemoveOrientationListener", kClass, kPending},
 };
 const MethodRow kAppManager[] = {
-    {"PopApp", kClass, kPending},
-    {"PushApp", kClass, kPending},
-    {"ReplaceTopApp", kClass, kPending},
-    {"ReplaceAllWithApp", kClass, kPending},
-    {"IsBaseAppRelaunch", kClass, kPending},
-    {"GetPausable", kClass, kPending},
-    {"SetPausable", kClass, kPending},
-    {"MarkRecent", kClass, kPending},
-    {"EnableInactivity", kClass, kPending},
+    {"PopApp", kClass, popApp},
+    {"PushApp", kClass, pushApp},
+    {"ReplaceTopApp", kClass, replaceTopApp},
+    {"ReplaceAllWithApp", kClass, replaceAllWithApp},
+    {"IsBaseAppRelaunch", kClass, isBaseAppRelaunch},
+    {"GetPausable", kClass, getPausable},
+    {"SetPausable", kClass, setPausable},
+    {"MarkRecent", kClass, markRecent},
+    {"EnableInactivity", kClass, enableInactivity},
 };
 const MethodRow kGameViewFrameIO[] = {
-    {"ChangeViewFrame", kClass, kPending},
-    {"ShowVirtualButton", kClass, kPending},
-    {"BlinkVirtualButton", kClass, kPending},
+    {"ChangeViewFrame", kClass, changeViewFrame},
+    {"ShowVirtualButton", kClass, showVirtualButton},
+    {"BlinkVirtualButton", kClass, blinkVirtualButton},
 };
 const MethodRow kCartridge[] = {
     {"GetCartridgeState", kClass, kPending},
@@ -249,7 +250,7 @@ const MethodRow kTouchscreen[] = {
 
 const ClassRow kRows[] = {
     {"PX.Accelerometer", METHODS(kAccelerometer), nullptr, nullptr, 0},
-    {"PX.AppManager", METHODS(kAppManager), kPending, kPending, 1},
+    {"PX.AppManager", METHODS(kAppManager), AppManagerConstructor, AppManagerDestructor, 1},
     {"PX.GameViewFrameIO", METHODS(kGameViewFrameIO), nullptr, nullptr, 0},
     {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
     {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
