@@ -115,3 +115,16 @@ TEST_F(PluginLoaded, PushAppWithAnObjectAndTheResume) {
   EXPECT_EQ(objects, host.LiveObjects());
   host.Destroy(app);
 }
+
+// An event made and appended through the loaded plug-in lies in the player's usage log.
+TEST_F(PluginLoaded, AnAppendedEventLiesInThePlayersLog) {
+  host.Release(host.Call("PX.Logging.CLogFile", "SetCurrentProfile", {host.Int(1)}));
+  void* event = host.Construct("PX.Logging.CAchievementEarned", {host.Int(65537)});
+  host.Release(host.Call("PX.Logging.CLogFile", "Append", {host.ObjectValue(event)}));
+  host.Destroy(event);
+  const std::string log = pxtest::ReadFile("/PX/Bulk/Data/Uploads/1/profile.log");
+  ASSERT_GE(log.size(), 8u);
+  // The last record: its time stamp, then type 27, two payload bytes, badge 1.
+  EXPECT_EQ(std::string("\x1b\x02\x01\x00", 4), log.substr(log.size() - 4));
+  EXPECT_EQ(0u, host.LiveObjects());
+}
