@@ -30,17 +30,8 @@ std::string Decode(const std::string& logical, size_t offset) {
       "    if k=='s': e=p.index(b'\\0'); out.append(p[:e].decode()); p=p[e+1:]\n"
       "    else: v=struct.unpack_from('<'+k,p)[0]; out.append(str(v)); p=p[struct.calcsize(k):]\n"
       "  assert not p\n"
-      "  print('%d:%s'%(t,','.join(out))); d=d[head+n:]\n";
-  // The program reaches python3 through a quoted here-document, untouched by the shell.
-  std::string line = "P=$(cat <<'EOF'\n" + std::string(program) + "EOF\n); " + std::string(PYTHON3) + " -c \"$P\" " +
-                     pxtest::Host(logical) + " " + std::to_string(offset) + " 2>&1";
-  FILE* pipe = popen(line.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  size_t n;
-  while (pipe != nullptr && (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-  if (pipe != nullptr) pclose(pipe);
-  return out;
+      "  print('%d:%s'%(t,','.join(out))); d=d[head+n:]";
+  return RunPython(program, pxtest::Host(logical) + " " + std::to_string(offset));
 }
 
 class PluginLogging : public PluginTest {
