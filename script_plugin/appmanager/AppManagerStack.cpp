@@ -58,7 +58,7 @@ void pushApp(FnInfo* fn) {
   Glib::ustring text;
   void* launchData = nullptr;
   if (fn->mArgCount >= 2) {
-    int type = kExtSpecialBadArgument;
+    int type = 2;  // as the player leaves it when it writes nothing
     ext->GetType(ext, fn->mArgs[1], &type);
     if (type == kExtTypeString) {
       text = ArgText(ext, fn->mArgs[1]);

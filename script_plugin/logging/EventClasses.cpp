@@ -38,10 +38,10 @@ void Construct(const EventRow& row, FnInfo* fn) {
   for (int i = 0; row.kinds[i] != '\0'; ++i) {
     const bool present = i < fn->mArgCount;
     if (row.kinds[i] == 'i') {
-      if (present) ext->GetInt(ext, fn->mArgs[i], &args.ints[ints]);
+      if (present && ints < 2) ext->GetInt(ext, fn->mArgs[i], &args.ints[ints]);
       ++ints;
     } else {
-      if (present) {
+      if (present && texts < 3) {
         ext->GetString(ext, fn->mArgs[i], &read[texts]);
         if (read[texts] != nullptr) args.texts[texts] = read[texts];
       }
