@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "FlashKobiControl.h"
+#include "FlashKobi/Host/FlashKobiControl.h"
 #include "SIPlayerGraphics.h"
 #include "TestPlayer.h"
 
@@ -278,9 +278,9 @@ TEST_F(BlitEntriesTest, BitmapsTooLargeForTheUnitCountAreRefused) {
 TEST_F(BlitEntriesTest, TheFrameBufferIsThePlayersCurrentBuffer) {
   EXPECT_EQ(nullptr, mPlayer.mTables.frameBuffer.GetLockedFrameBuffer(movie()));
   unsigned char frame[16];
-  FlashKobiHost::SetCurrentBuffer(frame);
+  FlashKobi::Host::SetCurrentBuffer(frame);
   EXPECT_EQ(frame, mPlayer.mTables.frameBuffer.GetLockedFrameBuffer(movie()));
   mPlayer.mTables.frameBuffer.UnlockFrameBuffer(movie(), frame);
   t().FlushBlit(movie());
-  FlashKobiHost::SetCurrentBuffer(nullptr);
+  FlashKobi::Host::SetCurrentBuffer(nullptr);
 }

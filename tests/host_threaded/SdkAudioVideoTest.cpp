@@ -17,6 +17,7 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
 #include "Plovix/Tessel/Host/ReportControl.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
@@ -104,9 +105,15 @@ TEST(SdkAudio, StopTellsTheListenerUnlessItWasTakenOff) {
   audio.StopAudio(one, 0);
   audio.StopAudio(two, 0);
   CKernelMPI().TaskSleep(1000);
-  ASSERT_EQ(1u, listener.heard.size());
-  EXPECT_EQ(one, listener.heard[0].id);
-  EXPECT_EQ(5u, listener.heard[0].payload);
+  Host::WaitEventsIdle();  // a stop's done message goes through the event thread
+  std::vector<DoneListener::Heard> heard;
+  {
+    std::lock_guard<std::mutex> g(listener.lock);
+    heard = listener.heard;
+  }
+  ASSERT_EQ(1u, heard.size());
+  EXPECT_EQ(one, heard[0].id);
+  EXPECT_EQ(5u, heard[0].payload);
   EXPECT_EQ((std::vector<tAudioID>{one, two}), Host::StoppedAudio());
   audio.PauseAudioSystem();
   EXPECT_TRUE(Host::AudioSystemPaused());

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "DeviceRootEnvironment.h"
-#include "FlashKobiControl.h"
+#include "FlashKobi/Host/FlashKobiControl.h"
 #include "ScriptHost.h"
 #include "TestPlayer.h"
 #include "TitleProbe.h"
@@ -27,7 +27,7 @@ class PluginLoaded : public ::testing::Test {
                                std::filesystem::copy_options::overwrite_existing);
     pxtest::WriteFile(kFolder + "/plugin.ini", "# script classes\nPlovixPlugin\n\n");
     ASSERT_TRUE(player.Start());
-    registrations = FlashKobiHost::ExitRegistrations();
+    registrations = FlashKobi::Host::ExitRegistrations();
     record = player.mTables.misc.GetPluginInfo(&player.mMovie, host.Interface());
     ASSERT_NE(nullptr, record);
     host.Attach(record);
@@ -55,7 +55,7 @@ TEST_F(PluginLoaded, TheListNamesTheBuiltLibraryAndOnlyInitPluginLeavesIt) {
     EXPECT_EQ(nullptr, dlsym(handle, hidden)) << hidden;
   }
   // The player's library calls were resolved in the process at load: the stand-in saw them.
-  EXPECT_EQ(registrations + 1, FlashKobiHost::ExitRegistrations());
+  EXPECT_EQ(registrations + 1, FlashKobi::Host::ExitRegistrations());
   dlclose(handle);
 }
 
@@ -105,7 +105,7 @@ TEST_F(PluginLoaded, PushAppWithAnObjectAndTheResume) {
   host.Release(host.Call("PX.AppManager", "PushApp", {host.String(title), host.ObjectValue(data)}));
   EXPECT_EQ((std::vector<std::string>{"launch:{\"a\": 1}\n", "launched:Create"}), probe::Calls());
 
-  EXPECT_TRUE(FlashKobiHost::FireResume());
+  EXPECT_TRUE(FlashKobi::Host::FireResume());
   EXPECT_EQ("{\"a\":2}", host.DescribeObject(data));
   ASSERT_EQ(1u, host.MethodCalls().size());
   EXPECT_EQ("OnResume", host.MethodCalls()[0].name);

@@ -9,7 +9,7 @@
 
 #include "AppManager.h"
 #include "DeviceRootEnvironment.h"
-#include "FlashKobiControl.h"
+#include "FlashKobi/Host/FlashKobiControl.h"
 #include "GameViewFrameIOControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
@@ -80,12 +80,12 @@ TEST_F(PluginAppManager, AnObjectGoesToTheTitleAsADocumentAndComesBackAtResume) 
   EXPECT_EQ((std::vector<std::string>{"{\"a\": 1}\n"}), Launches());
   EXPECT_EQ(2, host.Refs(data));  // the script's and the pending resume's
 
-  EXPECT_TRUE(FlashKobiHost::FireResume());
+  EXPECT_TRUE(FlashKobi::Host::FireResume());
   EXPECT_EQ("{\"a\":2}", host.DescribeObject(data));  // the very object, changed by the title
   EXPECT_EQ((std::vector<std::string>{"OnResume()"}), CallsOn(app));
   EXPECT_EQ(1, host.Refs(data));
   // Consumed: a second resume calls nothing.
-  EXPECT_TRUE(FlashKobiHost::FireResume());
+  EXPECT_TRUE(FlashKobi::Host::FireResume());
   EXPECT_EQ(1u, CallsOn(app).size());
   host.ReleaseObject(data);
   EXPECT_EQ(baseline, CountsOf(host));
@@ -123,7 +123,7 @@ TEST_F(PluginAppManager, AReplacedResumeObjectIsReleasedAndATextTitleGetsNoDocum
   EXPECT_TRUE(Traced(2, "WARNING:  AppManagerPlugin::pushApp, " + kPrograms +
                             "Game/game.swf?x=1 takes text launch data: object not passed\n"));
   EXPECT_EQ(1, host.Refs(second));
-  EXPECT_TRUE(FlashKobiHost::FireResume());
+  EXPECT_TRUE(FlashKobi::Host::FireResume());
   EXPECT_EQ((std::vector<std::string>{"OnResume()"}), CallsOn(app));
   EXPECT_EQ(1, host.Refs(first));
   host.ReleaseObject(first);
@@ -133,19 +133,19 @@ TEST_F(PluginAppManager, AReplacedResumeObjectIsReleasedAndATextTitleGetsNoDocum
 }
 
 TEST_F(PluginAppManager, TheFirstObjectHearsTheNotifications) {
-  EXPECT_TRUE(FlashKobiHost::FireExit());  // no object yet: nothing to call
+  EXPECT_TRUE(FlashKobi::Host::FireExit());  // no object yet: nothing to call
   void* first = host.Construct("PX.AppManager");
   void* second = host.Construct("PX.AppManager");
   EXPECT_EQ(nullptr, host.NativeOf(first));
   host.Retain(first);  // kept, so that no later object takes its address
-  FlashKobiHost::FireExit();
+  FlashKobi::Host::FireExit();
   host.Destroy(second);
-  FlashKobiHost::FireExit();
+  FlashKobi::Host::FireExit();
   EXPECT_EQ((std::vector<std::string>{"OnExit()", "OnExit()"}), CallsOn(first));
   host.Destroy(first);
-  FlashKobiHost::FireExit();
+  FlashKobi::Host::FireExit();
   void* third = host.Construct("PX.AppManager");
-  FlashKobiHost::FireExit();
+  FlashKobi::Host::FireExit();
   EXPECT_EQ(2u, CallsOn(first).size());
   EXPECT_EQ((std::vector<std::string>{"OnExit()"}), CallsOn(third));
   host.Destroy(third);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "FlashKobiControl.h"
+#include "FlashKobi/Host/FlashKobiControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
 
@@ -144,7 +144,7 @@ TEST_F(PluginTest, RecordWalkedAsOneTable) {
 }
 
 TEST_F(PluginTest, EachInitBuildsAFreshRecordAndRegistersTheCallbacksAgain) {
-  using namespace FlashKobiHost;
+  using namespace FlashKobi::Host;
   const int exits = ExitRegistrations(), resumes = ResumeRegistrations();
   Plovix::Tessel::Host::ClearCapturedDebug();
   PluginInfo* second = InitPlugin(nullptr, nullptr);
