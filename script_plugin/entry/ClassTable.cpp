@@ -3,10 +3,12 @@
 // native handlers. Classes whose handlers are not built yet point at PendingHandler.
 #include "entry/ClassTable.h"
 
+#include "appmanager/AppManagerPlugin.h"
 #include "debuglog/FRLoggingPlugin.h"
 #include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
 #include "json/PX_JSON.h"
+#include "logging/LoggingPlugin.h"
 #include "os/PX_OS.h"
 #include "touch/TouchscreenPlugin.h"
 
@@ -32,20 +34,20 @@ const MethodRow kAccelerometer[] = {
     {"RemoveOrientationListener", kClass, kPending},
 };
 const MethodRow kAppManager[] = {
-    {"PopApp", kClass, kPending},
-    {"PushApp", kClass, kPending},
-    {"ReplaceTopApp", kClass, kPending},
-    {"ReplaceAllWithApp", kClass, kPending},
-    {"IsBaseAppRelaunch", kClass, kPending},
-    {"GetPausable", kClass, kPending},
-    {"SetPausable", kClass, kPending},
-    {"MarkRecent", kClass, kPending},
-    {"EnableInactivity", kClass, kPending},
+    {"PopApp", kClass, popApp},
+    {"PushApp", kClass, pushApp},
+    {"ReplaceTopApp", kClass, replaceTopApp},
+    {"ReplaceAllWithApp", kClass, replaceAllWithApp},
+    {"IsBaseAppRelaunch", kClass, isBaseAppRelaunch},
+    {"GetPausable", kClass, getPausable},
+    {"SetPausable", kClass, setPausable},
+    {"MarkRecent", kClass, markRecent},
+    {"EnableInactivity", kClass, enableInactivity},
 };
 const MethodRow kGameViewFrameIO[] = {
-    {"ChangeViewFrame", kClass, kPending},
-    {"ShowVirtualButton", kClass, kPending},
-    {"BlinkVirtualButton", kClass, kPending},
+    {"ChangeViewFrame", kClass, changeViewFrame},
+    {"ShowVirtualButton", kClass, showVirtualButton},
+    {"BlinkVirtualButton", kClass, blinkVirtualButton},
 };
 const MethodRow kCartridge[] = {
     {"GetCartridgeState", kClass, kPending},
@@ -97,19 +99,19 @@ const MethodRow kJSON[] = {
     {"save", kClass, PX_JSON::save},
 };
 const MethodRow kLogCActivityExit[] = {
-    {"__resolve", kClass, kPending},
+    {"__resolve", kClass, ActivityExitResolve},
 };
 const MethodRow kLogCTitleExit[] = {
-    {"__resolve", kClass, kPending},
+    {"__resolve", kClass, TitleExitResolve},
 };
 const MethodRow kLogCUserLogOut[] = {
-    {"__resolve", kClass, kPending},
+    {"__resolve", kClass, UserLogOutResolve},
 };
 const MethodRow kLogCLogFile[] = {
-    {"SetCurrentProfile", kClass, kPending},
-    {"IsProfileSet", kClass, kPending},
-    {"Append", kClass, kPending},
-    {"__resolve", kClass, kPending},
+    {"SetCurrentProfile", kClass, PX_Logging_CLogFile::SetCurrentProfile},
+    {"IsProfileSet", kClass, PX_Logging_CLogFile::IsProfileSet},
+    {"Append", kClass, PX_Logging_CLogFile::Append},
+    {"__resolve", kClass, PX_Logging_CLogFile::__resolve},
 };
 const MethodRow kCMicroDownloads[] = {
     {"get", kClass, kPending},
@@ -253,7 +255,7 @@ const MethodRow kTouchscreen[] = {
 
 const ClassRow kRows[] = {
     {"PX.Accelerometer", METHODS(kAccelerometer), nullptr, nullptr, 0},
-    {"PX.AppManager", METHODS(kAppManager), kPending, kPending, 1},
+    {"PX.AppManager", METHODS(kAppManager), AppManagerConstructor, AppManagerDestructor, 1},
     {"PX.GameViewFrameIO", METHODS(kGameViewFrameIO), nullptr, nullptr, 0},
     {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
     {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
@@ -262,41 +264,41 @@ const ClassRow kRows[] = {
     {"PX.OS", METHODS(kOS), nullptr, nullptr, 0},
     {"PX.FRLogging", METHODS(kFRLogging), nullptr, nullptr, 0},
     {"PX.JSON", METHODS(kJSON), nullptr, nullptr, 0},
-    {"PX.Logging.CHintRequest", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CWrongAnswer", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CHelpRequest", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CLevelUp", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CActivityExit", METHODS(kLogCActivityExit), kPending, kPending, 0},
-    {"PX.Logging.CGameExit", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CActivityStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CGameStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CRewardEarned", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CTitleExit", METHODS(kLogCTitleExit), kPending, kPending, 0},
-    {"PX.Logging.CCriticalError", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CCorrectAnswerTimed", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CSemiCorrectAnswer", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CLevelDown", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CDebugInfo", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CNewUser", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CUserLogOut", METHODS(kLogCUserLogOut), kPending, kPending, 0},
-    {"PX.Logging.CTitleStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CNavAreaStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CActivityPause", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CUserLogIn", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CCyoStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CTutorialExit", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CSemiCorrectAnswerTimed", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CActivityUnpause", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CTutorialStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CWrongAnswerTimed", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CHintRequest", nullptr, 0, EventConstructor<0>, EventDestructor<0>, 0},
+    {"PX.Logging.CWrongAnswer", nullptr, 0, EventConstructor<1>, EventDestructor<1>, 0},
+    {"PX.Logging.CHelpRequest", nullptr, 0, EventConstructor<2>, EventDestructor<2>, 0},
+    {"PX.Logging.CLevelUp", nullptr, 0, EventConstructor<3>, EventDestructor<3>, 0},
+    {"PX.Logging.CActivityExit", METHODS(kLogCActivityExit), EventConstructor<4>, EventDestructor<4>, 0},
+    {"PX.Logging.CGameExit", nullptr, 0, EventConstructor<5>, EventDestructor<5>, 0},
+    {"PX.Logging.CActivityStart", nullptr, 0, EventConstructor<6>, EventDestructor<6>, 0},
+    {"PX.Logging.CGameStart", nullptr, 0, EventConstructor<7>, EventDestructor<7>, 0},
+    {"PX.Logging.CRewardEarned", nullptr, 0, EventConstructor<8>, EventDestructor<8>, 0},
+    {"PX.Logging.CTitleExit", METHODS(kLogCTitleExit), EventConstructor<9>, EventDestructor<9>, 0},
+    {"PX.Logging.CCriticalError", nullptr, 0, EventConstructor<10>, EventDestructor<10>, 0},
+    {"PX.Logging.CCorrectAnswerTimed", nullptr, 0, EventConstructor<11>, EventDestructor<11>, 0},
+    {"PX.Logging.CSemiCorrectAnswer", nullptr, 0, EventConstructor<12>, EventDestructor<12>, 0},
+    {"PX.Logging.CLevelDown", nullptr, 0, EventConstructor<13>, EventDestructor<13>, 0},
+    {"PX.Logging.CDebugInfo", nullptr, 0, EventConstructor<14>, EventDestructor<14>, 0},
+    {"PX.Logging.CNewUser", nullptr, 0, EventConstructor<15>, EventDestructor<15>, 0},
+    {"PX.Logging.CUserLogOut", METHODS(kLogCUserLogOut), EventConstructor<16>, EventDestructor<16>, 0},
+    {"PX.Logging.CTitleStart", nullptr, 0, EventConstructor<17>, EventDestructor<17>, 0},
+    {"PX.Logging.CNavAreaStart", nullptr, 0, EventConstructor<18>, EventDestructor<18>, 0},
+    {"PX.Logging.CActivityPause", nullptr, 0, EventConstructor<19>, EventDestructor<19>, 0},
+    {"PX.Logging.CUserLogIn", nullptr, 0, EventConstructor<20>, EventDestructor<20>, 0},
+    {"PX.Logging.CCyoStart", nullptr, 0, EventConstructor<21>, EventDestructor<21>, 0},
+    {"PX.Logging.CTutorialExit", nullptr, 0, EventConstructor<22>, EventDestructor<22>, 0},
+    {"PX.Logging.CSemiCorrectAnswerTimed", nullptr, 0, EventConstructor<23>, EventDestructor<23>, 0},
+    {"PX.Logging.CActivityUnpause", nullptr, 0, EventConstructor<24>, EventDestructor<24>, 0},
+    {"PX.Logging.CTutorialStart", nullptr, 0, EventConstructor<25>, EventDestructor<25>, 0},
+    {"PX.Logging.CWrongAnswerTimed", nullptr, 0, EventConstructor<26>, EventDestructor<26>, 0},
     {"PX.Logging.CLogFile", METHODS(kLogCLogFile), nullptr, nullptr, 0},
-    {"PX.Logging.CLowBatteryWarning", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CCorrectAnswer", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CCyoExit", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CNavAreaExit", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CGameAreaStart", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CGameAreaExit", nullptr, 0, kPending, kPending, 0},
-    {"PX.Logging.CAchievementEarned", nullptr, 0, kPending, kPending, 0},
+    {"PX.Logging.CLowBatteryWarning", nullptr, 0, EventConstructor<27>, EventDestructor<27>, 0},
+    {"PX.Logging.CCorrectAnswer", nullptr, 0, EventConstructor<28>, EventDestructor<28>, 0},
+    {"PX.Logging.CCyoExit", nullptr, 0, EventConstructor<29>, EventDestructor<29>, 0},
+    {"PX.Logging.CNavAreaExit", nullptr, 0, EventConstructor<30>, EventDestructor<30>, 0},
+    {"PX.Logging.CGameAreaStart", nullptr, 0, EventConstructor<31>, EventDestructor<31>, 0},
+    {"PX.Logging.CGameAreaExit", nullptr, 0, EventConstructor<32>, EventDestructor<32>, 0},
+    {"PX.Logging.CAchievementEarned", nullptr, 0, EventConstructor<33>, EventDestructor<33>, 0},
     {"PX.CMicroDownloads", METHODS(kCMicroDownloads), nullptr, nullptr, 0},
     {"PX.CTrailers", METHODS(kCTrailers), nullptr, nullptr, 0},
     {"PX.CThemes", METHODS(kCThemes), nullptr, nullptr, 0},

@@ -2,5 +2,3 @@
 #include "entry/PendingHandlers.h"
 
 void PendingHandler(FnInfo*) {}
-void notifyOnExit(void*) {}
-void notifyOnResume(void*) {}

@@ -4,9 +4,9 @@
 
 #include "FlashKobi.h"
 #include "PluginInterface.h"
+#include "appmanager/AppManagerPlugin.h"
 #include "entry/ClassTable.h"
 #include "entry/PluginEntry.h"
-#include "entry/PendingHandlers.h"
 #include "entry/PluginDebug.h"
 
 namespace {

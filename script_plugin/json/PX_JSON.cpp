@@ -6,23 +6,14 @@
 #include "json_file.h"
 #include "values/BaseValue.h"
 #include "values/FillJson.h"
+#include "values/ScriptArgs.h"
 
-namespace {
-// The argument's text, freed through the player.
-Glib::ustring TextOf(ExtensionInterface* ext, void* value) {
-  char* text = nullptr;
-  ext->GetString(ext, value, &text);
-  Glib::ustring out = text != nullptr ? text : "";
-  ext->FreeString(ext, text);
-  return out;
-}
-}  // namespace
 
 void PX_JSON::load(FnInfo* fn) {
   debugMPI_.DebugOut(kPluginTrace, "PX_JSON::load\n");
   if (fn->mArgCount < 1) return;
   ExtensionInterface* ext = fn->mExtension;
-  OZM::CJSonFile document(TextOf(ext, fn->mArgs[0]), 0);
+  OZM::CJSonFile document(ArgText(ext, fn->mArgs[0]), 0);
   if (document.Load() != 0) {
     ext->SetSpecial(ext, fn->mResult, kExtSpecialBadArgument);
   } else if (document.mRoot.isObject()) {
@@ -38,7 +29,7 @@ void PX_JSON::save(FnInfo* fn) {
   debugMPI_.DebugOut(kPluginTrace, "PX_JSON::save\n");
   if (fn->mArgCount < 1) return;
   ExtensionInterface* ext = fn->mExtension;
-  Glib::ustring path = TextOf(ext, fn->mArgs[0]);
+  Glib::ustring path = ArgText(ext, fn->mArgs[0]);
   if (fn->mArgCount < 2) return;
   void* object = nullptr;
   ext->GetObject(ext, fn->mArgs[1], &object);

@@ -73,6 +73,10 @@ class BaseCompositeValue : public BaseValue {
   bool mCreated;
 };
 
+// The wrapper of one JSON value (null, number, text, bool, array or object) in a fresh value
+// of `slot`; containers are made with created = true.
+BaseValue* NewScriptValue(ExtensionInterface* ext, void** slot, const OZM::Value& value);
+
 class ArrayValue : public BaseCompositeValue {
  public:
   ArrayValue(ExtensionInterface* ext, void** slot, OZM::Value& value, bool created);

@@ -21,36 +21,29 @@ BaseCompositeValue::~BaseCompositeValue() {
   mExt->ReleaseObject(mExt, mObject);
 }
 
-void BaseCompositeValue::AddChild(unsigned index, const OZM::Value& member) {
-  void** slot = &mCall.mArgs[index];
-  BaseValue* child = nullptr;
+BaseValue* NewScriptValue(ExtensionInterface* ext, void** slot, const OZM::Value& member) {
   switch (member.type()) {
     case OZM::intValue:
-      child = new IntValue(mExt, slot, member.asInt());
-      break;
+      return new IntValue(ext, slot, member.asInt());
     case OZM::uintValue:
-      child = new UIntValue(mExt, slot, member.asUInt());
-      break;
+      return new UIntValue(ext, slot, member.asUInt());
     case OZM::realValue:
-      child = new DoubleValue(mExt, slot, member.asDouble());
-      break;
+      return new DoubleValue(ext, slot, member.asDouble());
     case OZM::stringValue:
-      child = new StringValue(mExt, slot, member.asCString());
-      break;
+      return new StringValue(ext, slot, member.asCString());
     case OZM::booleanValue:
-      child = new BooleanValue(mExt, slot, member.asBool());
-      break;
+      return new BooleanValue(ext, slot, member.asBool());
     case OZM::arrayValue:
-      child = new ArrayValue(mExt, slot, const_cast<OZM::Value&>(member), true);
-      break;
+      return new ArrayValue(ext, slot, const_cast<OZM::Value&>(member), true);
     case OZM::objectValue:
-      child = new ObjectValue(mExt, slot, const_cast<OZM::Value&>(member), true);
-      break;
+      return new ObjectValue(ext, slot, const_cast<OZM::Value&>(member), true);
     default:
-      child = new NullValue(mExt, slot);
-      break;
+      return new NullValue(ext, slot);
   }
-  mChildren.push_back(child);
+}
+
+void BaseCompositeValue::AddChild(unsigned index, const OZM::Value& member) {
+  mChildren.push_back(NewScriptValue(mExt, &mCall.mArgs[index], member));
 }
 
 void BaseCompositeValue::Construct() { mExt->ConstructObject(mExt, &mCall, &mObject); }

@@ -3,11 +3,26 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "PluginInterface.h"
 #include "ScriptHost.h"
 #include "entry/PluginEntry.h"
+
+// Runs python3 (the oracle) with the program and arguments through the shell; its output.
+// The program reaches python3 through a quoted here-document, untouched by the shell.
+inline std::string RunPython(const std::string& program, const std::string& args) {
+  const std::string line =
+      "P=$(cat <<'EOF'\n" + program + "\nEOF\n); " + std::string(PYTHON3) + " -c \"$P\" " + args + " 2>&1";
+  FILE* pipe = popen(line.c_str(), "r");
+  std::string out;
+  char buffer[256];
+  size_t n;
+  while (pipe != nullptr && (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
+  if (pipe != nullptr) pclose(pipe);
+  return out;
+}
 
 struct HostCounts {
   size_t values, texts, objects;

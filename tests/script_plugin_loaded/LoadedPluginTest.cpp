@@ -5,11 +5,15 @@
 
 #include <dlfcn.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "FlashKobi/Host/FlashKobiControl.h"
 #include "LoadedPluginFixture.h"
+#include "TitleProbe.h"
 
 TEST_F(PluginLoaded, TheListNamesTheBuiltLibraryAndOnlyInitPluginLeavesIt) {
   EXPECT_STREQ("PlovixPlugin", record->mName);
@@ -50,4 +54,48 @@ TEST_F(PluginLoaded, SaveThenLoadThroughTheLoadedRecord) {
   EXPECT_EQ(values, host.LiveValues());
   EXPECT_EQ(0u, host.LiveObjects());
   EXPECT_EQ(0u, host.LiveTexts());
+}
+
+// The started title's changes reach the script object at the player's resume, through the
+// loaded plug-in and the real application manager.
+TEST_F(PluginLoaded, PushAppWithAnObjectAndTheResume) {
+  const std::string title = "/PX/Bulk/ProgramFiles/Doc/Title.so";
+  {
+    std::ifstream in(PX_DOCUMENT_TITLE, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    pxtest::WriteFile(title, bytes.str());
+  }
+  probe::Clear();
+  void* app = host.Construct("PX.AppManager");
+  const size_t values = host.LiveValues(), objects = host.LiveObjects();
+  void* data = host.NewObject();
+  void* one = host.Int(1);
+  host.SetProperty(data, "a", one);
+  host.Release(one);
+  host.Release(host.Call("PX.AppManager", "PushApp", {host.String(title), host.ObjectValue(data)}));
+  EXPECT_EQ((std::vector<std::string>{"launch:{\"a\": 1}\n", "launched:Create"}), probe::Calls());
+
+  EXPECT_TRUE(FlashKobi::Host::FireResume());
+  EXPECT_EQ("{\"a\":2}", host.DescribeObject(data));
+  ASSERT_EQ(1u, host.MethodCalls().size());
+  EXPECT_EQ("OnResume", host.MethodCalls()[0].name);
+  EXPECT_TRUE(host.MethodCalls()[0].args.empty());
+  host.ReleaseObject(data);
+  EXPECT_EQ(values, host.LiveValues());
+  EXPECT_EQ(objects, host.LiveObjects());
+  host.Destroy(app);
+}
+
+// An event made and appended through the loaded plug-in lies in the player's usage log.
+TEST_F(PluginLoaded, AnAppendedEventLiesInThePlayersLog) {
+  host.Release(host.Call("PX.Logging.CLogFile", "SetCurrentProfile", {host.Int(1)}));
+  void* event = host.Construct("PX.Logging.CAchievementEarned", {host.Int(65537)});
+  host.Release(host.Call("PX.Logging.CLogFile", "Append", {host.ObjectValue(event)}));
+  host.Destroy(event);
+  const std::string log = pxtest::ReadFile("/PX/Bulk/Data/Uploads/1/profile.log");
+  ASSERT_GE(log.size(), 8u);
+  // The last record: its time stamp, then type 27, two payload bytes, badge 1.
+  EXPECT_EQ(std::string("\x1b\x02\x01\x00", 4), log.substr(log.size() - 4));
+  EXPECT_EQ(0u, host.LiveObjects());
 }

@@ -65,6 +65,8 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   std::deque<boost::shared_ptr<CAppInterface>> getApps();
   bool GetPausable();
   void SetPausable(bool pausable);
+  // The launch counter of the relaunch limit, as the script plug-in reads it.
+  uint32_t GetLaunchCount() const { return mLaunchCount; }
 
   bool SetupSystem();
   bool IsUsbConnected();
@@ -95,7 +97,7 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   uint32_t mLowBatteryReminderStartMs;
   uint32_t mLowBatteryReminderCount;
   bool mUserActivity;
-  uint32_t mLaunchCount;  // read directly by the script plug-in
+  uint32_t mLaunchCount;  // the script plug-in reads it through GetLaunchCount()
   uint32_t mRelaunchThreshold;
   bool mPauseKeyPressed;
   bool mLowBatteryEventOccurred;

@@ -82,6 +82,8 @@ class ScriptHost {
   // The class's Destructor, then the caller's reference dropped: what garbage collection does.
   void Destroy(void* object);
   void* NativeOf(void* object);
+  // Gives an object a native instance of the test's (as another plug-in class's would be).
+  void SetNative(void* object, void* native);
   const std::string& LastRefusal();
 
   // Script methods the plug-in called (CallMethod), with their arguments described.

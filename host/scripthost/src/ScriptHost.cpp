@@ -293,6 +293,11 @@ void* ScriptHost::NativeOf(void* object) {
   return o != nullptr ? o->native : nullptr;
 }
 
+void ScriptHost::SetNative(void* object, void* native) {
+  Guard g(mModel->lock);
+  if (Object* o = mModel->CheckObject(object)) o->native = native;
+}
+
 const std::string& ScriptHost::LastRefusal() { return mModel->refusal; }
 
 std::vector<ScriptHost::MethodCall> ScriptHost::MethodCalls() {

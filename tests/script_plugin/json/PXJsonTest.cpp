@@ -29,18 +29,10 @@ class PluginJson : public PluginTest {
   }
 };
 
-// What python3's json module makes of a device file: its canonical dump, or "error".
+// What python3's json module makes of a device file: its canonical dump.
 std::string PythonReads(const std::string& logical) {
-  std::string command = std::string(PYTHON3) +
-                        " -c 'import json,sys; print(json.dumps(json.load(open(sys.argv[1])), sort_keys=True))' " +
-                        pxtest::Host(logical) + " 2>/dev/null || echo error";
-  FILE* pipe = popen(command.c_str(), "r");
-  std::string out;
-  char buffer[256];
-  size_t n;
-  while (pipe != nullptr && (n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-  if (pipe != nullptr) pclose(pipe);
-  return out;
+  return RunPython("import json,sys; print(json.dumps(json.load(open(sys.argv[1])), sort_keys=True))",
+                   pxtest::Host(logical));
 }
 }  // namespace
 
