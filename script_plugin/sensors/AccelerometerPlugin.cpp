@@ -50,11 +50,8 @@ OrientationListener::~OrientationListener() {
 }
 
 tEventStatus OrientationListener::Notify(const IEventMessage& msg) {
-  if (msg.GetEventType() != kOrientationChanged) return kEventStatusOK;
-  if (auto* change = dynamic_cast<const CAccelerometerMessage*>(&msg)) {
-    CallScriptMethod(mExtension, mObject, "OnOrientation", static_cast<double>(change->GetOrientation()));
-  }
-  return kEventStatusOK;
+  return CallOnEvent<CAccelerometerMessage>(msg, kOrientationChanged, mExtension, mObject, "OnOrientation",
+                                            [](const CAccelerometerMessage& m) { return m.GetOrientation(); });
 }
 
 void isAccelerometerPresent(FnInfo* fn) {

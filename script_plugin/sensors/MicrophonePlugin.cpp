@@ -40,11 +40,8 @@ MicrophoneListener::~MicrophoneListener() {
 }
 
 tEventStatus MicrophoneListener::Notify(const IEventMessage& msg) {
-  if (msg.GetEventType() != kMicrophoneLevel) return kEventStatusOK;
-  if (auto* level = dynamic_cast<const CMicrophoneMessage*>(&msg)) {
-    CallScriptMethod(mExtension, mObject, "OnMicrophoneEvent", static_cast<double>(level->GetLevel()));
-  }
-  return kEventStatusOK;
+  return CallOnEvent<CMicrophoneMessage>(msg, kMicrophoneLevel, mExtension, mObject, "OnMicrophoneEvent",
+                                         [](const CMicrophoneMessage& m) { return m.GetLevel(); });
 }
 
 void PX_Microphone::Constructor(FnInfo*) {}

@@ -19,11 +19,8 @@ PowerListener::PowerListener(ExtensionInterface* ext, void* object)
 PowerListener::~PowerListener() {}
 
 tEventStatus PowerListener::Notify(const IEventMessage& msg) {
-  if (msg.GetEventType() != kPowerStateChanged) return kEventStatusOK;
-  if (auto* power = dynamic_cast<const CPowerMessage*>(&msg)) {
-    CallScriptMethod(mExtension, mObject, "OnPower", static_cast<double>(power->GetPowerState()));
-  }
-  return kEventStatusOK;
+  return CallOnEvent<CPowerMessage>(msg, kPowerStateChanged, mExtension, mObject, "OnPower",
+                                    [](const CPowerMessage& m) { return m.GetPowerState(); });
 }
 
 void GetPowerState(FnInfo* fn) {
