@@ -15,8 +15,9 @@ TEST_F(SensorTest, ListenersComeAndGoWhileEventsArrive) {
   void* objects[2] = {host.NewObject(), host.NewObject()};
   const HostCounts baseline = CountsOf(host);
   std::atomic<bool> done{false};
+  std::atomic<unsigned> posted{0};
   std::thread events([&] {
-    for (unsigned i = 0; !done; ++i) {
+    for (unsigned i = 0; !done; posted = ++i) {
       Host::InjectPower(i % 2 ? kPowerBattery : kPowerExternal);
       Host::InjectMicrophoneLevel(static_cast<unsigned char>(i));
       Host::InjectOrientation(static_cast<int>(i % 4));
@@ -30,7 +31,9 @@ TEST_F(SensorTest, ListenersComeAndGoWhileEventsArrive) {
   } kinds[] = {{"PX.Power", "AddPowerListener", "RemovePowerListener"},
                {"PX.Microphone", "AddMicrophoneListener", "RemoveMicrophoneListener"},
                {"PX.Accelerometer", "AddOrientationListener", "RemoveOrientationListener"}};
-  for (int round = 0; round < 200; ++round) {
+  while (posted == 0) std::this_thread::yield();
+  // At least 200 rounds, and on until some event met a listener.
+  for (int round = 0; round < 200 || (host.MethodCalls().empty() && round < 1000000); ++round) {
     void* object = objects[round % 2];
     for (const auto& k : kinds) host.Release(host.Call(k.cls, k.add, {Arg(object)}));
     for (const auto& k : kinds) {
