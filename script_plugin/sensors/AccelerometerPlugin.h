@@ -30,11 +30,11 @@ void startAccelerometerListener(FnInfo* fn);
 void getAccelerometerEventQueue(FnInfo* fn);  // [{_accelX, _accelY, _accelZ}...] once started
 void stopAccelerometerListener(FnInfo* fn);
 void getAccelerometerRate(FnInfo* fn);
-void setAccelerometerRate(FnInfo* fn);     // (rate)
+void setAccelerometerRate(FnInfo* fn);  // (rate)
 void getAccelerometerMode(FnInfo* fn);
-void setAccelerometerMode(FnInfo* fn);     // (mode)
-void allowOrientationChange(FnInfo* fn);   // (allow)
+void setAccelerometerMode(FnInfo* fn);    // (mode)
+void allowOrientationChange(FnInfo* fn);  // (allow)
 void getOrientation(FnInfo* fn);
-void setOrientation(FnInfo* fn);           // (orientation)
-void addOrientationListener(FnInfo* fn);   // (object)
+void setOrientation(FnInfo* fn);             // (orientation)
+void addOrientationListener(FnInfo* fn);     // (object)
 void removeOrientationListener(FnInfo* fn);  // (anything)

@@ -24,8 +24,8 @@ class MicrophoneListener : public Plovix::Tessel::IEventListener {
 };
 
 extern std::map<uintptr_t, boost::shared_ptr<MicrophoneListener>> gMicrophoneListeners;
-extern Plovix::Tessel::tAudCapHndl ghMicCapture;     // StartMicrophoneCapture's, 0 = none
-extern Plovix::Tessel::CCameraMPI* gpCameraMPI;      // made when first needed
+extern Plovix::Tessel::tAudCapHndl ghMicCapture;  // StartMicrophoneCapture's, 0 = none
+extern Plovix::Tessel::CCameraMPI* gpCameraMPI;   // made when first needed
 
 class PX_Microphone {
  public:

@@ -44,15 +44,27 @@ TEST_F(ListenerEvents, EachEventCallsItsMethodWithOneNumberAndLeavesNothingBehin
     std::function<void()> post;
     std::vector<std::string> heard;
   } cases[] = {
-      {"PX.Power", "AddPowerListener", "RemovePowerListener", [] { Host::InjectPower(kPowerLowBattery); },
+      {"PX.Power",
+       "AddPowerListener",
+       "RemovePowerListener",
+       [] { Host::InjectPower(kPowerLowBattery); },
        {"OnPower(3)"}},
       {"PX.Power", "AddPowerListener", "RemovePowerListener", [] { Host::Inject(OtherPowerEvent()); }, {}},
-      {"PX.Microphone", "AddMicrophoneListener", "RemoveMicrophoneListener",
-       [] { Host::InjectMicrophoneLevel(200); }, {"OnMicrophoneEvent(200)"}},
-      {"PX.Accelerometer", "AddOrientationListener", "RemoveOrientationListener", [] { Host::InjectOrientation(2); },
+      {"PX.Microphone",
+       "AddMicrophoneListener",
+       "RemoveMicrophoneListener",
+       [] { Host::InjectMicrophoneLevel(200); },
+       {"OnMicrophoneEvent(200)"}},
+      {"PX.Accelerometer",
+       "AddOrientationListener",
+       "RemoveOrientationListener",
+       [] { Host::InjectOrientation(2); },
        {"OnOrientation(2)"}},
-      {"PX.Accelerometer", "AddOrientationListener", "RemoveOrientationListener",
-       [] { Host::InjectAccelerometerSample(1, 2, 3); }, {}},
+      {"PX.Accelerometer",
+       "AddOrientationListener",
+       "RemoveOrientationListener",
+       [] { Host::InjectAccelerometerSample(1, 2, 3); },
+       {}},
   };
   void* object = host.NewObject();
   for (Case& c : cases) {

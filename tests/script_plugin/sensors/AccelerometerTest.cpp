@@ -28,8 +28,8 @@ TEST_F(SensorTest, PresenceRateAndModeWithTheirTraces) {
 // Setters without their argument call nothing and trace nothing.
 TEST_F(SensorTest, SettersWithoutArgumentDoNothing) {
   Host::ClearCapturedDebug();
-  for (const char* method : {"SetAccelerometerRate", "SetAccelerometerMode", "AllowOrientationChange",
-                             "SetOrientation", "AddOrientationListener", "RemoveOrientationListener"}) {
+  for (const char* method : {"SetAccelerometerRate", "SetAccelerometerMode", "AllowOrientationChange", "SetOrientation",
+                             "AddOrientationListener", "RemoveOrientationListener"}) {
     EXPECT_EQ("<unset>", Run("PX.Accelerometer", method)) << method;
   }
   EXPECT_TRUE(Host::AccelerometerRateCalls().empty());

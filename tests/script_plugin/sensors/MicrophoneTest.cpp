@@ -10,14 +10,15 @@ TEST_F(SensorTest, MicrophoneParametersPassTheSdkResults) {
   Host::ClearCapturedDebug();
   EXPECT_EQ("0", Run("PX.Microphone", "SetMicrophoneParameter", {host.Int(kMicrophoneGain), host.Int(42)}));
   EXPECT_EQ("42", Run("PX.Microphone", "GetMicrophoneParameter", {host.Int(kMicrophoneGain)}));
-  EXPECT_EQ(std::to_string(kInvalidParamErr), Run("PX.Microphone", "SetMicrophoneParameter", {host.Int(99), host.Int(1)}));
+  EXPECT_EQ(std::to_string(kInvalidParamErr),
+            Run("PX.Microphone", "SetMicrophoneParameter", {host.Int(99), host.Int(1)}));
   EXPECT_EQ("<unset>", Run("PX.Microphone", "SetMicrophoneParameter", {host.Int(kMicrophoneGain)}));
   EXPECT_EQ("<unset>", Run("PX.Microphone", "GetMicrophoneParameter"));
-  EXPECT_EQ((std::vector<std::string>{"5:PX_Microphone::SetMicrophoneParameter 0, 42: =0\n",
-                                      "5:PX_Microphone::GetMicrophoneParameter 0: =42\n",
-                                      "5:PX_Microphone::SetMicrophoneParameter 99, 1: =" +
-                                          std::to_string(kInvalidParamErr) + "\n"}),
-            PluginLines());
+  EXPECT_EQ(
+      (std::vector<std::string>{
+          "5:PX_Microphone::SetMicrophoneParameter 0, 42: =0\n", "5:PX_Microphone::GetMicrophoneParameter 0: =42\n",
+          "5:PX_Microphone::SetMicrophoneParameter 99, 1: =" + std::to_string(kInvalidParamErr) + "\n"}),
+      PluginLines());
 }
 
 // One capture at a time; a stop with an argument or without a capture does nothing; a failed

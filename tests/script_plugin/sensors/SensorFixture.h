@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "PluginFixture.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "PluginFixture.h"
 
 // The plug-in's lines since the last clear, as "level:text".
 inline std::vector<std::string> PluginLines() {

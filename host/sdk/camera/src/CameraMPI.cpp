@@ -61,8 +61,7 @@ int CCameraMPI::GetMicrophoneParam(tMicrophoneParam param) {
   return it != s.params.end() ? it->second : 0;
 }
 
-tAudCapHndl CCameraMPI::StartAudioCapture(const CPath& path, IEventListener* listener, unsigned long,
-                                          unsigned char) {
+tAudCapHndl CCameraMPI::StartAudioCapture(const CPath& path, IEventListener* listener, unsigned long, unsigned char) {
   CameraState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
   const tAudCapHndl handle = s.next;

@@ -14,8 +14,8 @@ struct tAccelerometerData {
   int32_t accelX;
   int32_t accelY;
   int32_t accelZ;
-  uint32_t time;       // seconds
-  uint32_t timeUSec;   // remainder
+  uint32_t time;      // seconds
+  uint32_t timeUSec;  // remainder
 };
 static_assert(sizeof(tAccelerometerData) == 20, "five 32-bit words");
 

@@ -17,7 +17,7 @@ const tMicrophoneParam kMicrophoneGain = 0;
 const tMicrophoneParam kMicrophoneThreshold = 1;
 const tMicrophoneParam kMicrophoneSampleRate = 2;
 
-const tEventType kMicrophoneLevel = 0x10005005;     // the captured sound's level
+const tEventType kMicrophoneLevel = 0x10005005;  // the captured sound's level
 const tEventType kAllCameraEvents = 0x100053FF;
 
 class TESSEL_API CMicrophoneMessage : public IEventMessage {
