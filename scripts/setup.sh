@@ -27,6 +27,8 @@ packages=(
   # The 2D library's benchmark peers (SDL2's renderer and SDL2_ttf) and apitrace to count a
   # peer's GL calls.
   libsdl2-dev libsdl2-ttf-dev apitrace
+  # The media player's sound tests: MPEG files made with lame, decoded by libmpg123, read by mutagen.
+  lame libmpg123-dev python3-mutagen
 )
 
 missing=()

@@ -3,12 +3,16 @@
 // native handlers. Classes whose handlers are not built yet point at PendingHandler.
 #include "entry/ClassTable.h"
 
+#include "debuglog/FRLoggingPlugin.h"
 #include "entry/PendingHandlers.h"
+#include "file/PX_File.h"
 #include "json/PX_JSON.h"
+#include "os/PX_OS.h"
 #include "sensors/AccelerometerPlugin.h"
 #include "sensors/CartridgePlugin.h"
 #include "sensors/MicrophonePlugin.h"
 #include "sensors/PowerPlugin.h"
+#include "touch/TouchscreenPlugin.h"
 
 namespace {
 const uint32_t kClass = kPluginClassFunction;
@@ -68,29 +72,29 @@ const MethodRow kCCyo[] = {
     {"GetCompletionParameters", kInstance, kPending},
 };
 const MethodRow kFile[] = {
-    {"close", kInstance, kPending},
-    {"write", kInstance, kPending},
-    {"writeline", kInstance, kPending},
-    {"read", kInstance, kPending},
-    {"readline", kInstance, kPending},
-    {"isfile", kClass, kPending},
-    {"isdir", kClass, kPending},
-    {"exists", kClass, kPending},
-    {"rm", kClass, kPending},
-    {"listdir", kClass, kPending},
-    {"getbulkfreebytes", kClass, kPending},
-    {"copyatomic", kClass, kPending},
+    {"close", kInstance, PX_File::close},
+    {"write", kInstance, PX_File::write},
+    {"writeline", kInstance, PX_File::writeline},
+    {"read", kInstance, PX_File::read},
+    {"readline", kInstance, PX_File::readline},
+    {"isfile", kClass, PX_File::isfile},
+    {"isdir", kClass, PX_File::isdir},
+    {"exists", kClass, PX_File::exists},
+    {"rm", kClass, PX_File::rm},
+    {"listdir", kClass, PX_File::listdir},
+    {"getbulkfreebytes", kClass, PX_File::getbulkfreebytes},
+    {"copyatomic", kClass, PX_File::copyatomic},
 };
 const MethodRow kOS[] = {
-    {"system", kClass, kPending},
+    {"system", kClass, PX_OS_system},
 };
 const MethodRow kFRLogging[] = {
-    {"LogError", kClass, kPending},
-    {"LogWarning", kClass, kPending},
-    {"LogInfo", kClass, kPending},
-    {"LogVerbose", kClass, kPending},
-    {"GetLogLevel", kClass, kPending},
-    {"SetLogLevel", kClass, kPending},
+    {"LogError", kClass, FRLoggingPlugin::LogError},
+    {"LogWarning", kClass, FRLoggingPlugin::LogWarning},
+    {"LogInfo", kClass, FRLoggingPlugin::LogInfo},
+    {"LogVerbose", kClass, FRLoggingPlugin::LogVerbose},
+    {"GetLogLevel", kClass, FRLoggingPlugin::GetLogLevel},
+    {"SetLogLevel", kClass, FRLoggingPlugin::SetLogLevel},
 };
 const MethodRow kJSON[] = {
     {"load", kClass, PX_JSON::load},
@@ -246,9 +250,9 @@ const MethodRow kRTC[] = {
     {"SetRTCAccuracy", kClass, kPending},
 };
 const MethodRow kTouchscreen[] = {
-    {"calibrate", kClass, kPending},
-    {"getRawX", kClass, kPending},
-    {"getRawY", kClass, kPending},
+    {"calibrate", kClass, TouchscreenPlugin::calibrate},
+    {"getRawX", kClass, TouchscreenPlugin::getRawX},
+    {"getRawY", kClass, TouchscreenPlugin::getRawY},
 };
 
 const ClassRow kRows[] = {
@@ -258,7 +262,7 @@ const ClassRow kRows[] = {
     {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
     {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
     {"PX.CCyo", METHODS(kCCyo), kPending, kPending, 0},
-    {"PX.File", METHODS(kFile), kPending, kPending, 0},
+    {"PX.File", METHODS(kFile), PX_File::Constructor, PX_File::Destructor, 0},
     {"PX.OS", METHODS(kOS), nullptr, nullptr, 0},
     {"PX.FRLogging", METHODS(kFRLogging), nullptr, nullptr, 0},
     {"PX.JSON", METHODS(kJSON), nullptr, nullptr, 0},

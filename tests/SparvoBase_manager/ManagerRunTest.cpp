@@ -16,14 +16,6 @@ using namespace mgrtest;
 namespace {
 CAppManager* M() { return CAppManager::Instance(); }
 void Request(int kind) { M()->SetNextTransition(CAppManager::Transition{kind}); }
-// The probe's calls of one title, without its name.
-std::vector<std::string> CallsOf(const std::string& name) {
-  std::vector<std::string> out;
-  for (const std::string& c : probe::Calls()) {
-    if (c.compare(0, name.size() + 1, name + ":") == 0) out.push_back(c.substr(name.size() + 1));
-  }
-  return out;
-}
 bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 }  // namespace
 
@@ -64,9 +56,10 @@ TEST(ManagerRun, EveryTransitionKind) {
   const auto all = probe::Calls();
   const auto bExit = std::find(all.begin(), all.end(), "B:Exit");
   ASSERT_NE(all.end(), bExit);
-  EXPECT_EQ((std::vector<std::string>{"B:Exit", "B:Dtor", MainSwf() + ":Resume", MainSwf() + ":Exit",
-                                      MainSwf() + ":Dtor", "A2:Enter"}),
-            std::vector<std::string>(bExit, bExit + 6));
+  ASSERT_LE(7, all.end() - bExit);
+  EXPECT_EQ((std::vector<std::string>{"B:Exit", "B:Dtor", Unloaded(Title("B")), MainSwf() + ":Resume",
+                                      MainSwf() + ":Exit", MainSwf() + ":Dtor", "A2:Enter"}),
+            std::vector<std::string>(bExit, bExit + 7));
   ASSERT_EQ(1u, M()->getApps().size());
   EXPECT_EQ("/PX/Bulk/ProgramFiles/A/", M()->TopApp()->mAppPath.raw().substr(M()->TopApp()->mAppPath.raw().find("/PX/")));
 }

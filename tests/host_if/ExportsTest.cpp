@@ -79,7 +79,27 @@ TEST(Exports, ExactlyTheNamedSymbols) {
                                     "ConvertUTF16StringToCString",
                                     "PERSISTENCE_ROOT_DIRECTORY",
                                     "PERSISTENCE_TOTAL_SIZE_FILE",
-                                    "PersistentStorage::CleanUp(long)"};
+                                    "PersistentStorage::CleanUp(long)",
+                                    "CMidiDecomp::freqMap",
+                                    "CMidiDecomp::volTable",
+                                    "CMidiDecomp::drumChannel",
+                                    "TimeBases",
+                                    "regtimer",
+                                    "sigalarm",
+                                    "UnixSoundOSS::UnixSoundOSS(void*)",
+                                    "UnixSoundOSS::~UnixSoundOSS()",
+                                    "UnixSoundOSS::OpenDevice(int, int, int, int, char const*)",
+                                    "UnixSoundOSS::CloseDevice()",
+                                    "UnixSoundOSS::Pause()",
+                                    "UnixSoundOSS::Resume()",
+                                    "UnixSoundOSS::FillSoundBuffer(char const*, int)",
+                                    "UnixSoundOSS::GetRemainingBytes()",
+                                    "UnixSoundOSS::Write()",
+                                    "UnixSoundOSS::GetBufferLatency()",
+                                    "UnixSoundOSS::Load()",
+                                    "UnixSoundOSS::Unload()",
+                                    "UnixSoundOSS::PrePare()",
+                                    "UnixSoundOSS::Avail()"};
   EXPECT_EQ(expected, DefinedDynamicSymbols(handle));
   for (const std::string& name : expected) {
     if (name.find("::") != std::string::npos) continue;  // looked up by its mangled name

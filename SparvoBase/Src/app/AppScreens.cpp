@@ -1,5 +1,6 @@
-// Stand-ins of the power-down and USB connection screens: both end the manager's run at their
-// first update (their pictures, sounds and sequences come with their own screens).
+// Stand-ins of the system screens: the power-down and USB connection screens end the manager's
+// run at their first update; the pause and low-battery screens show nothing yet (their
+// pictures, sounds and sequences come with their own screens).
 #include "AppScreens.h"
 
 #include "AppManager.h"
@@ -11,3 +12,11 @@ void CPowerDownState::Exit() {}
 void CUSBState::Enter() {}
 void CUSBState::Update() { CAppManager::Instance()->ShutDown(); }
 void CUSBState::Exit() {}
+
+void CPauseState::Enter() {}
+void CPauseState::Update() {}
+void CPauseState::Exit() {}
+
+void CLowBatteryState::Enter() {}
+void CLowBatteryState::Update() {}
+void CLowBatteryState::Exit() {}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <glibmm/ustring.h>
+#include <string>
 
 #include "AppInterface.h"
 #include "BlitBuffer.h"
@@ -47,6 +48,10 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
 
   int Run(int argc, char const** argv);
+  // A title by path, loaded now. Launch data goes to a native module's CreateApp as it is; a
+  // ".swf" title or a tutorial reads it as its launch text, a Glib::ustring (the math-facts
+  // tutorial of the base library as four 32-bit words), and null as none: the object form of
+  // launch data is for native modules only.
   void PushApp(Glib::ustring const& path, void* launchData);
   void ReplaceTopApp(Glib::ustring const& path, void* launchData);
   void ReplaceAllWithApp(Glib::ustring const& path, void* launchData);
@@ -145,9 +150,18 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   CAppManager& operator=(const CAppManager&) = delete;
 
   // Loading, entering and leaving titles.
-  bool LoadNewApp(Glib::ustring const& path, void* launchData);
+  void LoadNewApp(Glib::ustring const& path, void* launchData);
+  void ApplyLegacyPatch(std::string& module);
+  bool RestartForPatchOrExternalLaunch(Glib::ustring const& path, std::string const& module,
+                                       std::string const& folder);
+  void AddFpsMultiplier(std::string const& folder, Glib::ustring& query);
+  void ReportMainTitle(std::string const& path);
+  boost::shared_ptr<CAppInterface> WrapInViewFrame(boost::shared_ptr<CAppInterface> app, std::string const& folder);
   void PushEnterApp();
+  void ApplyTitleSettings();
   void ExitPopUnloadApp();
+  void CleanUpAfterLastTitle(Glib::ustring const& path);
+  int TitlesOnStack();
   void TakePending(boost::shared_ptr<CAppInterface> app);
   void RequestLoaded(int kind, Glib::ustring const& path, void* launchData);
   void RequestReady(int kind, boost::shared_ptr<CAppInterface> app);

@@ -1,5 +1,7 @@
-// The system screens the main loop itself creates: the power-down and USB connection screens.
-// Until their own work lands they only end the manager's run.
+// The system screens the main loop itself creates or tells apart: the power-down and USB
+// connection screens, and the pause and low-battery screens, which are pushed directly even
+// over a view frame. Until their own work lands they are stand-ins: the first two only end the
+// manager's run, the other two do nothing.
 #pragma once
 #include "AppInterface.h"
 
@@ -11,6 +13,20 @@ class CPowerDownState : public CAppInterface {
 };
 
 class CUSBState : public CAppInterface {
+ public:
+  void Enter() override;
+  void Update() override;
+  void Exit() override;
+};
+
+class CPauseState : public CAppInterface {
+ public:
+  void Enter() override;
+  void Update() override;
+  void Exit() override;
+};
+
+class CLowBatteryState : public CAppInterface {
  public:
   void Enter() override;
   void Update() override;

@@ -176,9 +176,9 @@ TEST(PluginRecord, DestroyPluginSkipsMissingArraysAndReleasesWhatIsLeft) {
 
 TEST_F(PluginTest, PendingClassesStoreNothing) {
   HostCounts before = CountsOf(host);
-  EXPECT_EQ("<unset>", CallAndDescribe("PX.OS", "system", {host.String("true")}, before));
-  void* file = host.Construct("PX.File", {host.String("/tmp/x"), host.String("r")});
-  EXPECT_EQ(nullptr, host.NativeOf(file));
-  host.Destroy(file);
+  EXPECT_EQ("<unset>", CallAndDescribe("PX.CSystemData", "GetBasePath", {}, before));
+  void* cyo = host.Construct("PX.CCyo", {host.String("Shapes")});
+  EXPECT_EQ(nullptr, host.NativeOf(cyo));
+  host.Destroy(cyo);
   EXPECT_EQ(before, CountsOf(host));
 }

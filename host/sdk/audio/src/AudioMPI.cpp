@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "AudioState.h"
+#include "AudioStreams.h"
 #include "pxos/FileSystem.h"
 
 namespace Plovix {
@@ -33,10 +34,25 @@ tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, unsigned char volume, 
   return AudioState::Instance().Start(start, readable);
 }
 
-bool CAudioMPI::IsAudioPlaying(unsigned long id) { return AudioState::Instance().IsPlaying(static_cast<tAudioID>(id)); }
+tAudioID CAudioMPI::StartAudio(tAudioHeader* header, void* buffer, tGetStereoAudioStreamFcn callback,
+                               unsigned char volume, unsigned char priority, signed char pan,
+                               const IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags) {
+  return Host::AudioStreams::Instance().Start(header, buffer, callback, volume, priority, pan, listener, payload,
+                                              flags);
+}
+
+bool CAudioMPI::IsAudioPlaying(unsigned long id) {
+  if (Host::AudioStreams::IsStreamID(static_cast<tAudioID>(id))) {
+    return Host::AudioStreams::Instance().IsPlaying(static_cast<tAudioID>(id));
+  }
+  return AudioState::Instance().IsPlaying(static_cast<tAudioID>(id));
+}
 bool CAudioMPI::IsAudioPlaying() { return AudioState::Instance().AnyPlaying(); }
 
 tErrType CAudioMPI::StopAudio(unsigned long id, unsigned char) {
+  if (Host::AudioStreams::IsStreamID(static_cast<tAudioID>(id))) {
+    return Host::AudioStreams::Instance().Stop(static_cast<tAudioID>(id)) ? kNoErr : kInvalidParamErr;
+  }
   return AudioState::Instance().Stop(static_cast<tAudioID>(id)) ? kNoErr : kInvalidParamErr;
 }
 tErrType CAudioMPI::StopAllAudio() {

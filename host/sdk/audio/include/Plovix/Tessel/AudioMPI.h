@@ -25,6 +25,17 @@ class TESSEL_API CAudioEventMessage : public IEventMessage {
   tAudioPayload mPayload;
 };
 
+// Streaming form: a header (type 1 is 16-bit stereo PCM at the given rate, delivered in
+// fragments of dataSize bytes) and a render callback that fills `frames` stereo frames on the
+// audio thread; it answers 0 to end the stream.
+struct tAudioHeader {
+  uint32_t offsetToData;
+  uint16_t type;
+  uint16_t sampleRate;
+  uint32_t dataSize;
+};
+typedef int (*tGetStereoAudioStreamFcn)(unsigned short frames, short* stereoOut);
+
 class TESSEL_API CAudioMPI {
  public:
   // The listener, if any, hears the ends of the sounds started without one of their own.
@@ -34,6 +45,9 @@ class TESSEL_API CAudioMPI {
   tAudioID StartAudio(const Glib::ustring& path, tAudioPayload payload, tAudioOptionsFlags flags);
   tAudioID StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority, signed char pan,
                       const IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags);
+  tAudioID StartAudio(tAudioHeader* header, void* buffer, tGetStereoAudioStreamFcn callback, unsigned char volume,
+                      unsigned char priority, signed char pan, const IEventListener* listener,
+                      tAudioPayload payload, tAudioOptionsFlags flags);
   bool IsAudioPlaying(unsigned long id);
   bool IsAudioPlaying();
   tErrType StopAudio(unsigned long id, unsigned char suppressDoneMsg);

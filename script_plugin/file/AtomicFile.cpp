@@ -1,0 +1,112 @@
+// CAtomicFile and CopyTextFile. The target is never replaced by a shadow that may be short:
+// an append whose old content cannot be copied whole opens nothing, and a shadow whose
+// writes failed is dropped rather than committed.
+#include "file/AtomicFile.h"
+
+#include <unistd.h>
+
+#include "BaseUtils.h"
+#include "entry/PluginDebug.h"
+#include "pxos/FileSystem.h"
+
+const char kAtomicSuffix[] = ".atomic";
+
+namespace {
+// 'w' or 'a' for the two atomic modes (either case), else 0.
+char AtomicKind(const char* mode) {
+  if (mode == nullptr || mode[0] == '\0' || mode[1] != '\0') return 0;
+  if (mode[0] == 'w' || mode[0] == 'W') return 'w';
+  if (mode[0] == 'a' || mode[0] == 'A') return 'a';
+  return 0;
+}
+}  // namespace
+
+bool IsAtomicMode(const char* mode) { return AtomicKind(mode) != 0; }
+
+CAtomicFile::CAtomicFile(const char* path, const char* mode)
+    : mTarget(path != nullptr ? path : ""), mShadow(mTarget + kAtomicSuffix) {
+  const char* shown = mode != nullptr ? mode : "";
+  const char kind = AtomicKind(mode);
+  if (kind == 0) {
+    debugMPI_.DebugOut(kPluginError, "CAtomicFile::CAtomicFile( %s, %s ): unsupported mode\n", mTarget.c_str(), shown);
+  }
+  if (kind == 0 || mTarget.empty()) {
+    debugMPI_.DebugOut(kPluginError, "CAtomicFile::CAtomicFile( %s, %s ): failed\n", mTarget.c_str(), shown);
+    return;
+  }
+  // The shadow always opens in lower case; an append to a missing target starts an empty
+  // shadow, never a leftover of an earlier crash.
+  const char* shadowMode = "w";
+  if (kind == 'a' && BaseUtils::Instance()->FileExists(mTarget)) {
+    if (CopyTextFile(mTarget, mShadow) == 0) {
+      debugMPI_.DebugOut(kPluginError,
+                         "CAtomicFile::CAtomicFile( %s, %s ): failed to copy the existing file to the shadow file: %s\n",
+                         mTarget.c_str(), shown, mShadow.c_str());
+      // Committing a partial copy would cut the target down to the appended text.
+      pxos::Unlink(mShadow.c_str());
+      return;
+    }
+    shadowMode = "a";
+  }
+  mStream = pxos::Fopen(mShadow.c_str(), shadowMode);
+  if (mStream == nullptr) {
+    debugMPI_.DebugOut(kPluginError, "CAtomicFile::CAtomicFile( %s, %s ): failed\n", mTarget.c_str(), shown);
+  }
+}
+
+CAtomicFile::~CAtomicFile() {
+  if (mStream == nullptr || close() == 0 || mStream == nullptr) return;
+  // The data cannot be made to reach the medium: give up the write, the target stays as it was.
+  fclose(mStream);
+  mStream = nullptr;
+  pxos::Unlink(mShadow.c_str());
+}
+
+int CAtomicFile::close() {
+  if (mStream == nullptr) return -1;
+  int r = fflush(mStream);
+  if (r == 0 && ferror(mStream)) r = -1;  // an earlier write was lost: the shadow is short
+  if (r != 0) {
+    debugMPI_.DebugOut(kPluginError, "CAtomicFile::close(): fflush failed; returning %d\n", r);
+    return r;
+  }
+  r = fdatasync(fileno(mStream));
+  if (r != 0) {
+    debugMPI_.DebugOut(kPluginError, "CAtomicFile::close(): fdatasync failed; returning %d\n", r);
+    return r;
+  }
+  r = fclose(mStream);
+  mStream = nullptr;  // gone even when fclose failed: it may not be used again
+  if (r != 0) {
+    debugMPI_.DebugOut(kPluginError, "CAtomicFile::close(): fclose failed; returning %d\n", r);
+    return r;
+  }
+  return pxos::Rename(mShadow.c_str(), mTarget.c_str());
+}
+
+void CAtomicFile::write(const char* buf, unsigned size, unsigned count) {
+  if (mStream != nullptr && buf != nullptr) fwrite(buf, size, count, mStream);
+}
+
+int CopyTextFile(Glib::ustring source, Glib::ustring destination) {
+  FILE* in = pxos::Fopen(source.c_str(), "r");
+  if (in == nullptr) return 0;
+  FILE* out = pxos::Fopen(destination.c_str(), "w");
+  if (out == nullptr) {
+    fclose(in);
+    return 0;
+  }
+  char piece[512];
+  bool copied = true;
+  size_t n;
+  while ((n = fread(piece, 1, sizeof(piece), in)) > 0) {
+    if (fwrite(piece, 1, n, out) != n) {
+      copied = false;
+      break;
+    }
+  }
+  if (ferror(in)) copied = false;
+  fclose(in);
+  if (fclose(out) != 0) copied = false;
+  return copied ? 1 : 0;
+}

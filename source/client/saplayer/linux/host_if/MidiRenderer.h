@@ -1,0 +1,64 @@
+// The note list of a MIDI or melody sound and its mixer.
+#pragma once
+#include <cstdint>
+
+class CNote {
+ public:
+  CNote(uint32_t start, uint8_t key, uint8_t velocity, uint8_t volume, uint16_t bank, uint8_t program, uint8_t channel,
+        bool drum);
+  ~CNote();
+  // 1 when the note sounds in [from, to); marks it finished once it ended before `from`.
+  int IsIncluded(uint32_t from, uint32_t to, uint8_t channelFilter);
+  // Asks the patch manager for the note's samples (none while no patch set is open).
+  void GenerateTone();
+
+  uint32_t mStart;
+  uint32_t mStop;
+  uint8_t mKey;
+  int16_t* mBuffer = nullptr;  // owned
+  uint8_t mVelocity;
+  uint8_t mVolume;
+  uint8_t mReleaseVelocity = 0;
+  uint16_t mBank;
+  uint8_t mProgram;
+  uint8_t mFinished = 0;
+  uint32_t mBufferBytes = 0;
+  uint8_t mChannel;
+  uint8_t mHeld = 0;
+  uint8_t mDrum;
+
+ private:
+  CNote(const CNote&) = delete;
+  CNote& operator=(const CNote&) = delete;
+};
+
+struct CNoteHolder {
+  CNote* note;
+  CNoteHolder* next;
+  uint8_t channel;
+  uint8_t key;
+  uint8_t closed;
+};
+
+class CMidiRenderer {
+ public:
+  CMidiRenderer() = default;
+  ~CMidiRenderer();
+  // Takes the note; newest first.
+  void AddNote(CNote* note, uint8_t channel);
+  int FindAndCloseNote(uint8_t key, uint8_t channel, uint32_t time, uint8_t releaseVelocity, bool pedalHeld);
+  int CloseHeldNotes(uint8_t channel, uint32_t time);
+  // Adds every note sounding in [from, to) into out (to - from samples); drops finished notes.
+  void Render(int16_t* out, uint32_t from, uint32_t to, uint8_t channelFilter);
+  static int Mix(int16_t* out, uint32_t from, uint32_t to, CNote* note);
+  void Clear();
+
+  CNoteHolder* mHead = nullptr;
+
+ private:
+  CMidiRenderer(const CMidiRenderer&) = delete;
+  CMidiRenderer& operator=(const CMidiRenderer&) = delete;
+};
+
+void* MIDI_Malloc(unsigned long size);
+void MIDI_Free(void* block);

@@ -1,0 +1,95 @@
+// CopyTextFile as one table of sources and destinations, and CAtomicFile's own results: what
+// close returns, and a target that cannot take the rename.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <unistd.h>
+
+#include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "file/AtomicFile.h"
+
+namespace {
+const std::string kSource = "/PX/Bulk/Data/source.txt";
+const std::string kDestination = "/PX/Bulk/Data/destination.txt";
+}  // namespace
+
+TEST(CopyTextFile, Cases) {
+  std::string big;
+  for (int i = 0; i < 300; ++i) big += "line " + std::to_string(i) + "\n";  // many 512-byte pieces
+  struct Case {
+    const char* name;
+    const char* source;  // null: missing; "/": a folder
+    const char* destination;  // null: missing; "/": a folder
+    int result;
+    std::string after;  // the destination afterwards
+  } cases[] = {
+      {"text over a longer file", "short\n", "a much longer old content\n", 1, "short\n"},
+      {"empty source", "", "old", 1, ""},
+      {"many pieces", big.c_str(), nullptr, 1, big},
+      {"missing source leaves the destination", nullptr, "old", 0, "old"},
+      {"missing source makes no destination", nullptr, nullptr, 0, ""},
+      {"unreadable source (a folder)", "/", nullptr, 0, ""},
+      {"unopenable destination (a folder)", "text", "/", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    pxtest::RemoveAll(kSource);
+    pxtest::RemoveAll(kDestination);
+    if (c.source != nullptr && std::string(c.source) == "/") pxtest::MakeDirs(kSource);
+    else if (c.source != nullptr) pxtest::WriteFile(kSource, c.source);
+    if (c.destination != nullptr && std::string(c.destination) == "/") pxtest::MakeDirs(kDestination);
+    else if (c.destination != nullptr) pxtest::WriteFile(kDestination, c.destination);
+    EXPECT_EQ(c.result, CopyTextFile(kSource, kDestination));
+    EXPECT_EQ(c.after, pxtest::ReadFile(kDestination));
+    if (c.source == nullptr && c.destination == nullptr) {
+      EXPECT_FALSE(pxtest::Exists(kDestination));
+    }
+  }
+}
+
+TEST(CAtomicFile, CloseResults) {
+  pxtest::WriteFile(kDestination, "old");
+  {
+    CAtomicFile file(kDestination.c_str(), "w");
+    file.write("abc", 1, 3);
+    EXPECT_EQ(0, file.close());
+    EXPECT_EQ(-1, file.close());  // nothing open any more
+  }
+  EXPECT_EQ("abc", pxtest::ReadFile(kDestination));
+
+  // A folder in the target's place takes no rename: the result says so, the shadow stays.
+  pxtest::RemoveAll(kDestination);
+  pxtest::WriteFile(kDestination + "/inside", "kept");
+  CAtomicFile file(kDestination.c_str(), "w");
+  file.write("abc", 1, 3);
+  EXPECT_EQ(-1, file.close());
+  EXPECT_EQ("kept", pxtest::ReadFile(kDestination + "/inside"));
+  EXPECT_EQ("abc", pxtest::ReadFile(kDestination + kAtomicSuffix));
+
+  CAtomicFile other(kSource.c_str(), "r+");  // not an atomic mode: opens nothing
+  EXPECT_FALSE(other.IsOpen());
+  EXPECT_EQ(-1, other.close());
+  EXPECT_FALSE(pxtest::Exists(kSource + kAtomicSuffix));
+}
+
+// A shadow that takes no byte (the full device in its place): close fails and keeps it for
+// another try; the writer's end gives the write up and the target keeps its content.
+TEST(CAtomicFile, DataThatCannotReachTheMediumIsNeverCommitted) {
+  pxtest::WriteFile(kDestination, "old");
+  const std::string shadow = kDestination + kAtomicSuffix;
+  ASSERT_EQ(0, symlink("/dev/full", pxtest::Host(shadow).c_str()));
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  {
+    CAtomicFile file(kDestination.c_str(), "w");
+    ASSERT_TRUE(file.IsOpen());
+    file.write("new content", 1, 11);
+    EXPECT_NE(0, file.close());
+    EXPECT_TRUE(file.IsOpen());
+    EXPECT_EQ("old", pxtest::ReadFile(kDestination));
+  }
+  EXPECT_EQ("old", pxtest::ReadFile(kDestination));
+  EXPECT_FALSE(pxtest::Exists(shadow));
+  EXPECT_EQ("CAtomicFile::close(): fflush failed; returning -1\nCAtomicFile::close(): fflush failed; returning -1\n",
+            Plovix::Tessel::Host::CapturedDebugText());
+}

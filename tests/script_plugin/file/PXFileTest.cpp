@@ -1,0 +1,212 @@
+// PX.File objects on the device root: which modes write through a shadow, when the shadow is
+// committed (close, destruction, never after a crash), appends, reads and lines, and the
+// texts of misuse. The host's live values and texts are back where they were after each call.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "PluginFixture.h"
+#include "pxos/FileSystem.h"
+
+namespace {
+const std::string kTarget = "/PX/Bulk/Data/notes.txt";
+const std::string kShadow = kTarget + ".atomic";
+
+class PluginFile : public PluginTest {
+ protected:
+  void* Open(const std::string& path, const std::string& mode) {
+    return host.Construct("PX.File", {host.String(path), host.String(mode)});
+  }
+  // An instance method's result described, the result released.
+  std::string Invoke(void* file, const std::string& method, const std::vector<void*>& args = {}) {
+    HostCounts before = CountsOf(host);
+    before.values -= args.size();
+    void* result = host.Invoke(file, method, args);
+    if (result == nullptr) return "<refused: " + host.LastRefusal() + ">";
+    std::string text = host.Describe(result);
+    host.Release(result);
+    EXPECT_EQ(before, CountsOf(host)) << method;
+    return text;
+  }
+  static std::string Debug() { return Plovix::Tessel::Host::CapturedDebugText(); }
+};
+}  // namespace
+
+TEST_F(PluginFile, ModesWriteThroughAShadowOrDirectly) {
+  struct Case {
+    const char* mode;
+    bool atomic;
+    const char* whileOpen;  // the target before close
+    const char* closed;     // and after
+  } cases[] = {
+      {"w", true, "old\n", "new"},
+      {"a", true, "old\n", "old\nnew"},
+      {"W", true, "old\n", "new"},  // upper case opens its shadow too
+      {"A", true, "old\n", "old\nnew"},
+      {"w+", false, "", "new"},
+      {"wb", false, "", "new"},
+      {"r", false, "old\n", "old\n"},  // nothing can be written
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    pxtest::WriteFile(kTarget, "old\n");
+    void* file = Open(kTarget, c.mode);
+    EXPECT_EQ(c.atomic, pxtest::Exists(kShadow));
+    EXPECT_EQ("<unset>", Invoke(file, "write", {host.String("new")}));
+    EXPECT_EQ(c.whileOpen, pxtest::ReadFile(kTarget));
+    EXPECT_EQ("<unset>", Invoke(file, "close"));
+    EXPECT_EQ(c.closed, pxtest::ReadFile(kTarget));
+    EXPECT_FALSE(pxtest::Exists(kShadow));
+    host.Destroy(file);
+  }
+  EXPECT_EQ(0u, host.LiveObjects());
+}
+
+TEST_F(PluginFile, AnUnclosedWriteIsCommittedWhenTheObjectGoes) {
+  pxtest::WriteFile(kTarget, "old\n");
+  void* file = Open(kTarget, "w");
+  Invoke(file, "writeline", {host.String("first")});
+  Invoke(file, "writeline", {host.String("second")});
+  EXPECT_EQ("old\n", pxtest::ReadFile(kTarget));
+  host.Destroy(file);
+  EXPECT_EQ("first\nsecond\n", pxtest::ReadFile(kTarget));
+  EXPECT_FALSE(pxtest::Exists(kShadow));
+}
+
+TEST_F(PluginFile, AProcessThatDiesWhileWritingLeavesTheTargetAndItsShadow) {
+  pxtest::WriteFile(kTarget, "old\n");
+  const pid_t child = fork();
+  ASSERT_NE(-1, child);
+  if (child == 0) {
+    void* file = Open(kTarget, "w");
+    Invoke(file, "write", {host.String(std::string(10000, 'x'))});  // more than a stream buffer
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(child, waitpid(child, &status, 0));
+  EXPECT_EQ("old\n", pxtest::ReadFile(kTarget));
+  EXPECT_TRUE(pxtest::Exists(kShadow));
+  // The next append starts from the target, not from what the dead writer left.
+  void* file = Open(kTarget, "a");
+  Invoke(file, "write", {host.String("more")});
+  host.Destroy(file);
+  EXPECT_EQ("old\nmore", pxtest::ReadFile(kTarget));
+}
+
+TEST_F(PluginFile, AnAppendToAMissingTargetStartsEmptyNotFromALeftover) {
+  pxtest::WriteFile(kShadow, "uncommitted\n");
+  void* file = Open(kTarget, "a");
+  Invoke(file, "write", {host.String("fresh")});
+  Invoke(file, "close");
+  EXPECT_EQ("fresh", pxtest::ReadFile(kTarget));
+  host.Destroy(file);
+}
+
+// A target that cannot be copied whole (a local socket cannot even be opened) must not be
+// replaced by the appended text alone.
+TEST_F(PluginFile, AnAppendWhoseTargetCannotBeCopiedOpensNothing) {
+  pxtest::MakeDirs("/PX/Bulk/Data");
+  const int sock = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(0, pxos::BindLocal(sock, kTarget.c_str()));
+  pxtest::WriteFile(kShadow, "leftover");
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  void* file = Open(kTarget, "a");
+  EXPECT_FALSE(pxtest::Exists(kShadow));
+  Invoke(file, "write", {host.String("lost")});
+  Invoke(file, "close");
+  host.Destroy(file);
+  EXPECT_FALSE(pxtest::Exists(kShadow));
+  EXPECT_FALSE(pxtest::IsDir(kTarget));
+  struct stat st;
+  ASSERT_EQ(0, stat(pxtest::Host(kTarget).c_str(), &st));
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ("CAtomicFile::CAtomicFile( " + kTarget + ", a ): failed to copy the existing file to the shadow file: " +
+                kShadow + "\nERROR:  PX_File::write\n",
+            Debug());
+  close(sock);
+}
+
+TEST_F(PluginFile, ReadlineGivesLongLinesInPiecesAndALastLineWithoutBreak) {
+  const std::string longLine(1500, 'L');
+  pxtest::WriteFile(kTarget, longLine + "\nsecond\n\nlast");
+  void* file = Open(kTarget, "r");
+  const std::string expected[] = {"\"" + longLine.substr(0, 1023) + "\"", "\"" + longLine.substr(1023) + "\n\"",
+                                  "\"second\n\"", "\"\n\"", "\"last\"", "null", "null"};
+  for (const std::string& line : expected) EXPECT_EQ(line, Invoke(file, "readline"));
+  host.Destroy(file);
+
+  pxtest::WriteFile(kTarget, "");
+  file = Open(kTarget, "r");
+  EXPECT_EQ("null", Invoke(file, "readline"));
+  host.Destroy(file);
+}
+
+TEST_F(PluginFile, ReadTakesACountOrTheRest) {
+  pxtest::WriteFile(kTarget, "0123456789");
+  void* file = Open(kTarget, "r");
+  EXPECT_EQ("\"0123\"", Invoke(file, "read", {host.Int(4)}));
+  EXPECT_EQ("\"456789\"", Invoke(file, "read"));
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  EXPECT_EQ("\"\"", Invoke(file, "read", {host.Int(-3)}));
+  EXPECT_EQ("WARNING:  PX_File::read: negative value passed as size parameter: -3, resetting to 0\n", Debug());
+  EXPECT_EQ("\"\"", Invoke(file, "read", {host.Int(100)}));  // at the end
+  host.Destroy(file);
+
+  // "w+" reads what was written through the same stream.
+  file = Open(kTarget, "w+");
+  Invoke(file, "writeline", {host.String("abc")});
+  EXPECT_EQ("\"\"", Invoke(file, "read"));
+  host.Destroy(file);
+  EXPECT_EQ("abc\n", pxtest::ReadFile(kTarget));
+}
+
+// Misuse reported by its texts (and the bad-argument value where a result is due).
+TEST_F(PluginFile, MisuseTexts) {
+  const std::string missing = "/PX/Bulk/Data/none/x.txt";
+  struct Step {
+    std::vector<std::string> open;  // constructor arguments
+    const char* method;
+    const char* result;
+    std::string text;
+  } steps[] = {
+      {{kTarget, "w"}, "read", "<bad-argument>", "ERROR:  PX_File::read\n"},
+      {{kTarget, "a"}, "readline", "<bad-argument>", "ERROR:  PX_File::readline\n"},
+      {{kTarget}, "close", "<unset>", "ERROR:  PX_File::close\n"},
+      {{kTarget}, "write", "<unset>", "ERROR:  PX_File::write\n"},
+      {{"", "w"}, "writeline", "<unset>",
+       "PX_File::PX_File: bad values passed to the constructor\nERROR:  PX_File::writeline\n"},
+      {{kTarget, ""}, "close", "<unset>",
+       "PX_File::PX_File: bad values passed to the constructor\nWARNING:  PX_File::close called on a file already "
+       "closed: " + kTarget + "\n"},
+      {{missing, "r"}, "read", "<bad-argument>", "Failed to open the file: " + missing + "\nERROR:  PX_File::read\n"},
+      {{missing, "w"}, "write", "<unset>",
+       "CAtomicFile::CAtomicFile( " + missing + ", w ): failed\nERROR:  PX_File::write\n"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.method + std::string(" after ") + std::to_string(s.open.size()) + " arguments");
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    std::vector<void*> args;
+    for (const std::string& a : s.open) args.push_back(host.String(a));
+    void* file = host.Construct("PX.File", args);
+    std::vector<void*> methodArgs;
+    if (std::string(s.method).find("write") == 0) methodArgs.push_back(host.String("x"));
+    EXPECT_EQ(s.result, Invoke(file, s.method, methodArgs));
+    EXPECT_EQ(s.text, Debug());
+    host.Destroy(file);
+  }
+  // A closed file answers every method with its text.
+  void* file = Open(kTarget, "w");
+  Invoke(file, "close");
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  Invoke(file, "write", {host.String("late")});
+  Invoke(file, "close");
+  EXPECT_EQ("ERROR:  PX_File::write\nWARNING:  PX_File::close called on a file already closed: " + kTarget + "\n",
+            Debug());
+  host.Destroy(file);
+  EXPECT_EQ("", pxtest::ReadFile(kTarget));
+}
