@@ -10,6 +10,10 @@
 #include "json/PX_JSON.h"
 #include "logging/LoggingPlugin.h"
 #include "os/PX_OS.h"
+#include "sensors/AccelerometerPlugin.h"
+#include "sensors/CartridgePlugin.h"
+#include "sensors/MicrophonePlugin.h"
+#include "sensors/PowerPlugin.h"
 #include "touch/TouchscreenPlugin.h"
 
 namespace {
@@ -19,19 +23,19 @@ const PluginHandler kPending = PendingHandler;
 #define METHODS(rows) rows, sizeof(rows) / sizeof(rows[0])
 
 const MethodRow kAccelerometer[] = {
-    {"IsAccelerometerPresent", kClass, kPending},
-    {"StartAccelerometerListener", kClass, kPending},
-    {"GetAccelerometerEventQueue", kClass, kPending},
-    {"StopAccelerometerListener", kClass, kPending},
-    {"GetAccelerometerRate", kClass, kPending},
-    {"SetAccelerometerRate", kClass, kPending},
-    {"GetAccelerometerMode", kClass, kPending},
-    {"SetAccelerometerMode", kClass, kPending},
-    {"AllowOrientationChange", kClass, kPending},
-    {"GetOrientation", kClass, kPending},
-    {"SetOrientation", kClass, kPending},
-    {"AddOrientationListener", kClass, kPending},
-    {"RemoveOrientationListener", kClass, kPending},
+    {"IsAccelerometerPresent", kClass, isAccelerometerPresent},
+    {"StartAccelerometerListener", kClass, startAccelerometerListener},
+    {"GetAccelerometerEventQueue", kClass, getAccelerometerEventQueue},
+    {"StopAccelerometerListener", kClass, stopAccelerometerListener},
+    {"GetAccelerometerRate", kClass, getAccelerometerRate},
+    {"SetAccelerometerRate", kClass, setAccelerometerRate},
+    {"GetAccelerometerMode", kClass, getAccelerometerMode},
+    {"SetAccelerometerMode", kClass, setAccelerometerMode},
+    {"AllowOrientationChange", kClass, allowOrientationChange},
+    {"GetOrientation", kClass, getOrientation},
+    {"SetOrientation", kClass, setOrientation},
+    {"AddOrientationListener", kClass, addOrientationListener},
+    {"RemoveOrientationListener", kClass, removeOrientationListener},
 };
 const MethodRow kAppManager[] = {
     {"PopApp", kClass, popApp},
@@ -50,10 +54,10 @@ const MethodRow kGameViewFrameIO[] = {
     {"BlinkVirtualButton", kClass, blinkVirtualButton},
 };
 const MethodRow kCartridge[] = {
-    {"GetCartridgeState", kClass, kPending},
-    {"StartCartridgeListener", kClass, kPending},
-    {"GetCartridgeEventQueue", kClass, kPending},
-    {"StopCartridgeListener", kClass, kPending},
+    {"GetCartridgeState", kClass, getCartridgeState},
+    {"StartCartridgeListener", kClass, startCartridgeListener},
+    {"GetCartridgeEventQueue", kClass, getCartridgeEventQueue},
+    {"StopCartridgeListener", kClass, stopCartridgeListener},
 };
 const MethodRow kCConsumable[] = {
     {"Get", kClass, kPending},
@@ -156,12 +160,12 @@ const MethodRow kCMetaInfo[] = {
     {"Save", kInstance, kPending},
 };
 const MethodRow kMicrophone[] = {
-    {"AddMicrophoneListener", kClass, kPending},
-    {"RemoveMicrophoneListener", kClass, kPending},
-    {"SetMicrophoneParameter", kClass, kPending},
-    {"GetMicrophoneParameter", kClass, kPending},
-    {"StartMicrophoneCapture", kClass, kPending},
-    {"StopMicrophoneCapture", kClass, kPending},
+    {"AddMicrophoneListener", kClass, PX_Microphone::AddMicrophoneListener},
+    {"RemoveMicrophoneListener", kClass, PX_Microphone::RemoveMicrophoneListener},
+    {"SetMicrophoneParameter", kClass, PX_Microphone::SetMicrophoneParameter},
+    {"GetMicrophoneParameter", kClass, PX_Microphone::GetMicrophoneParameter},
+    {"StartMicrophoneCapture", kClass, PX_Microphone::StartMicrophoneCapture},
+    {"StopMicrophoneCapture", kClass, PX_Microphone::StopMicrophoneCapture},
 };
 const MethodRow kCMilestones[] = {
     {"Add", kClass, kPending},
@@ -197,9 +201,9 @@ const MethodRow kCPlayerProfile[] = {
     {"SetNumLoginsSinceLastConnect", kInstance, kPending},
 };
 const MethodRow kPower[] = {
-    {"GetPowerState", kClass, kPending},
-    {"AddPowerListener", kClass, kPending},
-    {"RemovePowerListener", kClass, kPending},
+    {"GetPowerState", kClass, GetPowerState},
+    {"AddPowerListener", kClass, AddPowerListener},
+    {"RemovePowerListener", kClass, RemovePowerListener},
 };
 const MethodRow kCSystem[] = {
     {"GetCurrentPlayerID", kClass, kPending},
@@ -303,7 +307,7 @@ const ClassRow kRows[] = {
     {"PX.CTrailers", METHODS(kCTrailers), nullptr, nullptr, 0},
     {"PX.CThemes", METHODS(kCThemes), nullptr, nullptr, 0},
     {"PX.CMetaInfo", METHODS(kCMetaInfo), kPending, kPending, 0},
-    {"PX.Microphone", METHODS(kMicrophone), kPending, kPending, 0},
+    {"PX.Microphone", METHODS(kMicrophone), PX_Microphone::Constructor, PX_Microphone::Destructor, 0},
     {"PX.CMilestones", METHODS(kCMilestones), nullptr, nullptr, 0},
     {"PX.CPlayerProfile", METHODS(kCPlayerProfile), kPending, kPending, 0},
     {"PX.Power", METHODS(kPower), nullptr, nullptr, 0},

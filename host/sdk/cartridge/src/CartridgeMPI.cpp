@@ -1,4 +1,4 @@
-// Cartridge service stand-in: a settable state.
+// Cartridge service stand-in: a settable state and the event queue.
 #include "Plovix/Tessel/CartridgeMPI.h"
 
 #include <atomic>
@@ -19,6 +19,31 @@ IEventMessage* CCartridgeMessage::Clone() const { return new CCartridgeMessage(*
 CCartridgeMPI::CCartridgeMPI() {}
 CCartridgeMPI::~CCartridgeMPI() {}
 tCartridgeState CCartridgeMPI::GetCartridgeState() const { return gState; }
+
+tCartridgeState GetCartridgeState() { return gState; }
+
+namespace {
+const unsigned long kQueueTypes[] = {kAllCartridgeEvents};
+}  // namespace
+
+CCartridgeEventQueue::CCartridgeEventQueue() : IEventListener(kQueueTypes, 1) {}
+// Off the event thread before the entries go.
+CCartridgeEventQueue::~CCartridgeEventQueue() { Host::Withdraw(this); }
+
+tEventStatus CCartridgeEventQueue::Notify(const IEventMessage& msg) {
+  if (auto* m = dynamic_cast<const CCartridgeMessage*>(&msg)) {
+    std::lock_guard<std::mutex> g(mLock);
+    mEntries.push_back(static_cast<uint32_t>(m->GetCartridgeState()));
+  }
+  return kEventStatusOK;
+}
+
+std::vector<uint32_t> CCartridgeEventQueue::GetQueue() {
+  std::lock_guard<std::mutex> g(mLock);
+  std::vector<uint32_t> out;
+  out.swap(mEntries);
+  return out;
+}
 
 namespace Host {
 void SetCartridgeState(tCartridgeState state) { gState = state; }

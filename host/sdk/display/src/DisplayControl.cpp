@@ -123,6 +123,20 @@ void ResetDisplay() {
   d.failCreates = 0;
   d.invalidates = 0;
   d.swaps.clear();
+  d.autoRotations.clear();
+  d.orientations.clear();
+}
+
+std::vector<int> AutoRotationCalls() {
+  DisplayState& d = Display();
+  std::lock_guard<std::mutex> g(d.lock);
+  return d.autoRotations;
+}
+
+std::vector<OrientationCall> OrientationCalls() {
+  DisplayState& d = Display();
+  std::lock_guard<std::mutex> g(d.lock);
+  return d.orientations;
 }
 
 }  // namespace Host

@@ -209,5 +209,19 @@ tErrType CDisplayMPI::SwapBuffers(tDisplayHandle handle, unsigned char) {
   return kNoErr;
 }
 
+tErrType CDisplayMPI::SetAutoRotation(unsigned char enable) {
+  std::lock_guard<std::mutex> g(Display().lock);
+  Display().autoRotations.push_back(enable);
+  return kNoErr;
+}
+
+// Recorded also when refused: the screen's picture itself is not turned on the host.
+tErrType CDisplayMPI::SetOrientation(tDisplayHandle handle, int orientation) {
+  std::lock_guard<std::mutex> g(Display().lock);
+  Display().orientations.push_back(Host::OrientationCall{handle, orientation});
+  if (Find(handle) == nullptr || orientation < 0 || orientation > 3) return kInvalidParamErr;
+  return kNoErr;
+}
+
 }  // namespace Tessel
 }  // namespace Plovix

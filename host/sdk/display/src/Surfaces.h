@@ -38,6 +38,8 @@ struct DisplayState {
   uint64_t nextOrder = 1;
   int invalidates = 0;
   std::vector<tDisplayHandle> swaps;
+  std::vector<int> autoRotations;
+  std::vector<OrientationCall> orientations;
   tDisplayScreenStats stats{};
 };
 DisplayState& Display();

@@ -49,10 +49,31 @@ bool Dispatcher::Unregister(const IEventListener* listener) {
   if (found) mListeners.erase(it);
   // A Notify in progress on the event thread ends before the caller goes on (unless the
   // listener takes itself off from inside its own Notify).
-  if (std::this_thread::get_id() != mThread) {
+  if (listener != nullptr && std::this_thread::get_id() != mThread) {
     mIdle.wait(g, [&] { return mCurrent != listener; });
   }
   return found;
+}
+
+void Dispatcher::Cancel(const IEventListener* listener) {
+  if (listener == nullptr) return;
+  std::unique_lock<std::mutex> g(mLock);
+  mQueue.erase(std::remove_if(mQueue.begin(), mQueue.end(), [&](const Pending& p) { return p.target == listener; }),
+               mQueue.end());
+  if (std::this_thread::get_id() != mThread) {
+    mIdle.wait(g, [&] { return mCurrent != listener; });
+  }
+  mIdle.notify_all();  // the queue may have emptied
+}
+
+void Dispatcher::Record(bool registered, const IEventListener* listener) {
+  std::lock_guard<std::mutex> g(mLock);
+  mCalls.push_back(ListenerCall{registered, listener});
+}
+
+std::vector<ListenerCall> Dispatcher::Calls() {
+  std::lock_guard<std::mutex> g(mLock);
+  return mCalls;
 }
 
 void Dispatcher::Post(const IEventMessage& msg, const IEventListener* target) {

@@ -19,6 +19,9 @@ class Dispatcher {
   static Dispatcher& Instance();
   void Register(const IEventListener* listener, tEventPriority priority);
   bool Unregister(const IEventListener* listener);
+  void Cancel(const IEventListener* listener);
+  void Record(bool registered, const IEventListener* listener);
+  std::vector<ListenerCall> Calls();
   void Post(const IEventMessage& msg, const IEventListener* target);
   void Schedule(const IEventMessage& msg, When when, std::function<void()> before);
   void WaitIdle();
@@ -55,6 +58,7 @@ class Dispatcher {
   std::vector<Entry> mListeners;  // priority first, then registration order
   std::deque<Pending> mQueue;
   std::vector<Scheduled> mScheduled;
+  std::vector<ListenerCall> mCalls;
   uint64_t mSeq = 0;
   const IEventListener* mCurrent = nullptr;  // being notified
   bool mBusy = false;

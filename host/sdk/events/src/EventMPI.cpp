@@ -33,12 +33,16 @@ CEventMPI::~CEventMPI() {}
 bool CEventMPI::IsValid() const { return true; }
 
 tErrType CEventMPI::RegisterEventListener(const IEventListener* listener, tEventPriority priority) {
+  Host::Dispatcher::Instance().Record(true, listener);
   if (listener == nullptr) return kInvalidParamErr;
   Host::Dispatcher::Instance().Register(listener, priority);
   return kNoErr;
 }
 
+// A null listener is accepted: there is nothing to take off.
 tErrType CEventMPI::UnregisterEventListener(const IEventListener* listener) {
+  Host::Dispatcher::Instance().Record(false, listener);
+  if (listener == nullptr) return kNoErr;
   return Host::Dispatcher::Instance().Unregister(listener) ? kNoErr : kInvalidParamErr;
 }
 
@@ -54,6 +58,12 @@ void Inject(const IEventMessage& msg, When when, std::function<void()> before) {
 void WaitEventsIdle() { Dispatcher::Instance().WaitIdle(); }
 int RegisteredListeners() { return Dispatcher::Instance().Count(); }
 bool OnEventThread() { return Dispatcher::Instance().OnThread(); }
+std::vector<ListenerCall> ListenerCalls() { return Dispatcher::Instance().Calls(); }
+void CancelPosts(const IEventListener* listener) { Dispatcher::Instance().Cancel(listener); }
+void Withdraw(const IEventListener* listener) {
+  Dispatcher::Instance().Unregister(listener);
+  Dispatcher::Instance().Cancel(listener);
+}
 }  // namespace Host
 
 }  // namespace Tessel

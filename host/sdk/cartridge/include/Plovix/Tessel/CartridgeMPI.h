@@ -1,5 +1,9 @@
-// SDK cartridge service: the slot's state and its change message.
+// SDK cartridge service: the slot's state, its change message, and a listener that queues the
+// states of the change messages for a program to poll.
 #pragma once
+#include <cstdint>
+#include <mutex>
+#include <vector>
 #include "Plovix/Tessel/EventMPI.h"
 
 namespace Plovix {
@@ -25,6 +29,23 @@ class TESSEL_API CCartridgeMPI {
   CCartridgeMPI();
   ~CCartridgeMPI();
   tCartridgeState GetCartridgeState() const;
+};
+
+// The slot's state, as CCartridgeMPI reports it.
+TESSEL_API tCartridgeState GetCartridgeState();
+
+// Register it to collect cartridge events; the entries are their states, oldest first.
+class TESSEL_API CCartridgeEventQueue : public IEventListener {
+ public:
+  CCartridgeEventQueue();
+  ~CCartridgeEventQueue() override;
+  tEventStatus Notify(const IEventMessage& msg) override;
+  // Hands over the entries collected so far and empties the queue.
+  std::vector<uint32_t> GetQueue();
+
+ private:
+  std::mutex mLock;  // Notify runs on the event thread, GetQueue on the program's
+  std::vector<uint32_t> mEntries;
 };
 
 }  // namespace Tessel

@@ -59,6 +59,11 @@ class TESSEL_API CDisplayMPI {
   tErrType SetAlpha(tDisplayHandle handle, unsigned char alpha, unsigned char enable);
   tErrType Invalidate(unsigned long screen, tRect* dirty);
   tErrType SwapBuffers(tDisplayHandle handle, unsigned char waitVSync);
+
+  // Whether the screen turns with the device by itself (non-zero: it does).
+  tErrType SetAutoRotation(unsigned char enable);
+  // Turns the layer's picture to an orientation (0 to 3, quarter turns).
+  tErrType SetOrientation(tDisplayHandle handle, int orientation);
 };
 
 }  // namespace Tessel

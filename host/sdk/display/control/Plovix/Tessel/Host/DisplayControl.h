@@ -46,6 +46,13 @@ TESSEL_API Image SurfaceImage(tDisplayHandle handle);
 TESSEL_API bool WritePng(const Image& image, const std::string& path);
 TESSEL_API int InvalidateCalls();
 TESSEL_API std::vector<tDisplayHandle> SwapCalls();
+// Every SetAutoRotation and SetOrientation call, in order.
+TESSEL_API std::vector<int> AutoRotationCalls();
+struct OrientationCall {
+  tDisplayHandle handle;
+  int orientation;
+};
+TESSEL_API std::vector<OrientationCall> OrientationCalls();
 TESSEL_API void ResetDisplay();
 
 }  // namespace Host

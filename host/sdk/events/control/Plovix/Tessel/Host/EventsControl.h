@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <vector>
 #include "Plovix/Tessel/EventMPI.h"
 
 namespace Plovix {
@@ -27,6 +28,20 @@ TESSEL_API void WaitEventsIdle();
 TESSEL_API int RegisteredListeners();
 // True when the calling thread is the event thread.
 TESSEL_API bool OnEventThread();
+
+// Every RegisterEventListener and UnregisterEventListener call made through CEventMPI, in order
+// (null listeners included).
+struct ListenerCall {
+  bool registered;  // false: an unregistration
+  const IEventListener* listener;
+};
+TESSEL_API std::vector<ListenerCall> ListenerCalls();
+
+// For service stand-ins that post to one listener: drops the messages still queued for it
+// alone and waits out its Notify in progress (unless called from the event thread).
+TESSEL_API void CancelPosts(const IEventListener* listener);
+// CancelPosts after taking the listener off (not recorded): for a listener that goes away.
+TESSEL_API void Withdraw(const IEventListener* listener);
 
 }  // namespace Host
 }  // namespace Tessel
