@@ -29,9 +29,10 @@ class CDsetReader {
   bool Array(uint32_t at, uint32_t count, uint32_t recordSize, uint32_t& first) const;
   // The NUL-terminated UTF-8 string at the link stored at `at`.
   bool String(uint32_t at, Glib::ustring& s) const;
+  // Whether `bytes` bytes at `at` lie inside the blob.
+  bool Fits(uint32_t at, uint32_t bytes) const { return at <= mSize && bytes <= mSize - at; }
 
  private:
-  bool Fits(uint32_t at, uint32_t bytes) const { return at <= mSize && bytes <= mSize - at; }
   const unsigned char* mBlob = nullptr;
   uint32_t mSize = 0;
   std::vector<uint32_t> mLinks;
