@@ -27,6 +27,8 @@ packages=(
   # The 2D library's benchmark peers (SDL2's renderer and SDL2_ttf) and apitrace to count a
   # peer's GL calls.
   libsdl2-dev libsdl2-ttf-dev apitrace
+  # xmllint checks the 2D library's XML dumps; FlatBuffers is the dataset benchmark's peer.
+  libxml2-utils libflatbuffers-dev flatbuffers-compiler
 )
 
 missing=()
