@@ -19,6 +19,10 @@ CActor2D::CActor2D() : mCurrentFrame(0), mFlags(kPlaying | kSkippable), mAudio(n
   mCurrentAnimationIterator = mLastAnimationIterator;
 }
 
+CActor2D::CActor2D(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) : CActor2D() {
+  loadFile(path, costume, sheet);
+}
+
 CActor2D::CActor2D(const CActor2D& other)
     : CBaseActor(other), mCurrentFrame(0), mFlags(0), mAudio(new Plovix::Tessel::CAudioMPI()) {
   copyActorPart(other);

@@ -25,6 +25,7 @@ class PeekActor : public CActor2D {
   const tAnimationMap& animations() const { return mAnimationMap; }
   std::string current() const { return mCurrentAnimationIterator->first; }
   size_t frameCount() const { return mFrames.size(); }
+  const std::vector<tActor2DFrameStruct>& frames() const { return mFrames; }
 };
 
 // One 8 x 8 opaque quad per frame at (x, y), textured with the frame's colour.

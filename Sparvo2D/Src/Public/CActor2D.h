@@ -21,6 +21,9 @@ class CAudioMPI;
 }
 }  // namespace Plovix
 
+class AvatarCostume;
+class CTextureSheet;
+
 struct tActor2DFrameStruct {
   uint16_t duration = 0;  // milliseconds
   std::vector<operation> enterOperations;
@@ -47,12 +50,18 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   static const uint32_t kEnded = 0x40;
 
   CActor2D();
+  // The initial state, then loadFile.
+  CActor2D(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
   CActor2D(const CActor2D& other);
   // Leaves the draw lists holding the new current frame's chunks, each once.
   CActor2D& operator=(const CActor2D& other);
   ~CActor2D() override;
 
   void update(int ms) override;
+  // An actor document; the costume is needed only for avatar pieces, the sheet may be null.
+  virtual void loadJson(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
+  // An actor dataset; a damaged one leaves the actor unchanged.
+  virtual void loadDset(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
   virtual void gotoAndPlay(const Glib::ustring& name);
   virtual void gotoAndPlay(int frame);
   virtual void gotoAndStop(const Glib::ustring& name);
@@ -64,6 +73,9 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   virtual tVect2 getWidthHeight();
   // The current frame's chunks; the element's own while there are no frames.
   std::vector<boost::shared_ptr<CDrawChunk>>& getChunks() override;
+
+  // A path ending in ".dsetBin" (after at least one character) is a dataset, else JSON.
+  void loadFile(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
 
   // Building.
   void appendAnimationStart(const Glib::ustring& name);
@@ -105,3 +117,9 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   tAnimationMap::iterator findAnimation(const Glib::ustring& name);
   void runOperation(const operation& op);
 };
+
+namespace OZM {
+class CJSonFile;
+}
+// Prints an actor document as the XML from which actor datasets are built.
+SPARVO2D_API void actorDsetDump(const Glib::ustring& name, OZM::CJSonFile& file);
