@@ -3,56 +3,28 @@
 // costume, whose pieces are then looked up and turned into quads.
 // Input: two bytes (little-endian) choosing where the blob ends, then the blob, then the list.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-
-#include <unistd.h>
 
 #include "Avatar2DPiece.h"
 #include "AvatarCostume.h"
 #include "CSceneLoaderDset.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "pxos/FileSystem.h"
+#include "FuzzFiles.h"
 
 namespace {
-
 const char kBlob[] = "/d/c.dsetBin";
 const char kList[] = "/d/c.relinkBin";
-
-void Put(const char* logical, const uint8_t* data, size_t size) {
-  FILE* f = pxos::Fopen(logical, "wb");
-  if (f == nullptr) abort();
-  if (size != 0 && fwrite(data, 1, size, f) != size) abort();
-  fclose(f);
-}
-
-char gRoot[] = "/tmp/pxfuzz.XXXXXX";
-
-void RemoveRoot() {
-  pxos::Unlink(kBlob);
-  pxos::Unlink(kList);
-  pxos::Rmdir("/d");
-  rmdir(gRoot);
-}
-
+const char* const kFiles[] = {kBlob, kList};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (mkdtemp(gRoot) == nullptr) abort();
-  setenv("PX_DEVICE_ROOT", gRoot, 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
-  if (pxos::Mkdir("/d", 0755) != 0) abort();
-  atexit(RemoveRoot);
+  fuzzfiles::MakeRoot(kFiles, 2);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2) return 0;
-  const size_t rest = size - 2;
-  const size_t blobSize = (data[0] | data[1] << 8) % (rest + 1);
-  Put(kBlob, data + 2, blobSize);
-  Put(kList, data + 2 + blobSize, rest - blobSize);
+  const size_t blobSize = fuzzfiles::PutPair(data, size, kBlob, kList);
 
   void* root = nullptr;
   boost::shared_array<unsigned char> blob = CSceneLoaderDset::LoadDset(kBlob, root);

@@ -147,30 +147,27 @@ boost::shared_ptr<Avatar2DPiece> CSceneLoaderDset::parseAvatarPiece(const tDsetA
   return piece;
 }
 
-void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records, CSprite* sprite) {
+bool CSceneLoaderDset::arrayInside(const void* records, unsigned long count, uint32_t size, const char* caller) const {
   uint32_t at = 0;
-  if (count == 0 || !sprite) return;
-  const bool inside = count <= UINT32_MAX / kBillboardSize && offsetOf(records, count * kBillboardSize, at);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseBillboards");
-  for (unsigned long i = 0; inside && i < count; ++i) sprite->attach(parseBillboard(At(records, i, kBillboardSize)));
+  const bool inside = count <= UINT32_MAX / size && offsetOf(records, static_cast<uint32_t>(count * size), at);
+  SCENE_DSET_ASSERT(inside, kOutside, caller);
+  return inside;
+}
+
+void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records, CSprite* sprite) {
+  if (count == 0 || !sprite || !arrayInside(records, count, kBillboardSize, "parseBillboards")) return;
+  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseBillboard(At(records, i, kBillboardSize)));
 }
 
 void CSceneLoaderDset::parseAvatarPieces(unsigned long count, const tDsetAvatarPiece* records, CSprite* sprite) {
-  uint32_t at = 0;
-  if (count == 0 || !sprite) return;
-  const bool inside = count <= UINT32_MAX / kAvatarPieceSize && offsetOf(records, count * kAvatarPieceSize, at);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseAvatarPieces");
-  for (unsigned long i = 0; inside && i < count; ++i)
-    sprite->attach(parseAvatarPiece(At(records, i, kAvatarPieceSize)));
+  if (count == 0 || !sprite || !arrayInside(records, count, kAvatarPieceSize, "parseAvatarPieces")) return;
+  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseAvatarPiece(At(records, i, kAvatarPieceSize)));
 }
 
 void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records,
                                        std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
-  uint32_t at = 0;
-  if (count == 0) return;
-  const bool inside = count <= UINT32_MAX / kBillboardSize && offsetOf(records, count * kBillboardSize, at);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseBillboards");
-  for (unsigned long i = 0; inside && i < count; ++i) {
+  if (count == 0 || !arrayInside(records, count, kBillboardSize, "parseBillboards")) return;
+  for (unsigned long i = 0; i < count; ++i) {
     // A billboard whose texture did not load has no chunk to merge.
     const boost::shared_ptr<CDrawChunk> chunk = parseBillboardChunk(At(records, i, kBillboardSize));
     if (chunk) copyMergeChunk(chunk, chunks);
@@ -179,11 +176,8 @@ void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard
 
 void CSceneLoaderDset::parseAvatarPieces(unsigned long count, const tDsetAvatarPiece* records,
                                          std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
-  uint32_t at = 0;
-  if (count == 0) return;
-  const bool inside = count <= UINT32_MAX / kAvatarPieceSize && offsetOf(records, count * kAvatarPieceSize, at);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseAvatarPieces");
-  for (unsigned long i = 0; inside && i < count; ++i) {
+  if (count == 0 || !arrayInside(records, count, kAvatarPieceSize, "parseAvatarPieces")) return;
+  for (unsigned long i = 0; i < count; ++i) {
     const boost::shared_ptr<Avatar2DPiece> piece = parseAvatarPiece(At(records, i, kAvatarPieceSize));
     if (piece) copyMergeChunks(piece, chunks);
   }

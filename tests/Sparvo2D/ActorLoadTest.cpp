@@ -229,15 +229,5 @@ TEST_F(ActorLoad, DumpIsTheGoldenXml) {
                     "\"Variation\": \"left\", \"Position\": [1.0, 2.0, 3.0]}, {\"ElementType\": 1, \"ID\": 0}]}]}");
   OZM::CJSonFile file(kDir + "dump.json", 0);
   file.Load();
-  testing::internal::CaptureStdout();
-  actorDsetDump("hero.dsetBin", file);
-  const std::string out = testing::internal::GetCapturedStdout();
-  std::ifstream golden(SPARVO2D_TEST_DIR "/golden/actor_dump.txt");
-  std::stringstream want;
-  want << golden.rdbuf();
-  EXPECT_EQ(want.str(), out);
-  const size_t begin = out.find('\n') + 1, end = out.rfind("----- End");
-  const std::string xml = pxtest::Host(kDir + "dump.xml");
-  std::ofstream(xml) << out.substr(begin, end - begin);
-  EXPECT_EQ(0, std::system(("xmllint --noout '" + xml + "'").c_str()));
+  costumetest::ExpectDumpMatches([&] { actorDsetDump("hero.dsetBin", file); }, "actor_dump.txt");
 }

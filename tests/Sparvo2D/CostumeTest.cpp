@@ -228,17 +228,5 @@ TEST_F(Costume, DatasetDumpIsTheGoldenXml) {
               {200, "art/lod200.png", {}}};
   OZM::CJSonFile file(WriteJson(d, "dump.json"), 0);
   file.Load();
-  testing::internal::CaptureStdout();
-  dsetDump("hat.dsetBin", file);
-  const std::string out = testing::internal::GetCapturedStdout();
-  std::ifstream golden(SPARVO2D_TEST_DIR "/golden/costume_dump.txt");
-  std::stringstream want;
-  want << golden.rdbuf();
-  EXPECT_EQ(want.str(), out);
-
-  // The text between the marker lines is well-formed XML.
-  const size_t begin = out.find('\n') + 1, end = out.rfind("----- End");
-  const std::string xml = pxtest::Host(kDir + "dump.xml");
-  std::ofstream(xml) << out.substr(begin, end - begin);
-  EXPECT_EQ(0, std::system(("xmllint --noout '" + xml + "'").c_str()));
+  costumetest::ExpectDumpMatches([&] { dsetDump("hat.dsetBin", file); }, "costume_dump.txt");
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 
 #include "DeviceRootEnvironment.h"
@@ -37,6 +39,22 @@ std::string Catalogue(const AvatarCostume& costume) {
             << " @" << p.texture.get() << "\n";
       }
   return out.str();
+}
+
+void ExpectDumpMatches(const std::function<void()>& dump, const std::string& golden) {
+  testing::internal::CaptureStdout();
+  dump();
+  const std::string out = testing::internal::GetCapturedStdout();
+  std::ifstream file(SPARVO2D_TEST_DIR "/golden/" + golden);
+  std::stringstream want;
+  want << file.rdbuf();
+  EXPECT_EQ(want.str(), out);
+  const size_t begin = out.find('\n') + 1, end = out.rfind("----- End");
+  ASSERT_NE(std::string::npos, end);
+  const std::string xml = pxtest::Host("/PX/Bulk/dump.xml");
+  pxtest::MakeDirs("/PX/Bulk");
+  std::ofstream(xml) << out.substr(begin, end - begin);
+  EXPECT_EQ(0, std::system(("xmllint --noout '" + xml + "'").c_str()));
 }
 
 }  // namespace costumetest

@@ -15,4 +15,8 @@ void WritePicture(const std::string& path, int w, int h, const std::function<glt
 // Every piece and audio entry, one line each, with the texture's size standing for it.
 std::string Catalogue(const AvatarCostume& costume);
 
+// Runs a dump (which prints to standard output) and checks its text against the golden file
+// of that name and the text between its marker lines with xmllint.
+void ExpectDumpMatches(const std::function<void()>& dump, const std::string& golden);
+
 }  // namespace costumetest
