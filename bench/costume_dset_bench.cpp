@@ -20,7 +20,8 @@ const int kLevels = 8, kComponents = 40, kVariations = 25;
 
 dsettest::CostumeDesc Content() {
   dsettest::CostumeDesc d;
-  for (int a = 0; a < 50; ++a) d.audio.push_back({"sound" + std::to_string(a), "sounds/s" + std::to_string(a) + ".wav"});
+  for (int a = 0; a < 50; ++a)
+    d.audio.push_back({"sound" + std::to_string(a), "sounds/s" + std::to_string(a) + ".wav"});
   for (int l = 0; l < kLevels; ++l) {
     dsettest::CostumeDesc::Level level{50 * (l + 1), "art/lod" + std::to_string(l) + ".png", {}};
     for (int c = 0; c < kComponents; ++c) {
@@ -45,14 +46,14 @@ std::vector<uint8_t> FlatBuffer(const dsettest::CostumeDesc& d) {
         variations.push_back(benchfb::CreateVariation(fb, fb.CreateString(v.name), v.rect[0] << 16, v.rect[1] << 16,
                                                       v.rect[2] << 16, v.rect[3] << 16, v.reg[0] << 16,
                                                       v.reg[1] << 16));
-      components.push_back(
-          benchfb::CreateComponent(fb, fb.CreateString(component.name), fb.CreateVector(variations)));
+      components.push_back(benchfb::CreateComponent(fb, fb.CreateString(component.name), fb.CreateVector(variations)));
     }
     levels.push_back(benchfb::CreateLevel(fb, static_cast<uint16_t>(level.size), fb.CreateVector(components),
                                           fb.CreateString(level.texture)));
   }
   std::vector<flatbuffers::Offset<benchfb::Audio>> audio;
-  for (const auto& a : d.audio) audio.push_back(benchfb::CreateAudio(fb, fb.CreateString(a.name), fb.CreateString(a.uri)));
+  for (const auto& a : d.audio)
+    audio.push_back(benchfb::CreateAudio(fb, fb.CreateString(a.name), fb.CreateString(a.uri)));
   fb.Finish(benchfb::CreateCostume(fb, fb.CreateVector(levels), fb.CreateVector(audio)));
   return std::vector<uint8_t>(fb.GetBufferPointer(), fb.GetBufferPointer() + fb.GetSize());
 }

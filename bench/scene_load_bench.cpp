@@ -58,9 +58,8 @@ Scene& Prepared() {
 
 void Report(benchmark::State& state, const CActor2D& keeper) {
   state.counters["chunks"] = static_cast<double>(const_cast<CActor2D&>(keeper).getChunks().size());
-  state.counters["per_element"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kCels * kBillboards,
-                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCels * kBillboards,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_LoadJsonScene(benchmark::State& state) {

@@ -8,8 +8,8 @@
 #include "Avatar2DPiece.h"
 #include "AvatarCostume.h"
 #include "CSceneLoaderDset.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "FuzzFiles.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace {
 const char kBlob[] = "/d/c.dsetBin";

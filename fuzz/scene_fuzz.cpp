@@ -7,8 +7,8 @@
 #include "AvatarCostume.h"
 #include "CActor2D.h"
 #include "CSceneLoaderJson.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "FuzzFiles.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace {
 

@@ -14,16 +14,10 @@ using scenejson::Member;
 
 namespace {
 
-std::string Tabs(int depth) {
-  return std::string(static_cast<size_t>(depth), '\t');
-}
+std::string Tabs(int depth) { return std::string(static_cast<size_t>(depth), '\t'); }
 
-void Open(int depth, const char* tag) {
-  printf("%s<%s>\n", Tabs(depth).c_str(), tag);
-}
-void Close(int depth, const char* tag) {
-  printf("%s</%s>\n", Tabs(depth).c_str(), tag);
-}
+void Open(int depth, const char* tag) { printf("%s<%s>\n", Tabs(depth).c_str(), tag); }
+void Close(int depth, const char* tag) { printf("%s</%s>\n", Tabs(depth).c_str(), tag); }
 void Long(int depth, const std::string& tag, long value) {
   printf("%s<%s> %ld </%s>\n", Tabs(depth).c_str(), tag.c_str(), value, tag.c_str());
 }
@@ -37,12 +31,8 @@ void Text(int depth, const std::string& tag, const Glib::ustring& value) {
   printf("%s<%s> %s </%s>\n", Tabs(depth).c_str(), tag.c_str(), value.c_str(), tag.c_str());
 }
 
-Glib::ustring String(const OZM::Value& v) {
-  return v.isString() ? v.asString() : Glib::ustring();
-}
-unsigned Low16(const OZM::Value& v) {
-  return static_cast<unsigned>(scenejson::Int(v)) & 0xFFFF;
-}
+Glib::ustring String(const OZM::Value& v) { return v.isString() ? v.asString() : Glib::ustring(); }
+unsigned Low16(const OZM::Value& v) { return static_cast<unsigned>(scenejson::Int(v)) & 0xFFFF; }
 
 // The transform and colour of an element whose tags begin with `prefix` ("Actor",
 // "Billboard", "AvatarPiece"), at `depth` tabs.
@@ -64,7 +54,8 @@ void Transform(int depth, const std::string& prefix, const OZM::Value& value) {
   Open(depth, colorTag.c_str());
   const char* const channels[4] = {"Red", "Green", "Blue", "Alpha"};
   for (unsigned i = 0; i < 4; ++i)
-    Int(depth + 1, colorTag + channels[i], color.isArray() && i < color.size() ? (scenejson::Int(color[i]) & 0xFF) : 255);
+    Int(depth + 1, colorTag + channels[i],
+        color.isArray() && i < color.size() ? (scenejson::Int(color[i]) & 0xFF) : 255);
   Close(depth, colorTag.c_str());
 }
 

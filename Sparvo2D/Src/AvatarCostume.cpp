@@ -46,9 +46,7 @@ Glib::ustring CostumeFolder(const Glib::ustring& path) {
 
 AvatarCostume::AvatarCostume() : mLOD(0) {}
 
-AvatarCostume::AvatarCostume(const Glib::ustring& path) : mLOD(0) {
-  addFromJson(path, nullptr, 0);
-}
+AvatarCostume::AvatarCostume(const Glib::ustring& path) : mLOD(0) { addFromJson(path, nullptr, 0); }
 
 AvatarCostume::~AvatarCostume() = default;
 
@@ -117,7 +115,8 @@ void AvatarCostume::addFromJson(const Glib::ustring& path, int* lods, int count)
     const Glib::ustring textureUri = level["TextureURI"].asString();
     const boost::shared_ptr<CTexture> texture =
         CTextureManager::Instance()->load(folder + textureUri, true, false, false);
-    if (!texture) COSTUME_ASSERT(false, 171, "AvatarCostume::addFromJson could not find texture %s", textureUri.c_str());
+    if (!texture)
+      COSTUME_ASSERT(false, 171, "AvatarCostume::addFromJson could not find texture %s", textureUri.c_str());
     const OZM::Value& components = level["ComponentList"];
     for (unsigned c = 0; c < components.size(); ++c) {
       const Glib::ustring componentName = components[c]["Name"].asString();
@@ -167,13 +166,9 @@ tAvatarTexturePiece AvatarCostume::getAvatarTexturePiece(Glib::ustring component
   return level->second;
 }
 
-void AvatarCostume::setLOD(int lod) {
-  mLOD = lod;
-}
+void AvatarCostume::setLOD(int lod) { mLOD = lod; }
 
-int AvatarCostume::getLOD() {
-  return mLOD;
-}
+int AvatarCostume::getLOD() { return mLOD; }
 
 void AvatarCostume::clear() {
   mComponents.clear();

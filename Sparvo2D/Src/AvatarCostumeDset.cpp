@@ -123,8 +123,7 @@ void AvatarCostume::addFromDset(const Glib::ustring& path) {
         COSTUME_ASSERT(false, 261, "AvatarCostume::addFromJson could not find texture %s", level.texture.c_str());
       tVariations& variations = mComponents[component.name];
       for (const Variation& v : component.variations) {
-        debug.DebugOut(kDbgLvlVerbose, "---setting properties for [%s][%s]\n", component.name.c_str(),
-                       v.name.c_str());
+        debug.DebugOut(kDbgLvlVerbose, "---setting properties for [%s][%s]\n", component.name.c_str(), v.name.c_str());
         tAvatarTexturePiece& piece = variations[v.name][level.size];
         piece.texture = texture;
         piece.scale = scale;

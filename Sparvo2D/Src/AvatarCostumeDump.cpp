@@ -6,9 +6,7 @@
 
 namespace {
 // Whole pixels as the dataset stores them: 16.16 in 32 bits.
-long Stored(const OZM::Value& v) {
-  return static_cast<long>(tFixed::FromInt(v.asInt()).raw());
-}
+long Stored(const OZM::Value& v) { return static_cast<long>(tFixed::FromInt(v.asInt()).raw()); }
 }  // namespace
 
 void dsetDump(const Glib::ustring& name, OZM::CJSonFile& file) {

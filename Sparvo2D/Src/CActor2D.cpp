@@ -126,8 +126,8 @@ void CActor2D::update(int ms) {
     if (!step()) return;
     zeroSteps = timeless ? zeroSteps + 1 : 0;
     const bool more = (mFlags & kSkippable) && !(mFlags & (kTriggered | kEnded)) &&
-                      mTimeInFrame >= static_cast<int32_t>(mFrames[mCurrentFrame].duration) &&
-                      (mFlags & kPlaying) && zeroSteps <= mFrames.size() + kSpareZeroSteps;
+                      mTimeInFrame >= static_cast<int32_t>(mFrames[mCurrentFrame].duration) && (mFlags & kPlaying) &&
+                      zeroSteps <= mFrames.size() + kSpareZeroSteps;
     if (!more) break;
   }
   mFlags &= ~kEnded;
@@ -170,17 +170,11 @@ bool CActor2D::step() {
   return true;
 }
 
-void CActor2D::play() {
-  mFlags |= kPlaying;
-}
+void CActor2D::play() { mFlags |= kPlaying; }
 
-void CActor2D::stop() {
-  mFlags &= ~kPlaying;
-}
+void CActor2D::stop() { mFlags &= ~kPlaying; }
 
-bool CActor2D::isPlaying() {
-  return (mFlags & kPlaying) != 0;
-}
+bool CActor2D::isPlaying() { return (mFlags & kPlaying) != 0; }
 
 void CActor2D::setSkippable(bool skippable) {
   if (skippable)
@@ -189,6 +183,4 @@ void CActor2D::setSkippable(bool skippable) {
     mFlags &= ~kSkippable;
 }
 
-tVect2 CActor2D::getWidthHeight() {
-  return tVect2{tFixed::FromInt(10), tFixed::FromInt(10)};
-}
+tVect2 CActor2D::getWidthHeight() { return tVect2{tFixed::FromInt(10), tFixed::FromInt(10)}; }

@@ -58,7 +58,7 @@ void CActor2D::loadDset(Glib::ustring path, AvatarCostume* costume, CTextureShee
   loader.parseGraphicElementPortion(element, this);
   for (uint32_t i = 0; i < count; ++i) {
     const tDsetSpriteCel* cel = reinterpret_cast<const tDsetSpriteCel*>(reinterpret_cast<const unsigned char*>(cels) +
-                                                                         i * CSceneLoaderDset::kSpriteCelSize);
+                                                                        i * CSceneLoaderDset::kSpriteCelSize);
     tActor2DFrameStruct frame;
     loader.parseSpriteCel(cel, frame.duration, frame.enterOperations, frame.exitOperations, frame.chunks);
     Glib::ustring label;

@@ -6,15 +6,9 @@ CBaseActor::CBaseActor()
 
 CBaseActor::~CBaseActor() = default;
 
-void CBaseActor::setUpdateFunction(tActorUpdateFunction f) {
-  mUpdateFunction = f;
-}
-void CBaseActor::setTriggerFunction(tActorTriggerFunction f) {
-  mTriggerFunction = f;
-}
-void CBaseActor::setAnimationDoneFunction(tActorAnimationDoneFunction f) {
-  mAnimationDoneFunction = f;
-}
+void CBaseActor::setUpdateFunction(tActorUpdateFunction f) { mUpdateFunction = f; }
+void CBaseActor::setTriggerFunction(tActorTriggerFunction f) { mTriggerFunction = f; }
+void CBaseActor::setAnimationDoneFunction(tActorAnimationDoneFunction f) { mAnimationDoneFunction = f; }
 
 CActorManager::CActorManager() = default;
 

@@ -22,15 +22,9 @@ CSceneLoaderDset::CSceneLoaderDset() : mCostume(nullptr), mTextureSheet(nullptr)
 
 CSceneLoaderDset::~CSceneLoaderDset() = default;
 
-void CSceneLoaderDset::setCostume(AvatarCostume* costume) {
-  mCostume = costume;
-}
-void CSceneLoaderDset::setTextureSheet(CTextureSheet* sheet) {
-  mTextureSheet = sheet;
-}
-void CSceneLoaderDset::setDefaultPath(Glib::ustring path) {
-  mDefaultPath = path;
-}
+void CSceneLoaderDset::setCostume(AvatarCostume* costume) { mCostume = costume; }
+void CSceneLoaderDset::setTextureSheet(CTextureSheet* sheet) { mTextureSheet = sheet; }
+void CSceneLoaderDset::setDefaultPath(Glib::ustring path) { mDefaultPath = path; }
 
 bool CSceneLoaderDset::offsetOf(const void* record, uint32_t bytes, uint32_t& at) const {
   if (!mFile || !record) return false;
@@ -41,9 +35,7 @@ bool CSceneLoaderDset::offsetOf(const void* record, uint32_t bytes, uint32_t& at
   return mFile->reader.Fits(at, bytes);
 }
 
-const void* CSceneLoaderDset::place(uint32_t at) const {
-  return mFile->blob.get() + at;
-}
+const void* CSceneLoaderDset::place(uint32_t at) const { return mFile->blob.get() + at; }
 
 bool CSceneLoaderDset::loadActorDataset(const Glib::ustring& path, const tDsetActor2D*& root) {
   root = nullptr;
@@ -83,7 +75,8 @@ bool CSceneLoaderDset::checkActor(uint32_t root) const {
   const CDsetReader& r = mFile->reader;
   int64_t budget = r.size();
   uint32_t cels = 0, first = 0;
-  if (!r.Fits(root, scenedset::kActorSize) || !r.U32(root + 36, cels) || !r.Array(root + 40, cels, kSpriteCelSize, first))
+  if (!r.Fits(root, scenedset::kActorSize) || !r.U32(root + 36, cels) ||
+      !r.Array(root + 40, cels, kSpriteCelSize, first))
     return false;
   Glib::ustring text;
   for (uint32_t i = 0; i < cels; ++i) {

@@ -39,7 +39,8 @@ boost::shared_ptr<CSpriteCel> CSceneLoaderDset::parseSpriteCel(const tDsetSprite
   if (c.boards) parseBillboards(c.boards, reinterpret_cast<const tDsetBillboard*>(base + c.boardsAt), cel.get());
   if (c.pieces) parseAvatarPieces(c.pieces, reinterpret_cast<const tDsetAvatarPiece*>(base + c.piecesAt), cel.get());
   cel->duration = c.duration;
-  for (uint32_t i = 0; i < c.ops; ++i) cel->pushBackOperation(ReadOperation(mFile->reader, c.opsAt + i * kOperationSize));
+  for (uint32_t i = 0; i < c.ops; ++i)
+    cel->pushBackOperation(ReadOperation(mFile->reader, c.opsAt + i * kOperationSize));
   return cel;
 }
 

@@ -25,8 +25,8 @@ bool CSceneLoaderDset::readElement(uint32_t at, tVect3& pos, tFixed& rotation, t
   const CDsetReader& r = mFile->reader;
   uint32_t rgba = 0;
   if (!r.Fixed(at, pos.x) || !r.Fixed(at + 4, pos.y) || !r.Fixed(at + 8, pos.z) || !r.Fixed(at + 12, rotation) ||
-      !r.Fixed(at + 16, scale.x) || !r.Fixed(at + 20, scale.y) || !r.Fixed(at + 24, reg.x) || !r.Fixed(at + 28, reg.y) ||
-      !r.U32(at + 32, rgba))
+      !r.Fixed(at + 16, scale.x) || !r.Fixed(at + 20, scale.y) || !r.Fixed(at + 24, reg.x) ||
+      !r.Fixed(at + 28, reg.y) || !r.U32(at + 32, rgba))
     return false;
   color = tColor{static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
                  static_cast<uint8_t>(rgba >> 24)};
@@ -134,8 +134,9 @@ boost::shared_ptr<Avatar2DPiece> CSceneLoaderDset::parseAvatarPiece(const tDsetA
   const size_t n = mAvatarPieces.size();
   if (id < n) return mAvatarPieces[id];
   if (id > n)
-    CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CSceneLoaderDset::parseAvatarPiece ID number is wrong, got %d, expected %d\n",
-                          id, static_cast<int>(n));
+    CDebugMPI(0).DebugOut(kDbgLvlNoteable,
+                          "CSceneLoaderDset::parseAvatarPiece ID number is wrong, got %d, expected %d\n", id,
+                          static_cast<int>(n));
   boost::shared_ptr<Avatar2DPiece> piece(new Avatar2DPiece);
   mAvatarPieces.push_back(piece);
   applyElement(at + 12, piece.get());

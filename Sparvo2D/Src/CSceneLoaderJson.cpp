@@ -16,15 +16,9 @@ CSceneLoaderJson::CSceneLoaderJson() : mCostume(nullptr), mTextureSheet(nullptr)
 
 CSceneLoaderJson::~CSceneLoaderJson() = default;
 
-void CSceneLoaderJson::setCostume(AvatarCostume* costume) {
-  mCostume = costume;
-}
-void CSceneLoaderJson::setTextureSheet(CTextureSheet* sheet) {
-  mTextureSheet = sheet;
-}
-void CSceneLoaderJson::setDefaultPath(Glib::ustring path) {
-  mDefaultPath = path;
-}
+void CSceneLoaderJson::setCostume(AvatarCostume* costume) { mCostume = costume; }
+void CSceneLoaderJson::setTextureSheet(CTextureSheet* sheet) { mTextureSheet = sheet; }
+void CSceneLoaderJson::setDefaultPath(Glib::ustring path) { mDefaultPath = path; }
 
 template <typename T>
 bool CSceneLoaderJson::known(const OZM::Value& value, std::vector<boost::shared_ptr<T>>& list, const char* kind,
@@ -79,8 +73,10 @@ boost::shared_ptr<CGraphicElement> CSceneLoaderJson::parseJsonValue(const OZM::V
   SCENE_JSON_ASSERT(value.isObject(), "CSceneLoaderJson::parseJsonValue value is not an object");
   if (!value.isObject()) return boost::shared_ptr<CGraphicElement>();
   const OZM::Value& type = Member(value, "ElementType");
-  SCENE_JSON_ASSERT(type.type() != OZM::nullValue, "CSceneLoaderJson::parseJsonValue value does not have a ElementType");
-  SCENE_JSON_ASSERT(type.type() == OZM::nullValue || IsInteger(type), "CSceneLoaderJson::parseJsonValue value ElementType is not an int");
+  SCENE_JSON_ASSERT(type.type() != OZM::nullValue,
+                    "CSceneLoaderJson::parseJsonValue value does not have a ElementType");
+  SCENE_JSON_ASSERT(type.type() == OZM::nullValue || IsInteger(type),
+                    "CSceneLoaderJson::parseJsonValue value ElementType is not an int");
   switch (Int(type)) {
     case 0:
       return parseBillboard(value);
@@ -107,9 +103,11 @@ boost::shared_ptr<CBillboard> CSceneLoaderJson::parseBillboard(const OZM::Value&
   parseGraphicElementPortion(value, billboard.get());
   const OZM::Value& url = Member(value, "URL");
   SCENE_JSON_ASSERT(url.type() != OZM::nullValue, "CSceneLoaderJson::parseBillboard no URL");
-  SCENE_JSON_ASSERT(url.type() == OZM::nullValue || url.isString(), "CSceneLoaderJson::parseBillboard URL is not a string");
+  SCENE_JSON_ASSERT(url.type() == OZM::nullValue || url.isString(),
+                    "CSceneLoaderJson::parseBillboard URL is not a string");
   const Glib::ustring name = url.isString() ? url.asString() : Glib::ustring();
-  if (!mTextureSheet || !billboard->loadTexture(name, mTextureSheet)) billboard->loadTexture(mDefaultPath + name, nullptr);
+  if (!mTextureSheet || !billboard->loadTexture(name, mTextureSheet))
+    billboard->loadTexture(mDefaultPath + name, nullptr);
   billboard->setVisibility(true);
   return billboard;
 }
@@ -131,17 +129,19 @@ boost::shared_ptr<CSpriteCel> CSceneLoaderJson::parseSpriteCel(const OZM::Value&
   parseSpritePortion(value, cel.get());
   const OZM::Value& duration = Member(value, "Duration");
   SCENE_JSON_ASSERT(duration.type() != OZM::nullValue, "CSceneLoaderJson::parseSpriteCel no member Duration");
-  SCENE_JSON_ASSERT(duration.type() == OZM::nullValue || (IsInteger(duration) && (duration.isUInt() || duration.asInt() >= 0)),
-                    "CSceneLoaderJson::parseSpriteCel Duration is not an unsigned int");
+  SCENE_JSON_ASSERT(
+      duration.type() == OZM::nullValue || (IsInteger(duration) && (duration.isUInt() || duration.asInt() >= 0)),
+      "CSceneLoaderJson::parseSpriteCel Duration is not an unsigned int");
   cel->duration = static_cast<uint16_t>(Int(duration));
   const OZM::Value& operations = Member(value, "Operations");
   for (unsigned i = 0; operations.isArray() && i < operations.size(); ++i) {
     const OZM::Value& op = operations[i];
     const int index = static_cast<int>(i);
     const OZM::Value& opcode = Member(op, "Opcode");
-    SCENE_JSON_ASSERT(opcode.type() != OZM::nullValue, "CSceneLoaderJson::parseSpriteCel Operation %d no member Opcode", index);
-    SCENE_JSON_ASSERT(opcode.type() == OZM::nullValue || IsInteger(opcode), "CSceneLoaderJson::parseSpriteCel Operation %d Opcode is not an int",
+    SCENE_JSON_ASSERT(opcode.type() != OZM::nullValue, "CSceneLoaderJson::parseSpriteCel Operation %d no member Opcode",
                       index);
+    SCENE_JSON_ASSERT(opcode.type() == OZM::nullValue || IsInteger(opcode),
+                      "CSceneLoaderJson::parseSpriteCel Operation %d Opcode is not an int", index);
     const int32_t code = Int(opcode);
     uint16_t argument = 0;
     const OZM::Value& oparg = Member(op, "Oparg");
@@ -152,20 +152,21 @@ boost::shared_ptr<CSpriteCel> CSceneLoaderJson::parseSpriteCel(const OZM::Value&
       } else if (oparg.isArray()) {
         // The strings of the play-audio operation are checked and not used.
         if (oparg.size() == 1 || oparg.size() == 2) {
-          SCENE_JSON_ASSERT(oparg[0u].isString(),
-                            "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg First element not a String",
-                            index);
+          SCENE_JSON_ASSERT(
+              oparg[0u].isString(),
+              "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg First element not a String", index);
           if (oparg.size() == 2)
-            SCENE_JSON_ASSERT(oparg[1u].isString(),
-                              "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg Second element not a String",
-                              index);
+            SCENE_JSON_ASSERT(
+                oparg[1u].isString(),
+                "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg Second element not a String", index);
         } else {
-          SCENE_JSON_ASSERT(false, "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg Array is not size 1 or 2",
-                            index);
+          SCENE_JSON_ASSERT(
+              false, "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg Array is not size 1 or 2", index);
         }
       } else {
         SCENE_JSON_ASSERT(IsInteger(oparg),
-                          "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg is not an Int or an Array", index);
+                          "CSceneLoaderJson::parseSpriteCel Operation %d, Play Audio Oparg is not an Int or an Array",
+                          index);
       }
     }
     cel->pushBackOperation(code, argument);
@@ -181,7 +182,8 @@ boost::shared_ptr<CActor2D> CSceneLoaderJson::parseActor2D(const OZM::Value& val
   parseGraphicElementPortion(value, actor.get());
   const OZM::Value& animation = Member(value, "Animation");
   SCENE_JSON_ASSERT(animation.type() != OZM::nullValue, "CSceneLoaderJson::parseActor2D no member Animation");
-  SCENE_JSON_ASSERT(animation.type() == OZM::nullValue || animation.isArray(), "CSceneLoaderJson::parseActor2D Animation is not array");
+  SCENE_JSON_ASSERT(animation.type() == OZM::nullValue || animation.isArray(),
+                    "CSceneLoaderJson::parseActor2D Animation is not array");
   for (unsigned i = 0; animation.isArray() && i < animation.size(); ++i) {
     const OZM::Value& element = animation[i];
     const OZM::Value& label = Member(element, "Label");

@@ -15,15 +15,20 @@ void CSceneLoaderJson::parseGraphicElementPortion(const OZM::Value& value, CGrap
     SCENE_JSON_ASSERT(position.isArray(), "CSceneLoaderJson::parseGraphicElementPortion Position is not Array");
     const unsigned n = position.isArray() ? position.size() : 0;
     if (n == 2) {
-      SCENE_JSON_ASSERT(position[0u].isDouble(), "CSceneLoaderJson::parseGraphicElementPortion position 2 first item not a double %d",
+      SCENE_JSON_ASSERT(position[0u].isDouble(),
+                        "CSceneLoaderJson::parseGraphicElementPortion position 2 first item not a double %d",
                         static_cast<int>(position[0u].type()));
-      SCENE_JSON_ASSERT(position[1u].isDouble(), "CSceneLoaderJson::parseGraphicElementPortion position 2 second item not a double %d",
+      SCENE_JSON_ASSERT(position[1u].isDouble(),
+                        "CSceneLoaderJson::parseGraphicElementPortion position 2 second item not a double %d",
                         static_cast<int>(position[1u].type()));
       element->moveTo(tVect2{Fixed(position[0u]), Fixed(position[1u])});
     } else if (n == 3) {
-      SCENE_JSON_ASSERT(position[0u].isDouble(), "CSceneLoaderJson::parseGraphicElementPortion position 3 first item not a double");
-      SCENE_JSON_ASSERT(position[1u].isDouble(), "CSceneLoaderJson::parseGraphicElementPortion position 3 second item not a double");
-      SCENE_JSON_ASSERT(position[2u].isDouble(), "CSceneLoaderJson::parseGraphicElementPortion position 3 third item not a double");
+      SCENE_JSON_ASSERT(position[0u].isDouble(),
+                        "CSceneLoaderJson::parseGraphicElementPortion position 3 first item not a double");
+      SCENE_JSON_ASSERT(position[1u].isDouble(),
+                        "CSceneLoaderJson::parseGraphicElementPortion position 3 second item not a double");
+      SCENE_JSON_ASSERT(position[2u].isDouble(),
+                        "CSceneLoaderJson::parseGraphicElementPortion position 3 third item not a double");
       element->moveTo(tVect3{Fixed(position[0u]), Fixed(position[1u]), Fixed(position[2u])});
     } else if (position.isArray()) {
       SCENE_JSON_ASSERT(false, "CSceneLoaderJson::parseGraphicElementPortion invalid number of elements for position");
@@ -37,7 +42,8 @@ void CSceneLoaderJson::parseGraphicElementPortion(const OZM::Value& value, CGrap
   const OZM::Value& scale = Member(value, "Scale");
   if (scale.type() != OZM::nullValue) {
     SCENE_JSON_ASSERT(scale.isArray(), "CSceneLoaderJson::parseGraphicElementPortion Scale is not Array");
-    SCENE_JSON_ASSERT(!scale.isArray() || scale.size() == 2, "CSceneLoaderJson::parseGraphicElementPortion Scale is not 2 double");
+    SCENE_JSON_ASSERT(!scale.isArray() || scale.size() == 2,
+                      "CSceneLoaderJson::parseGraphicElementPortion Scale is not 2 double");
     const OZM::Value& x = scale.isArray() ? scale[0u] : scale;
     const OZM::Value& y = scale.isArray() ? scale[1u] : scale;
     SCENE_JSON_ASSERT(x.isDouble(), "CSceneLoaderJson::parseGraphicElementPortion Scale first item not a double");

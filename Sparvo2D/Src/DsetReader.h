@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/shared_array.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_array.hpp>
 
 #include "Fixed.h"
 

@@ -18,7 +18,8 @@ int32_t Int(const OZM::Value& v) {
 
 tFixed Fixed(const OZM::Value& v) {
   if (v.isDouble()) return tFixed::FromReal(v.asDouble());
-  if (IsInteger(v)) return tFixed::FromReal(v.isInt() ? static_cast<double>(v.asInt()) : static_cast<double>(v.asUInt()));
+  if (IsInteger(v))
+    return tFixed::FromReal(v.isInt() ? static_cast<double>(v.asInt()) : static_cast<double>(v.asUInt()));
   return tFixed();
 }
 

@@ -11,12 +11,8 @@
 
 namespace scenejson {
 
-inline bool IsInteger(const OZM::Value& v) {
-  return v.isInt() || v.isUInt();
-}
-inline bool IsNumber(const OZM::Value& v) {
-  return IsInteger(v) || v.isDouble();
-}
+inline bool IsInteger(const OZM::Value& v) { return v.isInt() || v.isUInt(); }
+inline bool IsNumber(const OZM::Value& v) { return IsInteger(v) || v.isDouble(); }
 // An integer's 32 bits (a real truncated); 0 for anything else.
 int32_t Int(const OZM::Value& v);
 // value x 65536 truncated toward zero; 0 for what is not a number.

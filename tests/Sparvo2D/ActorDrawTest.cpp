@@ -100,7 +100,8 @@ namespace {
 boost::shared_ptr<actortest::PeekActor> TriangleActor() {
   boost::shared_ptr<actortest::PeekActor> actor(new actortest::PeekActor);
   auto chunk = drawtest::QuadChunk(drawtest::SolidTexture(kRed, false), 0, 0, 10, 10);
-  chunk->mVertices = {{tFixed(), tFixed(), tFixed()}, {tFixed::FromInt(10), tFixed(), tFixed()},
+  chunk->mVertices = {{tFixed(), tFixed(), tFixed()},
+                      {tFixed::FromInt(10), tFixed(), tFixed()},
                       {tFixed(), tFixed::FromInt(10), tFixed()}};
   chunk->mIndices = {0, 1, 2};
   chunk->mTexCoords.resize(3);

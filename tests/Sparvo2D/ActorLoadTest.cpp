@@ -19,8 +19,8 @@
 #include "TextureTestSupport.h"
 #include "json_file.h"
 
-using dsettest::ActorDesc;
 using actortest::PeekActor;
+using dsettest::ActorDesc;
 
 namespace {
 
@@ -185,7 +185,8 @@ TEST_F(ActorLoad, DamagedDatasetLeavesTheActorUnchanged) {
     void (*damage)(dsettest::DsetWriter&);
   } cases[] = {
       {"cel count too large", [](dsettest::DsetWriter& w) { w.U32(12 + 36, 0x7FFFFFFF); }},
-      {"cel array outside the blob", [](dsettest::DsetWriter& w) { w.U32(12 + 40, static_cast<uint32_t>(w.bytes.size()) - 4); }},
+      {"cel array outside the blob",
+       [](dsettest::DsetWriter& w) { w.U32(12 + 40, static_cast<uint32_t>(w.bytes.size()) - 4); }},
       {"string without its NUL", [](dsettest::DsetWriter& w) { w.bytes.pop_back(); }},
       {"name link not relocated", [](dsettest::DsetWriter& w) { w.links.pop_back(); }},
       {"label link not relocated", [](dsettest::DsetWriter& w) { w.links.erase(w.links.begin() + 2); }},
@@ -206,8 +207,15 @@ TEST_F(ActorLoad, DamagedDatasetLeavesTheActorUnchanged) {
 
 TEST_F(ActorLoad, DatasetIdsNumberObjectsInOrder) {
   ActorDesc d;
-  d.cels = {{"a", 0, 10, {}, {{0, "red.png", At(0, 0)}, {1, "red.png", At(8, 0)}, {3, "glass.png", At(0, 8, 1)},
-                              {3, "glass.png", At(8, 8, 2)}}, {}},
+  d.cels = {{"a",
+             0,
+             10,
+             {},
+             {{0, "red.png", At(0, 0)},
+              {1, "red.png", At(8, 0)},
+              {3, "glass.png", At(0, 8, 1)},
+              {3, "glass.png", At(8, 8, 2)}},
+             {}},
             {"", 1, 10, {}, {{1, "none.png", At(30, 30)}}, {}}};
   auto actor = Load(dsettest::ActorDset(d).Write(kDir + "ids"));
   EXPECT_EQ(1, texturetest::Logged("CSceneLoaderDset::parseBillboardChunk ID number is wrong, got 3, expected 2\n"));
@@ -221,12 +229,13 @@ TEST_F(ActorLoad, DatasetIdsNumberObjectsInOrder) {
 }
 
 TEST_F(ActorLoad, DumpIsTheGoldenXml) {
-  pxtest::WriteFile(kDir + "dump.json",
-                    "{\"Scale\": [2.0, 0.5], \"Animation\": [{\"ID\": 0, \"Label\": \"walk\", \"Duration\": 70000, "
-                    "\"Operations\": [{\"Opcode\": 5, \"Oparg\": [\"step.wav\", \"loud\"]}, {\"Opcode\": 1, \"Oparg\": 2}], "
-                    "\"Children\": [{\"ElementType\": 0, \"ID\": 0, \"URL\": \"red.png\", \"Position\": [1.5, -2.25], "
-                    "\"Color\": [255, 128, 0, 300]}, {\"ElementType\": 5, \"ID\": 0, \"Component\": \"arm\", "
-                    "\"Variation\": \"left\", \"Position\": [1.0, 2.0, 3.0]}, {\"ElementType\": 1, \"ID\": 0}]}]}");
+  pxtest::WriteFile(
+      kDir + "dump.json",
+      "{\"Scale\": [2.0, 0.5], \"Animation\": [{\"ID\": 0, \"Label\": \"walk\", \"Duration\": 70000, "
+      "\"Operations\": [{\"Opcode\": 5, \"Oparg\": [\"step.wav\", \"loud\"]}, {\"Opcode\": 1, \"Oparg\": 2}], "
+      "\"Children\": [{\"ElementType\": 0, \"ID\": 0, \"URL\": \"red.png\", \"Position\": [1.5, -2.25], "
+      "\"Color\": [255, 128, 0, 300]}, {\"ElementType\": 5, \"ID\": 0, \"Component\": \"arm\", "
+      "\"Variation\": \"left\", \"Position\": [1.0, 2.0, 3.0]}, {\"ElementType\": 1, \"ID\": 0}]}]}");
   OZM::CJSonFile file(kDir + "dump.json", 0);
   file.Load();
   costumetest::ExpectDumpMatches([&] { actorDsetDump("hero.dsetBin", file); }, "actor_dump.txt");

@@ -14,12 +14,8 @@ namespace {
 
 std::string gLog;
 
-void OnDone(CBaseActor*, const Glib::ustring& finished) {
-  gLog += "done(" + finished.raw() + ")";
-}
-void OnTrigger(CBaseActor*, int argument) {
-  gLog += "trig(" + std::to_string(argument) + ")";
-}
+void OnDone(CBaseActor*, const Glib::ustring& finished) { gLog += "done(" + finished.raw() + ")"; }
+void OnTrigger(CBaseActor*, int argument) { gLog += "trig(" + std::to_string(argument) + ")"; }
 void StopOnDone(CBaseActor* actor, const Glib::ustring& finished) {
   OnDone(actor, finished);
   static_cast<CActor2D*>(actor)->stop();
@@ -41,14 +37,15 @@ struct Scenario {
   bool stopOnDone = false;
 };
 
-void PrintTo(const Scenario& s, std::ostream* os) {
-  *os << s.name;
-}
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 const operation Goto0{1, 0};
 
 std::vector<FrameDesc> Five(int duration, std::vector<operation> opsOn2 = {}) {
-  return {{"run", duration, {}}, {nullptr, duration, {}}, {nullptr, duration, opsOn2}, {nullptr, duration, {}},
+  return {{"run", duration, {}},
+          {nullptr, duration, {}},
+          {nullptr, duration, opsOn2},
+          {nullptr, duration, {}},
           {nullptr, duration, {}}};
 }
 
@@ -83,7 +80,8 @@ TEST_P(ActorTiming, FramesTimesAndHooks) {
 INSTANTIATE_TEST_SUITE_P(
     Table, ActorTiming,
     testing::Values(
-        Scenario{"OneFrameEndsAndStops", {{nullptr, 100, {}}}, true, {{99, 0, 99, true, ""}, {1, 0, 0, false, "done()"}}},
+        Scenario{
+            "OneFrameEndsAndStops", {{nullptr, 100, {}}}, true, {{99, 0, 99, true, ""}, {1, 0, 0, false, "done()"}}},
         Scenario{"WalkThenJump",
                  {{"walk", 100, {}}, {nullptr, 100, {}}, {"jump", 100, {}}, {nullptr, 100, {}}},
                  true,
@@ -98,7 +96,8 @@ INSTANTIATE_TEST_SUITE_P(
                  false,
                  {{350, 1, 250, true, ""}, {0, 2, 150, true, ""}, {0, 3, 50, true, ""}, {0, 3, 50, true, ""}}},
         Scenario{"TriggerEndsCatchingUp", Five(100, {{3, 7}}), true, {{450, 2, 250, true, "trig(7)"}}},
-        Scenario{"StopOperationEndsPlay", Five(100, {{4, 0}}), true, {{450, 2, 250, false, ""}, {100, 2, 250, false, ""}}},
+        Scenario{
+            "StopOperationEndsPlay", Five(100, {{4, 0}}), true, {{450, 2, 250, false, ""}, {100, 2, 250, false, ""}}},
         // The last frame's exit jump loops the animation; its end still reaches the hook.
         Scenario{"LoopByExitJump",
                  {{"spin", 100, {}}, {nullptr, 100, {}}, {nullptr, 100, {Goto0}}},

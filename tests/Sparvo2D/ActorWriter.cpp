@@ -18,16 +18,14 @@ std::string Real(double v) {
 
 std::string Transform(const ActorDesc::Element& e) {
   std::ostringstream j;
-  j << "\"Position\": [" << Real(e.pos[0]) << ", " << Real(e.pos[1]) << ", " << Real(e.pos[2]) << "], \"Rotation\": "
-    << Real(e.rotation) << ", \"Scale\": [" << Real(e.scale[0]) << ", " << Real(e.scale[1]) << "], \"Reg\": ["
-    << Real(e.reg[0]) << ", " << Real(e.reg[1]) << "], \"Color\": [" << e.color[0] << ", " << e.color[1] << ", "
-    << e.color[2] << ", " << e.color[3] << "]";
+  j << "\"Position\": [" << Real(e.pos[0]) << ", " << Real(e.pos[1]) << ", " << Real(e.pos[2])
+    << "], \"Rotation\": " << Real(e.rotation) << ", \"Scale\": [" << Real(e.scale[0]) << ", " << Real(e.scale[1])
+    << "], \"Reg\": [" << Real(e.reg[0]) << ", " << Real(e.reg[1]) << "], \"Color\": [" << e.color[0] << ", "
+    << e.color[1] << ", " << e.color[2] << ", " << e.color[3] << "]";
   return j.str();
 }
 
-int32_t Fixed(double v) {
-  return static_cast<int32_t>(std::trunc(v * 65536));
-}
+int32_t Fixed(double v) { return static_cast<int32_t>(std::trunc(v * 65536)); }
 
 void Element(DsetWriter& w, uint32_t at, const ActorDesc::Element& e) {
   for (int i = 0; i < 3; ++i) w.Fixed(at + 4 * i, Fixed(e.pos[i]));

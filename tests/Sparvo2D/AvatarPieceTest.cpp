@@ -30,7 +30,8 @@ class AvatarPiece : public testing::Test {
     texturetest::InitContext();
     costumetest::WritePicture(kDir + "piece.png", 64, 64, Texel);
     dsettest::CostumeDesc d;
-    for (int size : {100, 200}) d.levels.push_back({size, "piece.png", {{"arm", {{"left", {10, 20, 30, 60}, {20, 60}}}}}});
+    for (int size : {100, 200})
+      d.levels.push_back({size, "piece.png", {{"arm", {{"left", {10, 20, 30, 60}, {20, 60}}}}}});
     d.levels[1].components.push_back({"leg", {{"long", {0, 0, 64, 64}, {0, 0}}}});
     pxtest::WriteFile(kDir + "costume.json", dsettest::CostumeJson(d));
     costume.addFromJson(kDir + "costume.json", nullptr, 0);
@@ -77,7 +78,7 @@ TEST_F(AvatarPiece, DrawnUprightAtItsRegistrationPoint) {
   CDrawManager::Instance()->add(piece);
   const gltest::Image frame = drawtest::DrawFrame();
   gltest::WritePNG(frame, gltest::ScreenPath("AvatarPiece_arm"));
-  EXPECT_EQ(kRed, frame.At(27, 35));      // image rows 20..40, columns 10..20
+  EXPECT_EQ(kRed, frame.At(27, 35));  // image rows 20..40, columns 10..20
   EXPECT_EQ(kGreen, frame.At(37, 35));
   EXPECT_EQ(kMagenta, frame.At(27, 10));  // rows 40..60 are at the bottom
   EXPECT_EQ(kCyan, frame.At(37, 10));

@@ -38,8 +38,9 @@ class Costume : public testing::Test {
   void SetUp() override {
     texturetest::InitContext();
     for (int size : {50, 100, 200})
-      costumetest::WritePicture(kDir + "art/lod" + std::to_string(size) + ".png", size / 2, size / 2,
-                                [size](int, int) { return gltest::Rgba{static_cast<uint8_t>(size), 0, 0, 255}; });
+      costumetest::WritePicture(kDir + "art/lod" + std::to_string(size) + ".png", size / 2, size / 2, [size](int, int) {
+        return gltest::Rgba{static_cast<uint8_t>(size), 0, 0, 255};
+      });
   }
   std::string WriteJson(const CostumeDesc& d, const std::string& name = "costume.json") {
     pxtest::WriteFile(kDir + name, dsettest::CostumeJson(d));
@@ -98,9 +99,7 @@ TEST_F(Costume, RequestedSizesChooseLevels) {
     std::vector<int> requested = c.requested;
     costume.addFromJson(path, requested.data(), static_cast<int>(requested.size()));
     EXPECT_EQ(c.loaded, Sizes(costume));
-    if (c.line) {
-      EXPECT_EQ(1, texturetest::Logged(c.line));
-    }
+    if (c.line) { EXPECT_EQ(1, texturetest::Logged(c.line)); }
   }
 
   std::vector<int> many(31, 100);
@@ -144,8 +143,9 @@ TEST_F(Costume, LevelOfSizeZeroIsLeftOut) {
   EXPECT_EQ((std::vector<unsigned>{100, 200}), Sizes(fromDset));
   EXPECT_TRUE(texturetest::Asserted("AvatarCostume::addFromDset - skipped LOD of size 0"));
   // A level without "Size" reads 0 as well.
-  pxtest::WriteFile(kDir + "nosize.json", "{\"LODList\": [{\"TextureURI\": \"art/lod50.png\", \"ComponentList\": "
-                                          "[{\"Name\": \"hat\", \"Variation\": [{\"Name\": \"red\"}]}]}]}");
+  pxtest::WriteFile(kDir + "nosize.json",
+                    "{\"LODList\": [{\"TextureURI\": \"art/lod50.png\", \"ComponentList\": "
+                    "[{\"Name\": \"hat\", \"Variation\": [{\"Name\": \"red\"}]}]}]}");
   AvatarCostume noSize(kDir + "nosize.json");
   EXPECT_TRUE(noSize.mComponents.empty());
 }
@@ -173,7 +173,8 @@ TEST_F(Costume, DamagedDatasetAddsNothing) {
     void (*damage)(dsettest::DsetWriter&);
   } cases[] = {
       {"level count too large", [](dsettest::DsetWriter& w) { w.U32(12, 0x10000000); }},
-      {"level array outside the blob", [](dsettest::DsetWriter& w) { w.U32(16, static_cast<uint32_t>(w.bytes.size()) - 8); }},
+      {"level array outside the blob",
+       [](dsettest::DsetWriter& w) { w.U32(16, static_cast<uint32_t>(w.bytes.size()) - 8); }},
       {"string without its NUL", [](dsettest::DsetWriter& w) { w.bytes.pop_back(); }},
       {"name link not relocated", [](dsettest::DsetWriter& w) { w.links.pop_back(); }},
       {"audio count too large", [](dsettest::DsetWriter& w) { w.U32(20, 0xFFFFFFFF); }},

@@ -26,7 +26,8 @@ void WritePicture(const std::string& path, int w, int h, const std::function<glt
 
 std::string Catalogue(const AvatarCostume& costume) {
   std::ostringstream out;
-  for (const auto& a : costume.mAudio) out << "audio " << a.first << " " << a.second.name << " " << a.second.uri << "\n";
+  for (const auto& a : costume.mAudio)
+    out << "audio " << a.first << " " << a.second.name << " " << a.second.uri << "\n";
   for (const auto& c : costume.mComponents)
     for (const auto& v : c.second)
       for (const auto& l : v.second) {

@@ -65,7 +65,8 @@ TEST(DatasetFile, PathRules) {
     const char* report;
   } cases[] = {
       {kDir + "a.dsetBin", true, nullptr},
-      {kDir + "a.json", false, "CSceneLoaderDset::LoadDataset file name \"/PX/Bulk/Dset/a.json\" doesn't have \".dsetBin\" extension."},
+      {kDir + "a.json", false,
+       "CSceneLoaderDset::LoadDataset file name \"/PX/Bulk/Dset/a.json\" doesn't have \".dsetBin\" extension."},
       {kDir + "a.dsetBin.old", false, nullptr},  // relocation a.relinkBin; the blob's extension is "old"
       {kDir + "empty.dsetBin", false, nullptr},  // empty relocation list
       {kDir + "missing.dsetBin", false, nullptr},
@@ -92,7 +93,11 @@ TEST(DatasetFile, DamagedHeaderFailsTheLoad) {
   } cases[] = {
       {"root not relocated", [](DsetWriter& w) { w.links.erase(w.links.begin()); }},
       {"root at the blob's end", [](DsetWriter& w) { w.U32(8, static_cast<uint32_t>(w.bytes.size())); }},
-      {"blob shorter than its header", [](DsetWriter& w) { w.bytes.resize(10); w.links = {4}; }},
+      {"blob shorter than its header",
+       [](DsetWriter& w) {
+         w.bytes.resize(10);
+         w.links = {4};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -112,9 +117,21 @@ TEST(DatasetFile, DamagedRecordsAreRefusedByTheReader) {
   } cases[] = {
       {"intact", [](DsetWriter&) {}, true, true},
       {"count too large", [](DsetWriter& w) { w.U32(12, 0x40000001); }, false, true},
-      {"array link past the end", [](DsetWriter& w) { w.U32(16, static_cast<uint32_t>(w.bytes.size()) - 4); }, false, true},
-      {"array link not relocated", [](DsetWriter& w) { w.links.pop_back(); w.links.pop_back(); w.Link(20, 36); }, false, true},
-      {"string without its NUL", [](DsetWriter& w) { w.bytes.pop_back(); w.bytes.pop_back(); }, true, false},
+      {"array link past the end", [](DsetWriter& w) { w.U32(16, static_cast<uint32_t>(w.bytes.size()) - 4); }, false,
+       true},
+      {"array link not relocated",
+       [](DsetWriter& w) {
+         w.links.pop_back();
+         w.links.pop_back();
+         w.Link(20, 36);
+       },
+       false, true},
+      {"string without its NUL",
+       [](DsetWriter& w) {
+         w.bytes.pop_back();
+         w.bytes.pop_back();
+       },
+       true, false},
       {"string link outside the blob", [](DsetWriter& w) { w.U32(20, 0xFFFFFFF0); }, true, false},
       {"string not UTF-8", [](DsetWriter& w) { w.bytes[w.bytes.size() - 3] = 0xFF; }, true, false},
   };

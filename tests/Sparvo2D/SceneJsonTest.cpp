@@ -73,8 +73,10 @@ TEST_F(SceneJson, EveryKindWithItsIds) {
   EXPECT_NE(scene[2], scene[3]);
   EXPECT_EQ(10.0, negative->getX().toReal());
   EXPECT_EQ(20.0, negative->getY().toReal());
-  EXPECT_TRUE(texturetest::Asserted("CSceneLoaderJson::parseGraphicElementPortion position 2 first item not a double 1"));
-  EXPECT_TRUE(texturetest::Asserted("CSceneLoaderJson::parseGraphicElementPortion position 2 second item not a double 1"));
+  EXPECT_TRUE(
+      texturetest::Asserted("CSceneLoaderJson::parseGraphicElementPortion position 2 first item not a double 1"));
+  EXPECT_TRUE(
+      texturetest::Asserted("CSceneLoaderJson::parseGraphicElementPortion position 2 second item not a double 1"));
   EXPECT_EQ(44, negative->getColor().a);
   EXPECT_EQ(128, negative->getColor().g);
 
@@ -130,9 +132,11 @@ TEST_F(SceneJson, ReportStrings) {
       {R"({"ElementType": 0, "ID": 0})", "CSceneLoaderJson::parseBillboard no URL"},
       {R"({"ElementType": 0, "ID": 0, "URL": 3})", "CSceneLoaderJson::parseBillboard URL is not a string"},
       {R"({"ElementType": 1})", "CSceneLoaderJson::parseSprite no ID number"},
-      {R"({"ElementType": 1, "ID": 0, "Children": 4})", "CSceneLoaderJson::parseSpritePortion Children is not an array"},
+      {R"({"ElementType": 1, "ID": 0, "Children": 4})",
+       "CSceneLoaderJson::parseSpritePortion Children is not an array"},
       {R"({"ElementType": 2, "ID": 0})", "CSceneLoaderJson::parseSpriteCel no member Duration"},
-      {R"({"ElementType": 2, "ID": 0, "Duration": -4})", "CSceneLoaderJson::parseSpriteCel Duration is not an unsigned int"},
+      {R"({"ElementType": 2, "ID": 0, "Duration": -4})",
+       "CSceneLoaderJson::parseSpriteCel Duration is not an unsigned int"},
       {R"({"ElementType": 2, "ID": 0, "Duration": 1, "Operations": [{"Oparg": 1}]})",
        "CSceneLoaderJson::parseSpriteCel Operation 0 no member Opcode"},
       {R"({"ElementType": 2, "ID": 0, "Duration": 1, "Operations": [{"Opcode": 1}, {"Opcode": "1"}]})",
@@ -153,16 +157,20 @@ TEST_F(SceneJson, ReportStrings) {
        "CSceneLoaderJson::parseActor2D SpriteCel 0 Label is not a string"},
       {R"({"ElementType": 4, "ID": 0, "Variation": "left"})", "CSceneLoaderJson::parseAvatarPiece no Component."},
       {R"({"ElementType": 4, "ID": 0, "Component": "arm"})", "CSceneLoaderJson::parseAvatarPiece no Variation."},
-      {R"({"ElementType": 1, "ID": 0, "Position": 1.0})", "CSceneLoaderJson::parseGraphicElementPortion Position is not Array"},
+      {R"({"ElementType": 1, "ID": 0, "Position": 1.0})",
+       "CSceneLoaderJson::parseGraphicElementPortion Position is not Array"},
       {R"({"ElementType": 1, "ID": 0, "Position": [1.0]})",
        "CSceneLoaderJson::parseGraphicElementPortion invalid number of elements for position"},
       {R"({"ElementType": 1, "ID": 0, "Position": [1.0, 2.0, 3]})",
        "CSceneLoaderJson::parseGraphicElementPortion position 3 third item not a double"},
-      {R"({"ElementType": 1, "ID": 0, "Rotation": 1})", "CSceneLoaderJson::parseGraphicElementPortion Rotation not a double"},
-      {R"({"ElementType": 1, "ID": 0, "Scale": [1.0]})", "CSceneLoaderJson::parseGraphicElementPortion Scale is not 2 double"},
+      {R"({"ElementType": 1, "ID": 0, "Rotation": 1})",
+       "CSceneLoaderJson::parseGraphicElementPortion Rotation not a double"},
+      {R"({"ElementType": 1, "ID": 0, "Scale": [1.0]})",
+       "CSceneLoaderJson::parseGraphicElementPortion Scale is not 2 double"},
       {R"({"ElementType": 1, "ID": 0, "Scale": [1.0, 1]})",
        "CSceneLoaderJson::parseGraphicElementPortion Scale second item not a double"},
-      {R"({"ElementType": 1, "ID": 0, "Reg": 1.0})", "CSceneLoaderJson::parseGraphicElementPortion reg_point is not Array"},
+      {R"({"ElementType": 1, "ID": 0, "Reg": 1.0})",
+       "CSceneLoaderJson::parseGraphicElementPortion reg_point is not Array"},
       {R"({"ElementType": 1, "ID": 0, "Reg": [1, 1.0]})",
        "CSceneLoaderJson::parseGraphicElementPortion reg_point first element not double"},
       {R"({"ElementType": 1, "ID": 0, "Color": [1, 2, 3]})",

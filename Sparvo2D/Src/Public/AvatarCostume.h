@@ -4,8 +4,8 @@
 #pragma once
 #include <map>
 
-#include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_ptr.hpp>
 
 #include "CTexture.h"
 
@@ -30,7 +30,7 @@ SPARVO2D_API extern tFixed AVATAR_BASE_SIZE;
 
 class SPARVO2D_API AvatarCostume {
  public:
-  typedef std::map<unsigned int, tAvatarTexturePiece> tLevels;   // by level size
+  typedef std::map<unsigned int, tAvatarTexturePiece> tLevels;  // by level size
   typedef std::map<Glib::ustring, tLevels> tVariations;
   typedef std::map<Glib::ustring, tVariations> tComponents;
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_ptr.hpp>
 
 #include "CBaseActor.h"
 #include "CDrawChunk.h"

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <list>
 
-#include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_ptr.hpp>
 
 #include "CGraphicElement.h"
 

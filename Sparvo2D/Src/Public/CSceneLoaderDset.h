@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
+#include <glibmm/ustring.h>
 #include <boost/shared_array.hpp>
 #include <boost/shared_ptr.hpp>
-#include <glibmm/ustring.h>
 
 #include "Avatar2DPiece.h"
 #include "CBillboard.h"

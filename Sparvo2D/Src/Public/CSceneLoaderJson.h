@@ -4,8 +4,8 @@
 #pragma once
 #include <vector>
 
-#include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_ptr.hpp>
 
 #include "Avatar2DPiece.h"
 #include "CActor2D.h"
