@@ -222,8 +222,13 @@ TEST_F(ActorLoad, DatasetIdsNumberObjectsInOrder) {
   ASSERT_EQ(2u, actor->frameCount());
   // The glass billboards are objects 2 and 3; billboard 1 in the second cel is the first's.
   size_t vertices = 0;
-  for (const auto& chunk : actor->frames()[0].chunks) vertices += chunk->mVertices.size();
+  bool farCorner = false;  // (16, 16) belongs to the billboard at (8, 8) only
+  for (const auto& chunk : actor->frames()[0].chunks) {
+    vertices += chunk->mVertices.size();
+    for (const tVect3& v : chunk->mVertices) farCorner |= v.x.toReal() == 16 && v.y.toReal() == 16;
+  }
   EXPECT_EQ(16u, vertices);
+  EXPECT_TRUE(farCorner);
   ASSERT_EQ(1u, actor->frames()[1].chunks.size());
   EXPECT_EQ(8.0, actor->frames()[1].chunks[0]->mVertices[0].x.toReal());
 }
