@@ -29,6 +29,8 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev apitrace
   # The media player's sound tests: MPEG files made with lame, decoded by libmpg123, read by mutagen.
   lame libmpg123-dev python3-mutagen
+  # xmllint checks the 2D library's XML dumps; FlatBuffers is the dataset benchmark's peer.
+  libxml2-utils libflatbuffers-dev flatbuffers-compiler
 )
 
 missing=()

@@ -1,0 +1,216 @@
+// The scene records of datasets: graphic elements, operations, billboards, avatar pieces and
+// sprite cels, in element form and in chunk form. A record outside the loaded dataset is
+// reported and yields nothing.
+#include "CDrawChunk.h"
+#include "CSceneLoaderDset.h"
+#include "DsetReader.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "SceneDset.h"
+
+using Plovix::Tessel::CDebugMPI;
+using Plovix::Tessel::kDbgLvlNoteable;
+using namespace scenedset;
+
+namespace {
+const char kOutside[] = "CSceneLoaderDset::%s record is not inside the dataset";
+
+template <typename Record>
+const Record* At(const Record* first, unsigned long i, uint32_t size) {
+  return reinterpret_cast<const Record*>(reinterpret_cast<const unsigned char*>(first) + i * size);
+}
+}  // namespace
+
+bool CSceneLoaderDset::readElement(uint32_t at, tVect3& pos, tFixed& rotation, tVect2& scale, tVect2& reg,
+                                   tColor& color) const {
+  const CDsetReader& r = mFile->reader;
+  uint32_t rgba = 0;
+  if (!r.Fixed(at, pos.x) || !r.Fixed(at + 4, pos.y) || !r.Fixed(at + 8, pos.z) || !r.Fixed(at + 12, rotation) ||
+      !r.Fixed(at + 16, scale.x) || !r.Fixed(at + 20, scale.y) || !r.Fixed(at + 24, reg.x) ||
+      !r.Fixed(at + 28, reg.y) || !r.U32(at + 32, rgba))
+    return false;
+  color = tColor{static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
+                 static_cast<uint8_t>(rgba >> 24)};
+  return true;
+}
+
+void CSceneLoaderDset::applyElement(uint32_t at, CGraphicElement* element) {
+  tVect3 pos;
+  tFixed rotation;
+  tVect2 scale, reg;
+  tColor color;
+  if (!element || !readElement(at, pos, rotation, scale, reg, color)) return;
+  element->moveTo(pos);
+  element->rotateTo(rotation);
+  element->scaleTo(scale);
+  element->moveRegTo(reg);
+  element->setColor(color);
+}
+
+void CSceneLoaderDset::parseColorPortion(const tDsetColor* record, tColor& color) {
+  uint32_t at = 0, rgba = 0;
+  const bool inside = offsetOf(record, 4, at) && mFile->reader.U32(at, rgba);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseColorPortion");
+  if (inside)
+    color = tColor{static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
+                   static_cast<uint8_t>(rgba >> 24)};
+}
+
+void CSceneLoaderDset::parseGraphicElementPortion(const tDsetGraphicElement* record, CGraphicElement* element) {
+  uint32_t at = 0;
+  const bool inside = offsetOf(record, kElementSize, at);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseGraphicElementPortion");
+  if (inside) applyElement(at, element);
+}
+
+void CSceneLoaderDset::pushBackOperation(operation op, std::vector<operation>& enter, std::vector<operation>& exit) {
+  if (op.opcode == 1 || op.opcode == 2)
+    exit.push_back(op);
+  else if (op.opcode >= 3 && op.opcode <= 5)
+    enter.push_back(op);
+}
+
+bool CSceneLoaderDset::loadBillboardTexture(CBillboard& billboard, uint32_t nameField) {
+  Glib::ustring name;
+  if (!mFile->reader.String(nameField, name)) return false;
+  if (mTextureSheet && billboard.loadTexture(name, mTextureSheet)) return true;
+  const Glib::ustring path = mDefaultPath + name;
+  const bool loaded = billboard.loadTexture(path, nullptr);
+  SCENE_DSET_ASSERT(loaded, "CSceneLoaderDset::parseBillboard texture %s did not load", path.c_str());
+  return loaded;
+}
+
+boost::shared_ptr<CBillboard> CSceneLoaderDset::parseBillboard(const tDsetBillboard* record) {
+  uint32_t at = 0;
+  uint16_t id = 0;
+  const bool inside = offsetOf(record, kBillboardSize, at) && mFile->reader.U16(at, id);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseBillboard");
+  if (!inside) return boost::shared_ptr<CBillboard>();
+  const size_t n = mBillboards.size();
+  if (id < n) return mBillboards[id];
+  if (id > n)
+    CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CSceneLoaderDset::parseBillboard ID number is wrong, got %d, expected %d\n",
+                          id, static_cast<int>(n));
+  boost::shared_ptr<CBillboard> billboard(new CBillboard);
+  mBillboards.push_back(billboard);
+  applyElement(at + 8, billboard.get());
+  loadBillboardTexture(*billboard, at + 4);
+  billboard->setVisibility(true);
+  return billboard;
+}
+
+boost::shared_ptr<CDrawChunk> CSceneLoaderDset::parseBillboardChunk(const tDsetBillboard* record) {
+  uint32_t at = 0;
+  uint16_t id = 0;
+  const bool inside = offsetOf(record, kBillboardSize, at) && mFile->reader.U16(at, id);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseBillboardChunk");
+  if (!inside) return boost::shared_ptr<CDrawChunk>();
+  const size_t n = mBillboardChunks.size();
+  if (id < n) return mBillboardChunks[id];
+  if (id > n)
+    CDebugMPI(0).DebugOut(kDbgLvlNoteable,
+                          "CSceneLoaderDset::parseBillboardChunk ID number is wrong, got %d, expected %d\n", id,
+                          static_cast<int>(n));
+  boost::shared_ptr<CBillboard> billboard(new CBillboard);
+  applyElement(at + 8, billboard.get());
+  boost::shared_ptr<CDrawChunk> chunk;
+  if (loadBillboardTexture(*billboard, at + 4) && !billboard->getChunks().empty()) {
+    // The chunk takes the billboard's transform: it is expressed in the parent's coordinates.
+    chunk = billboard->getChunks()[0];
+    chunk->transformVertices(billboard->getMatrix());
+  }
+  mBillboardChunks.push_back(chunk);
+  return chunk;
+}
+
+boost::shared_ptr<Avatar2DPiece> CSceneLoaderDset::parseAvatarPiece(const tDsetAvatarPiece* record) {
+  SCENE_DSET_ASSERT(mCostume != nullptr,
+                    "CSceneLoaderDset::parseAvatarPiece - no costume defined, probably tried to load with "
+                    "parseSpritePortion");
+  uint32_t at = 0;
+  uint16_t id = 0;
+  const bool inside = offsetOf(record, kAvatarPieceSize, at) && mFile->reader.U16(at, id);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseAvatarPiece");
+  if (!inside) return boost::shared_ptr<Avatar2DPiece>();
+  const size_t n = mAvatarPieces.size();
+  if (id < n) return mAvatarPieces[id];
+  if (id > n)
+    CDebugMPI(0).DebugOut(kDbgLvlNoteable,
+                          "CSceneLoaderDset::parseAvatarPiece ID number is wrong, got %d, expected %d\n", id,
+                          static_cast<int>(n));
+  boost::shared_ptr<Avatar2DPiece> piece(new Avatar2DPiece);
+  mAvatarPieces.push_back(piece);
+  applyElement(at + 12, piece.get());
+  Glib::ustring component, variation;
+  mFile->reader.String(at + 4, component);
+  mFile->reader.String(at + 8, variation);
+  piece->setPiece(component, variation);
+  if (mCostume) piece->setCostume(mCostume);
+  return piece;
+}
+
+bool CSceneLoaderDset::arrayInside(const void* records, unsigned long count, uint32_t size, const char* caller) const {
+  uint32_t at = 0;
+  const bool inside = count <= UINT32_MAX / size && offsetOf(records, static_cast<uint32_t>(count * size), at);
+  SCENE_DSET_ASSERT(inside, kOutside, caller);
+  return inside;
+}
+
+void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records, CSprite* sprite) {
+  if (count == 0 || !sprite || !arrayInside(records, count, kBillboardSize, "parseBillboards")) return;
+  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseBillboard(At(records, i, kBillboardSize)));
+}
+
+void CSceneLoaderDset::parseAvatarPieces(unsigned long count, const tDsetAvatarPiece* records, CSprite* sprite) {
+  if (count == 0 || !sprite || !arrayInside(records, count, kAvatarPieceSize, "parseAvatarPieces")) return;
+  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseAvatarPiece(At(records, i, kAvatarPieceSize)));
+}
+
+void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records,
+                                       std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
+  if (count == 0 || !arrayInside(records, count, kBillboardSize, "parseBillboards")) return;
+  for (unsigned long i = 0; i < count; ++i) {
+    // A billboard whose texture did not load has no chunk to merge.
+    const boost::shared_ptr<CDrawChunk> chunk = parseBillboardChunk(At(records, i, kBillboardSize));
+    if (chunk) copyMergeChunk(chunk, chunks);
+  }
+}
+
+void CSceneLoaderDset::parseAvatarPieces(unsigned long count, const tDsetAvatarPiece* records,
+                                         std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
+  if (count == 0 || !arrayInside(records, count, kAvatarPieceSize, "parseAvatarPieces")) return;
+  for (unsigned long i = 0; i < count; ++i) {
+    const boost::shared_ptr<Avatar2DPiece> piece = parseAvatarPiece(At(records, i, kAvatarPieceSize));
+    if (piece) copyMergeChunks(piece, chunks);
+  }
+}
+
+void CSceneLoaderDset::copyMergeChunk(boost::shared_ptr<CDrawChunk> chunk,
+                                      std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
+  if (!chunk) return;
+  const boost::shared_ptr<CGraphicElement> none;
+  for (auto& e : chunks) {
+    if (e && e->canMerge(none, chunk)) {
+      e = e->createMergedChunk(none, chunk);
+      return;
+    }
+  }
+  chunks.push_back(chunk);
+}
+
+void CSceneLoaderDset::copyMergeChunks(boost::shared_ptr<CGraphicElement> element,
+                                       std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
+  if (!element) return;
+  const std::vector<boost::shared_ptr<CDrawChunk>> own = element->getChunks();
+  for (const auto& c : own) {
+    if (!c) continue;
+    bool merged = false;
+    for (auto& e : chunks) {
+      if (e && e->canMerge(element, c)) {
+        e = e->createMergedChunk(element, c);
+        merged = true;
+        break;
+      }
+    }
+    if (!merged) chunks.push_back(c->createTransformedChunk(element));
+  }
+}

@@ -1,0 +1,89 @@
+// Loading the same actor scene from its JSON document and from its dataset, side by side
+// (textures stay cached, so the loaders' own work is measured); reports the time per element.
+#include <benchmark/benchmark.h>
+
+#include "ActorWriter.h"
+#include "BenchDeviceRoot.h"
+#include "CActor2D.h"
+#include "CGraphics2D.h"
+#include "FrameReadBack.h"
+#include "pxos/DeviceRoot.h"
+
+namespace {
+
+const int kCels = 40, kBillboards = 12;
+
+dsettest::ActorDesc Content() {
+  dsettest::ActorDesc d;
+  int id = 0;
+  for (int c = 0; c < kCels; ++c) {
+    dsettest::ActorDesc::Cel cel{c % 8 == 0 ? "anim" + std::to_string(c) : "", c, 40, {{3, 1}}, {}, {}};
+    for (int b = 0; b < kBillboards; ++b) {
+      dsettest::ActorDesc::Element e;
+      e.pos[0] = b * 4;
+      e.pos[1] = c % 10;
+      e.pos[2] = b % 3;
+      cel.billboards.push_back({id++, b % 2 ? "a.png" : "b.png", e});
+    }
+    d.cels.push_back(cel);
+  }
+  return d;
+}
+
+struct Scene {
+  Scene() {
+    // A GL context, so that textures load as they do on the device.
+    CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(64), tFixed::FromInt(48)}, tColor{0, 0, 0, 255}, 64, 48);
+    const dsettest::ActorDesc d = Content();
+    benchroot::WriteDeviceFile("/bench/hero.json", dsettest::ActorJson(d));
+    const dsettest::DsetWriter w = dsettest::ActorDset(d);
+    benchroot::WriteDeviceFile("/bench/hero.dsetBin", std::string(w.bytes.begin(), w.bytes.end()));
+    std::string list;
+    for (uint32_t at : w.links) list.append(reinterpret_cast<const char*>(&at), 4);
+    benchroot::WriteDeviceFile("/bench/hero.relinkBin", list);
+    gltest::Image picture;
+    picture.width = picture.height = 8;
+    picture.rgba.assign(8 * 8 * 4, 200);
+    for (const char* name : {"/bench/a.png", "/bench/b.png"}) gltest::WritePNG(picture, pxos::HostPath(name));
+    keeper.loadJson("/bench/hero.json", nullptr, nullptr);  // holds the textures in the cache
+  }
+  benchroot::DeviceRoot root;
+  CActor2D keeper;
+};
+
+Scene& Prepared() {
+  static Scene scene;
+  return scene;
+}
+
+void Report(benchmark::State& state, const CActor2D& keeper) {
+  state.counters["chunks"] = static_cast<double>(const_cast<CActor2D&>(keeper).getChunks().size());
+  state.counters["per_element"] = benchmark::Counter(static_cast<double>(state.iterations()) * kCels * kBillboards,
+                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_LoadJsonScene(benchmark::State& state) {
+  Prepared();
+  for (auto _ : state) {
+    CActor2D actor;
+    actor.loadJson("/bench/hero.json", nullptr, nullptr);
+    benchmark::DoNotOptimize(actor.getChunks().size());
+  }
+  Report(state, Prepared().keeper);
+}
+
+void BM_LoadDatasetScene(benchmark::State& state) {
+  Prepared();
+  for (auto _ : state) {
+    CActor2D actor;
+    actor.loadDset("/bench/hero.dsetBin", nullptr, nullptr);
+    benchmark::DoNotOptimize(actor.getChunks().size());
+  }
+  Report(state, Prepared().keeper);
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadJsonScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadDatasetScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
