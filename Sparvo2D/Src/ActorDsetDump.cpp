@@ -1,6 +1,8 @@
 // actorDsetDump: an actor document printed as the XML from which actor datasets are built.
 // Absent keys print their defaults; nothing is validated.
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 
 #include "CActor2D.h"
@@ -74,6 +76,33 @@ void Operation(int depth, const OZM::Value& op) {
   Close(depth, "ActorOperationData");
 }
 
+struct Key {
+  const char* key;
+  const char* tag;
+};
+
+// The children of the kinds `types` (billboards: "Billboard", avatar pieces: "AvatarPiece"):
+// Actor<Kind>s holding Actor<Kind>Data with the ID, the strings and the transform.
+void Children(int depth, const OZM::Value& children, std::initializer_list<int> types, const std::string& kind,
+              std::initializer_list<Key> strings) {
+  const std::string list = "Actor" + kind + "s", data = "Actor" + kind + "Data",
+                    element = "Actor" + kind + "GraphicElementData";
+  Open(depth, list.c_str());
+  for (unsigned i = 0; children.isArray() && i < children.size(); ++i) {
+    const OZM::Value& child = children[i];
+    const OZM::Value& type = Member(child, "ElementType");
+    if (!IsInteger(type) || std::find(types.begin(), types.end(), scenejson::Int(type)) == types.end()) continue;
+    Open(depth + 1, data.c_str());
+    Unsigned(depth + 2, kind + "ID", Low16(Member(child, "ID")));
+    for (const Key& k : strings) Text(depth + 2, k.tag, String(Member(child, k.key)));
+    Open(depth + 2, element.c_str());
+    Transform(depth + 3, kind, child);
+    Close(depth + 2, element.c_str());
+    Close(depth + 1, data.c_str());
+  }
+  Close(depth, list.c_str());
+}
+
 void Cel(int depth, const OZM::Value& cel) {
   Open(depth, "ActorSpriteCelData");
   Text(depth + 1, "SpriteCelLabel", String(Member(cel, "Label")));
@@ -84,35 +113,9 @@ void Cel(int depth, const OZM::Value& cel) {
   for (unsigned i = 0; ops.isArray() && i < ops.size(); ++i) Operation(depth + 2, ops[i]);
   Close(depth + 1, "ActorOperations");
   const OZM::Value& children = Member(cel, "Children");
-  Open(depth + 1, "ActorBillboards");
-  for (unsigned i = 0; children.isArray() && i < children.size(); ++i) {
-    const OZM::Value& child = children[i];
-    const OZM::Value& type = Member(child, "ElementType");
-    if (!IsInteger(type) || scenejson::Int(type) != 0) continue;
-    Open(depth + 2, "ActorBillboardData");
-    Unsigned(depth + 3, "BillboardID", Low16(Member(child, "ID")));
-    Text(depth + 3, "BillboardURL", String(Member(child, "URL")));
-    Open(depth + 3, "ActorBillboardGraphicElementData");
-    Transform(depth + 4, "Billboard", child);
-    Close(depth + 3, "ActorBillboardGraphicElementData");
-    Close(depth + 2, "ActorBillboardData");
-  }
-  Close(depth + 1, "ActorBillboards");
-  Open(depth + 1, "ActorAvatarPieces");
-  for (unsigned i = 0; children.isArray() && i < children.size(); ++i) {
-    const OZM::Value& child = children[i];
-    const OZM::Value& type = Member(child, "ElementType");
-    if (!IsInteger(type) || (scenejson::Int(type) != 4 && scenejson::Int(type) != 5)) continue;
-    Open(depth + 2, "ActorAvatarPieceData");
-    Unsigned(depth + 3, "AvatarPieceID", Low16(Member(child, "ID")));
-    Text(depth + 3, "AvatarPieceComponent", String(Member(child, "Component")));
-    Text(depth + 3, "AvatarPieceVariation", String(Member(child, "Variation")));
-    Open(depth + 3, "ActorAvatarPieceGraphicElementData");
-    Transform(depth + 4, "AvatarPiece", child);
-    Close(depth + 3, "ActorAvatarPieceGraphicElementData");
-    Close(depth + 2, "ActorAvatarPieceData");
-  }
-  Close(depth + 1, "ActorAvatarPieces");
+  Children(depth + 1, children, {0, 0}, "Billboard", {{"URL", "BillboardURL"}});
+  Children(depth + 1, children, {4, 5}, "AvatarPiece",
+           {{"Component", "AvatarPieceComponent"}, {"Variation", "AvatarPieceVariation"}});
   Close(depth, "ActorSpriteCelData");
 }
 

@@ -14,6 +14,22 @@ using namespace scenedset;
 namespace {
 const char kOutside[] = "CSceneLoaderDset::%s record is not inside the dataset";
 
+// The ID rule: true with the object already made for that ID; an ID beyond the next one is
+// logged, and the caller makes the next object all the same.
+template <typename T>
+bool Known(uint16_t id, const std::vector<boost::shared_ptr<T>>& list, const char* caller,
+           boost::shared_ptr<T>& found) {
+  const size_t n = list.size();
+  if (id < n) {
+    found = list[id];
+    return true;
+  }
+  if (id > n)
+    CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CSceneLoaderDset::%s ID number is wrong, got %d, expected %d\n", caller, id,
+                          static_cast<int>(n));
+  return false;
+}
+
 template <typename Record>
 const Record* At(const Record* first, unsigned long i, uint32_t size) {
   return reinterpret_cast<const Record*>(reinterpret_cast<const unsigned char*>(first) + i * size);
@@ -79,18 +95,21 @@ bool CSceneLoaderDset::loadBillboardTexture(CBillboard& billboard, uint32_t name
   return loaded;
 }
 
+bool CSceneLoaderDset::recordId(const void* record, uint32_t size, const char* caller, uint32_t& at,
+                                uint16_t& id) const {
+  const bool inside = offsetOf(record, size, at) && mFile->reader.U16(at, id);
+  SCENE_DSET_ASSERT(inside, kOutside, caller);
+  return inside;
+}
+
 boost::shared_ptr<CBillboard> CSceneLoaderDset::parseBillboard(const tDsetBillboard* record) {
   uint32_t at = 0;
   uint16_t id = 0;
-  const bool inside = offsetOf(record, kBillboardSize, at) && mFile->reader.U16(at, id);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseBillboard");
-  if (!inside) return boost::shared_ptr<CBillboard>();
-  const size_t n = mBillboards.size();
-  if (id < n) return mBillboards[id];
-  if (id > n)
-    CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CSceneLoaderDset::parseBillboard ID number is wrong, got %d, expected %d\n",
-                          id, static_cast<int>(n));
-  boost::shared_ptr<CBillboard> billboard(new CBillboard);
+  boost::shared_ptr<CBillboard> billboard;
+  if (!recordId(record, kBillboardSize, "parseBillboard", at, id) ||
+      Known(id, mBillboards, "parseBillboard", billboard))
+    return billboard;
+  billboard.reset(new CBillboard);
   mBillboards.push_back(billboard);
   applyElement(at + 8, billboard.get());
   loadBillboardTexture(*billboard, at + 4);
@@ -101,18 +120,12 @@ boost::shared_ptr<CBillboard> CSceneLoaderDset::parseBillboard(const tDsetBillbo
 boost::shared_ptr<CDrawChunk> CSceneLoaderDset::parseBillboardChunk(const tDsetBillboard* record) {
   uint32_t at = 0;
   uint16_t id = 0;
-  const bool inside = offsetOf(record, kBillboardSize, at) && mFile->reader.U16(at, id);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseBillboardChunk");
-  if (!inside) return boost::shared_ptr<CDrawChunk>();
-  const size_t n = mBillboardChunks.size();
-  if (id < n) return mBillboardChunks[id];
-  if (id > n)
-    CDebugMPI(0).DebugOut(kDbgLvlNoteable,
-                          "CSceneLoaderDset::parseBillboardChunk ID number is wrong, got %d, expected %d\n", id,
-                          static_cast<int>(n));
+  boost::shared_ptr<CDrawChunk> chunk;
+  if (!recordId(record, kBillboardSize, "parseBillboardChunk", at, id) ||
+      Known(id, mBillboardChunks, "parseBillboardChunk", chunk))
+    return chunk;
   boost::shared_ptr<CBillboard> billboard(new CBillboard);
   applyElement(at + 8, billboard.get());
-  boost::shared_ptr<CDrawChunk> chunk;
   if (loadBillboardTexture(*billboard, at + 4) && !billboard->getChunks().empty()) {
     // The chunk takes the billboard's transform: it is expressed in the parent's coordinates.
     chunk = billboard->getChunks()[0];
@@ -128,16 +141,11 @@ boost::shared_ptr<Avatar2DPiece> CSceneLoaderDset::parseAvatarPiece(const tDsetA
                     "parseSpritePortion");
   uint32_t at = 0;
   uint16_t id = 0;
-  const bool inside = offsetOf(record, kAvatarPieceSize, at) && mFile->reader.U16(at, id);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseAvatarPiece");
-  if (!inside) return boost::shared_ptr<Avatar2DPiece>();
-  const size_t n = mAvatarPieces.size();
-  if (id < n) return mAvatarPieces[id];
-  if (id > n)
-    CDebugMPI(0).DebugOut(kDbgLvlNoteable,
-                          "CSceneLoaderDset::parseAvatarPiece ID number is wrong, got %d, expected %d\n", id,
-                          static_cast<int>(n));
-  boost::shared_ptr<Avatar2DPiece> piece(new Avatar2DPiece);
+  boost::shared_ptr<Avatar2DPiece> piece;
+  if (!recordId(record, kAvatarPieceSize, "parseAvatarPiece", at, id) ||
+      Known(id, mAvatarPieces, "parseAvatarPiece", piece))
+    return piece;
+  piece.reset(new Avatar2DPiece);
   mAvatarPieces.push_back(piece);
   applyElement(at + 12, piece.get());
   Glib::ustring component, variation;

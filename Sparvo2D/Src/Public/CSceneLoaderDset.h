@@ -85,6 +85,8 @@ class SPARVO2D_API CSceneLoaderDset {
   // The blob offset of a record pointer, when `bytes` bytes there lie inside the dataset.
   bool offsetOf(const void* record, uint32_t bytes, uint32_t& at) const;
   const void* place(uint32_t at) const;
+  // The offset and ID of a billboard or avatar-piece record inside the dataset (reported).
+  bool recordId(const void* record, uint32_t size, const char* caller, uint32_t& at, uint16_t& id) const;
   // Whether `count` records of `size` bytes at `records` lie inside the dataset (reported).
   bool arrayInside(const void* records, unsigned long count, uint32_t size, const char* caller) const;
   bool readElement(uint32_t at, tVect3& pos, tFixed& rotation, tVect2& scale, tVect2& reg, tColor& color) const;
