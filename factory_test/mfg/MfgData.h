@@ -14,7 +14,7 @@ class CMfgData {
   };
   // Update refuses to write: Init found no valid copy although the partitions hold data
   // (a record this variant can't read, such as the data library's).
-  static const int kErrForeignRecord = 16;
+  static constexpr int kErrForeignRecord = 16;
 
   CMfgData();
   ~CMfgData();  // releases what Exit() would
