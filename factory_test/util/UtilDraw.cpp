@@ -18,7 +18,17 @@ inline void FillRow(unsigned char* row, int width, uint32_t value) {
     memset(row, b, static_cast<size_t>(width) * 4);
     return;
   }
-  for (int i = 0; i < width; ++i) memcpy(row + static_cast<size_t>(i) * 4, &value, 4);  // any alignment
+  // Four pixels per 16-byte store (a vector on every target), eight stores a turn; the
+  // copies compile to plain stores at any alignment.
+  typedef uint32_t Quad __attribute__((vector_size(16)));
+  const Quad quad = {value, value, value, value};
+  size_t bytes = static_cast<size_t>(width) * 4;
+  for (; bytes >= 128; bytes -= 128, row += 128) {
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) memcpy(row + 16 * i, &quad, 16);
+  }
+  for (; bytes >= 16; bytes -= 16, row += 16) memcpy(row, &quad, 16);
+  for (; bytes > 0; bytes -= 4, row += 4) memcpy(row, &value, 4);
 }
 
 inline uint32_t Bgra(unsigned b, unsigned g, unsigned r) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
