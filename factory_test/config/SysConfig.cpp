@@ -84,26 +84,30 @@ void CSysConfig::ReadKeys(FILE* file, int& result) {
   } else {
     missing("_SkipBootDeviceTest");
   }
-  if (GetInt(file, "_Mic_Recording_Time", micRecordingTime_) == 0)
-    debug_.DebugOut(kDbgLvlVerbose, "Mic_Recording_Time set to: %i\n", micRecordingTime_);
-  else
-    debug_.DebugOut(kDbgLvlImportant, "Mic_Recording_Time access error \n");
-  if (GetInt(file, "_LCD_combined_test", lcdCombinedTest_) == 0)
-    debug_.DebugOut(kDbgLvlVerbose, "LCD_combined_test set to: %i\n", lcdCombinedTest_);
-  else
-    debug_.DebugOut(kDbgLvlImportant, "LCD_combined_test access error \n");
-  if (GetStr(file, "_Calib_Opts", calibOpts_) == 0)
-    debug_.DebugOut(kDbgLvlVerbose, "Calib_Opts set to: %s\n", calibOpts_.c_str());
-  else
-    debug_.DebugOut(kDbgLvlImportant, "Calib_Opts access error \n");
-  if (GetInt(file, "_BL_dim_value", blDimValue_) == 0)
-    debug_.DebugOut(kDbgLvlVerbose, "BL_dim_value set to: %i\n", blDimValue_);
-  else
-    debug_.DebugOut(kDbgLvlImportant, "BL_dim_value access error \n");
-  if (GetStr(file, "_Panel_Type", panelType_) == 0)
-    debug_.DebugOut(kDbgLvlVerbose, "Panel_Type set to: %s\n", panelType_.c_str());
-  else
-    debug_.DebugOut(kDbgLvlImportant, "Panel_Type access error \n");
+  // Settings traced both when found and when missing: a number or a quoted text each.
+  const struct {
+    const char* key;
+    int* number;
+    Glib::ustring* text;
+    const char* found;
+    const char* missing;
+  } kTraced[] = {
+      {"_Mic_Recording_Time", &micRecordingTime_, nullptr, "Mic_Recording_Time set to: %i\n",
+       "Mic_Recording_Time access error \n"},
+      {"_LCD_combined_test", &lcdCombinedTest_, nullptr, "LCD_combined_test set to: %i\n",
+       "LCD_combined_test access error \n"},
+      {"_Calib_Opts", nullptr, &calibOpts_, "Calib_Opts set to: %s\n", "Calib_Opts access error \n"},
+      {"_BL_dim_value", &blDimValue_, nullptr, "BL_dim_value set to: %i\n", "BL_dim_value access error \n"},
+      {"_Panel_Type", nullptr, &panelType_, "Panel_Type set to: %s\n", "Panel_Type access error \n"},
+  };
+  for (const auto& k : kTraced) {
+    if (k.number != nullptr ? GetInt(file, k.key, *k.number) != 0 : GetStr(file, k.key, *k.text) != 0)
+      debug_.DebugOut(kDbgLvlImportant, "%s", k.missing);
+    else if (k.number != nullptr)
+      debug_.DebugOut(kDbgLvlVerbose, k.found, *k.number);
+    else
+      debug_.DebugOut(kDbgLvlVerbose, k.found, k.text->c_str());
+  }
 
   static const TextKey kTexts[] = {
       {"_RMSAll_Limit", &CSysConfig::rmsAllLimit_, "RMSAll_Limit set to: %s\n"},

@@ -10,48 +10,41 @@
 #include "pxos/FileSystem.h"
 
 namespace {
-// A sockaddr_un holds 108 path bytes; the path must leave room for its terminator.
-bool FitsAddress(const char* path) {
-  return path != nullptr && strlen(path) < sizeof(sockaddr_un::sun_path);
+// A stream socket for a path that fits a sockaddr_un (108 bytes with the terminator).
+int OpenFor(const char* path) {
+  if (path == nullptr || strlen(path) >= sizeof(sockaddr_un::sun_path)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
+  return socket(AF_UNIX, SOCK_STREAM, 0);
+}
+
+// Closes the socket and hands back the failing call's result with its errno.
+int Fail(int fd, int result) {
+  const int error = errno;
+  close(fd);
+  errno = error;
+  return result;
 }
 }  // namespace
 
 int create_report_socket(const char* path) {
-  if (!FitsAddress(path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const int fd = OpenFor(path);
   if (fd < 0) return fd;
-  int result = pxos::ConnectLocal(fd, path);
-  if (result < 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return result;
-  }
-  return fd;
+  const int result = pxos::ConnectLocal(fd, path);
+  return result < 0 ? Fail(fd, result) : fd;
 }
 
 int create_listening_socket(const char* path) {
-  if (!FitsAddress(path)) {
-    errno = ENAMETOOLONG;
-    return -1;
-  }
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  const int fd = OpenFor(path);
   if (fd < 0) return fd;
   pxos::Unlink(path);
   int result = pxos::BindLocal(fd, path);
-  if (result < 0) {
-    int error = errno;
-    close(fd);
-    errno = error;
-    return result;
-  }
+  if (result < 0) return Fail(fd, result);
   result = listen(fd, 20);
   if (result < 0) {
-    int error = errno;
-    close(fd);
+    Fail(fd, result);
+    const int error = errno;
     pxos::Unlink(path);
     errno = error;
     return result;

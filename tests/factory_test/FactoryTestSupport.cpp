@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "DeviceRootEnvironment.h"
+#include "../host_if/OracleTool.h"
 #include "globals/Globals.h"
 #include "pxos/host/DeviceCommands.h"
 
@@ -34,14 +35,7 @@ Layer::Layer(int width, int height, int padding) {
 std::string Python(const std::string& script) {
   const std::string path = pxtest::Root() + "/oracle.py";
   std::ofstream(path) << script;
-  std::string out;
-  FILE* pipe = popen(("/usr/bin/python3 " + path).c_str(), "r");
-  if (pipe == nullptr) return out;
-  char buffer[4096];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof(buffer), pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
+  return RunOracle("/usr/bin/python3 " + path);
 }
 
 }  // namespace factorytest
