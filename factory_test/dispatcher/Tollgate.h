@@ -12,6 +12,7 @@
 #include "Plovix/Tessel/KernelMPI.h"
 
 class Cdebounce;
+class CButtonTest;
 
 class CTollgate : public Plovix::Tessel::IEventListener {
  public:
@@ -62,4 +63,5 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   std::atomic<uint32_t> pendingButtons_;
   int activeTest_;  // 11: none
   Cdebounce* debounce_;
+  CButtonTest* buttonTest_;  // index 0
 };

@@ -6,6 +6,7 @@
 #include "globals/Globals.h"
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
+#include "tests/ButtonTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -54,6 +55,8 @@ void CTollgate::Activate() {
 
 void CTollgate::Deactivate() { events_.UnregisterEventListener(this); }
 
+// Every factory listener lets the event go on: the dispatcher stays registered while a test
+// listens to the same keys.
 tEventStatus CTollgate::Notify(const IEventMessage& msg) {
   const tEventType type = msg.GetEventType();
   lastEventType_ = static_cast<uint32_t>(type);
@@ -64,16 +67,16 @@ tEventStatus CTollgate::Notify(const IEventMessage& msg) {
   }
   if (testRunning_) {
     if (type == kEndOfTest) debug_.DebugOut(kDbgLvlVerbose, "kEndOfTest = 0x%x \n", static_cast<unsigned>(type));
-    return kEventStatusOKConsumed;
+    return kEventStatusOK;
   }
   // Only button events carry keys: a power event read as one would start a test.
-  if (type != kButtonStateChanged) return kEventStatusOKConsumed;
+  if (type != kButtonStateChanged) return kEventStatusOK;
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
   buttonState_ = static_cast<uint32_t>(data.buttonState);
   buttonTransition_ = static_cast<uint32_t>(data.buttonTransition);
   if ((data.buttonState & data.buttonTransition) != 0)
     pendingButtons_ = static_cast<uint32_t>(data.buttonState & ~0x3000ul);
-  return kEventStatusOKConsumed;
+  return kEventStatusOK;
 }
 
 void CTollgate::ProcessButtonEvent(unsigned long combination) {
@@ -130,11 +133,21 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
       break;
   }
   // The tests join here as they are built; until then their combination does nothing.
-  (void)row->index;
+  if (row->index == 0) {
+    testRunning_ = true;
+    if (buttonTest_ == nullptr) buttonTest_ = new CButtonTest(displayHandle_, debounce_);
+    activeTest_ = 0;
+    buttonTest_->Activate();
+    TerminateTest();
+  }
 }
 
 void CTollgate::TerminateTest() {
   testRunning_ = false;
+  if (activeTest_ == 0) {
+    delete buttonTest_;
+    buttonTest_ = nullptr;
+  }
   activeTest_ = 11;
   ClearDisplay();
   DisplayMainMenu();

@@ -11,6 +11,7 @@
 #include "protocol/Debounce.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
+#include "tests/ButtonTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -53,7 +54,8 @@ CTollgate::CTollgate()
       mfgModeAvailable_(false),
       pendingButtons_(0),
       activeTest_(11),
-      debounce_(nullptr) {
+      debounce_(nullptr),
+      buttonTest_(nullptr) {
   debug_.SetDebugLevel(kDbgLvlVerbose);
   debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
@@ -63,6 +65,7 @@ CTollgate::CTollgate()
 CTollgate::~CTollgate() {
   debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "~CTollgate");
   events_.UnregisterEventListener(this);
+  delete buttonTest_;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;

@@ -12,6 +12,7 @@
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
+#include "Plovix/Tessel/Host/FontControl.h"
 #include "Plovix/Tessel/PowerMPI.h"
 #include "app/TollgateMain.h"
 #include "pxos/host/CommandControl.h"
@@ -84,4 +85,25 @@ TEST_F(TollgateProgram, PowerDownEventPowersOffFromTheEventThread) {
   const auto lines = pxos::commands::Recorded();
   EXPECT_EQ(2, Count(lines, "poweroff"));
   EXPECT_EQ(0, Count(lines, "/PX/Base/Tollgate/ValidateBase.sh"));
+}
+
+TEST_F(TollgateProgram, UpRunsTheButtonTestAndAPowerDownDuringItPowersOff) {
+  pxtest::MakeDirs("/mfgdata");
+  Chord({kButtonUp}, 10);  // the button test
+  uint64_t at = 20;
+  for (unsigned long key : {0x1ul, 0x2ul, 0x4ul, 0x8ul, 0x10ul, 0x20ul, 0x40ul, 0x80ul, 0x100ul, 0x200ul, 0x400ul,
+                            0x8000ul, 0x4000ul}) {
+    Chord({key}, at);
+    at += 10;
+  }
+  Host::Inject(CPowerMessage(kPowerShutdown), Host::AtMSecs(at));  // reaches the dispatcher during the test
+  Chord({kButtonMenu}, at + 10);                                   // ends the passed test
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, at + 30);
+  EXPECT_EQ(0, Run());
+  bool passed = false;
+  for (const auto& d : Host::FontDraws()) passed |= d.text == "TEST PASSED";
+  EXPECT_TRUE(passed);
+  const auto lines = pxos::commands::Recorded();
+  EXPECT_EQ(2, Count(lines, "poweroff"));
+  EXPECT_EQ(std::string("1\n"), pxtest::ReadFile("/mfgdata/button.counts").substr(0, 2));
 }

@@ -51,7 +51,7 @@ class CDummyTest : public IEventListener {
   }
   tEventStatus Notify(const IEventMessage& msg) override {
     proto.StoreEvent(msg);
-    return kEventStatusOKConsumed;
+    return kEventStatusOK;
   }
 
   CTestProtocol proto;
