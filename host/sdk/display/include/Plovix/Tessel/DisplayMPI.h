@@ -59,6 +59,14 @@ class TESSEL_API CDisplayMPI {
   tErrType SetAlpha(tDisplayHandle handle, unsigned char alpha, unsigned char enable);
   tErrType Invalidate(unsigned long screen, tRect* dirty);
   tErrType SwapBuffers(tDisplayHandle handle, unsigned char waitVSync);
+
+  // Panel settings of a screen (display 0 on the device).
+  tErrType SetBrightness(unsigned long screen, signed char brightness);
+  tErrType SetContrast(unsigned long screen, signed char contrast);
+  tErrType SetBacklight(unsigned long screen, signed char backlight);
+  signed char GetBrightness(unsigned long screen) const;
+  signed char GetContrast(unsigned long screen) const;
+  signed char GetBacklight(unsigned long screen) const;
 };
 
 }  // namespace Tessel
