@@ -63,7 +63,7 @@ void CText::remakeTexture() {
   surface.height = box ? std::max(0, std::min(mForcedHeight, mTexHeight)) : mTexHeight;
   surface.pitch = mTexWidth * 4;
   surface.buffer = buffer;
-  surface.format = Plovix::Tessel::kPixelFormatRGBA8888;
+  surface.format = Plovix::Tessel::kPixelFormatARGB8888;
   if (box) {
     drawLines(surface, metrics);
   } else {

@@ -68,3 +68,12 @@ TEST_F(ScopedDeviceRootTest, MissingImageLaysNothing) {
   EXPECT_FALSE(root.ok());
   EXPECT_EQ(pxtest::Root(), pxos::DeviceRoot());
 }
+
+// Laying the image: a link to a machine file (the default font) becomes the root's own copy, so
+// writing it never reaches the machine's; a link to a device path stays a link.
+TEST_F(ScopedDeviceRootTest, ImageLinksToMachineFilesAreCopiedAndDevicePathLinksKept) {
+  const std::string font = pxtest::Root() + "/PX/Base/Fonts/PXCurry.ttf";
+  EXPECT_FALSE(fs::is_symlink(font));
+  EXPECT_TRUE(fs::is_regular_file(font));
+  EXPECT_EQ(fs::path("/PX/Base/Tollgate/Tollgate"), fs::read_symlink(pxtest::Root() + "/proc/self/exe"));
+}

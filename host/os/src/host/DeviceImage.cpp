@@ -17,10 +17,16 @@ std::string InstallDeviceImage(const std::string& image, const std::string& patt
   std::error_code ec;
   for (auto it = fs::recursive_directory_iterator(image, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    // Lexically: a link in the image (a font of the machine's) is copied, never followed out.
+    // Lexically: a link in the image to a file of the machine's (a font) is copied as that file,
+    // so that the root owns it and a test writing it never writes the machine's.
     const fs::path rel = it->path().lexically_relative(image);
     if (it->path().filename() == ".keep") continue;
-    if (it->is_directory()) {
+    std::error_code missing;
+    if (it->is_symlink() && !fs::exists(it->path(), missing)) {
+      // A link to a device path ("/proc/self/exe") stays a link.
+      fs::create_directories((root / rel).parent_path(), ec);
+      if (!ec) fs::copy_symlink(it->path(), root / rel, ec);
+    } else if (it->is_directory()) {
       fs::create_directories(root / rel, ec);
     } else {
       fs::create_directories((root / rel).parent_path(), ec);

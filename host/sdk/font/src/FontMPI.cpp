@@ -1,4 +1,4 @@
-// The font service object: handles, the selected font and the attributes.
+// The font service object: handles, the selected font, attributes, colour and rotation.
 #include "Plovix/Tessel/FontMPI.h"
 
 #include <cstdio>
@@ -11,7 +11,7 @@ namespace Plovix {
 namespace Tessel {
 
 namespace {
-bool ReadAll(const CPath& path, std::string* bytes) {
+bool ReadAll(const std::string& path, std::string* bytes) {
   FILE* file = pxos::Fopen(path.c_str(), "rb");
   if (!file) return false;
   char block[65536];
@@ -23,72 +23,107 @@ bool ReadAll(const CPath& path, std::string* bytes) {
 }
 }  // namespace
 
-CFontMPI::CFontMPI() : mSelected(0), mNextHandle(1), mAttr{2, 0xFFFFFFFFu, 1, 1, 0, 0} {}
+CFontMPI::CFontMPI() : mSelected(kInvalidFontHndl), mAttr{2, 0xFFFFFFFFu, 1, 1, 0, 0}, mRotation(0) {}
 
 CFontMPI::~CFontMPI() {
   font_host::CountFont(-static_cast<int>(mFonts.size()));
 }
 
-tFontHndl CFontMPI::LoadFont(const CPath& path, tFontProp prop) {
+tErrType CFontMPI::SetFontResourcePath(const CPath& path) {
+  font_host::SetResourcePath(path);
+  return kNoErr;
+}
+
+CPath CFontMPI::GetFontResourcePath() const { return font_host::ResourcePath(); }
+
+tFontHndl CFontMPI::LoadFont(const CPath& name, unsigned char size) {
+  return LoadFont(name, tFontProp{2, size, 0, 0});
+}
+
+tFontHndl CFontMPI::LoadFont(const CPath& name, tFontProp prop) {
+  if (name.empty() || prop.size == 0) return kInvalidFontHndl;
+  const std::string path = font_host::Resolve(name.raw());
   std::unique_ptr<Font> font = font_host::LoadBox(path);
   if (!font) {
     std::string bytes;
-    if (!ReadAll(path, &bytes)) return 0;
-    font = font_host::LoadFreeType(std::move(bytes), prop.size > 0 ? prop.size : 1);
+    if (!ReadAll(path, &bytes)) return kInvalidFontHndl;
+    font = font_host::LoadFreeType(std::move(bytes), prop.size);
   }
-  if (!font) return 0;
-  const tFontHndl handle = mNextHandle++;
-  mFonts[handle] = std::move(font);
+  if (!font) return kInvalidFontHndl;
+  const tFontHndl handle = font_host::NewHandle();
+  std::lock_guard<std::mutex> hold(mLock);
+  mFonts[handle] = Loaded{std::move(font), prop.size};
   font_host::CountFont(1);
   mSelected = handle;
   return handle;
 }
 
-bool CFontMPI::UnloadFont(tFontHndl font) {
-  if (mFonts.erase(font) == 0) return false;
+tErrType CFontMPI::UnloadFont(tFontHndl font) {
+  std::lock_guard<std::mutex> hold(mLock);
+  if (mFonts.erase(font) == 0) return kInvalidParamErr;
   font_host::CountFont(-1);
-  if (mSelected == font) mSelected = 0;
-  return true;
+  if (mSelected == font) mSelected = kInvalidFontHndl;
+  return kNoErr;
 }
 
 bool CFontMPI::SelectFont(tFontHndl font) {
+  std::lock_guard<std::mutex> hold(mLock);
   if (mFonts.count(font) == 0) return false;
   mSelected = font;
   return true;
 }
 
-bool CFontMPI::SetFontAttr(tFontAttr attr) {
+tErrType CFontMPI::SetFontAttr(const tFontAttr& attr) {
+  std::lock_guard<std::mutex> hold(mLock);
   mAttr = attr;
-  return true;
+  mAttr.color &= 0xFFFFFFFFul;
+  return kNoErr;
 }
 
 tFontAttr CFontMPI::GetFontAttr() const {
+  std::lock_guard<std::mutex> hold(mLock);
   return mAttr;
 }
 
-bool CFontMPI::GetFontMetrics(tFontMetrics* metrics) {
-  const auto found = mFonts.find(mSelected);
-  if (found == mFonts.end() || !metrics) return false;
-  *metrics = found->second->Metrics();
-  return true;
+tErrType CFontMPI::GetFontAttr(tFontAttr& attr) const {
+  attr = GetFontAttr();
+  return kNoErr;
 }
 
-bool CFontMPI::GetStringRect(const CString& text, tRect* rect) {
-  const auto found = mFonts.find(mSelected);
-  if (found == mFonts.end() || !rect) return false;
-  *rect = found->second->StringRect(text);
-  return true;
+tErrType CFontMPI::SetFontColor(unsigned long color) {
+  std::lock_guard<std::mutex> hold(mLock);
+  mAttr.color = color & 0xFFFFFFFFul;
+  return kNoErr;
 }
 
-bool CFontMPI::DrawString(const CString& text, int& x, int& y, tFontSurf* surface, unsigned long) {
-  font_host::RecordDrawn(text, x, y);
+unsigned long CFontMPI::GetFontColor() const {
+  std::lock_guard<std::mutex> hold(mLock);
+  return mAttr.color;
+}
+
+tErrType CFontMPI::SetFontRotation(unsigned int rotation) {
+  if (rotation > 3) return kInvalidParamErr;
+  std::lock_guard<std::mutex> hold(mLock);
+  mRotation = rotation;
+  return kNoErr;
+}
+
+unsigned int CFontMPI::GetFontRotation() const {
+  std::lock_guard<std::mutex> hold(mLock);
+  return mRotation;
+}
+
+const CFontMPI::Loaded* CFontMPI::selected() const {
   const auto found = mFonts.find(mSelected);
-  if (found == mFonts.end() || !surface || !surface->buffer || surface->format != kPixelFormatRGBA8888 ||
-      surface->width <= 0 || surface->height <= 0 || surface->pitch < surface->width * 4)
-    return false;
-  Font& font = *found->second;
-  x = font.Draw(text, x, y + font.Metrics().ascent, *surface, static_cast<uint32_t>(mAttr.color));
-  return true;
+  return found == mFonts.end() ? nullptr : &found->second;
+}
+
+tErrType CFontMPI::GetFontMetrics(tFontMetrics* metrics) const {
+  std::lock_guard<std::mutex> hold(mLock);
+  const Loaded* loaded = selected();
+  if (!loaded || !metrics) return kInvalidParamErr;
+  *metrics = loaded->font->Metrics();
+  return kNoErr;
 }
 
 }  // namespace Tessel

@@ -40,9 +40,9 @@ class FreeTypeFont : public CFontMPI::Font {
                         static_cast<short>(m.height >> 6), static_cast<short>(m.max_advance >> 6)};
   }
 
-  tRect StringRect(const CString& text) override {
+  tRect LineRect(const CString& line) override {
     int pen = 0, top = 0, bottom = 0;
-    for (gunichar c : text) {
+    for (gunichar c : line) {
       const Glyph* g = glyph(c);
       if (!g) continue;
       if (g->ink) {
@@ -54,16 +54,19 @@ class FreeTypeFont : public CFontMPI::Font {
     return tRect{0, static_cast<short>(pen), static_cast<short>(top), static_cast<short>(bottom)};
   }
 
-  int Draw(const CString& text, int x, int baseline, const tFontSurf& surface, uint32_t argb) override {
-    for (gunichar c : text) {
+  int DrawLine(const CString& line, GlyphPlot& plot) override {
+    int pen = 0;
+    for (gunichar c : line) {
       const Glyph* g = glyph(c);
       if (!g) continue;
       for (int row = 0; row < g->rows; ++row)
-        for (int column = 0; column < g->width; ++column)
-          Blend(surface, x + g->left + column, baseline - g->top + row, g->coverage[row * g->width + column], argb);
-      x += g->advance;
+        for (int column = 0; column < g->width; ++column) {
+          const int coverage = g->coverage[row * g->width + column];
+          if (coverage > 0) plot.Plot(pen + g->left + column, row - g->top, coverage);
+        }
+      pen += g->advance;
     }
-    return x;
+    return pen;
   }
 
  private:
@@ -106,17 +109,6 @@ std::unique_ptr<CFontMPI::Font> LoadFreeType(std::string bytes, int size) {
   std::unique_ptr<FreeTypeFont> font(new FreeTypeFont(std::move(bytes)));
   if (!font->Open(size)) return nullptr;
   return font;
-}
-
-void Blend(const tFontSurf& surface, int x, int y, int coverage, uint32_t argb) {
-  if (x < 0 || y < 0 || x >= surface.width || y >= surface.height || coverage <= 0) return;
-  const int alpha = coverage * static_cast<int>(argb >> 24) / 255;
-  unsigned char* p = surface.buffer + static_cast<size_t>(y) * surface.pitch + static_cast<size_t>(x) * 4;
-  if (alpha < p[3]) return;
-  p[0] = static_cast<unsigned char>(argb >> 16);
-  p[1] = static_cast<unsigned char>(argb >> 8);
-  p[2] = static_cast<unsigned char>(argb);
-  p[3] = static_cast<unsigned char>(alpha);
 }
 
 }  // namespace font_host

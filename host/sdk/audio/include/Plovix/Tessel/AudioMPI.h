@@ -59,6 +59,9 @@ class TESSEL_API CAudioMPI {
   tErrType SetAudioEventListener(unsigned long id, IEventListener* listener);
   tErrType SetPriorityPolicy(tAudioPriorityPolicy policy);
   tErrType SetSpeakerEqualizer(unsigned char enable);
+  // The volume every sound plays at, 0 to 100; one for the whole device.
+  tErrType SetMasterVolume(unsigned char volume);
+  unsigned char GetMasterVolume() const;
 
  private:
   const IEventListener* mListener;

@@ -64,6 +64,13 @@ class TESSEL_API CDisplayMPI {
   tErrType SetAutoRotation(unsigned char enable);
   // Turns the layer's picture to an orientation (0 to 3, quarter turns).
   tErrType SetOrientation(tDisplayHandle handle, int orientation);
+  // Panel settings of a screen (display 0 on the device).
+  tErrType SetBrightness(unsigned long screen, signed char brightness);
+  tErrType SetContrast(unsigned long screen, signed char contrast);
+  tErrType SetBacklight(unsigned long screen, signed char backlight);
+  signed char GetBrightness(unsigned long screen) const;
+  signed char GetContrast(unsigned long screen) const;
+  signed char GetBacklight(unsigned long screen) const;
 };
 
 }  // namespace Tessel

@@ -1,0 +1,155 @@
+// CTollgate: the menu loop, the event listener and the dispatch of key combinations.
+#include "dispatcher/Tollgate.h"
+
+#include "Plovix/Tessel/ButtonMPI.h"
+#include "Plovix/Tessel/PowerMPI.h"
+#include "globals/Globals.h"
+#include "protocol/TollgateEvents.h"
+#include "pxos/CommandRunner.h"
+#include "tests/ButtonTest.h"
+#include "util/Util.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+enum Row { kNone, kTest, kGpio, kBacklight, kValidate, kSpecial, kNotCipTest, kVolume, kQuit };
+struct Dispatch {
+  unsigned long keys[2];
+  Row row;
+  int index;  // the test's slot
+};
+// Both key names of a row count on every board.
+const Dispatch kTable[] = {
+    {{0x1, 0x1}, kTest, 0},          {{0x2, 0x2}, kTest, 1},          {{0x8, 0x8}, kTest, 2},
+    {{0x4, 0x4}, kTest, 3},          {{0x11, 0x8001}, kGpio, 4},      {{0x12, 0x8002}, kBacklight, 9},
+    {{0x18, 0x8008}, kValidate, -1}, {{0x14, 0x8004}, kSpecial, 10},  {{0x21, 0x4001}, kNotCipTest, 6},
+    {{0x22, 0x4002}, kTest, 7},      {{0x28, 0x4008}, kNotCipTest, 8}, {{0x24, 0x4004}, kNotCipTest, 6},
+    {{0x100, 0x10000}, kVolume, -1}, {{0xc000, 0xc000}, kQuit, -1},
+};
+}  // namespace
+
+void CTollgate::Activate() {
+  debug_.DebugOut(kDbgLvlVerbose, "ENTERING MAIN ACTIVATION");
+  ClearDisplay();
+  debug_.DebugOut(kDbgLvlVerbose, "ENTERING MAIN MENU DISPLAY");
+  GetDisplayStr();
+  DisplayMainMenu();
+  display_.Invalidate(0, nullptr);
+  debug_.DebugOut(kDbgLvlVerbose, "EXITING MAIN MENU DISPLAY");
+  events_.RegisterEventListener(this, 0);
+  debug_.DebugOut(kDbgLvlVerbose, "App path: %s \n", CUtil::GetAppPath().c_str());
+  while (!quit_) {
+    const unsigned long keys = pendingButtons_.exchange(0);
+    if (keys != 0) {
+      kernel_.TaskSleep(1);
+      ProcessButtonEvent(keys);
+    }
+    kernel_.TaskSleep(1);
+  }
+  if (powerOffOnQuit_) {
+    debug_.DebugOut(kDbgLvlVerbose, "Shutting down ...n");
+    if (pxos::System("sync") != 0) debug_.DebugOut(kDbgLvlImportant, "Error! Unable to sync command\n");
+    if (pxos::System("poweroff") != 0) debug_.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+  }
+}
+
+void CTollgate::Deactivate() { events_.UnregisterEventListener(this); }
+
+// Every factory listener lets the event go on: the dispatcher stays registered while a test
+// listens to the same keys.
+tEventStatus CTollgate::Notify(const IEventMessage& msg) {
+  const tEventType type = msg.GetEventType();
+  lastEventType_ = static_cast<uint32_t>(type);
+  if (type == kPowerStateChanged && static_cast<const CPowerMessage&>(msg).GetPowerState() == kPowerShutdown) {
+    pxos::System("sync");
+    debug_.DebugOut(kDbgLvlVerbose, "\n\n\n\nPowerDown event received. \n\n\n\n\n");
+    pxos::System("poweroff");
+  }
+  if (testRunning_) {
+    if (type == kEndOfTest) debug_.DebugOut(kDbgLvlVerbose, "kEndOfTest = 0x%x \n", static_cast<unsigned>(type));
+    return kEventStatusOK;
+  }
+  // Only button events carry keys: a power event read as one would start a test.
+  if (type != kButtonStateChanged) return kEventStatusOK;
+  const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
+  buttonState_ = static_cast<uint32_t>(data.buttonState);
+  buttonTransition_ = static_cast<uint32_t>(data.buttonTransition);
+  if ((data.buttonState & data.buttonTransition) != 0)
+    pendingButtons_ = static_cast<uint32_t>(data.buttonState & ~0x3000ul);
+  return kEventStatusOK;
+}
+
+void CTollgate::ProcessButtonEvent(unsigned long combination) {
+  if (validateResultShown_) {
+    if (combination == 0x100 || combination == 0x10000) {
+      validateResultShown_ = false;
+      TerminateTest();
+    } else if (combination == 0xc000) {
+      CUtil::MakeSolidColor(surface_.width, surface_.height, surface_.pitch, surface_.buffer, 0xffffffff, 0);
+      display_.Invalidate(0, nullptr);
+      if (pxos::System("sync") != 0) {
+        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to sync command\n");
+      } else if (pxos::System("poweroff") != 0) {
+        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+      }
+    }
+    return;
+  }
+  const Dispatch* row = nullptr;
+  for (const Dispatch& d : kTable)
+    if (combination == d.keys[0] || combination == d.keys[1]) row = &d;
+  if (row == nullptr) return;
+  const bool keyNames = gPlatformFamily == 2 || gPlatformFamily == 3;
+  switch (row->row) {
+    case kGpio:
+      if (gSD_Boot != 0 && !keyNames) return;
+      break;
+    case kBacklight:
+      if (gVestrimaCIP != 0 || !mfgModeAvailable_) return;
+      break;
+    case kValidate:
+      if (gVestrimaCIP != 0) return;
+      ExecValidateBaseROM();
+      validateResultShown_ = true;
+      return;
+    case kSpecial:
+      debug_.DebugOut(kDbgLvlVerbose, "****** Special Commands Pressed \n");
+      break;
+    case kNotCipTest:
+      if (gVestrimaCIP != 0) return;
+      break;
+    case kVolume:
+      debug_.DebugOut(kDbgLvlVerbose, "\n\nVolume of current audio %d \n\n", pxos::System("pxd-ctrl get volume"));
+      return;
+    case kQuit:
+      if (pxos::System("sync") == 0) {
+        quit_ = true;
+        powerOffOnQuit_ = true;
+      } else {
+        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+      }
+      return;
+    default:
+      break;
+  }
+  // The tests join here as they are built; until then their combination does nothing.
+  if (row->index == 0) {
+    testRunning_ = true;
+    if (buttonTest_ == nullptr) buttonTest_ = new CButtonTest(displayHandle_, debounce_);
+    activeTest_ = 0;
+    buttonTest_->Activate();
+    TerminateTest();
+  }
+}
+
+void CTollgate::TerminateTest() {
+  testRunning_ = false;
+  if (activeTest_ == 0) {
+    delete buttonTest_;
+    buttonTest_ = nullptr;
+  }
+  activeTest_ = 11;
+  ClearDisplay();
+  DisplayMainMenu();
+  display_.Invalidate(0, nullptr);
+}

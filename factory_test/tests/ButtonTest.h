@@ -1,0 +1,61 @@
+// CButtonTest: every key pressed once, counted on screen and across runs in
+// "/mfgdata/button.counts"; in hwqa mode ("/mfgdata/hwqa") holding A and B resets the counts.
+#pragma once
+#include <cstdint>
+#include <mutex>
+
+#include "Plovix/Tessel/EventMPI.h"
+#include "protocol/TestProtocol.h"
+
+class CButtonTest : public Plovix::Tessel::IEventListener {
+ public:
+  CButtonTest(void* displayHandle, Cdebounce* debounce);
+  ~CButtonTest() override;
+
+  int Activate();
+  int ProcessButton();
+  Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
+  void Deactivate();
+  void DisplayMenu();
+  void DisplayTestResult(bool passed);
+
+  void AddCounter(int index);
+  static void CounterAscii(int value, char* text);  // four digits and a terminator
+  void RestoreCounters();
+  void SaveCounters();
+  void CBufPut(unsigned long key);
+  bool CBufGet(unsigned long* key);
+  bool CheckTime();
+
+  enum { kCounters = 20, kRingSize = 10 };
+  int Counter(int index) const { return counters_[index]; }
+  bool hwqaMode() const { return hwqaMode_; }
+  bool passed() const { return passed_; }
+  bool multiButton() const { return multiButton_; }
+  unsigned long pressedKeys() const { return pressedKeys_; }
+
+ private:
+  unsigned long CompleteMask() const;
+  bool CountKey(unsigned long key);  // false for a key outside the table
+  void DrawCounted(int row, const char* name, int counter);
+  void PowerOffFromKeys();
+
+  CTestProtocol proto_;
+  std::mutex drawLock_;  // the event thread's multi-button screen against the loop's drawing
+  bool hwqaMode_;
+  unsigned long pressedKeys_;
+  unsigned long currentKey_;
+  unsigned long lastButtonData_;
+  bool multiButton_;
+  bool passed_;
+  bool terminate_;
+  bool abHeld_;
+  uint64_t abStart_;  // SDK clock, microseconds
+  int nextReport_;
+  int counters_[kCounters];
+  std::mutex ringLock_;
+  unsigned long ring_[kRingSize];
+  int ringCount_;
+  int ringWrite_;
+  int ringRead_;
+};

@@ -1,0 +1,178 @@
+// Fakes for the device's own shell commands, answering from the device root.
+#include "pxos/host/DeviceCommands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unistd.h>
+#include <vector>
+
+#include "pxos/FileSystem.h"
+#include "pxos/host/CommandControl.h"
+
+namespace pxos {
+namespace device {
+
+namespace {
+struct DeviceState {
+  std::mutex lock;
+  bool off = false;
+  int syncs = 0;
+  int volume = -1;
+  int backlight = -1;
+  int mfgMode = -1;
+  std::map<std::string, int> blank;
+  std::map<std::string, std::pair<int, int>> failures;  // family -> (times left, exit code)
+  std::function<void()> powerOffHook;
+};
+DeviceState& State() {
+  static DeviceState* state = new DeviceState;  // lives until exit; fakes run on any thread
+  return *state;
+}
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+bool IsNumber(const std::string& text) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  strtol(text.c_str(), &end, 10);
+  return *end == '\0';
+}
+
+const int kUsage = 2;      // exit code of a malformed line
+const int kNotFound = 127;  // the shell's "not found"
+
+// Installs one family: a scripted failure first, else the answer under the state's lock.
+void Family(const std::string& prefix, std::function<int(DeviceState&, const std::vector<std::string>&)> answer) {
+  commands::InstallFake(prefix, [prefix, answer](const std::string& line) {
+    DeviceState& s = State();
+    std::unique_lock<std::mutex> g(s.lock);
+    auto it = s.failures.find(prefix);
+    if (it != s.failures.end() && it->second.first > 0) {
+      --it->second.first;
+      return commands::ExitStatus(it->second.second);
+    }
+    return commands::ExitStatus(answer(s, Words(line)));
+  });
+}
+
+// "echo N > /abs/path": writes "N\n" to the file of the device root; the folder must exist.
+int Echo(const std::vector<std::string>& w) {
+  if (w.size() != 4 || w[2] != ">" || w[3].empty() || w[3][0] != '/') return kUsage;
+  const std::string& path = w[3];
+  const std::string folder = path.substr(0, path.rfind('/'));
+  struct stat st;
+  if (!folder.empty() && (pxos::Stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return 1;
+  FILE* f = pxos::Fopen(path.c_str(), "w");
+  if (f == nullptr) return 1;
+  const bool ok = fprintf(f, "%s\n", w[1].c_str()) > 0;
+  return (fclose(f) == 0 && ok) ? 0 : 1;
+}
+}  // namespace
+
+void InstallDeviceCommands() {
+  {
+    DeviceState& s = State();
+    std::lock_guard<std::mutex> g(s.lock);
+    s.off = false;
+    s.syncs = 0;
+    s.volume = s.backlight = s.mfgMode = -1;
+    s.blank.clear();
+    s.failures.clear();
+  }
+  Family("sync", [](DeviceState& s, const std::vector<std::string>& w) {
+    if (w.size() != 1) return kUsage;
+    ++s.syncs;
+    return 0;
+  });
+  commands::InstallFake("poweroff", [](const std::string& line) {
+    DeviceState& s = State();
+    std::function<void()> hook;
+    {
+      std::lock_guard<std::mutex> g(s.lock);
+      auto it = s.failures.find("poweroff");
+      if (it != s.failures.end() && it->second.first > 0) {
+        --it->second.first;
+        return commands::ExitStatus(it->second.second);
+      }
+      if (Words(line).size() != 1) return commands::ExitStatus(kUsage);
+      s.off = true;
+      hook = s.powerOffHook;
+    }
+    if (hook) hook();
+    return 0;
+  });
+  Family("pxd-ctrl ", [](DeviceState& s, const std::vector<std::string>& w) {
+    if (w.size() == 4 && w[1] == "set" && IsNumber(w[3]) && (w[2] == "volume" || w[2] == "backlight")) {
+      (w[2] == "volume" ? s.volume : s.backlight) = atoi(w[3].c_str());
+      return 0;
+    }
+    if (w.size() == 3 && w[1] == "get" && (w[2] == "volume" || w[2] == "backlight")) return 0;
+    return kUsage;
+  });
+  Family("fbctrl ", [](DeviceState& s, const std::vector<std::string>& w) {
+    if (w.size() != 5 || w[2] != "set" || w[3] != "blank" || !IsNumber(w[4])) return kUsage;
+    s.blank[w[1]] = atoi(w[4].c_str());
+    return 0;
+  });
+  Family("echo ", [](DeviceState&, const std::vector<std::string>& w) { return Echo(w); });
+  Family("/usr/bin/mfgmode.sh", [](DeviceState& s, const std::vector<std::string>& w) {
+    if (w.size() != 2 || !IsNumber(w[1])) return kUsage;
+    if (pxos::Access("/usr/bin/mfgmode.sh", X_OK) != 0) return kNotFound;
+    s.mfgMode = atoi(w[1].c_str());
+    return 0;
+  });
+}
+
+void FailCommand(const std::string& prefix, int times, int code) {
+  std::lock_guard<std::mutex> g(State().lock);
+  std::string family = prefix;
+  if (family == "pxd-ctrl" || family == "fbctrl" || family == "echo") family += ' ';
+  State().failures[family] = {times, code};
+}
+
+bool PoweredOff() {
+  std::lock_guard<std::mutex> g(State().lock);
+  return State().off;
+}
+
+void OnPowerOff(std::function<void()> hook) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().powerOffHook = std::move(hook);
+}
+
+int Syncs() {
+  std::lock_guard<std::mutex> g(State().lock);
+  return State().syncs;
+}
+
+int DaemonVolume() {
+  std::lock_guard<std::mutex> g(State().lock);
+  return State().volume;
+}
+
+int DaemonBacklight() {
+  std::lock_guard<std::mutex> g(State().lock);
+  return State().backlight;
+}
+
+int FramebufferBlank(const std::string& device) {
+  std::lock_guard<std::mutex> g(State().lock);
+  auto it = State().blank.find(device);
+  return it == State().blank.end() ? -1 : it->second;
+}
+
+int MfgModeSet() {
+  std::lock_guard<std::mutex> g(State().lock);
+  return State().mfgMode;
+}
+
+}  // namespace device
+}  // namespace pxos

@@ -1,0 +1,109 @@
+// The whole program in this process on the virtual clock: start-up, base validation, the
+// power-down event, a failing sync cancelling the quit, and the power-off that ends it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "DeviceRootEnvironment.h"
+#include "FactoryTestSupport.h"
+#include "Plovix/Tessel/ButtonMPI.h"
+#include "Plovix/Tessel/Host/ButtonsControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
+#include "Plovix/Tessel/Host/FontControl.h"
+#include "Plovix/Tessel/PowerMPI.h"
+#include "app/TollgateMain.h"
+#include "pxos/host/CommandControl.h"
+#include "pxos/host/DeviceCommands.h"
+
+using namespace Plovix::Tessel;
+using pxos::commands::ExitStatus;
+using pxos::commands::InstallFake;
+
+namespace {
+int Count(const std::vector<std::string>& lines, const std::string& line) {
+  return static_cast<int>(std::count(lines.begin(), lines.end(), line));
+}
+
+class TollgateProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    factorytest::LayProgram();
+    pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n");
+    pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
+    pxtest::WriteFile("/tmp/ValidateNANDResult", "PASS\n");
+    InstallFake(" dmesg | grep BMA222", [](const std::string&) { return 0; });
+    InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
+    InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
+    InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [](const std::string&) { return 0; });
+    Host::FreezeClock(0);
+  }
+  void TearDown() override { Host::UnfreezeClock(); }
+  // Keys pressed one after the other and held, then all released.
+  void Chord(std::vector<unsigned long> keys, uint64_t at) {
+    unsigned long held = 0;
+    for (unsigned long k : keys) {
+      held |= k;
+      Host::InjectButton(held, k, Host::AtMSecs(at++));
+    }
+    Host::InjectButton(0, held, Host::AtMSecs(at));
+  }
+  int Run() {
+    char argv0[] = "/PX/Base/Tollgate/Tollgate";
+    char* argv[] = {argv0, nullptr};
+    return TollgateMain(1, argv);
+  }
+};
+}  // namespace
+
+TEST_F(TollgateProgram, ValidatesThenPowersOffOnBothVolumeKeys) {
+  Chord({kButtonA, kButtonLeft}, 10);   // base validation
+  Chord({kButtonRight}, 20);            // ignored on the result screen
+  Chord({kButtonHome}, 30);             // back to the menu
+  pxos::device::FailCommand("sync", 1);
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, 40);  // sync fails: the menu stays
+  Chord({kButtonVolumeDown, kButtonVolumeUp}, 50);
+  EXPECT_EQ(0, Run());
+  EXPECT_TRUE(pxos::device::PoweredOff());
+  const auto lines = pxos::commands::Recorded();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ("fbctrl /dev/fb1 set blank 1", lines[0]);
+  EXPECT_EQ("pxd-ctrl set volume 0", lines[1]);
+  EXPECT_EQ(1, Count(lines, "/PX/Base/Tollgate/ValidateBase.sh"));
+  EXPECT_EQ(3, Count(lines, "sync"));  // failed, quit, before the power-off
+  EXPECT_EQ("poweroff", lines.back());
+  EXPECT_EQ(1, pxos::device::FramebufferBlank("/dev/fb0"));
+}
+
+TEST_F(TollgateProgram, PowerDownEventPowersOffFromTheEventThread) {
+  Host::Inject(CPowerMessage(kPowerBattery), Host::AtMSecs(5));  // no keys in a power event
+  Host::Inject(CPowerMessage(kPowerShutdown), Host::AtMSecs(10));
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, 20);
+  EXPECT_EQ(0, Run());
+  const auto lines = pxos::commands::Recorded();
+  EXPECT_EQ(2, Count(lines, "poweroff"));
+  EXPECT_EQ(0, Count(lines, "/PX/Base/Tollgate/ValidateBase.sh"));
+}
+
+TEST_F(TollgateProgram, UpRunsTheButtonTestAndAPowerDownDuringItPowersOff) {
+  pxtest::MakeDirs("/mfgdata");
+  Chord({kButtonUp}, 10);  // the button test
+  uint64_t at = 20;
+  for (unsigned long key : {0x1ul, 0x2ul, 0x4ul, 0x8ul, 0x10ul, 0x20ul, 0x40ul, 0x80ul, 0x100ul, 0x200ul, 0x400ul,
+                            0x8000ul, 0x4000ul}) {
+    Chord({key}, at);
+    at += 10;
+  }
+  Host::Inject(CPowerMessage(kPowerShutdown), Host::AtMSecs(at));  // reaches the dispatcher during the test
+  Chord({kButtonMenu}, at + 10);                                   // ends the passed test
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, at + 30);
+  EXPECT_EQ(0, Run());
+  bool passed = false;
+  for (const auto& d : Host::FontDraws()) passed |= d.text == "TEST PASSED";
+  EXPECT_TRUE(passed);
+  const auto lines = pxos::commands::Recorded();
+  EXPECT_EQ(2, Count(lines, "poweroff"));
+  EXPECT_EQ(std::string("1\n"), pxtest::ReadFile("/mfgdata/button.counts").substr(0, 2));
+}

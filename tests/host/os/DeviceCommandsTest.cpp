@@ -1,0 +1,61 @@
+// The fakes of the device's own commands, answering from the device root.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "DeviceRootEnvironment.h"
+#include "pxos/CommandRunner.h"
+#include "pxos/host/CommandControl.h"
+#include "pxos/host/DeviceCommands.h"
+
+using pxos::System;
+using pxos::commands::ExitStatus;
+namespace device = pxos::device;
+
+TEST(DeviceCommands, EchoWritesTheDeviceFile) {
+  device::InstallDeviceCommands();
+  pxtest::MakeDirs("/sys/class/backlight/px2000-pwm-bl");
+  EXPECT_EQ(0, System("echo 511 > /sys/class/backlight/px2000-pwm-bl/brightness"));
+  EXPECT_EQ("511\n", pxtest::ReadFile("/sys/class/backlight/px2000-pwm-bl/brightness"));
+  EXPECT_EQ(ExitStatus(1), System("echo 1 > /sys/no/such/folder/value"));
+  EXPECT_EQ(ExitStatus(2), System("echo 1 >> /tmp/x"));
+  EXPECT_EQ(ExitStatus(2), System("echo 1 > relative"));
+}
+
+TEST(DeviceCommands, DaemonFramebufferAndModeScript) {
+  device::InstallDeviceCommands();
+  EXPECT_EQ(-1, device::DaemonVolume());
+  EXPECT_EQ(0, System("pxd-ctrl set volume 0"));
+  EXPECT_EQ(0, System("pxd-ctrl set backlight 3"));
+  EXPECT_EQ(0, System("pxd-ctrl get volume"));
+  EXPECT_EQ(ExitStatus(2), System("pxd-ctrl set volume loud"));
+  EXPECT_EQ(0, device::DaemonVolume());
+  EXPECT_EQ(3, device::DaemonBacklight());
+  EXPECT_EQ(0, System("fbctrl /dev/fb1 set blank 1"));
+  EXPECT_EQ(1, device::FramebufferBlank("/dev/fb1"));
+  EXPECT_EQ(-1, device::FramebufferBlank("/dev/fb0"));
+  EXPECT_EQ(ExitStatus(127), System("/usr/bin/mfgmode.sh 2"));  // not in this device image
+  pxtest::WriteFile("/usr/bin/mfgmode.sh", "#!/bin/sh\n");
+  chmod(pxtest::Host("/usr/bin/mfgmode.sh").c_str(), 0755);
+  EXPECT_EQ(0, System("/usr/bin/mfgmode.sh 2"));
+  EXPECT_EQ(2, device::MfgModeSet());
+}
+
+TEST(DeviceCommands, SyncPoweroffAndScriptedFailures) {
+  device::InstallDeviceCommands();
+  int hooks = 0;
+  device::OnPowerOff([&hooks] { ++hooks; });
+  device::FailCommand("sync", 2, 5);
+  EXPECT_EQ(ExitStatus(5), System("sync"));
+  EXPECT_EQ(ExitStatus(5), System("sync"));
+  EXPECT_EQ(0, System("sync"));
+  EXPECT_EQ(1, device::Syncs());
+  device::FailCommand("poweroff", 1);
+  EXPECT_NE(0, System("poweroff"));
+  EXPECT_FALSE(device::PoweredOff());
+  EXPECT_EQ(0, System("poweroff"));
+  EXPECT_TRUE(device::PoweredOff());
+  EXPECT_EQ(1, hooks);
+  device::OnPowerOff(nullptr);
+  EXPECT_EQ(0, pxos::commands::UnknownCount());
+}
