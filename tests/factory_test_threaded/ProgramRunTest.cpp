@@ -35,7 +35,7 @@ class TollgateProgram : public ::testing::Test {
     pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
     pxtest::WriteFile("/tmp/ValidateNANDResult", "PASS\n");
     InstallFake(" dmesg | grep BMA222", [](const std::string&) { return 0; });
-    InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
+    InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return 0; });
     InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
     InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [](const std::string&) { return 0; });
     Host::FreezeClock(0);

@@ -23,7 +23,7 @@ class TollgateDispatcher : public ::testing::Test {
     factorytest::LayProgram();
     pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n_DebugLevel=5;\n");
     InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
-    InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
+    InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return 0; });
     InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
     InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [this](const std::string&) { return validateStatus_; });
   }
@@ -127,7 +127,7 @@ TEST_F(TollgateDispatcher, MenuLayoutsLeaveOutRowsAndPackTheRest) {
   CTollgate tollgate;
   ASSERT_EQ(0, tollgate.Init());
   InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return 0; });  // SD boot
-  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return ExitStatus(1); });
+  InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return ExitStatus(1); });
   Host::ClearFontDraws();
   tollgate.DisplayMainMenu();
   auto draws = Host::FontDraws();
