@@ -19,7 +19,9 @@ std::string InstallDeviceImage(const std::string& image, const std::string& patt
        it.increment(ec)) {
     const fs::path rel = fs::relative(it->path(), image, ec);
     if (it->path().filename() == ".keep") continue;
-    if (it->is_symlink()) {  // links stay links ("/proc/self/exe" names a logical path)
+    // A link to a logical device path ("/proc/self/exe" names the program) stays a link; a
+    // link to a file of this machine is copied as that file.
+    if (it->is_symlink() && !fs::exists(it->path())) {
       fs::create_directories((root / rel).parent_path(), ec);
       if (!ec) fs::copy_symlink(it->path(), root / rel, ec);
     } else if (it->is_directory()) {
