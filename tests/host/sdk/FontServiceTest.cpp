@@ -50,17 +50,17 @@ TEST_F(FontService, LoadsByNameFromTheResourcePath) {
   ASSERT_NE(kInvalidFontHndl, font);
   EXPECT_NE(kInvalidFontHndl, font_.LoadFont("/fonts/Sans.ttf", 20));  // an absolute path as it is
   tFontMetrics m = {};
-  ASSERT_EQ(kNoErr, font_.GetFontMetrics(&m));
+  ASSERT_TRUE(font_.GetFontMetrics(&m));
   EXPECT_GT(m.height, 20);
   EXPECT_TRUE(font_.SelectFont(font));
-  ASSERT_EQ(kNoErr, font_.GetFontMetrics(&m));
+  ASSERT_TRUE(font_.GetFontMetrics(&m));
   EXPECT_GT(m.ascent, 0);
   EXPECT_LT(m.descent, 0);
   EXPECT_GT(m.advance, 0);
-  EXPECT_EQ(kNoErr, font_.UnloadFont(font));
+  EXPECT_TRUE(font_.UnloadFont(font));
   EXPECT_FALSE(font_.SelectFont(font));
   int x = 0, y = 0;
-  EXPECT_FALSE(font_.DrawString("A", x, y, &surface_));  // nothing selected any more
+  EXPECT_FALSE(font_.DrawString("A", x, y, &surface_, 0));  // nothing selected any more
 }
 
 TEST_F(FontService, DrawsInItsColourWithinTheSurface) {
@@ -69,7 +69,7 @@ TEST_F(FontService, DrawsInItsColourWithinTheSurface) {
   font_.GetFontMetrics(&m);
   font_.SetFontColor(0xff00ff00);
   int x = 10, y = 5;
-  ASSERT_TRUE(font_.DrawString("Hi\nHi", x, y, &surface_));
+  ASSERT_TRUE(font_.DrawString("Hi\nHi", x, y, &surface_, 0));
   EXPECT_EQ(5 + m.height, y);  // the second line
   tRect rect = {};
   font_.GetStringRect("Hi", &rect);
@@ -93,7 +93,7 @@ TEST_F(FontService, DrawsInItsColourWithinTheSurface) {
   for (int sx : xs)
     for (int sy : ys) {
       int cx = sx, cy = sy;
-      EXPECT_TRUE(font_.DrawString("WWW", cx, cy, &surface_));
+      EXPECT_TRUE(font_.DrawString("WWW", cx, cy, &surface_, 0));
     }
 }
 
@@ -102,7 +102,7 @@ TEST_F(FontService, RotationTurnsTheTextAroundItsPosition) {
   EXPECT_EQ(kInvalidParamErr, font_.SetFontRotation(4));
   ASSERT_EQ(kNoErr, font_.SetFontRotation(1));  // a quarter turn counter-clockwise: reads upward
   int x = 40, y = 70;
-  ASSERT_TRUE(font_.DrawString("Long", x, y, &surface_));
+  ASSERT_TRUE(font_.DrawString("Long", x, y, &surface_, 0));
   EXPECT_EQ(40, x);
   EXPECT_LT(y, 70);  // the pen went up
   int left, top, right, bottom;

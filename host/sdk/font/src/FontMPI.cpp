@@ -118,15 +118,15 @@ tFontHndl CFontMPI::LoadFont(const CPath& name, tFontProp prop) {
   return handle;
 }
 
-tErrType CFontMPI::UnloadFont(tFontHndl font) {
+bool CFontMPI::UnloadFont(tFontHndl font) {
   FontState& s = Fonts();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.fonts.find(font);
-  if (it == s.fonts.end()) return kInvalidParamErr;
+  if (it == s.fonts.end()) return false;
   FT_Done_Face(it->second.face);
   s.fonts.erase(it);
   if (mFont == font) mFont = kInvalidFontHndl;
-  return kNoErr;
+  return true;
 }
 
 bool CFontMPI::SelectFont(tFontHndl font) {
@@ -136,15 +136,12 @@ bool CFontMPI::SelectFont(tFontHndl font) {
   return true;
 }
 
-tErrType CFontMPI::SetFontAttr(const tFontAttr& attr) {
+bool CFontMPI::SetFontAttr(tFontAttr attr) {
   mAttr = attr;
-  return kNoErr;
+  return true;
 }
 
-tErrType CFontMPI::GetFontAttr(tFontAttr& attr) const {
-  attr = mAttr;
-  return kNoErr;
-}
+tFontAttr CFontMPI::GetFontAttr() const { return mAttr; }
 
 tErrType CFontMPI::SetFontColor(unsigned long color) {
   mAttr.color = color & 0xFFFFFFFFul;
@@ -161,24 +158,24 @@ tErrType CFontMPI::SetFontRotation(unsigned int rotation) {
 
 unsigned int CFontMPI::GetFontRotation() const { return mRotation; }
 
-tErrType CFontMPI::GetFontMetrics(tFontMetrics* metrics) const {
+bool CFontMPI::GetFontMetrics(tFontMetrics* metrics) const {
   FontState& s = Fonts();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.fonts.find(mFont);
-  if (metrics == nullptr || it == s.fonts.end()) return kInvalidParamErr;
+  if (metrics == nullptr || it == s.fonts.end()) return false;
   const FT_Size_Metrics& m = it->second.face->size->metrics;
   metrics->ascent = static_cast<short>(m.ascender >> 6);
   metrics->descent = static_cast<short>(m.descender >> 6);
   metrics->height = static_cast<short>(m.height >> 6);
   metrics->advance = static_cast<short>(m.max_advance >> 6);
-  return kNoErr;
+  return true;
 }
 
-tErrType CFontMPI::GetStringRect(const Glib::ustring& text, tRect* rect) const {
+bool CFontMPI::GetStringRect(const CString& text, tRect* rect) const {
   FontState& s = Fonts();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.fonts.find(mFont);
-  if (rect == nullptr || it == s.fonts.end()) return kInvalidParamErr;
+  if (rect == nullptr || it == s.fonts.end()) return false;
   FT_Face face = it->second.face;
   const int height = static_cast<int>(face->size->metrics.height >> 6);
   int width = 0, line = 0, lines = 1;
@@ -195,10 +192,10 @@ tErrType CFontMPI::GetStringRect(const Glib::ustring& text, tRect* rect) const {
   rect->top = 0;
   rect->right = static_cast<int16_t>(width);
   rect->bottom = static_cast<int16_t>(height * lines);
-  return kNoErr;
+  return true;
 }
 
-bool CFontMPI::DrawString(const Glib::ustring& text, int& x, int& y, tFontSurf* surface, bool /*wrap*/) {
+bool CFontMPI::DrawString(const CString& text, int& x, int& y, tFontSurf* surface, unsigned long /*flags*/) {
   FontState& s = Fonts();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.fonts.find(mFont);

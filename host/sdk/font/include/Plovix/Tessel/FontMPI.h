@@ -6,24 +6,24 @@
 namespace Plovix {
 namespace Tessel {
 
+typedef Glib::ustring CString;
 typedef unsigned long tFontHndl;  // 0: no font
 const tFontHndl kInvalidFontHndl = 0;
 
 struct tFontProp {
-  unsigned long version;
-  unsigned char size;  // pixels
-  unsigned long encoding;
-  unsigned long useEncoding;
+  unsigned short version;
+  unsigned char size;      // pixels
+  unsigned long encoding;  // 0: UTF-8
+  unsigned long reserved;
 };
 
 struct tFontAttr {
-  unsigned long version;
+  unsigned short version;
   unsigned long color;  // 0xAARRGGBB
   unsigned char antialias;
   unsigned char kern;
   unsigned char underline;
   unsigned char reserved;
-  unsigned long direction;
 };
 
 // Of the selected font, in pixels: descent is negative; height is the line pitch.
@@ -40,7 +40,7 @@ struct tFontSurf {
   int height;
   int pitch;  // bytes
   unsigned char* buffer;
-  int format;
+  unsigned long format;
 };
 
 class TESSEL_API CFontMPI {
@@ -55,24 +55,24 @@ class TESSEL_API CFontMPI {
   // Loads and selects a font; 0 when the file is missing or not a font.
   tFontHndl LoadFont(const CPath& name, tFontProp prop);
   tFontHndl LoadFont(const CPath& name, unsigned char size);
-  tErrType UnloadFont(tFontHndl font);
+  bool UnloadFont(tFontHndl font);
   bool SelectFont(tFontHndl font);  // false for an unknown handle
 
-  tErrType SetFontAttr(const tFontAttr& attr);
-  tErrType GetFontAttr(tFontAttr& attr) const;
+  bool SetFontAttr(tFontAttr attr);
+  tFontAttr GetFontAttr() const;
   tErrType SetFontColor(unsigned long color);
   unsigned long GetFontColor() const;
   // Quarter turns counter-clockwise around the drawing position, 0 to 3.
   tErrType SetFontRotation(unsigned int rotation);
   unsigned int GetFontRotation() const;
 
-  tErrType GetFontMetrics(tFontMetrics* metrics) const;
+  bool GetFontMetrics(tFontMetrics* metrics) const;  // false without a selected font
   // The box the text covers when drawn at (0, 0), y downward, top at 0.
-  tErrType GetStringRect(const Glib::ustring& text, tRect* rect) const;
+  bool GetStringRect(const CString& text, tRect* rect) const;
 
   // Draws the text with its top-left at (x, y), clipped to the surface; '\n' starts a new line
   // below. x and y are left at the end of the text. False without a selected font or surface.
-  bool DrawString(const Glib::ustring& text, int& x, int& y, tFontSurf* surface, bool wrap = false);
+  bool DrawString(const CString& text, int& x, int& y, tFontSurf* surface, unsigned long flags);
 
  private:
   tFontHndl mFont;
