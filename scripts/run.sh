@@ -5,4 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-exec build/host/px-launcher host/device_image
+build/host/px-launcher host/device_image
+# The factory program on a fresh device root, played by the device image's session
+# (host/device_image/usr/share/tollgate/session.txt); its screens go to build/factory-screens.
+exec build/host/tollgate-session host/device_image /usr/share/tollgate/session.txt build/factory-screens

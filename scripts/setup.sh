@@ -19,7 +19,7 @@ packages=(
   flex bison
   ffmpeg libavcodec-dev libavutil-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
-  libpng-dev libjpeg62-turbo-dev libfreetype-dev libcurl4-openssl-dev
+  libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core libcurl4-openssl-dev
   libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
   # The host device's default font file; TurboJPEG as the JPEG oracle of the media player's tests.

@@ -52,7 +52,7 @@ void CTollgate::DisplayLine(unsigned long color, int line, Glib::ustring text) {
   font_.GetFontMetrics(&metrics_);
   font_.SetFontColor(color);
   int x = 0, y = line * metrics_.height;
-  font_.DrawString(text, x, y, &surface_);
+  font_.DrawString(text, x, y, &surface_, 0);
   display_.Invalidate(0, nullptr);
 }
 

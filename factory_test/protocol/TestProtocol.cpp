@@ -43,9 +43,7 @@ bool CTestProtocol::PrepareScreen(int fontSize) {
     return false;
   }
   font.LoadFont("Verdana.ttf", static_cast<unsigned char>(fontSize));
-  tFontAttr attr = {};
-  font.GetFontAttr(attr);
-  font.SetFontAttr(attr);
+  font.SetFontAttr(font.GetFontAttr());
   font.GetFontMetrics(&metrics);
   ClearDisplay();
   return true;

@@ -103,10 +103,10 @@ void CButtonTest::DrawCounted(int row, const char* name, int counter) {
   CounterAscii(counter, digits);
   int x = large ? 320 : 160, y = row * proto_.LineHeight();
   proto_.font.SetFontColor(kCounted);
-  proto_.font.DrawString(name, x, y, &proto_.surface);
+  proto_.font.DrawString(name, x, y, &proto_.surface, 0);
   x = large ? 560 : 280;
   y = row * proto_.LineHeight();
-  proto_.font.DrawString(digits, x, y, &proto_.surface);
+  proto_.font.DrawString(digits, x, y, &proto_.surface, 0);
 }
 
 void CButtonTest::DisplayMenu() {
@@ -132,11 +132,11 @@ void CButtonTest::DisplayTestResult(bool passed) {
   pxos::System(kBrightness);
   proto_.font.SetFontColor(passed ? 0xff00ff00 : 0xffff0000);
   int x = gWidth / 3, y = 7 * proto_.LineHeight();
-  proto_.font.DrawString(passed ? "TEST PASSED" : "TEST FAILED", x, y, &proto_.surface);
+  proto_.font.DrawString(passed ? "TEST PASSED" : "TEST FAILED", x, y, &proto_.surface, 0);
   proto_.font.SetFontColor(kInstruction);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * proto_.LineHeight();
-  proto_.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &proto_.surface);
+  proto_.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &proto_.surface, 0);
   proto_.Invalidate();
 }
 
@@ -268,11 +268,11 @@ tEventStatus CButtonTest::Notify(const IEventMessage& msg) {
   proto_.ClearDisplay();
   int x = 0, y = 7 * proto_.LineHeight();
   proto_.font.SetFontColor(kWhite);
-  proto_.font.DrawString("Multiple buttons pressed simultaneously!", x, y, &proto_.surface);
+  proto_.font.DrawString("Multiple buttons pressed simultaneously!", x, y, &proto_.surface, 0);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * proto_.LineHeight();
   proto_.font.SetFontColor(kInstruction);
-  proto_.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &proto_.surface);
+  proto_.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &proto_.surface, 0);
   proto_.Invalidate();
   return kEventStatusOK;
 }

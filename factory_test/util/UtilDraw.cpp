@@ -87,7 +87,7 @@ void CUtil::DisplayLine(CFontMPI& font, tFontSurf& surface, Glib::ustring& text,
   font.GetFontMetrics(&metrics);
   font.SetFontColor(foreground);
   int x = 0, y = line * metrics.height;
-  font.DrawString(text, x, y, &surface);
+  font.DrawString(text, x, y, &surface, 0);
 }
 
 void CUtil::DispError(CFontMPI& font, tFontSurf& surface, Glib::ustring text, int line, unsigned long background,

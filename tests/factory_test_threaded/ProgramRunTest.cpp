@@ -35,18 +35,20 @@ class TollgateProgram : public ::testing::Test {
     pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
     pxtest::WriteFile("/tmp/ValidateNANDResult", "PASS\n");
     InstallFake(" dmesg | grep BMA222", [](const std::string&) { return 0; });
-    InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
+    InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return 0; });
     InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
     InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [](const std::string&) { return 0; });
     Host::FreezeClock(0);
   }
   void TearDown() override { Host::UnfreezeClock(); }
-  // Keys pressed one after the other and held, then all released.
+  // Keys pressed one after the other (3 ms apart, as a hand does it, so the menu loop acts on
+  // each state before the next), held, then all released.
   void Chord(std::vector<unsigned long> keys, uint64_t at) {
     unsigned long held = 0;
     for (unsigned long k : keys) {
       held |= k;
-      Host::InjectButton(held, k, Host::AtMSecs(at++));
+      Host::InjectButton(held, k, Host::AtMSecs(at));
+      at += 3;
     }
     Host::InjectButton(0, held, Host::AtMSecs(at));
   }
@@ -60,11 +62,11 @@ class TollgateProgram : public ::testing::Test {
 
 TEST_F(TollgateProgram, ValidatesThenPowersOffOnBothVolumeKeys) {
   Chord({kButtonA, kButtonLeft}, 10);   // base validation
-  Chord({kButtonRight}, 20);            // ignored on the result screen
-  Chord({kButtonHome}, 30);             // back to the menu
+  Chord({kButtonRight}, 30);            // ignored on the result screen
+  Chord({kButtonHome}, 50);             // back to the menu
   pxos::device::FailCommand("sync", 1);
-  Chord({kButtonVolumeUp, kButtonVolumeDown}, 40);  // sync fails: the menu stays
-  Chord({kButtonVolumeDown, kButtonVolumeUp}, 50);
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, 70);  // sync fails: the menu stays
+  Chord({kButtonVolumeDown, kButtonVolumeUp}, 90);
   EXPECT_EQ(0, Run());
   EXPECT_TRUE(pxos::device::PoweredOff());
   const auto lines = pxos::commands::Recorded();

@@ -38,7 +38,7 @@ class CDummyTest : public IEventListener {
     Glib::ustring title("Dummy Test");
     int x = 0, y = 0;
     proto.font.SetFontColor(0xffffffff);
-    proto.font.DrawString(title, x, y, &proto.surface);
+    proto.font.DrawString(title, x, y, &proto.surface, 0);
     proto.Invalidate();
   }
   void OnButtons(unsigned long keys) {

@@ -6,6 +6,8 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -75,6 +77,43 @@ int Echo(const std::vector<std::string>& w) {
   const bool ok = fprintf(f, "%s\n", w[1].c_str()) > 0;
   return (fclose(f) == 0 && ok) ? 0 : 1;
 }
+// The whole of a device file, "" when it can't be read.
+std::string ReadDeviceFile(const char* path) {
+  std::string text;
+  FILE* f = pxos::Fopen(path, "r");
+  if (f == nullptr) return text;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof(chunk), f)) > 0;) text.append(chunk, n);
+  fclose(f);
+  return text;
+}
+
+bool Executable(const char* path) {
+  struct stat st;
+  return pxos::Stat(path, &st) == 0 && S_ISREG(st.st_mode) && (st.st_mode & 0111) != 0;
+}
+
+const char kAppFolder[] = "/PX/Base/Tollgate/";
+
+// Queries of the board profile in the device root, as grep answers them: 0 found, 1 not.
+void InstallBoardQueries() {
+  Family(" dmesg | grep BMA222", [](DeviceState&, const std::vector<std::string>&) {
+    return ReadDeviceFile("/var/log/dmesg").find("BMA222") != std::string::npos ? 0 : 1;
+  });
+  Family("cat /proc/cmdline | grep -c mmcblk", [](DeviceState&, const std::vector<std::string>&) {
+    return ReadDeviceFile("/proc/cmdline").find("mmcblk") != std::string::npos ? 0 : 1;
+  });
+  Family("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x",
+         [](DeviceState&, const std::vector<std::string>&) { return Executable("/usr/bin/mfgmode.sh") ? 0 : 1; });
+  // The base validation script of the factory program: its verdict line in /tmp.
+  Family(std::string(kAppFolder) + "ValidateBase.sh", [](DeviceState&, const std::vector<std::string>&) {
+    if (!Executable((std::string(kAppFolder) + "ValidateBase.sh").c_str())) return kNotFound;
+    FILE* f = pxos::Fopen("/tmp/ValidateNANDResult", "w");
+    if (f == nullptr) return 1;
+    fputs("PASS: NOR, Mfg and NAND valid\n", f);
+    return fclose(f) == 0 ? 0 : 1;
+  });
+}
 }  // namespace
 
 void InstallDeviceCommands() {
@@ -129,6 +168,7 @@ void InstallDeviceCommands() {
     s.mfgMode = atoi(w[1].c_str());
     return 0;
   });
+  InstallBoardQueries();
 }
 
 void FailCommand(const std::string& prefix, int times, int code) {

@@ -53,6 +53,7 @@ TEST_F(TollgateSysConfig, BoardRevisionAloneLeavesEveryDefault) {
 }
 
 TEST_F(TollgateSysConfig, MissingFileOrBoardRevisionFails) {
+  pxtest::RemoveAll(kFile);
   EXPECT_EQ(1, config_.ReadConfigFile());  // no file at all
   EXPECT_EQ(1, Read("_DebugLevel=3;\n_BoardRevLevel=B3;\n"));  // unquoted: missing
   EXPECT_EQ(3, config_.GetDebugLevel());

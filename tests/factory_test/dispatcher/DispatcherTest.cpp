@@ -23,7 +23,7 @@ class TollgateDispatcher : public ::testing::Test {
     factorytest::LayProgram();
     pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n_DebugLevel=5;\n");
     InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
-    InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
+    InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return 0; });
     InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
     InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [this](const std::string&) { return validateStatus_; });
   }
@@ -127,7 +127,7 @@ TEST_F(TollgateDispatcher, MenuLayoutsLeaveOutRowsAndPackTheRest) {
   CTollgate tollgate;
   ASSERT_EQ(0, tollgate.Init());
   InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return 0; });  // SD boot
-  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return ExitStatus(1); });
+  InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return ExitStatus(1); });
   Host::ClearFontDraws();
   tollgate.DisplayMainMenu();
   auto draws = Host::FontDraws();
@@ -141,6 +141,16 @@ TEST_F(TollgateDispatcher, MenuLayoutsLeaveOutRowsAndPackTheRest) {
   EXPECT_EQ("Press <Vol-Up + Vol-Down> to TURN OFF", draws[11].text);
   EXPECT_EQ(13 * h, draws[11].y);
   EXPECT_EQ(0xff44cc00u, draws[11].color);
+  // Key-name layout on a SLAT board: from row 2, the GPIO row kept despite the SD boot.
+  gPlatformFamily = 2;
+  Host::ClearFontDraws();
+  tollgate.DisplayMainMenu();
+  draws = Host::FontDraws();
+  ASSERT_EQ(1u + 11u + 1u, draws.size());
+  EXPECT_EQ("<Up>............................................................Button Test", draws[1].text);
+  EXPECT_EQ(2 * h, draws[1].y);
+  EXPECT_EQ("<Vol-Up + Up>................................GPIO, Cartridge Tests", draws[5].text);
+  EXPECT_EQ(14 * h, draws[12].y);
 }
 
 TEST_F(TollgateDispatcher, ValidationResultScreenTakesOnlyHomeMenuAndPowerOff) {
@@ -165,4 +175,38 @@ TEST_F(TollgateDispatcher, ValidationResultScreenTakesOnlyHomeMenuAndPowerOff) {
   tollgate.ProcessButtonEvent(0x2);  // the menu now takes keys; the audio test is not built yet
   tollgate.ProcessButtonEvent(0x7);  // three keys: no row
   EXPECT_TRUE(Host::FontDraws().empty());
+}
+
+// The rows this program runs so far, by what they leave in the command record: each key name
+// of a row on both layouts, its condition, and combinations that match no row.
+TEST_F(TollgateDispatcher, DispatchTable) {
+  struct Case {
+    unsigned long keys;
+    int family;
+    int cip;
+    const char* command;  // the first command the combination runs; null: nothing
+  } cases[] = {
+      {0x18, 1, 0, "/PX/Base/Tollgate/ValidateBase.sh"}, {0x8008, 1, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
+      {0x18, 2, 0, "/PX/Base/Tollgate/ValidateBase.sh"}, {0x8008, 3, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
+      {0x18, 1, 1, nullptr},                             {0x100, 1, 0, "pxd-ctrl get volume"},
+      {0x10000, 2, 0, "pxd-ctrl get volume"},           {0xc000, 1, 0, "sync"},
+      {0x8009, 1, 0, nullptr},                           {0x3, 1, 0, nullptr},
+      {0x4000, 1, 0, nullptr},                           {0x10100, 1, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    CTollgate tollgate;
+    ASSERT_EQ(0, tollgate.Init());
+    gPlatformFamily = c.family;
+    gVestrimaCIP = c.cip;
+    pxos::commands::ClearRecorded();
+    tollgate.ProcessButtonEvent(c.keys);
+    const auto lines = pxos::commands::Recorded();
+    if (c.command == nullptr) {
+      EXPECT_TRUE(lines.empty()) << std::hex << c.keys;
+    } else {
+      ASSERT_FALSE(lines.empty()) << std::hex << c.keys;
+      EXPECT_EQ(c.command, lines[0]) << std::hex << c.keys;
+    }
+  }
+  gVestrimaCIP = 0;
 }

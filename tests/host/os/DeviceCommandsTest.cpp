@@ -34,7 +34,8 @@ TEST(DeviceCommands, DaemonFramebufferAndModeScript) {
   EXPECT_EQ(0, System("fbctrl /dev/fb1 set blank 1"));
   EXPECT_EQ(1, device::FramebufferBlank("/dev/fb1"));
   EXPECT_EQ(-1, device::FramebufferBlank("/dev/fb0"));
-  EXPECT_EQ(ExitStatus(127), System("/usr/bin/mfgmode.sh 2"));  // not in this device image
+  pxtest::RemoveAll("/usr/bin/mfgmode.sh");
+  EXPECT_EQ(ExitStatus(127), System("/usr/bin/mfgmode.sh 2"));  // no script
   pxtest::WriteFile("/usr/bin/mfgmode.sh", "#!/bin/sh\n");
   chmod(pxtest::Host("/usr/bin/mfgmode.sh").c_str(), 0755);
   EXPECT_EQ(0, System("/usr/bin/mfgmode.sh 2"));
@@ -58,4 +59,20 @@ TEST(DeviceCommands, SyncPoweroffAndScriptedFailures) {
   EXPECT_EQ(1, hooks);
   device::OnPowerOff(nullptr);
   EXPECT_EQ(0, pxos::commands::UnknownCount());
+}
+
+TEST(DeviceCommands, BoardProfileQueries) {
+  device::InstallDeviceCommands();
+  const char kMfgMode[] = "ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x";
+  EXPECT_EQ(0, System(kMfgMode));  // the image's script has its x bit
+  chmod(pxtest::Host("/usr/bin/mfgmode.sh").c_str(), 0644);
+  EXPECT_EQ(ExitStatus(1), System(kMfgMode));
+  EXPECT_EQ(ExitStatus(1), System(" dmesg | grep BMA222"));
+  pxtest::WriteFile("/var/log/dmesg", "[ 1.2] bma222 2-0008: BMA222 found\n");
+  EXPECT_EQ(0, System(" dmesg | grep BMA222"));
+  EXPECT_EQ(ExitStatus(1), System("cat /proc/cmdline | grep -c mmcblk"));
+  pxtest::WriteFile("/proc/cmdline", "console=ttyS0 root=/dev/mmcblk0p2\n");
+  EXPECT_EQ(0, System("cat /proc/cmdline | grep -c mmcblk"));
+  EXPECT_EQ(0, System("/PX/Base/Tollgate/ValidateBase.sh"));
+  EXPECT_EQ("PASS: NOR, Mfg and NAND valid\n", pxtest::ReadFile("/tmp/ValidateNANDResult"));
 }

@@ -47,7 +47,7 @@ struct tFontSurf {
   int height;
   int pitch;  // bytes per row
   unsigned char* buffer;
-  int format;
+  unsigned long format;
 };
 
 class TESSEL_API CFontMPI {

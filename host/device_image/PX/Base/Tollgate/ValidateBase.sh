@@ -1,0 +1,2 @@
+#!/bin/sh
+# Validates NOR, manufacturing data and NAND; the result line goes to /tmp/ValidateNANDResult.

@@ -1,0 +1,2 @@
+#!/bin/sh
+# Switches the manufacturing mode (the device image's own; the host never runs it).
