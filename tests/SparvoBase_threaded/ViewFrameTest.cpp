@@ -175,8 +175,12 @@ TEST(ViewFrame, VolumeBar) {
       ASSERT_EQ(1u, starts.size());
       EXPECT_EQ(audio + c.sound, starts[0].path);
     }
-    if (c.split > 0) EXPECT_EQ(kBarFull, OverlayPixel(barX + c.split - 1, barY));
-    if (c.split < 160) EXPECT_EQ(kBarEmpty, OverlayPixel(barX + c.split, barY));
+    if (c.split > 0) {
+      EXPECT_EQ(kBarFull, OverlayPixel(barX + c.split - 1, barY));
+    }
+    if (c.split < 160) {
+      EXPECT_EQ(kBarEmpty, OverlayPixel(barX + c.split, barY));
+    }
   }
   Host::AdvanceClock(999 * 1000);
   f.frame->Update();

@@ -171,7 +171,8 @@ void CGameViewFrame::Exit() {
   const bool alone = mNested.empty();
   if (alone) {
     mButtonMPI.SetDpadOrientation(mSavedOrientation);
-    const uint32_t held = mVirtualButtons;
+    // Released from now on: the frame may still see its own message and must not add them back.
+    const uint32_t held = mVirtualButtons.exchange(0);
     PostButtons(mSdkButtons & ~held, held, mKernelMPI.GetElapsedTimeAsMSecs());
   }
   mHosted->Exit();
