@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BlitButton.h"
+#include "BlitTestSupport.h"
 
 using Plovix::Tessel::tRect;
 
@@ -12,10 +13,6 @@ boost::shared_ptr<CBlitBuffer> Solid(int w, int h, unsigned char r, unsigned cha
   image->createNew(w, h);
   image->blitRect(tRect{0, static_cast<int16_t>(w), 0, static_cast<int16_t>(h)}, r, g, b, 255, false);
   return image;
-}
-uint32_t Pixel(const CBlitBuffer& buffer, int x, int y) {
-  const unsigned char* p = buffer.pixels + y * buffer.pitch + x * 4;
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 }  // namespace
 
@@ -48,14 +45,14 @@ TEST(BlitButton, StatesDrawTheirImagesAndTrackPressed) {
   screen.blitRect(tRect{0, 8, 0, 8}, 0, 0, 0, 255, false);
   button.addDownToBuffer(&screen);
   EXPECT_TRUE(button.isPressed());
-  EXPECT_EQ(0xFF00FF00u, Pixel(screen, 2, 1));
-  EXPECT_EQ(0xFF000000u, Pixel(screen, 1, 1));
+  EXPECT_EQ(0xFF00FF00u, blittest::Argb(screen, 2, 1));
+  EXPECT_EQ(0xFF000000u, blittest::Argb(screen, 1, 1));
   button.addHighlightToBuffer(&screen);
   EXPECT_TRUE(button.isPressed());
-  EXPECT_EQ(0xFF0000FFu, Pixel(screen, 5, 4));
+  EXPECT_EQ(0xFF0000FFu, blittest::Argb(screen, 5, 4));
   button.addUpToBuffer(&screen);
   EXPECT_FALSE(button.isPressed());
-  EXPECT_EQ(0xFFFF0000u, Pixel(screen, 5, 4));
+  EXPECT_EQ(0xFFFF0000u, blittest::Argb(screen, 5, 4));
   CBlitButton empty;  // no images: nothing drawn
   empty.addUpToBuffer(&screen);
   EXPECT_FALSE(empty.checkHit(1, 1));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "BlitActor.h"
+#include "BlitTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -30,11 +31,6 @@ CBlitActor* Load(const std::string& json, bool skippable = true) {
   actor->setSkippable(skippable);
   actor->loadJson(std::string(kFolder) + "actor.json");
   return actor;
-}
-
-uint32_t Pixel(const CBlitBuffer& b, int x, int y) {
-  const unsigned char* p = b.pixels + y * b.pitch + x * 4;
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 }  // namespace
 
@@ -112,8 +108,8 @@ TEST(BlitActor, BillboardsFromTheFile) {
     screen.createNew(64, 240);
     screen.blitRect(tRect{0, 64, 0, 240}, 0, 0, 0, 255, false);
     actor->draw(screen);
-    EXPECT_EQ(0xFFFF0000u, Pixel(screen, 14, 192)) << frame;  // (15 - 1, 190 + 2)
-    EXPECT_EQ(0xFF000000u, Pixel(screen, 16, 192)) << frame;
+    EXPECT_EQ(0xFFFF0000u, blittest::Argb(screen, 14, 192)) << frame;  // (15 - 1, 190 + 2)
+    EXPECT_EQ(0xFF000000u, blittest::Argb(screen, 16, 192)) << frame;
     actor->update(100);
   }
   delete actor;
