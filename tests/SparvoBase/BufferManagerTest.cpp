@@ -2,6 +2,8 @@
 // one surface always the next, and no surfaces after clean-up (nothing to divide by).
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "2DBufferManager.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
@@ -82,4 +84,27 @@ TEST(BufferManager, NothingAfterCleanUp) {
   ASSERT_EQ(3u, Host::CapturedAsserts().size());
   EXPECT_EQ(0u, Host::CapturedAsserts()[2].find("C2DBufferManager::cleanup2D - Init appears to not have been called "
                                                  "before cleanup.  Current buffer count is zero.\n"));
+}
+
+// At process exit the manager cleans up and names every surface left: a manager never set up
+// has two buffers without surfaces; one set up for two and then for one keeps the second.
+TEST(BufferManagerDeathTest, ExitTracesWhatWasLeft) {
+  struct Case {
+    int first, second;  // init2D counts; 0: none
+    const char* trace;
+  } cases[] = {
+      {0, 0, "tried to clean up buffer #0/2, which was already empty"},
+      {2, 1, "Buffer 1 hasn't been cleaned up yet.  Call Cleanup2D\\(\\)"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          setenv("PX_DEBUG_QUIET", "0", 1);
+          C2DBufferManager* m = C2DBufferManager::Instance();
+          if (c.first > 0) m->init2D(kDisplayOnBottom, c.first);
+          if (c.second > 0) m->init2D(kDisplayOnBottom, c.second);
+          exit(0);
+        },
+        testing::ExitedWithCode(0), c.trace);
+  }
 }
