@@ -40,6 +40,12 @@ inline void FillPixels(CBlitBuffer& b, const std::vector<unsigned char>& px) {
   }
 }
 
+// An ARGB8888 pixel as 0xAARRGGBB.
+inline uint32_t Argb(const CBlitBuffer& b, int x, int y) {
+  const unsigned char* p = b.pixels + y * b.pitch + x * 4;
+  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
 inline std::vector<unsigned char> At(const CBlitBuffer& b, int x, int y) {
   const int n = BytesPerPixel(b.format);
   const unsigned char* p = b.pixels + y * b.pitch + x * n;

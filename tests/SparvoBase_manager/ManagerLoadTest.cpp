@@ -56,8 +56,12 @@ TEST(ManagerLoad, PathsAndLaunchData) {
     SCOPED_TRACE(c.path);
     Host::ClearCapturedDebug();
     EXPECT_EQ(c.title, Load(c.path, c.data));
-    if (!c.title.empty()) EXPECT_EQ(c.folder, M()->mPendingApp->mAppPath.raw());
-    if (!c.message.empty()) EXPECT_TRUE(Logged(c.message)) << Host::CapturedDebugText();
+    if (!c.title.empty()) {
+      EXPECT_EQ(c.folder, M()->mPendingApp->mAppPath.raw());
+    }
+    if (!c.message.empty()) {
+      EXPECT_TRUE(Logged(c.message)) << Host::CapturedDebugText();
+    }
   }
 }
 
@@ -101,7 +105,9 @@ TEST(ManagerLoad, TutorialLaunchRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " / " + c.title);
     EXPECT_EQ(c.title, Load(c.path, c.data));
-    if (M()->mPendingApp) EXPECT_EQ(t, M()->mPendingApp->mAppPath.raw());
+    if (M()->mPendingApp) {
+      EXPECT_EQ(t, M()->mPendingApp->mAppPath.raw());
+    }
   }
 }
 
@@ -131,7 +137,9 @@ TEST(ManagerLoad, LegacyPatchPrecedence) {
     EXPECT_EQ("T", Load(p + c.folder + "/Title.so", const_cast<char*>("T")));
     EXPECT_NE(-1, IndexOf(Loaded(c.module)));
     EXPECT_EQ(p + c.folder + "/", M()->mPendingApp->mAppPath.raw());
-    if (!c.message.empty()) EXPECT_TRUE(Logged(c.message));
+    if (!c.message.empty()) {
+      EXPECT_TRUE(Logged(c.message));
+    }
     EXPECT_EQ(c.message.empty(), !Logged("Patch detected"));
   }
 }

@@ -9,6 +9,7 @@
 #include "AppRequestLock.h"
 #include "BaseUtils.h"
 #include "GameViewFrame.h"
+#include "ViewFrameFactory.h"
 #include "LaunchPath.h"
 #include "MetaInfo.h"
 #include "System.h"

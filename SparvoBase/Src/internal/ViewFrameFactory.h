@@ -1,0 +1,8 @@
+// How the manager wraps a title that asks for a view frame.
+#pragma once
+#include <boost/shared_ptr.hpp>
+#include <glibmm/ustring.h>
+
+#include "AppInterface.h"
+
+boost::shared_ptr<CAppInterface> CreateViewFrame(boost::shared_ptr<CAppInterface> title, Glib::ustring const& document);
