@@ -30,6 +30,10 @@ class TESSEL_API CPowerMPI {
  public:
   CPowerMPI();
   ~CPowerMPI();
+  // Power messages (and whatever else the listener's groups name) reach the listener through
+  // the event service.
+  tErrType RegisterEventListener(const IEventListener* listener);
+  tErrType UnregisterEventListener(const IEventListener* listener);
   tPowerState GetPowerState() const;
   int SetShutdownTimeMS(int msecs) const;
 };
