@@ -5,7 +5,8 @@
 namespace Plovix {
 namespace Tessel {
 
-enum tPowerState {
+// A fixed underlying type: the service may report a state outside 0 to 7, which callers check.
+enum tPowerState : int {
   kPowerNull = 0,
   kPowerExternal = 1,
   kPowerBattery = 2,
