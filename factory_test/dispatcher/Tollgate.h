@@ -13,6 +13,9 @@
 
 class Cdebounce;
 class CButtonTest;
+class CAudioTest;
+class CPowerTest;
+class CGPIOCart;
 
 class CTollgate : public Plovix::Tessel::IEventListener {
  public:
@@ -64,4 +67,7 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   int activeTest_;  // 11: none
   Cdebounce* debounce_;
   CButtonTest* buttonTest_;  // index 0
+  CAudioTest* audioTest_;    // index 1
+  CPowerTest* powerTest_;    // index 3
+  CGPIOCart* gpioCart_;      // index 4
 };

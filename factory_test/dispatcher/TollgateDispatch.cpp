@@ -6,7 +6,10 @@
 #include "globals/Globals.h"
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
+#include "tests/AudioTest.h"
 #include "tests/ButtonTest.h"
+#include "tests/GPIOCart.h"
+#include "tests/PowerTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -140,6 +143,25 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     activeTest_ = 0;
     buttonTest_->Activate();
     TerminateTest();
+  } else if (row->index == 1) {
+    testRunning_ = true;
+    if (audioTest_ == nullptr) audioTest_ = new CAudioTest(displayHandle_, debounce_);
+    activeTest_ = 1;
+    audioTest_->Activate();
+    TerminateTest();
+  } else if (row->index == 3) {
+    testRunning_ = true;
+    if (powerTest_ == nullptr) powerTest_ = new CPowerTest(displayHandle_, debounce_);
+    activeTest_ = 3;
+    powerTest_->Activate();
+    TerminateTest();
+  } else if (row->index == 4) {
+    testRunning_ = true;
+    if (gpioCart_ == nullptr) gpioCart_ = new CGPIOCart(displayHandle_, debounce_);
+    activeTest_ = 4;
+    gpioCart_->Activate();
+    pxos::System("fbctrl /dev/fb0 set blank 1");
+    TerminateTest();
   }
 }
 
@@ -148,6 +170,15 @@ void CTollgate::TerminateTest() {
   if (activeTest_ == 0) {
     delete buttonTest_;
     buttonTest_ = nullptr;
+  } else if (activeTest_ == 1) {
+    delete audioTest_;
+    audioTest_ = nullptr;
+  } else if (activeTest_ == 3) {
+    delete powerTest_;
+    powerTest_ = nullptr;
+  } else if (activeTest_ == 4) {
+    delete gpioCart_;
+    gpioCart_ = nullptr;
   }
   activeTest_ = 11;
   ClearDisplay();

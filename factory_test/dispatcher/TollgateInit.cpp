@@ -11,7 +11,10 @@
 #include "protocol/Debounce.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
+#include "tests/AudioTest.h"
 #include "tests/ButtonTest.h"
+#include "tests/GPIOCart.h"
+#include "tests/PowerTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -55,7 +58,10 @@ CTollgate::CTollgate()
       pendingButtons_(0),
       activeTest_(11),
       debounce_(nullptr),
-      buttonTest_(nullptr) {
+      buttonTest_(nullptr),
+      audioTest_(nullptr),
+      powerTest_(nullptr),
+      gpioCart_(nullptr) {
   debug_.SetDebugLevel(kDbgLvlVerbose);
   debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
@@ -66,6 +72,9 @@ CTollgate::~CTollgate() {
   debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "~CTollgate");
   events_.UnregisterEventListener(this);
   delete buttonTest_;
+  delete audioTest_;
+  delete powerTest_;
+  delete gpioCart_;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;

@@ -11,6 +11,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "FactoryScripts.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
 
@@ -126,6 +127,7 @@ void InstallDeviceCommands() {
     s.blank.clear();
     s.failures.clear();
   }
+  InstallFactoryScripts();
   Family("sync", [](DeviceState& s, const std::vector<std::string>& w) {
     if (w.size() != 1) return kUsage;
     ++s.syncs;

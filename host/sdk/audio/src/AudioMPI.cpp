@@ -22,6 +22,19 @@ IEventMessage* CAudioEventMessage::Clone() const { return new CAudioEventMessage
 CAudioMPI::CAudioMPI(const IEventListener* listener) : mListener(listener) {}
 CAudioMPI::~CAudioMPI() {}
 
+tErrType CAudioMPI::SetAudioResourcePath(const Glib::ustring& path) {
+  AudioState& s = AudioState::Instance();
+  std::lock_guard<std::mutex> g(s.mLock);
+  s.mResourcePath = path.raw();
+  return kNoErr;
+}
+
+Glib::ustring CAudioMPI::GetAudioResourcePath() const {
+  AudioState& s = AudioState::Instance();
+  std::lock_guard<std::mutex> g(s.mLock);
+  return s.mResourcePath;
+}
+
 tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, tAudioPayload payload, tAudioOptionsFlags flags) {
   return StartAudio(path, 100, 1, 0, mListener, payload, flags);
 }
@@ -29,7 +42,13 @@ tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, tAudioPayload payload,
 tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority,
                                signed char pan, const IEventListener* listener, tAudioPayload payload,
                                tAudioOptionsFlags flags) {
-  const bool readable = pxos::Access(path.c_str(), R_OK) == 0;
+  std::string file = path.raw();
+  if (!file.empty() && file[0] != '/') {
+    std::string folder = GetAudioResourcePath().raw();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    file = folder + file;
+  }
+  const bool readable = pxos::Access(file.c_str(), R_OK) == 0;
   Host::AudioStart start{kNoAudioID, path.raw(), volume, priority, pan, listener, payload, flags};
   return AudioState::Instance().Start(start, readable);
 }

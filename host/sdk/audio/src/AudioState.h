@@ -42,6 +42,7 @@ class AudioState {
   bool mAllHeld = false;
   long mPolicy = -1;
   std::vector<bool> mEqualizer;
+  std::string mResourcePath;  // one for the process, as the SDK keeps it
 
  private:
   struct Sound {

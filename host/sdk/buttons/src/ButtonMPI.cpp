@@ -14,6 +14,8 @@ namespace {
 std::atomic<unsigned long> gTouchRate{0};
 std::atomic<int> gTouchMode{0};
 std::atomic<int> gDpad{0};
+std::atomic<unsigned long> gState{0};
+std::atomic<unsigned long> gTransition{0};
 }  // namespace
 
 CButtonMPI::CButtonMPI() {}
@@ -25,6 +27,7 @@ tErrType CButtonMPI::RegisterEventListener(const IEventListener* listener) {
 tErrType CButtonMPI::UnregisterEventListener(const IEventListener* listener) {
   return CEventMPI().UnregisterEventListener(listener);
 }
+tButtonData CButtonMPI::GetButtonState() const { return tButtonData{gState.load(), gTransition.load()}; }
 tErrType CButtonMPI::SetTouchRate(unsigned long rate) {
   gTouchRate = rate;
   return kNoErr;
@@ -43,7 +46,10 @@ namespace Host {
 void InjectButton(unsigned long state, unsigned long transition, When when, unsigned long time) {
   if (time == 0 && when.kind == When::kAtMSecs) time = static_cast<unsigned long>(when.value);
   if (time == 0) time = static_cast<unsigned long>(NowUSecs() / 1000u);
-  Inject(CButtonMessage(tButtonData2{state, transition, time}), when);
+  Inject(CButtonMessage(tButtonData2{state, transition, time}), when, [state, transition] {
+    gState = state;
+    gTransition = transition;
+  });
 }
 void InjectTouch(unsigned short state, short x, short y, When when) {
   unsigned long time = when.kind == When::kAtMSecs ? static_cast<unsigned long>(when.value)
@@ -52,7 +58,13 @@ void InjectTouch(unsigned short state, short x, short y, When when) {
 }
 unsigned long TouchRate() { return gTouchRate; }
 int TouchMode() { return gTouchMode; }
+void SetButtonState(unsigned long state) {
+  gState = state;
+  gTransition = 0;
+}
 void ResetButtons() {
+  gState = 0;
+  gTransition = 0;
   gTouchRate = 0;
   gTouchMode = 0;
   gDpad = 0;

@@ -12,6 +12,7 @@
 
 #include "Plovix/Tessel/Host/CoreState.h"
 #include "Plovix/Tessel/Host/KernelControl.h"
+#include "Tasks.h"
 #include "TimerService.h"
 #include "pxos/Rtc.h"
 #include "pxos/FileSystem.h"
@@ -33,15 +34,6 @@ ModuleTable& Modules() {
   return *table;
 }
 
-struct TaskTable {
-  std::mutex lock;
-  std::map<tTaskHndl, pthread_t> tasks;
-  tTaskHndl next = 1;
-};
-TaskTable& Tasks() {
-  static TaskTable* table = new TaskTable;
-  return *table;
-}
 }  // namespace
 
 namespace Host {
@@ -79,7 +71,9 @@ tErrType CKernelMPI::GetElapsedTimeAsStructure(current_time& now) const {
   return kNoErr;
 }
 
-void CKernelMPI::TaskSleep(unsigned long msecs) const { Host::SleepMSecs(msecs); }
+void CKernelMPI::TaskSleep(unsigned long msecs) const {
+  if (!Host::TaskSleep(msecs)) Host::SleepMSecs(msecs);
+}
 
 // One feed per update turn of the main loop: what tests scheduled for that turn is delivered.
 void CKernelMPI::KeepWatchdogAlive() const { Host::NotifyTurn(++gWatchdogFeeds); }
@@ -130,33 +124,12 @@ tErrType CKernelMPI::DestroyTimer(tTimerHndl timer) {
 }
 
 tErrType CKernelMPI::CreateTask(tTaskHndl& task, const tTaskProperties& props, const char*) {
-  if (props.TaskMainFcn == nullptr) return kInvalidParamErr;
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  if (props.stackSize >= static_cast<unsigned long>(PTHREAD_STACK_MIN)) pthread_attr_setstacksize(&attr, props.stackSize);
-  pthread_t thread;
-  int rc = pthread_create(&thread, &attr, props.TaskMainFcn, props.pTaskMainArgValues);
-  pthread_attr_destroy(&attr);
-  if (rc != 0) return kInvalidParamErr;
-  TaskTable& t = Tasks();
-  std::lock_guard<std::mutex> g(t.lock);
-  task = t.next++;
-  t.tasks[task] = thread;
-  return kNoErr;
+  return Host::CreateTask(task, props);
 }
 
-tErrType CKernelMPI::JoinTask(tTaskHndl task, void*& result) {
-  pthread_t thread;
-  {
-    TaskTable& t = Tasks();
-    std::lock_guard<std::mutex> g(t.lock);
-    auto it = t.tasks.find(task);
-    if (it == t.tasks.end()) return kInvalidParamErr;
-    thread = it->second;
-    t.tasks.erase(it);
-  }
-  return pthread_join(thread, &result) == 0 ? kNoErr : kInvalidParamErr;
-}
+tErrType CKernelMPI::JoinTask(tTaskHndl task, void*& result) { return Host::JoinTask(task, result); }
+
+tErrType CKernelMPI::CancelTask(tTaskHndl task) { return Host::CancelTask(task); }
 
 tErrType CKernelMPI::InitMutexAttributeObject(tMutexAttr& attr) { return pthread_mutexattr_init(&attr); }
 tErrType CKernelMPI::InitMutex(tMutex& mutex, const tMutexAttr& attr) { return pthread_mutex_init(&mutex, &attr); }

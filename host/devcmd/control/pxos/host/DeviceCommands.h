@@ -13,7 +13,9 @@
 namespace pxos {
 namespace device {
 
-// Installs every family and starts from a device that is on, with nothing recorded.
+// Installs every family and starts from a device that is on, with nothing recorded. The
+// factory tests' "ValidateCart.sh" (passes while "/PX/Cart" is a folder) and ADC read (copies
+// "/sys/devices/system/adc/channel1" to "/tmp/adc1") are among them.
 PXOS_API void InstallDeviceCommands();
 
 // The next `times` runs of the family whose fake answers `prefix` ("sync", "poweroff",

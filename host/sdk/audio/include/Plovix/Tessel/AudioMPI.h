@@ -42,6 +42,9 @@ class TESSEL_API CAudioMPI {
   explicit CAudioMPI(const IEventListener* listener = nullptr);
   ~CAudioMPI();
 
+  // A path without a leading '/' names a file of the resource folder.
+  tErrType SetAudioResourcePath(const Glib::ustring& path);
+  Glib::ustring GetAudioResourcePath() const;
   tAudioID StartAudio(const Glib::ustring& path, tAudioPayload payload, tAudioOptionsFlags flags);
   tAudioID StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority, signed char pan,
                       const IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags);

@@ -75,6 +75,8 @@ class TESSEL_API CButtonMPI {
   // Button and touch messages (by the listener's own types) reach the listener.
   tErrType RegisterEventListener(const IEventListener* listener);
   tErrType UnregisterEventListener(const IEventListener* listener);
+  // The buttons down and the headphone state (0x1000) as the last button event left them.
+  tButtonData GetButtonState() const;
   tErrType SetTouchRate(unsigned long rate);
   tErrType SetTouchMode(tTouchMode mode);
   tDpadOrientation GetDpadOrientation();

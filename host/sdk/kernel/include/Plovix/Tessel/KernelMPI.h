@@ -30,6 +30,9 @@ class TESSEL_API CKernelMPI {
 
   tErrType CreateTask(tTaskHndl& task, const tTaskProperties& props, const char* name);
   tErrType JoinTask(tTaskHndl task, void*& result);
+  // Asks the task to end; it ends where it next sleeps (TaskSleep), and the call returns once
+  // it has ended (at once when a task cancels itself).
+  tErrType CancelTask(tTaskHndl task);
 
   tErrType InitMutexAttributeObject(tMutexAttr& attr);
   tErrType InitMutex(tMutex& mutex, const tMutexAttr& attr);

@@ -5,7 +5,8 @@
 namespace Plovix {
 namespace Tessel {
 
-enum tPowerState {
+// A fixed underlying type: the service may report a state outside 0 to 7, which callers check.
+enum tPowerState : int {
   kPowerNull = 0,
   kPowerExternal = 1,
   kPowerBattery = 2,
@@ -30,6 +31,10 @@ class TESSEL_API CPowerMPI {
  public:
   CPowerMPI();
   ~CPowerMPI();
+  // Power messages (and whatever else the listener's groups name) reach the listener through
+  // the event service.
+  tErrType RegisterEventListener(const IEventListener* listener);
+  tErrType UnregisterEventListener(const IEventListener* listener);
   tPowerState GetPowerState() const;
   int SetShutdownTimeMS(int msecs) const;
 };

@@ -9,6 +9,9 @@ namespace Host {
 
 // A button event {state, transition, time}; time 0 takes the virtual clock in ms.
 TESSEL_API void InjectButton(unsigned long state, unsigned long transition, When when = Now(), unsigned long time = 0);
+// The state GetButtonState reports until the next button event (the headphones plugged in
+// before a test starts: 0x1000).
+TESSEL_API void SetButtonState(unsigned long state);
 TESSEL_API void InjectTouch(unsigned short state, short x, short y, When when = Now());
 TESSEL_API unsigned long TouchRate();
 TESSEL_API int TouchMode();

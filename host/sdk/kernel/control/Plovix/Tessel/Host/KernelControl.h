@@ -9,6 +9,10 @@ namespace Host {
 // How often KeepWatchdogAlive was called.
 TESSEL_API int WatchdogFeeds();
 
+// Tasks (CreateTask) on a frozen clock run in lock-step with the driver: virtual time moves
+// on only while every task sleeps in TaskSleep, and the driver's sleep returns after the tasks
+// due on the way have run up to their next sleep. A task must not wait for the driver.
+
 // Waits until the timer thread has run every timer callback due at the clock as it stands
 // (after a virtual clock step, for instance). Returns at once when no timer was ever made.
 TESSEL_API void SettleTimers();

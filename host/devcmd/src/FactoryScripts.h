@@ -1,0 +1,10 @@
+// The factory tests' scripts and queries among the device command fakes.
+#pragma once
+
+namespace pxos {
+namespace device {
+
+void InstallFactoryScripts();
+
+}  // namespace device
+}  // namespace pxos

@@ -1,0 +1,167 @@
+// The audio test on the event thread and the virtual clock: the four sounds and their
+// switching, the headset line drawn from the event thread, chords, the volume on entry and
+// the mute on leaving.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DeviceRootEnvironment.h"
+#include "FactoryTestSupport.h"
+#include "Plovix/Tessel/Host/AudioControl.h"
+#include "Plovix/Tessel/Host/AudioVolumeControl.h"
+#include "Plovix/Tessel/Host/ButtonsControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/FontControl.h"
+#include "globals/Globals.h"
+#include "pxos/host/CommandControl.h"
+#include "pxos/host/DeviceCommands.h"
+#include "tests/AudioTest.h"
+#include "util/Util.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+const char* const kFiles[] = {"Noise.raw", "Sine.raw", "Left.raw", "Right.raw"};
+
+class TollgateAudioTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    factorytest::LayProgram();
+    gScreenSize = 1;
+    kFontSize = 14;
+    gUtil = &util_;
+    for (const char* f : kFiles) {
+      pxtest::WriteFile(std::string("/PX/Base/Tollgate/rsrc/") + f, "raw");
+      Host::SetAudioDuration(f, 0);  // a test sound lasts until it is stopped
+    }
+    pxtest::WriteFile("/sys/devices/platform/px1000-audio/volume", "0");
+    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
+    CFontMPI font;
+    font.LoadFont("Verdana.ttf", 14);
+    tFontMetrics metrics = {};
+    font.GetFontMetrics(&metrics);
+    height_ = metrics.height;
+    Host::FreezeClock(0);
+    Host::ClearFontDraws();
+  }
+  void TearDown() override {
+    gUtil = nullptr;
+    Host::UnfreezeClock();
+    display_.DestroyHandle(handle_, 1);
+  }
+  // A key down and up with whatever else is held (the headset state stays in both).
+  void Press(unsigned long keys, unsigned long held = 0) {
+    Host::InjectButton(held | keys, keys, Host::AtMSecs(at_));
+    Host::InjectButton(held, keys, Host::AtMSecs(at_ + 2));
+    at_ += 10;
+  }
+  std::vector<std::string> Started() {
+    std::vector<std::string> files;
+    for (const auto& s : Host::AudioStarts()) files.push_back(s.path);
+    return files;
+  }
+  std::vector<std::string> DrawnOn(int line) {
+    std::vector<std::string> texts;
+    for (const auto& d : Host::FontDraws())
+      if (d.y == line * height_) texts.push_back(d.text);
+    return texts;
+  }
+  size_t Find(const std::string& text) { return Host::CapturedDebugText().find(text); }
+  CUtil util_;
+  CDisplayMPI display_;
+  void* handle_ = nullptr;
+  Cdebounce debounce_;
+  int height_ = 0;
+  uint64_t at_ = 10;
+};
+}  // namespace
+
+TEST_F(TollgateAudioTest, EachArrowStartsItsSoundWithTheArgumentsAndHomeMutes) {
+  CAudioTest test(handle_, &debounce_);
+  for (unsigned long key : {0x1ul, 0x2ul, 0x8ul, 0x4ul}) Press(key);
+  Press(0x10000);
+  EXPECT_EQ(0, test.Activate());
+  EXPECT_EQ((std::vector<std::string>{"Noise.raw", "Sine.raw", "Left.raw", "Right.raw"}), Started());
+  for (const auto& s : Host::AudioStarts()) {
+    EXPECT_EQ(100u, s.volume);
+    EXPECT_EQ(1u, s.priority);
+    EXPECT_EQ(0, s.pan);
+    EXPECT_EQ(nullptr, s.listener);
+    EXPECT_EQ(10000ul, s.payload);
+    EXPECT_EQ(2ul, s.flags);
+    EXPECT_NE(kNoAudioID, s.id);  // found in the resource folder by name
+  }
+  EXPECT_EQ(4u, Host::StoppedAudio().size());  // three switches and Home
+  EXPECT_EQ((std::vector<std::string>{"Playing: White noise", "Playing: 1 KHz Sine Wave", "Playing: Left",
+                                      "Playing: Right"}),
+            std::vector<std::string>(DrawnOn(8)));
+  EXPECT_EQ(100, CAudioMPI().GetMasterVolume());
+  EXPECT_EQ("1023", pxtest::ReadFile("/sys/devices/platform/px1000-audio/volume"));
+  EXPECT_EQ(0, pxos::device::DaemonVolume());
+  EXPECT_NE(std::string::npos, Find("\n\nAudio Test Exit: mute audio, ...."));
+  EXPECT_NE(std::string::npos, Find("Test Complete Event posted \n"));
+}
+
+TEST_F(TollgateAudioTest, TheSameKeyTwiceChangesNothingAndSwitchingTracesTheStopFirst) {
+  CAudioTest test(handle_, &debounce_);
+  Press(0x2);
+  Press(0x2);  // playing already: no restart, no trace, no new line 8
+  Press(0x1);
+  Press(0x10000);
+  test.Activate();
+  EXPECT_EQ((std::vector<std::string>{"Sine.raw", "Noise.raw"}), Started());
+  EXPECT_EQ((std::vector<std::string>{"Playing: 1 KHz Sine Wave", "Playing: White noise"}), DrawnOn(8));
+  const size_t stop = Find("Stopping Audio: 1 KHz Sine Wave\n");
+  const size_t next = Find("Playing: White noise\n");
+  ASSERT_NE(std::string::npos, stop);
+  EXPECT_LT(stop, next);
+  EXPECT_NE(std::string::npos, Find("Stopping Audio: White noise\n"));  // Home stops it
+}
+
+TEST_F(TollgateAudioTest, ChordsAndOtherKeysStartNothingAndHomeWithoutSoundTracesNoStop) {
+  CAudioTest test(handle_, &debounce_);
+  Press(0x3);  // Up and Down together
+  Press(0x10);
+  Host::InjectButton(0x1, 0x1, Host::AtMSecs(at_));
+  Host::InjectButton(0x5, 0x4, Host::AtMSecs(at_ + 5));  // Right while Up is held: Right alone
+  Host::InjectButton(0x0, 0x5, Host::AtMSecs(at_ + 7));
+  at_ += 20;
+  Press(0x10000);
+  test.Activate();
+  EXPECT_EQ((std::vector<std::string>{"Noise.raw", "Right.raw"}), Started());
+  CAudioTest quiet(handle_, &debounce_);
+  Host::ClearCapturedDebug();
+  Press(0x100);  // Menu ends it too
+  quiet.Activate();
+  EXPECT_EQ(std::string::npos, Find("Stopping Audio"));
+}
+
+TEST_F(TollgateAudioTest, TheHeadsetLineFollowsTheJackWhileASoundPlays) {
+  Host::SetButtonState(0x1000);  // plugged in before the test
+  CAudioTest test(handle_, &debounce_);
+  Press(0x8, 0x1000);
+  Host::InjectButton(0x0, 0x1000, Host::AtMSecs(at_));  // unplugged
+  Host::InjectButton(0x1000, 0x1000, Host::AtMSecs(at_ + 5));
+  at_ += 10;
+  Press(0x10000, 0x1000);
+  test.Activate();
+  EXPECT_EQ((std::vector<std::string>{"<Headset Connected>", "<Headset Disconnected>", "<Headset Connected>"}),
+            DrawnOn(11));
+  EXPECT_EQ(std::vector<std::string>{"Playing: Left"}, DrawnOn(8));  // the jack leaves line 8 alone
+  EXPECT_EQ(std::vector<std::string>{"Left.raw"}, Started());
+  EXPECT_EQ(1u, Host::StoppedAudio().size());  // only Home's stop
+  for (const auto& d : Host::FontDraws())
+    if (d.y == 11 * height_) EXPECT_EQ(0xff44ccfful, d.color);
+}
+
+TEST_F(TollgateAudioTest, PowerOffGestureStopsTheSoundAndAFailingPoweroffEndsTheTest) {
+  CAudioTest test(handle_, &debounce_);
+  Press(0x1);
+  pxos::device::FailCommand("poweroff", 1);
+  Press(0xc000);
+  EXPECT_EQ(0, test.Activate());  // no Home needed
+  EXPECT_EQ(1u, Host::StoppedAudio().size());
+  EXPECT_NE(std::string::npos, Find("Error! Unable to shutdown system\n"));
+  EXPECT_EQ(0, pxos::device::DaemonVolume());
+}
