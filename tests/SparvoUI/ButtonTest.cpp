@@ -163,3 +163,18 @@ TEST_F(Button, CopiesRegisterTheirOwnElements) {
   EXPECT_EQ(60 * 30, Count(uitest::kOver));
   EXPECT_EQ(0, target.getX());
 }
+
+TEST_F(Button, CaptionWithOneBoxSideGivenIsStillShown) {
+  // The other side reaches the text as -1: the text takes its natural size there.
+  for (const char* keys :
+       {R"("ForcedWidth": 60)", R"("ForcedHeight": 30)", R"("ForcedWidth": 0, "ForcedHeight": 30)"}) {
+    OZM::Value json =
+        Json(std::string(keys) + R"(, "Pos": [10, 10, 0], "BtnText": "Go", "FontColor": [255, 255, 255, 255])");
+    CStdButton button(json);
+    const gltest::Image frame = uitest::DrawFrame();
+    int bright = 0;
+    for (int y = 0; y < uitest::kHeight; ++y)
+      for (int x = 0; x < uitest::kWidth; ++x) bright += frame.At(x, y).r > 200 && frame.At(x, y).g > 200;
+    EXPECT_GT(bright, 10) << keys;
+  }
+}
