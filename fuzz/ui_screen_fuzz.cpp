@@ -1,0 +1,60 @@
+// Fuzzes the UI library's screens: the input's first four bytes choose the buttons pressed in
+// four frames, the rest is the screen file. Widgets are built, drawn and dispatched to on Mesa.
+#include <cstdint>
+#include <string>
+
+#include "CBaseScreen.h"
+#include "CDrawManager.h"
+#include "CGraphics2D.h"
+#include "FuzzFiles.h"
+#include "KeyboardManager.h"
+
+namespace {
+
+const char kScreen[] = "/d/screen.json";
+const char kActor[] = "/d/b.json";
+const char kUp[] = "/d/up.png";
+const char* const kFiles[] = {kScreen, kActor, kUp};
+
+// A 1x1 opaque PNG.
+const uint8_t kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
+                        0x44, 0x52, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00,
+                        0x00, 0x1f, 0x15, 0xc4, 0x89, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x44, 0x41, 0x54, 0x78,
+                        0xda, 0x63, 0xf8, 0xcf, 0xc0, 0xf0, 0x1f, 0x00, 0x05, 0x00, 0x01, 0xff, 0x89, 0x99,
+                        0x3d, 0x1d, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+
+const char kActorJson[] =
+    "{\"Animation\": [{\"ID\": 1, \"Label\": \"up\", \"Duration\": 20, \"Operations\": [], \"Children\": "
+    "[{\"ElementType\": 0, \"ID\": 1, \"URL\": \"up.png\"}]}, {\"ID\": 2, \"Label\": \"over\", \"Duration\": 20, "
+    "\"Operations\": [{\"Opcode\": 1, \"Oparg\": 0}], \"Children\": [{\"ElementType\": 0, \"ID\": 1, \"URL\": "
+    "\"up.png\"}]}]}";
+
+// The dispatch table's buttons, Menu and Home among them.
+const uint32_t kBits[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x10000, 0x8000};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzzfiles::MakeRoot(kFiles, 3);
+  fuzzfiles::Put(kActor, reinterpret_cast<const uint8_t*>(kActorJson), sizeof(kActorJson) - 1);
+  fuzzfiles::Put(kUp, kPng, sizeof(kPng));
+  if (!CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(64), tFixed::FromInt(48)}, tColor{0, 0, 0, 255}, 64, 48))
+    abort();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size < 4) return 0;
+  fuzzfiles::Put(kScreen, data + 4, size - 4);
+  CBaseScreen screen(kScreen, "/d/");
+  for (int frame = 0; frame < 4; ++frame) {
+    uint32_t mask = 0;
+    for (int bit = 0; bit < 8; ++bit)
+      if (data[frame] & (1u << bit)) mask |= kBits[(bit + frame) % 12];
+    KeyboardManager::keyManager->mPressedMask = mask;
+    screen.OnScreenUpdate(frame != 3);
+    CDrawManager::Instance()->drawAll();
+  }
+  screen.ClearButtonHighlights();
+  return 0;
+}
