@@ -1,11 +1,13 @@
 // Fuzzes the UI library's screens: the input's first four bytes choose the buttons pressed in
-// four frames, the rest is the screen file. Widgets are built, drawn and dispatched to on Mesa.
+// twelve frames (A adds an item to every list, up and down move them), the rest is the screen file. Widgets are built,
+// drawn and dispatched to on Mesa.
 #include <cstdint>
 #include <string>
 
 #include "CBaseScreen.h"
 #include "CDrawManager.h"
 #include "CGraphics2D.h"
+#include "CScrollingList.h"
 #include "FuzzFiles.h"
 #include "KeyboardManager.h"
 
@@ -32,6 +34,29 @@ const char kActorJson[] =
 // The dispatch table's buttons, Menu and Home among them.
 const uint32_t kBits[] = {0x1, 0x2, 0x4, 0x8, 0x10, 0x20, 0x40, 0x80, 0x100, 0x200, 0x10000, 0x8000};
 
+// Moves every list of the screen with the pad, as a title does.
+class Screen : public CBaseScreen {
+ public:
+  using CBaseScreen::CBaseScreen;
+  bool OnDown() override {
+    return Each([](BaseUI::CScrollingList* l) { l->HighlightNext(); });
+  }
+  bool OnUp() override {
+    return Each([](BaseUI::CScrollingList* l) { l->HighlightPrevious(); });
+  }
+  bool OnA() override {
+    return Each([](BaseUI::CScrollingList* l) { l->AddItem("up.png", "item " + std::to_string(l->mItemCount)); });
+  }
+
+ private:
+  template <typename F>
+  bool Each(F f) {
+    for (auto& entry : mComponents)
+      if (auto* list = dynamic_cast<BaseUI::CScrollingList*>(entry.second)) f(list);
+    return true;
+  }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -46,13 +71,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 4) return 0;
   fuzzfiles::Put(kScreen, data + 4, size - 4);
-  CBaseScreen screen(kScreen, "/d/");
-  for (int frame = 0; frame < 4; ++frame) {
+  Screen screen(kScreen, "/d/");
+  for (int frame = 0; frame < 12; ++frame) {
     uint32_t mask = 0;
     for (int bit = 0; bit < 8; ++bit)
-      if (data[frame] & (1u << bit)) mask |= kBits[(bit + frame) % 12];
+      if (data[frame % 4] & (1u << bit)) mask |= kBits[(bit + frame) % 12];
     KeyboardManager::keyManager->mPressedMask = mask;
-    screen.OnScreenUpdate(frame != 3);
+    screen.OnScreenUpdate(frame % 4 != 3);
     CDrawManager::Instance()->drawAll();
   }
   screen.ClearButtonHighlights();

@@ -1,5 +1,6 @@
 // A screen of a label, an image and two buttons on Mesa, pressed through the SDK's event
 // thread: the caption inside its button, "over" after A, "up" again 1001 ms later.
+#include "CScrollingList.h"
 #include "CStdButton.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -55,4 +56,47 @@ TEST_F(ScreenTest, PressedScreenReadBack) {
   frame = uitest::DrawFrame();
   EXPECT_EQ(0, uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 0, 0, uitest::kWidth, uitest::kHeight));
   EXPECT_EQ(captionPixels, Bright(frame, 10, 10, 70, 40));
+}
+
+namespace {
+// A title's screen that moves its list with the pad.
+class ListScreen : public ProbeScreen {
+ public:
+  using ProbeScreen::ProbeScreen;
+  BaseUI::CScrollingList* List() { return static_cast<BaseUI::CScrollingList*>(FindComponent("List")); }
+  bool OnDown() override {
+    List()->HighlightNext();
+    return true;
+  }
+  bool OnUp() override {
+    List()->HighlightPrevious();
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(ScreenTest, ScrollingListMovedByThePad) {
+  uitest::WriteButtonActor("slot.json", 60, 20);
+  ListScreen screen(Write(R"({"Type": "StdScrollingList", "UniqueName": "List", "TextureFile": "blank.png",
+      "VisibleItems": [[10, 95, 0], [10, 67, 0], [10, 39, 0], [10, 11, 0]],
+      "BasicButton": {"BtnJsonURL": "slot.json", "RsrcPath": ")" +
+                          std::string(uitest::kDir) + R"(", "FontURL": "PXCurry.ttf", "FontSize": 10}})"),
+                    uitest::kDir);
+  BaseUI::CScrollingList* list = screen.List();
+  ASSERT_NE(nullptr, list);
+  for (int i = 0; i < 10; ++i) list->AddItem("", "Item " + std::to_string(i));
+  for (int press = 0; press < 4; ++press) {
+    Host::InjectButton(0x2, 0x2);
+    Host::InjectButton(0x0, 0x2);
+    Host::WaitEventsIdle();
+    for (int frame = 0; frame < 8; ++frame) screen.OnScreenUpdate();
+  }
+  EXPECT_EQ(4, list->HighlightedItem());
+  EXPECT_EQ(-1, list->mTarget);
+  const gltest::Image frame = uitest::DrawFrame("ui_screen_scrolling_list");
+  // Item 4 rests on the last full row (y 39), highlighted; the rows above are "up".
+  EXPECT_EQ(uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 0, 0, uitest::kWidth, uitest::kHeight),
+            uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 10, 39, 70, 59));
+  EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 10, 39, 70, 59), 60 * 20 / 2);
+  EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(uitest::kUp), 10, 67, 70, 87), 60 * 20 / 2);
 }

@@ -2,6 +2,7 @@
 #include "CBaseScreen.h"
 
 #include "BaseUtils.h"
+#include "CScrollingList.h"
 #include "CStdButton.h"
 #include "CStdImgHolder.h"
 #include "CStdLabel.h"
@@ -14,10 +15,11 @@ using BaseUI::CBaseComponent;
 namespace {
 
 // The widget of a known kind, or null for any other "Type".
-CBaseComponent* MakeWidget(const Glib::ustring& type, OZM::Value& component) {
+CBaseComponent* MakeWidget(const Glib::ustring& type, OZM::Value& component, CBaseScreen* screen) {
   if (type == "StdImgHolder") return new BaseUI::CStdImgHolder(component);
   if (type == "StdLabel") return new BaseUI::CStdLabel(component);
   if (type == "StdButton") return new BaseUI::CStdButton(component);
+  if (type == "StdScrollingList") return new BaseUI::CScrollingList(component, screen);
   return nullptr;
 }
 
@@ -59,7 +61,7 @@ void CBaseScreen::Load(const Glib::ustring& path, const Glib::ustring& rsrcPath)
     const Glib::ustring name = BaseUI::json::String(source["UniqueName"]);
     OZM::Value component(source);
     if (!component.isMember("RsrcPath")) component["RsrcPath"] = rsrcPath;
-    CBaseComponent* widget = MakeWidget(type, component);
+    CBaseComponent* widget = MakeWidget(type, component, this);
     if (widget == nullptr) continue;
     CBaseComponent*& entry = mComponents[name];
     // A later widget of the same name takes the entry: the earlier one, now unreachable, goes

@@ -38,6 +38,10 @@ int32_t Int(const OZM::Value& value, int32_t fallback) {
   }
 }
 
+const OZM::Value& At(const OZM::Value& array, unsigned index) {
+  return array.isArray() && index < array.size() ? array[index] : Null();
+}
+
 int32_t IntAt(const OZM::Value& array, unsigned index) {
   if (!array.isArray() || index >= array.size()) return 0;
   return Int(array[index]);

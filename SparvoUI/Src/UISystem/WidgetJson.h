@@ -18,6 +18,8 @@ const OZM::Value& Member(const OZM::Value& object, const char* key);
 // A number as a 32-bit integer: reals truncate and saturate, unsigned values wrap.
 int32_t Int(const OZM::Value& value, int32_t fallback = 0);
 int32_t IntAt(const OZM::Value& array, unsigned index);
+// The element, or the shared null value.
+const OZM::Value& At(const OZM::Value& array, unsigned index);
 // Numbers count as true when not 0.
 bool Bool(const OZM::Value& value);
 Glib::ustring String(const OZM::Value& value);
