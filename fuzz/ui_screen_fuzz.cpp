@@ -1,12 +1,13 @@
 // Fuzzes the UI library's screens: the input's first four bytes choose the buttons pressed in
-// twelve frames (A adds an item to every list, up and down move them), the rest is the screen file. Widgets are built,
-// drawn and dispatched to on Mesa.
+// twelve frames (A and left add items to the lists, the pad moves them), the rest is the screen file. Widgets are
+// built, drawn and dispatched to on Mesa.
 #include <cstdint>
 #include <string>
 
 #include "CBaseScreen.h"
 #include "CDrawManager.h"
 #include "CGraphics2D.h"
+#include "CRollingList.h"
 #include "CScrollingList.h"
 #include "FuzzFiles.h"
 #include "KeyboardManager.h"
@@ -46,6 +47,20 @@ class Screen : public CBaseScreen {
   }
   bool OnA() override {
     return Each([](BaseUI::CScrollingList* l) { l->AddItem("up.png", "item " + std::to_string(l->mItemCount)); });
+  }
+  bool OnRight() override {
+    for (auto& entry : mComponents)
+      if (auto* roll = dynamic_cast<BaseUI::CRollingList*>(entry.second)) roll->HighlightNext();
+    return true;
+  }
+  bool OnLeft() override {
+    for (auto& entry : mComponents)
+      if (auto* roll = dynamic_cast<BaseUI::CRollingList*>(entry.second)) {
+        roll->AddRollingItem("k", "row");
+        roll->HighlightPrevious();
+        roll->LayoutTextEntries(static_cast<long>(roll->mTexts.size()) - 3);
+      }
+    return true;
   }
 
  private:

@@ -1,5 +1,8 @@
 // A screen of a label, an image and two buttons on Mesa, pressed through the SDK's event
 // thread: the caption inside its button, "over" after A, "up" again 1001 ms later.
+#include "CDrawManager.h"
+#include "CGraphics2D.h"
+#include "CRollingList.h"
 #include "CScrollingList.h"
 #include "CStdButton.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
@@ -99,4 +102,45 @@ TEST_F(ScreenTest, ScrollingListMovedByThePad) {
             uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 10, 39, 70, 59));
   EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 10, 39, 70, 59), 60 * 20 / 2);
   EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(uitest::kUp), 10, 67, 70, 87), 60 * 20 / 2);
+}
+
+namespace {
+class RollingScreen : public ProbeScreen {
+ public:
+  using ProbeScreen::ProbeScreen;
+  BaseUI::CRollingList* List() { return static_cast<BaseUI::CRollingList*>(FindComponent("Roll")); }
+  bool OnDown() override {
+    List()->HighlightNext();
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(ScreenTest, RollingListMovedByThePad) {
+  uitest::WriteButtonActor("slot.json", 60, 20);
+  RollingScreen screen(Write(R"({"Type": "StdRollingList", "UniqueName": "Roll", "TextureFile": "panel_full.png",
+      "VisibleItems": [[10, 90, 1], [10, 60, 1], [10, 30, 1]],
+      "BasicButton": {"BtnJsonURL": "slot.json", "RsrcPath": ")" +
+                             std::string(uitest::kDir) + R"(", "FontURL": "PXCurry.ttf", "FontSize": 10}})"),
+                       uitest::kDir);
+  BaseUI::CRollingList* list = screen.List();
+  ASSERT_NE(nullptr, list);
+  for (int i = 0; i < 5; ++i) list->AddRollingItem("", "Row " + std::to_string(i));
+  list->LayoutTextEntries(0);
+  for (int press = 0; press < 3; ++press) {
+    Host::InjectButton(0x2, 0x2);
+    Host::InjectButton(0x0, 0x2);
+    Host::WaitEventsIdle();
+    screen.OnScreenUpdate();
+  }
+  EXPECT_EQ(2, list->mTopIndex);
+  EXPECT_EQ("Row 2", list->mSlots[0]->mpCaption->getText());
+  // The background is drawn inside the screen's frame, before the draw manager's pass.
+  CGraphics2D::Instance()->clearBuffer();
+  screen.OnScreenUpdate(false);
+  CDrawManager::Instance()->drawAll();
+  const gltest::Image frame = gltest::SaveFrame("ui_screen_rolling_list");
+  CGraphics2D::Instance()->swapBuffer();
+  EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 10, 30, 70, 50), 60 * 20 / 2);
+  EXPECT_GT(uitest::CountColour(frame, gltest::Rgba{150, 190, 235, 255}, 0, 0, uitest::kWidth, uitest::kHeight), 0);
 }

@@ -2,6 +2,7 @@
 #include "CBaseScreen.h"
 
 #include "BaseUtils.h"
+#include "CRollingList.h"
 #include "CScrollingList.h"
 #include "CStdButton.h"
 #include "CStdImgHolder.h"
@@ -19,6 +20,7 @@ CBaseComponent* MakeWidget(const Glib::ustring& type, OZM::Value& component, CBa
   if (type == "StdImgHolder") return new BaseUI::CStdImgHolder(component);
   if (type == "StdLabel") return new BaseUI::CStdLabel(component);
   if (type == "StdButton") return new BaseUI::CStdButton(component);
+  if (type == "StdRollingList") return new BaseUI::CRollingList(component, screen);
   if (type == "StdScrollingList") return new BaseUI::CScrollingList(component, screen);
   return nullptr;
 }
