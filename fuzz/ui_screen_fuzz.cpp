@@ -1,5 +1,6 @@
 // Fuzzes the UI library's screens: the input's first four bytes choose the buttons pressed in
-// twelve frames (A and left add items to the lists, the pad moves them), the rest is the screen file. Widgets are
+// twelve frames (A, B and left add items to lists and wheels, the pad and shoulders move them),
+// the rest is the screen file. Widgets are
 // built, drawn and dispatched to on Mesa.
 #include <cstdint>
 #include <string>
@@ -8,6 +9,7 @@
 #include "CDrawManager.h"
 #include "CGraphics2D.h"
 #include "CRollingList.h"
+#include "CScrollWheel.h"
 #include "CScrollingList.h"
 #include "FuzzFiles.h"
 #include "KeyboardManager.h"
@@ -53,6 +55,19 @@ class Screen : public CBaseScreen {
       if (auto* roll = dynamic_cast<BaseUI::CRollingList*>(entry.second)) roll->HighlightNext();
     return true;
   }
+  // Wheels: B adds an item of each kind and lays the wheel out again; the shoulders turn it.
+  bool OnB() override {
+    return Wheels([](BaseUI::CScrollWheel* w) {
+      w->AddScrollingItem(new BaseUI::CIWheelData{w->mCurrentIndex % 3, "/d/up.png", "w", "", "p", "", "/d/up.png"});
+      w->ReInit(static_cast<unsigned long>(w->mItems.size()));
+    });
+  }
+  bool OnLeftShoulder() override {
+    return Wheels([](BaseUI::CScrollWheel* w) { w->MoveUp(); });
+  }
+  bool OnRightShoulder() override {
+    return Wheels([](BaseUI::CScrollWheel* w) { w->MoveDown(); });
+  }
   bool OnLeft() override {
     for (auto& entry : mComponents)
       if (auto* roll = dynamic_cast<BaseUI::CRollingList*>(entry.second)) {
@@ -64,6 +79,12 @@ class Screen : public CBaseScreen {
   }
 
  private:
+  template <typename F>
+  bool Wheels(F f) {
+    for (auto& entry : mComponents)
+      if (auto* wheel = dynamic_cast<BaseUI::CScrollWheel*>(entry.second)) f(wheel);
+    return true;
+  }
   template <typename F>
   bool Each(F f) {
     for (auto& entry : mComponents)

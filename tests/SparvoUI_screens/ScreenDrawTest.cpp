@@ -3,8 +3,10 @@
 #include "CDrawManager.h"
 #include "CGraphics2D.h"
 #include "CRollingList.h"
+#include "CScrollWheel.h"
 #include "CScrollingList.h"
 #include "CStdButton.h"
+#include "CStdLabel.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
@@ -143,4 +145,51 @@ TEST_F(ScreenTest, RollingListMovedByThePad) {
   CGraphics2D::Instance()->swapBuffer();
   EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 10, 30, 70, 50), 60 * 20 / 2);
   EXPECT_GT(uitest::CountColour(frame, gltest::Rgba{150, 190, 235, 255}, 0, 0, uitest::kWidth, uitest::kHeight), 0);
+}
+
+namespace {
+class WheelScreen : public ProbeScreen {
+ public:
+  using ProbeScreen::ProbeScreen;
+  BaseUI::CScrollWheel* Wheel() { return static_cast<BaseUI::CScrollWheel*>(FindComponent("Wheel")); }
+  bool OnDown() override {
+    calls.push_back("down");
+    Wheel()->MoveUp();
+    return true;
+  }
+};
+}  // namespace
+
+TEST_F(ScreenTest, WheelTurnHoldsDispatchAndKeepsThePanelsInStep) {
+  WheelScreen screen(Write(Label("PanelText", "x", 0, 100) + "," + Label("IconText", "y", 80, 100) +
+                           R"(, {"Type": "StdScrollWheel", "UniqueName": "Wheel", "ScrollRadius": 40, "UseText": true,
+                              "FontURL": "PXCurry.ttf", "FontSize": 10})"),
+                     uitest::kDir);
+  BaseUI::CScrollWheel* wheel = screen.Wheel();
+  ASSERT_NE(nullptr, wheel);
+  for (int i = 0; i < 6; ++i)
+    wheel->AddScrollingItem(
+        new BaseUI::CIWheelData{1, "", "W" + std::to_string(i), "", i ? "Panel " + std::to_string(i) : "", "", ""});
+  wheel->ReInit(0);
+  // The four names are in the table now, "Panel" and "CenterIcon" as empty entries.
+  EXPECT_EQ(1u, screen.mComponents.count("Panel"));
+  EXPECT_EQ(nullptr, screen.mComponents["CenterIcon"]);
+  auto* panelText = static_cast<BaseUI::CStdLabel*>(screen.FindComponent("PanelText"));
+  EXPECT_EQ("  ", panelText->mpText->getText());  // item 0's empty panel text
+  EXPECT_EQ("  ", static_cast<BaseUI::CStdLabel*>(screen.FindComponent("IconText"))->mpText->getText());
+
+  Host::InjectButton(0x2, 0x2);
+  Host::InjectButton(0x0, 0x2);
+  Host::WaitEventsIdle();
+  screen.OnScreenUpdate();  // handled: the wheel starts turning
+  EXPECT_EQ(std::vector<std::string>{"down"}, screen.calls);
+  Host::InjectButton(0x2, 0x2);
+  Host::InjectButton(0x0, 0x2);
+  Host::WaitEventsIdle();
+  // Four turning frames and the layout frame: no dispatch.
+  for (int frame = 0; frame < 5; ++frame) screen.OnScreenUpdate();
+  EXPECT_EQ(std::vector<std::string>{"down"}, screen.calls);
+  EXPECT_EQ("Panel 1", panelText->mpText->getText());
+  screen.OnScreenUpdate();  // the sixth draw ends the turn: the second press is handled
+  EXPECT_EQ((std::vector<std::string>{"down", "down"}), screen.calls);
 }

@@ -3,6 +3,7 @@
 
 #include "BaseUtils.h"
 #include "CRollingList.h"
+#include "CScrollWheel.h"
 #include "CScrollingList.h"
 #include "CStdButton.h"
 #include "CStdImgHolder.h"
@@ -20,6 +21,7 @@ CBaseComponent* MakeWidget(const Glib::ustring& type, OZM::Value& component, CBa
   if (type == "StdImgHolder") return new BaseUI::CStdImgHolder(component);
   if (type == "StdLabel") return new BaseUI::CStdLabel(component);
   if (type == "StdButton") return new BaseUI::CStdButton(component);
+  if (type == "StdScrollWheel") return new BaseUI::CScrollWheel(component, screen);
   if (type == "StdRollingList") return new BaseUI::CRollingList(component, screen);
   if (type == "StdScrollingList") return new BaseUI::CScrollingList(component, screen);
   return nullptr;

@@ -16,7 +16,8 @@ class KeyboardManager;
 
 namespace BaseUI {
 class CStdButton;
-}
+class CScrollWheel;
+}  // namespace BaseUI
 
 class SPARVOUI_API CBaseScreen {
  public:
@@ -68,6 +69,7 @@ class SPARVOUI_API CBaseScreen {
   uint32_t mHighlightStartHint;
 
  private:
+  friend class BaseUI::CScrollWheel;  // binds its panel widgets through the table
   void Load(const Glib::ustring& path, const Glib::ustring& rsrcPath);
   void Dispatch();
   void ServiceHighlight(bool& pending, uint32_t start, BaseUI::CStdButton* button);
