@@ -21,7 +21,7 @@ const char kAudio[] = "/PX/Bulk/LanguagePack/Audio/";
 class ScrollWheel : public testing::Test {
  protected:
   void SetUp() override {
-    uitest::InitContext();
+    uitest::InitContext(240, 240);  // the whole arc of a radius of 100 on the pictures
     uitest::WriteSolidPNG(std::string(uitest::kDir) + "icon.png", 8, 8, tColor{255, 255, 0, 255});
     pxtest::WriteFile(std::string(kAudio) + "L_QUIL_LimitSfx_6.ogg", "limit");
     pxtest::WriteFile(std::string(kAudio) + "L_QUIL_FieldHighlight_6.ogg", "click");
@@ -184,4 +184,19 @@ TEST_F(ScrollWheel, DrawnAndCopied) {
   EXPECT_NE(wheel.mItems[0], copy.mItems[0]);
   EXPECT_NE(wheel.mPositions[0]->mpIcon, copy.mPositions[0]->mpIcon);
   EXPECT_EQ(wheel.mCurrentIndex, copy.mCurrentIndex);
+}
+
+TEST_F(ScrollWheel, PictureOfATurn) {
+  CScrollWheel words(Json(true, 1), nullptr);
+  Fill(words, 6);
+  words.ReInit(0);
+  words.MoveUp();
+  words.Draw();
+  words.Draw();
+  const gltest::Image frame = uitest::DrawFrame("ui_scroll_wheel_turn");  // 18 degrees into the turn
+  // The current item's text has left 90 degrees for 72: x = 100 sin 72 - 15, y = 100 cos 72 + 110.
+  const tVect3 at = words.mPositions[2]->mpText->getPos();
+  EXPECT_NEAR(100 * std::sin(72 * M_PI / 180) - 15, at.x.toReal(), 0.01);
+  EXPECT_NEAR(100 * std::cos(72 * M_PI / 180) + 110, at.y.toReal(), 0.01);
+  EXPECT_GT(frame.width, 0);
 }

@@ -14,9 +14,9 @@ namespace uitest {
 
 const char* const kDir = "/PX/Bulk/UITest/";
 
-void InitContext() {
-  ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(kWidth), tFixed::FromInt(kHeight)},
-                                            tColor{0, 0, 0, 255}, kWidth, kHeight));
+void InitContext(int width, int height) {
+  ASSERT_TRUE(CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(width), tFixed::FromInt(height)},
+                                            tColor{0, 0, 0, 255}, width, height));
 }
 
 void WriteSolidPNG(const std::string& logical, int w, int h, tColor c) {

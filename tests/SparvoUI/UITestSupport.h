@@ -14,8 +14,8 @@ constexpr int kHeight = 120;
 // The fixtures' device folder.
 extern const char* const kDir;
 
-// CGraphics2D on a 160 x 120 surface cleared to opaque black.
-void InitContext();
+// CGraphics2D on a surface (160 x 120 unless given) cleared to opaque black.
+void InitContext(int width = kWidth, int height = kHeight);
 
 // Pictures of the button states and the actor that shows them: "up" blue, "over" red, each
 // one cel of w x h pixels held for a minute, so that frames within a test never leave it.
