@@ -58,8 +58,8 @@ void WriteFixtures() {
   gltest::WritePNG(image, pxos::HostPath(std::string(kDir) + "over.png"));
   const std::string cel = R"(, "Operations": [], "Children": [{"ElementType": 0, "ID": 1, "URL": ")";
   benchroot::WriteDeviceFile(std::string(kDir) + "button.json",
-                             R"({"Animation": [{"ID": 1, "Label": "up", "Duration": 100)" + cel +
-                                 R"(up.png"}]}, {"ID": 2, "Label": "over", "Duration": 100)" + cel +
+                             R"({"Animation": [{"ID": 1, "Label": "up", "Duration": 60000)" + cel +
+                                 R"(up.png"}]}, {"ID": 2, "Label": "over", "Duration": 60000)" + cel +
                                  R"(over.png"}]}]})");
   std::string components;
   for (int i = 0; i < kCount; ++i) {
