@@ -34,12 +34,16 @@ void CText::remakeTexture() {
   gFontMPI->GetFontMetrics(&metrics);
 
   const bool box = mForcedWidth != 0 && mForcedHeight != 0;
+  tRect rect{0, 0, 0, 0};
+  gFontMPI->GetStringRect(mText, &rect);
+  // A box side of 0 or less (a caller passing -1 for "not given") takes the text's natural
+  // size on that side instead of an empty surface.
+  const int boxWidth = mForcedWidth > 0 ? mForcedWidth : rect.right;
+  const int boxHeight = mForcedHeight > 0 ? mForcedHeight : metrics.ascent - metrics.descent;
   if (box) {
-    mTexWidth = TextureSide(mForcedWidth);
-    mTexHeight = TextureSide(mForcedHeight);
+    mTexWidth = TextureSide(boxWidth);
+    mTexHeight = TextureSide(boxHeight);
   } else {
-    tRect rect{0, 0, 0, 0};
-    gFontMPI->GetStringRect(mText, &rect);
     mTexWidth = TextureSide(rect.right);
     mTexHeight = TextureSide(metrics.ascent - metrics.descent);
   }
@@ -59,13 +63,13 @@ void CText::remakeTexture() {
   }
 
   tFontSurf surface;
-  surface.width = box ? std::max(0, std::min(mForcedWidth, mTexWidth)) : mTexWidth;
-  surface.height = box ? std::max(0, std::min(mForcedHeight, mTexHeight)) : mTexHeight;
+  surface.width = box ? std::max(0, std::min(boxWidth, mTexWidth)) : mTexWidth;
+  surface.height = box ? std::max(0, std::min(boxHeight, mTexHeight)) : mTexHeight;
   surface.pitch = mTexWidth * 4;
   surface.buffer = buffer;
   surface.format = Plovix::Tessel::kPixelFormatARGB8888;
   if (box) {
-    drawLines(surface, metrics);
+    drawLines(surface, metrics, boxWidth);
   } else {
     int x = 0, y = 0;
     gFontMPI->DrawString(mText, x, y, &surface, 0);
@@ -92,7 +96,7 @@ void CText::remakeTexture() {
   }
 }
 
-void CText::drawLines(tFontSurf& surface, const tFontMetrics& metrics) {
+void CText::drawLines(tFontSurf& surface, const tFontMetrics& metrics, int boxWidth) {
   const Glib::ustring::size_type length = mText.size();
   Glib::ustring::size_type start = 0;
   int y = 0;
@@ -104,7 +108,7 @@ void CText::drawLines(tFontSurf& surface, const tFontMetrics& metrics) {
       if (mText[i] == ' ') {
         // A space at the very end stays on its line.
         const Glib::ustring candidate = mText.substr(start, (i + 1 == length ? i + 1 : i) - start);
-        if (widthOf(candidate) > mForcedWidth) {
+        if (widthOf(candidate) > boxWidth) {
           if (!haveBreak) {  // over-wide: a word is never split
             line = candidate;
             next = i + 1;
@@ -118,14 +122,14 @@ void CText::drawLines(tFontSurf& surface, const tFontMetrics& metrics) {
         if (last) break;
       } else if (i + 1 == length) {
         const Glib::ustring rest = mText.substr(start);
-        if (!haveBreak || widthOf(rest) <= mForcedWidth) {
+        if (!haveBreak || widthOf(rest) <= boxWidth) {
           line = rest;
           last = true;
         }
         break;
       }
     }
-    const int free = mForcedWidth - widthOf(line);
+    const int free = boxWidth - widthOf(line);
     int x = mJustification == 1 ? free / 2 : mJustification == 2 ? free : 0;
     gFontMPI->DrawString(line, x, y, &surface, 0);
     y += metrics.height;

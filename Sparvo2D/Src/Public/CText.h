@@ -50,7 +50,7 @@ class SPARVO2D_API CText : public CGraphicElement {
   void changed();  // marks the texture stale; a draw-managed text renders at once
   CTexturedChunk* quad();
   void deleteTexture();
-  void drawLines(Plovix::Tessel::tFontSurf& surface, const Plovix::Tessel::tFontMetrics& metrics);
+  void drawLines(Plovix::Tessel::tFontSurf& surface, const Plovix::Tessel::tFontMetrics& metrics, int boxWidth);
   int widthOf(const Glib::ustring& text);
 
   bool mDirty;

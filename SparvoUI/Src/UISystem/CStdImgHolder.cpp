@@ -1,0 +1,75 @@
+// The image holder widget.
+#include "CStdImgHolder.h"
+
+#include "CDrawManager.h"
+#include "WidgetJson.h"
+
+namespace BaseUI {
+
+CStdImgHolder::CStdImgHolder(OZM::Value json) {
+  mJson = json;
+  mTypeName = json::String(json::Member(mJson, "Type"));
+  Init();
+}
+
+CStdImgHolder::CStdImgHolder(const CStdImgHolder& other) : CBaseComponent(other) {
+  mpImage.reset(new CBillboard(*other.mpImage));
+  CDrawManager::Instance()->add(mpImage);
+}
+
+CStdImgHolder& CStdImgHolder::operator=(const CStdImgHolder& other) {
+  if (this == &other) return *this;
+  if (mpImage) CDrawManager::Instance()->remove(mpImage);
+  CBaseComponent::operator=(other);
+  mpImage.reset(new CBillboard(*other.mpImage));
+  CDrawManager::Instance()->add(mpImage);
+  return *this;
+}
+
+CStdImgHolder::~CStdImgHolder() {
+  if (mpImage) CDrawManager::Instance()->remove(mpImage);
+}
+
+void CStdImgHolder::Init() {
+  mpImage.reset(new CBillboard());
+  mpImage->loadTexture(json::String(json::Member(mJson, "RsrcPath")) + json::String(json::Member(mJson, "TextureURL")),
+                       nullptr);
+  mpImage->moveTo(json::Pos(mJson));
+  if (json::Has(mJson, "Reg")) mpImage->moveRegTo(json::Reg(mJson));
+  SetVisibility(json::Has(mJson, "IsVisible") ? json::Bool(mJson["IsVisible"]) : true);
+  CDrawManager::Instance()->add(mpImage);
+  const tVect3 pos = mpImage->getPos();
+  mX = pos.x;
+  mY = pos.y;
+  mThird = pos.z;
+}
+
+void CStdImgHolder::Draw() {}
+
+void CStdImgHolder::SetVisibility(bool visible) {
+  mpImage->setVisibility(visible);
+  mVisible = visible;
+}
+
+bool CStdImgHolder::IsVisible() { return mpImage->getVisibility(); }
+
+void CStdImgHolder::MoveTo(tVect3 v) {
+  mpImage->moveTo(v);
+  mX = v.x;
+  mY = v.y;
+  mThird = v.z;
+}
+
+void CStdImgHolder::MoveBy(tVect3 v) {
+  mpImage->moveBy(v);
+  const tVect3 pos = mpImage->getPos();
+  mX = pos.x;
+  mY = pos.y;
+  mThird = pos.z;
+}
+
+void CStdImgHolder::SetTexture(Glib::ustring path) { mpImage->loadTexture(path, nullptr); }
+
+tVect3 CStdImgHolder::GetPosition() { return mpImage->getPos(); }
+
+}  // namespace BaseUI

@@ -1,0 +1,54 @@
+// A wheel position: its text and icon elements and whether each is registered.
+#include "CDrawManager.h"
+#include "CScrollWheel.h"
+
+namespace BaseUI {
+
+CWheelButton::CWheelButton()
+    : mpText(new CText()),
+      mpIcon(new CBillboard()),
+      mAngle(0),
+      mShowsText(false),
+      mIconRegistered(false),
+      mTextRegistered(false) {
+  mText.reset(mpText);
+  mIcon.reset(mpIcon);
+}
+
+CWheelButton::CWheelButton(const CWheelButton& other)
+    : mpText(nullptr),
+      mpIcon(nullptr),
+      mAngle(other.mAngle),
+      mShowsText(other.mShowsText),
+      mIconRegistered(other.mIconRegistered),
+      mTextRegistered(other.mTextRegistered) {
+  CopyElements(other);
+}
+
+CWheelButton& CWheelButton::operator=(const CWheelButton& other) {
+  if (this == &other) return *this;
+  CDrawManager::Instance()->remove(mText);
+  CDrawManager::Instance()->remove(mIcon);
+  mAngle = other.mAngle;
+  mShowsText = other.mShowsText;
+  mIconRegistered = other.mIconRegistered;
+  mTextRegistered = other.mTextRegistered;
+  CopyElements(other);
+  return *this;
+}
+
+CWheelButton::~CWheelButton() = default;
+
+void CWheelButton::CopyElements(const CWheelButton& other) {
+  mpText = new CText(*other.mpText);
+  mText.reset(mpText);
+  mpText->moveTo(other.mpText->getPos());
+  mpIcon = new CBillboard(*other.mpIcon);
+  mIcon.reset(mpIcon);
+  // Only the element the position shows: the other one was taken out by the last layout,
+  // though its flag stays set.
+  if (mIconRegistered && !mShowsText) CDrawManager::Instance()->add(mIcon);
+  if (mTextRegistered && mShowsText) CDrawManager::Instance()->add(mText);
+}
+
+}  // namespace BaseUI

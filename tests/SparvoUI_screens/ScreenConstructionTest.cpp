@@ -1,0 +1,136 @@
+// Screens built from their files: kinds by "Type", "RsrcPath" given or inserted, names taken
+// twice, missing parts, the press buttons bound, lookups that miss, the keyboard manager.
+#include <cstdio>
+
+#include "CStdImgHolder.h"
+#include "CStdLabel.h"
+#include "DeviceRootEnvironment.h"
+#include "LogHeader.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
+#include "ScreenFixture.h"
+
+using BaseUI::CStdButton;
+using BaseUI::CStdLabel;
+
+namespace {
+
+// The text of the last record of this type in a usage log, "" when there is none.
+std::string LastRecordText(const std::string& log, int type) {
+  std::string found;
+  size_t at = CLogHeader::kSize;
+  while (at + 6 <= log.size()) {
+    const int recordType = static_cast<uint8_t>(log[at + 4]);
+    size_t length = static_cast<uint8_t>(log[at + 5]);
+    size_t head = 6;
+    if (length == 255 && at + 10 <= log.size()) {
+      length = static_cast<uint8_t>(log[at + 6]) | static_cast<uint8_t>(log[at + 7]) << 8 |
+               static_cast<uint8_t>(log[at + 8]) << 16 | static_cast<size_t>(static_cast<uint8_t>(log[at + 9])) << 24;
+      head = 10;
+    }
+    if (at + head + length > log.size()) break;
+    if (recordType == type) found = std::string(log.c_str() + at + head, strnlen(log.c_str() + at + head, length));
+    at += head + length;
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST_F(ScreenTest, KindsNamesAndResourceFolders) {
+  uitest::WriteSolidPNG("/PX/Bulk/Other/pic.png", 4, 4, tColor{0, 255, 0, 255});
+  const std::string path =
+      Write(Button("BtnA", 10, 10) + "," + Label("Title", "Hi", 10, 90) +
+            R"(, {"Type": "StdImgHolder", "UniqueName": "Pic", "RsrcPath": "/PX/Bulk/Other/", "TextureURL": "pic.png"})"
+            R"(, {"Type": "stdlabel", "UniqueName": "Lower"}, {"Type": "StdWidget", "UniqueName": "Unknown"}, 7)");
+  ProbeScreen screen(path, uitest::kDir);
+  EXPECT_EQ(6, screen.mComponentCount);
+  EXPECT_EQ(3u, screen.mComponents.size());
+  auto* button = dynamic_cast<CStdButton*>(screen.FindComponent("BtnA"));
+  ASSERT_NE(nullptr, button);
+  EXPECT_EQ(uitest::kDir, button->mJson["RsrcPath"].asString());
+  EXPECT_EQ("StdButton", button->mTypeName);
+  auto* label = dynamic_cast<CStdLabel*>(screen.FindComponent("Title"));
+  ASSERT_NE(nullptr, label);
+  EXPECT_EQ(uitest::kDir, label->mJson["RsrcPath"].asString());
+  EXPECT_EQ("/PX/Bulk/Other/", screen.FindComponent("Pic")->mJson["RsrcPath"].asString());
+  EXPECT_EQ(button, screen.mpBtnA);
+  EXPECT_EQ(nullptr, screen.mpBtnB);
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+  EXPECT_EQ(nullptr, screen.FindComponent("Lower"));
+  EXPECT_EQ(nullptr, screen.FindComponent("Unknown"));
+  EXPECT_EQ(2u, Plovix::Tessel::Host::CapturedAsserts().size());
+}
+
+TEST_F(ScreenTest, LaterWidgetTakesTheNameAndTheEarlierOneIsGone) {
+  // The first "Twin" is blue at the left; the second takes the name. Nothing of the first
+  // stays drawn, while the screen lives or after.
+  const std::string path = Write(Button("Twin", 0, 0) + "," + Button("Twin", 90, 0, R"(, "IsHighlighted": true)"));
+  {
+    ProbeScreen screen(path, uitest::kDir);
+    EXPECT_EQ(1u, screen.mComponents.size());
+    EXPECT_TRUE(static_cast<CStdButton*>(screen.FindComponent("Twin"))->IsHighlighted());
+    const gltest::Image frame = uitest::DrawFrame();
+    EXPECT_EQ(0, uitest::CountColour(frame, uitest::Rgba(uitest::kUp), 0, 0, uitest::kWidth, uitest::kHeight));
+    EXPECT_EQ(60 * 30, uitest::CountColour(frame, uitest::Rgba(uitest::kOver), 0, 0, uitest::kWidth, uitest::kHeight));
+  }
+  const gltest::Image after = uitest::DrawFrame();
+  EXPECT_EQ(0, uitest::CountColour(after, uitest::Rgba(uitest::kOver), 0, 0, uitest::kWidth, uitest::kHeight));
+}
+
+TEST_F(ScreenTest, FilesWithoutWidgets) {
+  struct Case {
+    const char* name;
+    const char* content;  // nullptr: no file
+  };
+  const Case cases[] = {
+      {"no Components", R"({"Widgets": []})"},
+      {"not JSON", "{\"Components\": [ "},
+      {"missing file", nullptr},
+      {"root is an array", "[1, 2]"},
+      {"Components is an object", R"({"Components": {"Type": "StdLabel"}})"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = std::string(uitest::kDir) + "empty.json";
+    pxtest::RemoveAll(path);
+    if (c.content) pxtest::WriteFile(path, c.content);
+    ProbeScreen screen(path, uitest::kDir);
+    EXPECT_TRUE(screen.mComponents.empty()) << c.name;
+    screen.OnScreenUpdate();  // draws nothing, dispatches to the defaults
+  }
+}
+
+TEST_F(ScreenTest, PressButtonNamedByALabelIsNotBound) {
+  ProbeScreen screen(Write(Label("BtnA", "A", 0, 0) + "," + Button("BtnHint", 0, 50)), uitest::kDir);
+  EXPECT_EQ(nullptr, screen.mpBtnA);
+  EXPECT_NE(nullptr, screen.mpBtnHint);
+  Pressed() = 0x10;
+  screen.OnScreenUpdate();
+  EXPECT_EQ(std::vector<std::string>{"A"}, screen.calls);
+  EXPECT_EQ(0u, Pressed());
+}
+
+TEST_F(ScreenTest, LookupMissAssertsAndLogsForPlayerZero) {
+  ProbeScreen screen(Write(Label("Title", "x", 0, 0)), uitest::kDir);
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+  EXPECT_EQ(nullptr, screen.FindComponent("Ghost"));
+  const std::string text = "Should have a Ghost!\n (line 99 in SparvoUI/Src/UISystem/CBaseScreen)";
+  ASSERT_EQ(1u, Plovix::Tessel::Host::CapturedAsserts().size());
+  EXPECT_NE(std::string::npos, Plovix::Tessel::Host::CapturedAsserts()[0].find(text));
+  EXPECT_EQ(text, LastRecordText(pxtest::ReadFile("/PX/Bulk/Data/Uploads/0/profile.log"), 26));
+}
+
+TEST_F(ScreenTest, OneKeyboardManagerForEveryScreen) {
+  ASSERT_EQ(nullptr, KeyboardManager::keyManager);
+  const int before = Plovix::Tessel::Host::RegisteredListeners();
+  const std::string path = Write(Label("Title", "x", 0, 0));
+  KeyboardManager* first;
+  {
+    ProbeScreen a(path, uitest::kDir);
+    first = a.mpKeyManager;
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(first, KeyboardManager::keyManager);
+  }
+  ProbeScreen b(path, uitest::kDir);
+  EXPECT_EQ(first, b.mpKeyManager);
+  EXPECT_EQ(before + 1, Plovix::Tessel::Host::RegisteredListeners());
+}
