@@ -13,6 +13,9 @@
 
 class Cdebounce;
 class CButtonTest;
+class CLCDTouch;
+class CBacklightCal;
+class CSpecialCommands;
 
 class CTollgate : public Plovix::Tessel::IEventListener {
  public:
@@ -64,4 +67,7 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   int activeTest_;  // 11: none
   Cdebounce* debounce_;
   CButtonTest* buttonTest_;  // index 0
+  CLCDTouch* lcdTouch_;                 // index 2
+  CBacklightCal* backlightCal_;         // index 9
+  CSpecialCommands* specialCommands_;   // index 10
 };

@@ -6,7 +6,10 @@
 #include "globals/Globals.h"
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
+#include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
+#include "tests/LCDTouch.h"
+#include "tests/SpecialCommands.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -140,6 +143,27 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     buttonTest_->Activate();
     TerminateTest();
   }
+  if (row->index == 2) {
+    testRunning_ = true;
+    if (lcdTouch_ == nullptr) lcdTouch_ = new CLCDTouch(displayHandle_, debounce_);
+    activeTest_ = 2;
+    lcdTouch_->Activate();
+    TerminateTest();
+  }
+  if (row->index == 9) {
+    testRunning_ = true;
+    if (backlightCal_ == nullptr) backlightCal_ = new CBacklightCal(displayHandle_, debounce_);
+    activeTest_ = 9;
+    backlightCal_->Activate();
+    TerminateTest();
+  }
+  if (row->index == 10) {
+    testRunning_ = true;
+    if (specialCommands_ == nullptr) specialCommands_ = new CSpecialCommands(displayHandle_, debounce_);
+    activeTest_ = 10;
+    specialCommands_->Activate();
+    TerminateTest();
+  }
 }
 
 void CTollgate::TerminateTest() {
@@ -147,6 +171,18 @@ void CTollgate::TerminateTest() {
   if (activeTest_ == 0) {
     delete buttonTest_;
     buttonTest_ = nullptr;
+  }
+  if (activeTest_ == 2) {
+    delete lcdTouch_;
+    lcdTouch_ = nullptr;
+  }
+  if (activeTest_ == 9) {
+    delete backlightCal_;
+    backlightCal_ = nullptr;
+  }
+  if (activeTest_ == 10) {
+    delete specialCommands_;
+    specialCommands_ = nullptr;
   }
   activeTest_ = 11;
   ClearDisplay();

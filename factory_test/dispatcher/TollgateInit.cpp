@@ -11,7 +11,10 @@
 #include "protocol/Debounce.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
+#include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
+#include "tests/LCDTouch.h"
+#include "tests/SpecialCommands.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -55,7 +58,10 @@ CTollgate::CTollgate()
       pendingButtons_(0),
       activeTest_(11),
       debounce_(nullptr),
-      buttonTest_(nullptr) {
+      buttonTest_(nullptr),
+      lcdTouch_(nullptr),
+      backlightCal_(nullptr),
+      specialCommands_(nullptr) {
   debug_.SetDebugLevel(kDbgLvlVerbose);
   debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
@@ -66,6 +72,9 @@ CTollgate::~CTollgate() {
   debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "~CTollgate");
   events_.UnregisterEventListener(this);
   delete buttonTest_;
+  delete lcdTouch_;
+  delete backlightCal_;
+  delete specialCommands_;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;
