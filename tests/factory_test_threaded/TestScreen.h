@@ -33,6 +33,7 @@ class TestScreen : public ::testing::Test {
     const int height = screenClass == 1 ? 240 : screenClass == 2 ? 272 : 480;
     LayProgram(width, height);
     pxos::factory::InstallFactoryTools();
+    pxtest::RemoveAll("/var/mfgdata");  // the manufacturing-data tool's store starts empty
     gScreenSize = screenClass;
     gPlatformFamily = family;
     gPlatform = platform;
@@ -51,12 +52,14 @@ class TestScreen : public ::testing::Test {
     Plovix::Tessel::Host::ClearFontDraws();
     pxos::commands::ClearRecorded();
   }
+  // Also called between the cases of a table, before the next Board.
   void TearDown() override {
     gUtil = nullptr;
     gSysConfig = nullptr;
     gAppPath = nullptr;
     Plovix::Tessel::Host::UnfreezeClock();
     if (handle_ != nullptr) display_.DestroyHandle(handle_, 1);
+    handle_ = nullptr;
   }
   // Keys pressed one after the other and held, at `at` ms, then all released 5 ms later.
   void Chord(std::vector<unsigned long> keys, uint64_t at) {
