@@ -1,12 +1,12 @@
 // The backlight and ADC calibration: the menu loop, the four operations and the stores.
 #include "tests/BacklightCal.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "globals/Globals.h"
 #include "pxos/CommandRunner.h"
@@ -32,7 +32,9 @@ bool IsHome(unsigned long keys) { return keys == 0x10000 || keys == 0x100; }
 }  // namespace
 
 CBacklightCal::CBacklightCal(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kBLCalHandledEvents, 2), proto_(displayHandle, debounce), testActive_(false),
+    : IEventListener(kBLCalHandledEvents, 2),
+      proto_(displayHandle, debounce),
+      testActive_(false),
       waitTerminate_(false) {}
 
 CBacklightCal::~CBacklightCal() { proto_.events.UnregisterEventListener(this); }

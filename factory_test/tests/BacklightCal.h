@@ -3,8 +3,8 @@
 // calibration stores the level its script leaves through the manufacturing-data tool; the
 // manual ADC calibration and the backlight test run their own steps.
 #pragma once
-#include <atomic>
 #include <glibmm/ustring.h>
+#include <atomic>
 
 #include "Plovix/Tessel/EventMPI.h"
 #include "protocol/TestProtocol.h"

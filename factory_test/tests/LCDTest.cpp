@@ -16,7 +16,7 @@ const char kBacklightEcho[] = "echo %d > /sys/class/backlight/px2000-pwm-bl/brig
 const char kButtonTerminateTest_Name[] = "<Home>";
 const int kPatterns = 6;
 // The sweep of both panel settings: up to 112, down to -112, back to 0.
-const signed char kSweep[] = {0,   16,  32,  48,  64,  80,  96,  112, 96,  80,  64,  48,  32,  16,  0,
+const signed char kSweep[] = {0,   16,  32,  48,  64,  80,  96,   112, 96,  80,  64,  48,  32,  16, 0,
                               -16, -32, -48, -64, -80, -96, -112, -96, -80, -64, -48, -32, -16, 0};
 }  // namespace
 
@@ -114,8 +114,8 @@ void CLCDTest::TestBrightness(tFontSurf* s) {
 void CLCDTest::DisplayInstructions() {
   const int first = gScreenSize == 1 ? 11 : 12;
   const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to previous menu";
-  const Glib::ustring lines[] = {"Press <Left>, <Right> to adjust brightness", "Press <Up>, <Down> to cycle through tests",
-                                 home};
+  const Glib::ustring lines[] = {"Press <Left>, <Right> to adjust brightness",
+                                 "Press <Up>, <Down> to cycle through tests", home};
   proto_.font.SetFontColor(0xFFFFFFFF);
   for (int i = 0; i < 3; ++i) {
     int x = 0, y = (first + i) * proto_.LineHeight();
@@ -127,13 +127,26 @@ void CLCDTest::DisplayInstructions() {
 void CLCDTest::DisplayPattern(int index) {
   tFontSurf* s = &proto_.surface;
   switch (index) {
-    case 0: TestRed(s); break;
-    case 1: TestGreen(s); break;
-    case 2: TestBlue(s); break;
-    case 3: TestBlack(s); break;
-    case 4: TestWhite(s); break;
-    case 5: TestBacklight(); break;
-    default: break;
+    case 0:
+      TestRed(s);
+      break;
+    case 1:
+      TestGreen(s);
+      break;
+    case 2:
+      TestBlue(s);
+      break;
+    case 3:
+      TestBlack(s);
+      break;
+    case 4:
+      TestWhite(s);
+      break;
+    case 5:
+      TestBacklight();
+      break;
+    default:
+      break;
   }
 }
 

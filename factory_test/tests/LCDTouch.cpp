@@ -103,7 +103,8 @@ void CLCDTouch::DisplayMenu() {
   const char* rms = keyNames ? "<Vol-Up>       RMS Test" : "<A>              RMS Test";
   const char* three = keyNames ? "<Vol-Down>   Combined Calibration, RMS and Linearity Test"
                                : "<B>              Calibration+RMS+Linearity";
-  const char* two = keyNames ? "<Vol-Down>   Combined Calibration and RMS Test" : "<B>              Calibration+RMS Test";
+  const char* two =
+      keyNames ? "<Vol-Down>   Combined Calibration and RMS Test" : "<B>              Calibration+RMS Test";
   proto_.font.SetFontColor(kWhite);
   int line = 0;
   auto draw = [&](const char* text, int row) {

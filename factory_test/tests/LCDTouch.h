@@ -2,8 +2,8 @@
 // tool, the linearity and accuracy (RMS) movies of the media player with the configured
 // limits, the combined calibration-and-accuracy sequence, and the optical controller test.
 #pragma once
-#include <atomic>
 #include <glibmm/ustring.h>
+#include <atomic>
 
 #include "Plovix/Tessel/EventMPI.h"
 #include "protocol/TestProtocol.h"
@@ -39,7 +39,7 @@ class CLCDTouch : public Plovix::Tessel::IEventListener {
  private:
   int Calibrate();  // the calibration tool's status, its result screen shown
   void Combined();
-  void Back();      // clear, menu, sub-screen flag cleared
+  void Back();  // clear, menu, sub-screen flag cleared
 
   CTestProtocol proto_;
   signed char brightness_;

@@ -3,9 +3,9 @@
 // starts companion programs and, on ZUK platforms, the board identity screen. Two-key
 // commands: hold the first key, press the second.
 #pragma once
+#include <glibmm/ustring.h>
 #include <atomic>
 #include <cstdint>
-#include <glibmm/ustring.h>
 
 #include "Plovix/Tessel/EventMPI.h"
 #include "protocol/TestProtocol.h"

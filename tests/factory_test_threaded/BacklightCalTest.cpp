@@ -46,7 +46,9 @@ TEST_F(TollgateBacklightCal, AutoCalibrationPollsTheFixturesVerdictUntilHome) {
     EXPECT_EQ(c.passed ? 1 : 0, Count("pxd"));
     EXPECT_EQ(c.passed, Drew("Calibration Completed Successfully!"));
     EXPECT_EQ(c.failed, Drew("Calibration Failed!"));
-    if (c.passed || c.failed) EXPECT_TRUE(Drew(c.written));  // line 8: the file's first line
+    if (c.passed || c.failed) {
+      EXPECT_TRUE(Drew(c.written));  // line 8: the file's first line
+    }
     EXPECT_EQ(c.passed || c.failed ? "511" : "200\n", pxtest::ReadFile(kBrightness));
     EXPECT_EQ(1, Count("fbctrl /dev/fb0 set blank 1"));
     EXPECT_EQ(2, static_cast<int>(RowsOf("<Up>     Auto Backlight and ADC Calibration", LineHeight()).size()));
@@ -56,17 +58,14 @@ TEST_F(TollgateBacklightCal, AutoCalibrationPollsTheFixturesVerdictUntilHome) {
 
 TEST_F(TollgateBacklightCal, ManualCalibrationStoresTheScriptsLevelOrFails) {
   const struct {
-    int script;            // exit code of BackLightCal.sh
-    const char* level;     // what it leaves in the brightness file
-    bool toolRefuses;      // "mfgdata set bl" exits 1
+    int script;         // exit code of BackLightCal.sh
+    const char* level;  // what it leaves in the brightness file
+    bool toolRefuses;   // "mfgdata set bl" exits 1
     bool passed;
-    const char* stored;    // "" nothing
+    const char* stored;  // "" nothing
   } cases[] = {
-      {0, "300", false, true, "22"},
-      {0, "0", false, true, "-128"},
-      {1, "300", false, false, ""},
-      {0, "512", false, false, ""},
-      {0, "300", true, false, ""},  // the refused store is a failed calibration
+      {0, "300", false, true, "22"}, {0, "0", false, true, "-128"}, {1, "300", false, false, ""},
+      {0, "512", false, false, ""},  {0, "300", true, false, ""},  // the refused store is a failed calibration
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.level) + " script " + std::to_string(c.script));
@@ -103,8 +102,8 @@ TEST_F(TollgateBacklightCal, AdcCalibrationAndBacklightTest) {
   EXPECT_TRUE(Drew("ADC 1.02\n"));
   EXPECT_EQ("200\n", pxtest::ReadFile(kBrightness));  // the ADC result leaves the light alone
   EXPECT_TRUE(Drew("Please take backlight measurement...... "));
-  EXPECT_EQ((std::vector<std::string>{"/PX/Base/Tollgate/ManADCCal.sh", "fbctrl /dev/fb0 set blank 1",
-                                      "pxd-ctrl set backlight 2", "pxd-ctrl set backlight 3",
-                                      "fbctrl /dev/fb0 set blank 1"}),
-            pxos::commands::Recorded());
+  EXPECT_EQ(
+      (std::vector<std::string>{"/PX/Base/Tollgate/ManADCCal.sh", "fbctrl /dev/fb0 set blank 1",
+                                "pxd-ctrl set backlight 2", "pxd-ctrl set backlight 3", "fbctrl /dev/fb0 set blank 1"}),
+      pxos::commands::Recorded());
 }

@@ -50,7 +50,7 @@ TEST_F(TollgateLCDTest, PatternCycleBothWaysReadBackFromTheLayer) {
   // Instructions with every red, green, blue and backlight step: 3 + 2 + 2 + 2, line 13 on class 1.
   EXPECT_EQ((std::vector<int>(9, 13)), RowsOf("Press <Home> to return to previous menu", LineHeight()));
   EXPECT_EQ(40, Count("pxd-ctrl set backlight 0") + Count("pxd-ctrl set backlight 3"));  // two visits
-  EXPECT_EQ(3, pxos::device::DaemonBacklight());  // the blink ends at level 3
+  EXPECT_EQ(3, pxos::device::DaemonBacklight());                                         // the blink ends at level 3
 }
 
 TEST_F(TollgateLCDTest, StepsHoldUpLaterKeysForOneAndTwoSeconds) {
@@ -62,10 +62,10 @@ TEST_F(TollgateLCDTest, StepsHoldUpLaterKeysForOneAndTwoSeconds) {
   });
   CLCDTest test(handle_, &debounce_);
   test.Activate();
-  Press(kButtonUp, 2000);      // green: the listener is busy until 3000
+  Press(kButtonUp, 2000);  // green: the listener is busy until 3000
   Press(kButtonRight, 2100);
-  Press(kButtonDown, 5000);    // red, until 6000
-  Press(kButtonDown, 7000);    // the backlight blink, until 9000
+  Press(kButtonDown, 5000);  // red, until 6000
+  Press(kButtonDown, 7000);  // the backlight blink, until 9000
   Press(kButtonRight, 7100);
   kernel_.TaskSleep(10000);
   ASSERT_EQ(2u, echoes.size());
@@ -88,7 +88,7 @@ TEST_F(TollgateLCDTest, BacklightStepsCycleAndHomeRestoresFullLightTwiceHarmless
   EXPECT_EQ(Echo(511), pxos::commands::Recorded().back());
   EXPECT_EQ(before - 1, Host::RegisteredListeners());
   EXPECT_EQ(361, test.backlightLevel());  // the next visit steps on from here
-  test.Deactivate();  // the LCD & Touch menu ends it a second time
+  test.Deactivate();                      // the LCD & Touch menu ends it a second time
   Host::WaitEventsIdle();
   EXPECT_EQ(before - 1, Host::RegisteredListeners());
 }

@@ -13,9 +13,8 @@ const char kPlayer[] = "/PX/Base/Flash/bin/saplayer /PX/Base/Tollgate/";
 class TollgateLCDTouch : public factorytest::TestScreen {
  protected:
   void MfgMode(bool available) {
-    pxos::commands::InstallFake(kProbe, [available](const std::string&) {
-      return available ? 0 : pxos::commands::ExitStatus(1);
-    });
+    pxos::commands::InstallFake(
+        kProbe, [available](const std::string&) { return available ? 0 : pxos::commands::ExitStatus(1); });
   }
   // Runs the menu through `keys` (one every 100 ms from 10 ms), then Home twice.
   void Run(std::vector<unsigned long> keys) {
@@ -43,24 +42,45 @@ TEST_F(TollgateLCDTouch, MenuLinesByFamilyScriptAndCombinedMode) {
   const struct {
     int screenClass, family;
     bool mfgMode;
-    const char* combined;  // the configured mode
+    const char* combined;                           // the configured mode
     std::vector<std::pair<const char*, int>> rows;  // text and row; -1: not drawn
   } cases[] = {
-      {3, 3, true, "3",
-       {{"LCD & Touch Screen Tests", 0}, {"<Up>            LCD Test", 2}, {"<Down>        Touch Screen Calibration", 3},
-        {"<Left>           Touch Screen Linearity", 4}, {"<Right>         Neonode Factory Test", 5},
-        {"<Vol-Up>       RMS Test", 6}, {"<Vol-Down>   Combined Calibration, RMS and Linearity Test", 7},
+      {3,
+       3,
+       true,
+       "3",
+       {{"LCD & Touch Screen Tests", 0},
+        {"<Up>            LCD Test", 2},
+        {"<Down>        Touch Screen Calibration", 3},
+        {"<Left>           Touch Screen Linearity", 4},
+        {"<Right>         Neonode Factory Test", 5},
+        {"<Vol-Up>       RMS Test", 6},
+        {"<Vol-Down>   Combined Calibration, RMS and Linearity Test", 7},
         {"Press <Home> to return to MAIN MENU", 14}}},
-      {3, 3, false, "3",
-       {{"<Down>        Touch Screen Calibration", -1}, {"<Left>           Touch Screen Linearity", 3},
-        {"<Right>         Neonode Factory Test", 4}, {"<Vol-Up>       RMS Test", 5},
+      {3,
+       3,
+       false,
+       "3",
+       {{"<Down>        Touch Screen Calibration", -1},
+        {"<Left>           Touch Screen Linearity", 3},
+        {"<Right>         Neonode Factory Test", 4},
+        {"<Vol-Up>       RMS Test", 5},
         {"<Vol-Down>   Combined Calibration, RMS and Linearity Test", 6}}},
-      {1, 1, true, "2",
-       {{"<Down>        Touch Screen Calibration", 3}, {"<Left>           Touch Screen Linearity", 4},
-        {"<Right>         Neonode Factory Test", -1}, {"<A>              RMS Test", 5},
-        {"<B>              Calibration+RMS Test", 6}, {"Press <Home> to return to MAIN MENU", 13}}},
+      {1,
+       1,
+       true,
+       "2",
+       {{"<Down>        Touch Screen Calibration", 3},
+        {"<Left>           Touch Screen Linearity", 4},
+        {"<Right>         Neonode Factory Test", -1},
+        {"<A>              RMS Test", 5},
+        {"<B>              Calibration+RMS Test", 6},
+        {"Press <Home> to return to MAIN MENU", 13}}},
       {2, 2, true, "1", {{"<Vol-Up>       RMS Test", 5}, {"<Vol-Down>   Combined Calibration and RMS Test", -1}}},
-      {2, 2, true, "4",
+      {2,
+       2,
+       true,
+       "4",
        {{"<Vol-Up>       RMS Test", 5}, {"<Vol-Down>   Combined Calibration, RMS and Linearity Test", -1}}},
   };
   for (const auto& c : cases) {
@@ -77,7 +97,9 @@ TEST_F(TollgateLCDTouch, MenuLinesByFamilyScriptAndCombinedMode) {
         EXPECT_EQ(row.second, rows.front()) << row.first;
       }
     }
-    if (std::string(c.combined) == "1" || std::string(c.combined) == "4") EXPECT_TRUE(Commands().empty());
+    if (std::string(c.combined) == "1" || std::string(c.combined) == "4") {
+      EXPECT_TRUE(Commands().empty());
+    }
     TearDown();
   }
 }
@@ -110,16 +132,16 @@ TEST_F(TollgateLCDTouch, CombinedSequenceStopsAtTheFirstFailure) {
   const struct {
     const char* mode;
     bool mfgMode;
-    int calibration;   // the tool's exit code
+    int calibration;      // the tool's exit code
     const char* verdict;  // what the RMS title writes; "" nothing
     bool ranRMS, ranLinearity, failed;
   } cases[] = {
-      {"2", true, 1, "PASS", false, false, true},   // calibration fails: nothing more
+      {"2", true, 1, "PASS", false, false, true},  // calibration fails: nothing more
       {"2", true, 0, "FAIL", true, false, true},
-      {"3", true, 0, "", true, false, true},        // no verdict counts as failed
+      {"3", true, 0, "", true, false, true},  // no verdict counts as failed
       {"3", true, 0, "PASSED 0.8", true, true, false},
       {"2", true, 0, "PASS", true, false, false},
-      {"3", false, 0, "PASS", true, true, false},   // no script: no calibration step
+      {"3", false, 0, "PASS", true, true, false},  // no script: no calibration step
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string("mode ") + c.mode + " verdict " + c.verdict);

@@ -66,17 +66,17 @@ TEST(TollgateProgramVisits, LcdAndTouchServiceMenuAndBacklightCalibration) {
   InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
   InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
   Host::FreezeClock(0);
-  Chord({kButtonLeft}, 10);                 // LCD & Touch
+  Chord({kButtonLeft}, 10);  // LCD & Touch
   PictureAt(200, "lcd_touch_menu_320x240");
-  Chord({kButtonUp}, 300);                  // the LCD test: red for a second
+  Chord({kButtonUp}, 300);  // the LCD test: red for a second
   PictureAt(500, "lcd_test_red_320x240");
-  Chord({kButtonHome}, 2000);               // the LCD test ends
-  Chord({kButtonHome}, 2100);               // the menu's own screen
-  Chord({kButtonHome}, 2200);               // back to the main menu
-  Chord({kButtonA, kButtonRight}, 3000);    // service menu
+  Chord({kButtonHome}, 2000);             // the LCD test ends
+  Chord({kButtonHome}, 2100);             // the menu's own screen
+  Chord({kButtonHome}, 2200);             // back to the main menu
+  Chord({kButtonA, kButtonRight}, 3000);  // service menu
   PictureAt(3500, "service_menu_320x240");
   Chord({kButtonHome}, 4000);
-  Chord({kButtonA, kButtonDown}, 5000);     // backlight and ADC calibration
+  Chord({kButtonA, kButtonDown}, 5000);  // backlight and ADC calibration
   PictureAt(5600, "backlight_calibration_320x240");
   Chord({kButtonHome}, 6000);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 7000);

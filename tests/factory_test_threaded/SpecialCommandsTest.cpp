@@ -117,7 +117,9 @@ TEST_F(TollgateSpecialCommands, ResultLineIsCutPerFamilyAndTheVerdictComesFromTh
     menu.Activate();
     EXPECT_EQ(c.code == 0, Drew("TEST PASSED"));
     EXPECT_EQ(c.code != 0, Drew("TEST FAILED"));
-    if (c.shown != 0) EXPECT_TRUE(Drew(line.substr(0, c.shown)));
+    if (c.shown != 0) {
+      EXPECT_TRUE(Drew(line.substr(0, c.shown)));
+    }
     EXPECT_FALSE(Drew(line.substr(0, c.shown + 1)));
     EXPECT_TRUE(Drew("Press <Home> to return to PREVIOUS MENU"));
     TearDown();
@@ -129,21 +131,42 @@ TEST_F(TollgateSpecialCommands, MenuRowsPerLayoutBootDeviceAndClass) {
     int screenClass, family, platform, sdBoot;
     std::vector<std::pair<const char*, int>> rows;  // -1: not drawn
   } cases[] = {
-      {3, 3, 3, 0,
-       {{"<Vol-up + Up>       Reset Unit", 2}, {"<Vol-up + Home>   Remove the Tollgate (hold btns for 2+ sec)", 4},
-        {"<Right>                  WiFi Test", 8}, {"<Vol-Down + Up>   Set Screen Size (BoardID)", 10},
+      {3,
+       3,
+       3,
+       0,
+       {{"<Vol-up + Up>       Reset Unit", 2},
+        {"<Vol-up + Home>   Remove the Tollgate (hold btns for 2+ sec)", 4},
+        {"<Right>                  WiFi Test", 8},
+        {"<Vol-Down + Up>   Set Screen Size (BoardID)", 10},
         {"<Vol-up + Left>     Program SPI boot for Zuk beta", -1}}},
-      {1, 1, 0, 0,
-       {{"<A + Home>          Remove the Tollgate", 4}, {"                              (hold btns for 2+ sec)", 5},
-        {"<Up>                     Make a Toll Gate Cart", 6}, {"                               (Mr. Scribo)", 9},
-        {"<Vol-up + Right>    Touch Screen Raw Test", 11}, {"Press <Home> to return to MAIN MENU", 13}}},
-      {1, 1, 0, 1,
-       {{"<A + Up>              Reset Unit", 3}, {"<Up>                     Make a Toll Gate Cart", -1},
-        {"<Left>                    Line Drawing Test", 5}, {"                               (Mr. Scribo)", 6},
+      {1,
+       1,
+       0,
+       0,
+       {{"<A + Home>          Remove the Tollgate", 4},
+        {"                              (hold btns for 2+ sec)", 5},
+        {"<Up>                     Make a Toll Gate Cart", 6},
+        {"                               (Mr. Scribo)", 9},
+        {"<Vol-up + Right>    Touch Screen Raw Test", 11},
+        {"Press <Home> to return to MAIN MENU", 13}}},
+      {1,
+       1,
+       0,
+       1,
+       {{"<A + Up>              Reset Unit", 3},
+        {"<Up>                     Make a Toll Gate Cart", -1},
+        {"<Left>                    Line Drawing Test", 5},
+        {"                               (Mr. Scribo)", 6},
         {"<Vol-up + Right>    Touch Screen Raw Test", 8}}},
-      {2, 2, 0, 1,
-       {{"<Vol-up + Left>     Program SPI boot for Zuk beta", 2}, {"<Down>                 Button Sensitivity Test", 4},
-        {"<Vol-Down + Up>   Set Screen Size (BoardID)", -1}, {"Press <Home> to return to MAIN MENU", 14}}},
+      {2,
+       2,
+       0,
+       1,
+       {{"<Vol-up + Left>     Program SPI boot for Zuk beta", 2},
+        {"<Down>                 Button Sensitivity Test", 4},
+        {"<Vol-Down + Up>   Set Screen Size (BoardID)", -1},
+        {"Press <Home> to return to MAIN MENU", 14}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("class " + std::to_string(c.screenClass) + " sd " + std::to_string(c.sdBoot));

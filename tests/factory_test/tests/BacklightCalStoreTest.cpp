@@ -47,8 +47,7 @@ TEST_F(TollgateBacklightStore, LevelsBecomeSignedBytesAndTheProbeKeepsTheFile) {
     pxtest::WriteFile(kBrightness, "300\n");
     pxos::commands::ClearRecorded();
     EXPECT_EQ(0, cal_.WriteBLCalDataToNor(c.level));
-    EXPECT_EQ((std::vector<std::string>{"mfgdata set bl " + std::string(c.stored), "pxd"}),
-              pxos::commands::Recorded());
+    EXPECT_EQ((std::vector<std::string>{"mfgdata set bl " + std::string(c.stored), "pxd"}), pxos::commands::Recorded());
     EXPECT_EQ(c.stored, pxos::factory::MfgDataValue("bl"));
     EXPECT_EQ("300\n", pxtest::ReadFile(kBrightness));  // opened for writing, never truncated
   }

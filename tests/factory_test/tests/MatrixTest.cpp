@@ -39,9 +39,10 @@ TEST(TollgateMatrix, ProductsAndInversesMatchNumpy) {
     ASSERT_EQ(0, mult_m(a, b, ab));
     ASSERT_EQ(0, mult_a(a, v, av));
     ASSERT_EQ(0, inverse(a, inv));
-    const std::string script = "import numpy as n\nA=n.array(" + List(a, 16) + ").reshape(4,4)\nB=n.array(" +
-                               List(b, 16) + ").reshape(4,4)\nV=n.array(" + List(v, 4) +
-                               ")\nfor x in list((A@B).flat)+list(A@V)+list(n.linalg.inv(A).flat): print(repr(float(x)))\n";
+    const std::string script =
+        "import numpy as n\nA=n.array(" + List(a, 16) + ").reshape(4,4)\nB=n.array(" + List(b, 16) +
+        ").reshape(4,4)\nV=n.array(" + List(v, 4) +
+        ")\nfor x in list((A@B).flat)+list(A@V)+list(n.linalg.inv(A).flat): print(repr(float(x)))\n";
     const std::vector<double> want = Numbers(factorytest::Python(script));
     ASSERT_EQ(36u, want.size());
     for (int i = 0; i < 16; ++i) EXPECT_NEAR(want[i], ab[i], 1e-9 * (1 + std::abs(want[i]))) << "A.B " << i;
@@ -57,13 +58,15 @@ TEST(TollgateMatrix, SingularMatricesAreRefusedAndTheIdentityIsItsOwnInverse) {
     double m[16];
     for (double& x : m) x = value(random);
     const int from = round % 4, to = (round + 1 + round / 4) % 4;
-    for (int c = 0; c < 4; ++c) m[4 * to + c] = round < 4 ? m[4 * from + c] : 2 * m[4 * from + c] - m[4 * ((to + 1) % 4) + c];
+    for (int c = 0; c < 4; ++c)
+      m[4 * to + c] = round < 4 ? m[4 * from + c] : 2 * m[4 * from + c] - m[4 * ((to + 1) % 4) + c];
     double out[16];
     for (double& x : out) x = 7.0;
     EXPECT_EQ(-1, inverse(m, out)) << List(m, 16);
     for (double x : out) EXPECT_EQ(7.0, x);
     EXPECT_EQ("True", factorytest::Python("import numpy as n\nprint(n.linalg.matrix_rank(n.array(" + List(m, 16) +
-                                          ").reshape(4,4)) < 4)\n").substr(0, 4));
+                                          ").reshape(4,4)) < 4)\n")
+                          .substr(0, 4));
   }
   const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   double out[16];

@@ -11,10 +11,10 @@
 
 namespace {
 struct Limit {
-  const char* lines;     // configuration lines of this limit
+  const char* lines;  // configuration lines of this limit
   const char* param;
-  const char* large;     // value on classes 2 and up
-  const char* small;     // value on class 1
+  const char* large;  // value on classes 2 and up
+  const char* small;  // value on class 1
 };
 // X and Y are written with their _L twins beside them: the class decides which one is sent.
 const Limit kLimits[] = {
