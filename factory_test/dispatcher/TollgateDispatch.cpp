@@ -7,6 +7,7 @@
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
 #include "tests/ButtonTest.h"
+#include "tests/CameraTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -138,6 +139,15 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     if (buttonTest_ == nullptr) buttonTest_ = new CButtonTest(displayHandle_, debounce_);
     activeTest_ = 0;
     buttonTest_->Activate();
+    TerminateTest();
+  }
+  if (row->index == 8) {
+    testRunning_ = true;
+    activeTest_ = 8;
+    {
+      CCameraTest camera(displayHandle_, debounce_);
+      camera.Activate();
+    }
     TerminateTest();
   }
 }

@@ -1,6 +1,6 @@
 // Host only: fakes for the device's own shell commands, one per command family, answering
 // from the device root: "sync", "poweroff", "pxd-ctrl ...", "fbctrl ...",
-// "echo N > <file>" and "/usr/bin/mfgmode.sh N". Installed on the command runner
+// "echo N > <file>", "mkdir -p <folder>" and "/usr/bin/mfgmode.sh N". Installed on the command runner
 // (pxos/host/CommandControl.h); any other command stays unanswered and fails the test.
 #pragma once
 #include <functional>

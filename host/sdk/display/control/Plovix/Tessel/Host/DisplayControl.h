@@ -48,6 +48,9 @@ TESSEL_API int InvalidateCalls();
 TESSEL_API std::vector<tDisplayHandle> SwapCalls();
 TESSEL_API void ResetDisplay();
 
+// The next `count` calls of SetWindowPosition fail.
+TESSEL_API void FailWindowPositions(int count);
+
 }  // namespace Host
 }  // namespace Tessel
 }  // namespace Plovix
