@@ -147,3 +147,15 @@ uint32_t CameraFixture::Overlay(int x, int y) const {
 }
 
 }  // namespace cameratest
+
+namespace cameratest {
+void CameraFixture::BlackOverlay() {
+  CDisplayMPI display;
+  for (int y = 0; y < display.GetHeight(overlay_); ++y)
+    for (int x = 0; x < display.GetWidth(overlay_); ++x) {
+      unsigned char* p = display.GetBuffer(overlay_) + y * display.GetPitch(overlay_) + x * 4;
+      p[0] = p[1] = p[2] = 0;
+      p[3] = 0xFF;
+    }
+}
+}  // namespace cameratest

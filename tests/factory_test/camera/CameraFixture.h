@@ -40,6 +40,7 @@ class CameraFixture : public ::testing::Test {
   void LoadChart(const Chart& chart);
   std::string Log(const std::string& name) const;  // the analysis log of a picture name
   uint32_t Overlay(int x, int y) const;            // 0xAARRGGBB
+  void BlackOverlay();                             // opaque black, as the test's screens start
 
   void* overlay_ = nullptr;
   std::unique_ptr<CCameraTest> test_;
