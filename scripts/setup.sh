@@ -20,7 +20,7 @@ packages=(
   ffmpeg libavcodec-dev libavutil-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libfreetype-dev libcurl4-openssl-dev
-  libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
+  libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev libopencv-imgproc-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
 )
 

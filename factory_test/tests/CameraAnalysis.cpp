@@ -36,7 +36,7 @@ struct ChartArrays {
   uint32_t* vEdges = nullptr;
   uint32_t* hEdges = nullptr;
   ChartArrays(CKernelMPI& m, int maxEdges) : memory(m) {
-    const unsigned long edgeBytes = maxEdges > 0 ? sizeof(uint32_t) * maxEdges : 0;
+    const unsigned long edgeBytes = sizeof(uint32_t) * CCameraTest::EdgeCapacity(maxEdges);
     magnitude = static_cast<int32_t*>(memory.Malloc(sizeof(int32_t) * CCameraTest::kImageWidth));
     magnitude2 = static_cast<int32_t*>(memory.Malloc(sizeof(int32_t) * CCameraTest::kImageWidth));
     vEdges = static_cast<uint32_t*>(memory.Malloc(edgeBytes));

@@ -72,6 +72,30 @@ struct PeakSearch {
   }
 };
 
+// One pixel's log line, "%d, %d, ..., %d\n" of eleven values, formatted by hand: the log has a
+// line per scanned pixel and printf's parsing would be most of a search's time.
+void WriteLine(FILE* file, const int (&v)[11]) {
+  char line[11 * 13];
+  char* out = line;
+  for (int i = 0; i < 11; ++i) {
+    if (i > 0) {
+      *out++ = ',';
+      *out++ = ' ';
+    }
+    unsigned int magnitude = v[i] < 0 ? 0u - static_cast<unsigned int>(v[i]) : static_cast<unsigned int>(v[i]);
+    if (v[i] < 0) *out++ = '-';
+    char digits[10];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (n > 0) *out++ = digits[--n];
+  }
+  *out++ = '\n';
+  fwrite(line, 1, static_cast<size_t>(out - line), file);
+}
+
 // Start and (exclusive) end of a scan: a 16-bit index from the first value, the end never
 // beyond the picture.
 void ScanBounds(int first, int end, int size, uint32_t& from, uint32_t& to) {
@@ -114,8 +138,7 @@ void CCameraTest::LocateVerticalEdge_Sobel(const tEgdeDetectionPrm& prm, int32_t
       bottom = pic.V(xi, row + 1);
     }
     magnitude[x] = abs(g.gradX);
-    fprintf(file, "%d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d\n", xi, red, green, blue, top, pic.V(xi, row), bottom,
-            abs(g.gradX), g.gradX, g.gradY, g.grad);
+    WriteLine(file, {xi, red, green, blue, top, pic.V(xi, row), bottom, abs(g.gradX), g.gradX, g.gradY, g.grad});
     peaks.Step(x);
   }
   char line[64];
@@ -159,8 +182,7 @@ int CCameraTest::LocateHorizontalEdge_Sobel(const tEgdeDetectionPrm& prm, int co
       bottom = pic.V(column, yi + 1);
     }
     magnitude[y] = abs(g.gradY);
-    fprintf(file, "%d, %d, %d, %d, %d, %d, %d, %d, %d, %d, %d\n", yi, red, green, blue, top, pic.V(column, yi), bottom,
-            abs(g.gradY), g.gradX, g.gradY, g.grad);
+    WriteLine(file, {yi, red, green, blue, top, pic.V(column, yi), bottom, abs(g.gradY), g.gradX, g.gradY, g.grad});
     peaks.Step(y);
   }
   return 0;
@@ -168,7 +190,7 @@ int CCameraTest::LocateHorizontalEdge_Sobel(const tEgdeDetectionPrm& prm, int co
 
 bool CCameraTest::ExecResolutionTest(const char*, FILE* file, const tEgdeDetectionPrm& region, int lineNumber) {
   fprintf(file, "\nResolution Test -- Line #: %d\n", lineNumber);
-  const unsigned long edgeBytes = region.maxNumEdges > 0 ? sizeof(uint32_t) * region.maxNumEdges : 0;
+  const unsigned long edgeBytes = sizeof(uint32_t) * CCameraTest::EdgeCapacity(region.maxNumEdges);
   auto* magnitude = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
   auto* magnitude2 = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
   auto* edges = static_cast<uint32_t*>(memory_.Malloc(edgeBytes));

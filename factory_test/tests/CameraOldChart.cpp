@@ -30,7 +30,7 @@ void CCameraTest::ExecRGBTest_OldColorChart(const char* imageName) {
   char reason[96] = "";
   bool pass = false;
   bool averagesFailed = false;
-  const unsigned long edgeBytes = prm.maxNumEdges > 0 ? sizeof(uint32_t) * prm.maxNumEdges : 0;
+  const unsigned long edgeBytes = sizeof(uint32_t) * CCameraTest::EdgeCapacity(prm.maxNumEdges);
   auto* magnitude = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
   auto* magnitude2 = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
   auto* vEdges = static_cast<uint32_t*>(memory_.Malloc(edgeBytes));

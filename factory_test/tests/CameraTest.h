@@ -152,6 +152,9 @@ class CCameraTest : public Plovix::Tessel::IEventListener {
   void* windowHandle() const { return disp_RGB_win; }
   bool windowRegistered() const { return rgbWinRegistered_; }
   void SetCurrentCamera(int camera) { currentCamera_ = camera; }
+  // Entries of an edge array: the maximum, but no more than the positions of a scan, since
+  // a search records at most one edge a position.
+  static int EdgeCapacity(int maxEdges) { return maxEdges < 0 ? 0 : maxEdges > kImageWidth ? kImageWidth : maxEdges; }
   // Gives the analysed picture memory (1600 x 1200 x 3) without the rest of Activate.
   bool AllocatePicture();
 

@@ -158,6 +158,15 @@ bool CCameraTest::ResizeNearestNeighbor(const tVideoSurf& src, tVideoSurf& dst, 
   for (int y = 0; y < dst.height; ++y) {
     const unsigned char* srcRow = src.buffer + static_cast<size_t>(y * yStep) * src.width * bpp;
     unsigned char* dstRow = dst.buffer + static_cast<size_t>(y) * dst.width * bpp;
+    if (bpp == 3) {  // the picture's own format, without the inner loop
+      const unsigned char* s = srcRow;
+      for (int x = 0; x < dst.width; ++x, s += xStep * 3, dstRow += 3) {
+        dstRow[0] = s[0];
+        dstRow[1] = s[1];
+        dstRow[2] = s[2];
+      }
+      continue;
+    }
     for (int x = 0; x < dst.width; ++x) {
       const unsigned char* s = srcRow + static_cast<size_t>(x * xStep) * bpp;
       for (int b = 0; b < bpp; ++b) dstRow[x * bpp + b] = s[b];
