@@ -22,7 +22,7 @@ using namespace Plovix::Tessel;
 using namespace cameratest;
 
 namespace {
-class CameraSession : public ::testing::Test {
+class TollgateCameraSession : public ::testing::Test {
  protected:
   void SetUp() override {
     factorytest::LayProgram(320, 240);
@@ -66,7 +66,7 @@ class CameraSession : public ::testing::Test {
 };
 }  // namespace
 
-TEST_F(CameraSession, CaptureSaveResumeAndLoad) {
+TEST_F(TollgateCameraSession, CaptureSaveResumeAndLoad) {
   pxtest::MakeDirs("/PX/Base/Tollgate/Images");
   pxtest::WriteFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png", pxtest::ReadFile("/host/camera/chart1.png"));
   CCameraTest test(handle_, &debounce_);
@@ -91,7 +91,7 @@ TEST_F(CameraSession, CaptureSaveResumeAndLoad) {
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("Camera Test Complete Event posted \n"));
 }
 
-TEST_F(CameraSession, NoCameraShowsItAndIgnoresKeys) {
+TEST_F(TollgateCameraSession, NoCameraShowsItAndIgnoresKeys) {
   Host::SetCameraPresent(false);
   CCameraTest test(handle_, &debounce_);
   Press(0x8000);
@@ -103,7 +103,7 @@ TEST_F(CameraSession, NoCameraShowsItAndIgnoresKeys) {
   EXPECT_FALSE(pxtest::Exists("/tmp/CamerAppResult.txt"));
 }
 
-TEST_F(CameraSession, AnUnreadableConfigurationFailsAtOnce) {
+TEST_F(TollgateCameraSession, AnUnreadableConfigurationFailsAtOnce) {
   gPlatform = 0;
   CCameraTest test(handle_, &debounce_);
   test.Activate();
@@ -114,7 +114,7 @@ TEST_F(CameraSession, AnUnreadableConfigurationFailsAtOnce) {
 
 // A failed grab freezes the picture without analysis; Left then has no name to save under;
 // a failed switch leaves the capture stopped and a second Up switches.
-TEST_F(CameraSession, FailedGrabSaveAndSwitch) {
+TEST_F(TollgateCameraSession, FailedGrabSaveAndSwitch) {
   Host::FailCameraCall("GetFrame");
   Host::FailCameraCall("SetCurrentCamera");
   WritePng(GoodChart(), "/host/camera/chart2.png");

@@ -10,7 +10,7 @@ using namespace Plovix::Tessel;
 namespace {
 const char kPath[] = "/PX/Base/Tollgate/Some.txt";
 
-struct AppConfigTest : ::testing::Test {
+struct TollgateAppConfig : ::testing::Test {
   void SetUp() override {
     pxtest::WriteFile(kPath,
                       "# comment\n"
@@ -28,7 +28,7 @@ struct AppConfigTest : ::testing::Test {
 };
 }  // namespace
 
-TEST_F(AppConfigTest, RangeBoundsAreInclusiveAndAnOutOfRangeValueIsKept) {
+TEST_F(TollgateAppConfig, RangeBoundsAreInclusiveAndAnOutOfRangeValueIsKept) {
   int v = -1;
   EXPECT_EQ(0, config.GetInt("_Low", v, 1, 10));
   EXPECT_EQ(1, v);
@@ -41,7 +41,7 @@ TEST_F(AppConfigTest, RangeBoundsAreInclusiveAndAnOutOfRangeValueIsKept) {
             Host::CapturedDebugText().find("[CameraTestApp] Error! _High Value is out of range ... min: 1, max: 10\n"));
 }
 
-TEST_F(AppConfigTest, LookupsWrapOnceAndFindTheSameKeyAgain) {
+TEST_F(TollgateAppConfig, LookupsWrapOnceAndFindTheSameKeyAgain) {
   int v = 0;
   EXPECT_EQ(0, config.GetInt("_Real", v));  // reads to the last line
   EXPECT_EQ(2, v);
@@ -56,7 +56,7 @@ TEST_F(AppConfigTest, LookupsWrapOnceAndFindTheSameKeyAgain) {
   EXPECT_EQ(0, config.GetInt("_Low", v));  // a failed lookup leaves the file usable
 }
 
-TEST_F(AppConfigTest, LinesThatAreNotSettingsAreIgnored) {
+TEST_F(TollgateAppConfig, LinesThatAreNotSettingsAreIgnored) {
   int v = 0;
   EXPECT_EQ(1, config.GetInt("_NoSemicolon", v));
   EXPECT_EQ(1, config.GetInt("_Indented", v));
@@ -64,7 +64,7 @@ TEST_F(AppConfigTest, LinesThatAreNotSettingsAreIgnored) {
   EXPECT_EQ(10, v);
 }
 
-TEST_F(AppConfigTest, TextStandsBetweenDoubleQuotes) {
+TEST_F(TollgateAppConfig, TextStandsBetweenDoubleQuotes) {
   Glib::ustring text = "old";
   EXPECT_EQ(0, config.GetStr("_Name", text));
   EXPECT_EQ("Camera one", text);
@@ -74,7 +74,7 @@ TEST_F(AppConfigTest, TextStandsBetweenDoubleQuotes) {
   EXPECT_EQ("Camera", text);
 }
 
-TEST(AppConfig, AMissingFileIsReportedAndLookupsFail) {
+TEST(TollgateAppConfigFile, AMissingFileIsReportedAndLookupsFail) {
   CAppConfig config;
   Host::ClearCapturedDebug();
   EXPECT_EQ(1, config.OpenConfigFile("/PX/none.txt"));

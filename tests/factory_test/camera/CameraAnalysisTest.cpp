@@ -20,7 +20,7 @@ std::map<std::string, std::string> HighThresholds() {
   return keys;
 }
 
-struct CameraAnalysis : CameraFixture {
+struct TollgateCameraAnalysis : CameraFixture {
   // Analyses the chart under `keys` and gives the result file.
   std::string Run(const Chart& chart, const std::map<std::string, std::string>& keys = GoodConfig()) {
     WriteConfig(keys);
@@ -43,7 +43,7 @@ struct CameraAnalysis : CameraFixture {
 };
 }  // namespace
 
-TEST_F(CameraAnalysis, TheGoodChartPasses) {
+TEST_F(TollgateCameraAnalysis, TheGoodChartPasses) {
   EXPECT_EQ("*** Test PASSED ***", Run(GoodChart()));
   EXPECT_EQ("PXCameraPic0.png|PASS\n"
             "0|Blue|239|359|239|359|14641|0|0|255|PASS\n"
@@ -67,7 +67,7 @@ TEST_F(CameraAnalysis, TheGoodChartPasses) {
 
 // Every value of every scanned pixel against python3's Sobel of v = blue + 2 x green (gradY
 // top minus bottom, grad capped at 767), with the border positions at zero.
-TEST_F(CameraAnalysis, EverySobelValueMatchesPython) {
+TEST_F(TollgateCameraAnalysis, EverySobelValueMatchesPython) {
   Chart chart = GoodChart();
   // Noise inside the squares and between two bars, below the raised thresholds.
   chart.noisy = {"(230, 230, 370, 370, (40, 40, 215))", "(630, 230, 770, 370, (40, 215, 40))",
@@ -100,7 +100,7 @@ TEST_F(CameraAnalysis, EverySobelValueMatchesPython) {
   EXPECT_EQ("3899 0\n", out);
 }
 
-TEST_F(CameraAnalysis, NoisySquaresAverageAsPythonDoes) {
+TEST_F(TollgateCameraAnalysis, NoisySquaresAverageAsPythonDoes) {
   Chart chart = GoodChart();
   chart.noisy = {"(230, 230, 370, 370, (40, 40, 215))", "(630, 230, 770, 370, (40, 215, 40))",
                  "(1030, 230, 1170, 370, (215, 40, 40))"};
@@ -121,7 +121,7 @@ TEST_F(CameraAnalysis, NoisySquaresAverageAsPythonDoes) {
   EXPECT_EQ(expected, measured);
 }
 
-TEST_F(CameraAnalysis, AveragesAgainstTheLimits) {
+TEST_F(TollgateCameraAnalysis, AveragesAgainstTheLimits) {
   struct Case {
     const char* key;
     const char* value;
@@ -141,14 +141,14 @@ TEST_F(CameraAnalysis, AveragesAgainstTheLimits) {
   EXPECT_EQ(std::string::npos, Log("PXCameraPic0_n.csv").find("FAIL --"));  // no reason line for the averages
 }
 
-TEST_F(CameraAnalysis, MoreHorizontalEdgesThanExpectedPass) {
+TEST_F(TollgateCameraAnalysis, MoreHorizontalEdgesThanExpectedPass) {
   Chart chart = GoodChart();
   chart.rects.push_back("(0, 420, 1600, 430, (0, 0, 0))");
   EXPECT_EQ("*** Test PASSED ***", Run(chart));
   EXPECT_NE(std::string::npos, Log("PXCameraPic0_n.csv").find("Found 6 horizontal edges\n"));
 }
 
-TEST_F(CameraAnalysis, AFailedChartSkipsTheRegionsButHighlightsThem) {
+TEST_F(TollgateCameraAnalysis, AFailedChartSkipsTheRegionsButHighlightsThem) {
   Chart chart = GoodChart();
   chart.rects[3] = "(600, 200, 800, 400, (255, 255, 255))";  // no green square: five edges
   EXPECT_EQ("*** Test FAILED *** ", Run(chart));
@@ -162,7 +162,7 @@ TEST_F(CameraAnalysis, AFailedChartSkipsTheRegionsButHighlightsThem) {
   EXPECT_EQ(0u, Overlay(40 + 1500 * 240 / 1600, 63 + 120));
 }
 
-TEST_F(CameraAnalysis, ABandAboveThePictureFindsNoHorizontalEdge) {
+TEST_F(TollgateCameraAnalysis, ABandAboveThePictureFindsNoHorizontalEdge) {
   auto keys = GoodConfig();
   keys["_RGB_ImageRowNum_0"] = "100";  // rows -50 .. 250
   Chart chart = GoodChart();
@@ -172,7 +172,7 @@ TEST_F(CameraAnalysis, ABandAboveThePictureFindsNoHorizontalEdge) {
   EXPECT_NE(std::string::npos, Log("PXCameraPic0_n.csv").find("FAIL -- Found 0 H-Edges .. expected: 4\n"));
 }
 
-TEST_F(CameraAnalysis, MaximumEdgesZeroSkipsTheChartOrTheRegion) {
+TEST_F(TollgateCameraAnalysis, MaximumEdgesZeroSkipsTheChartOrTheRegion) {
   auto keys = GoodConfig();
   keys["_RGB_MaxNumEdges"] = "0";
   Chart blank;
@@ -185,7 +185,7 @@ TEST_F(CameraAnalysis, MaximumEdgesZeroSkipsTheChartOrTheRegion) {
   EXPECT_EQ(0u, Overlay(40 + 60, 63 + 120));  // nothing highlighted
 }
 
-TEST_F(CameraAnalysis, NoLogFolderMeansNoResultFile) {
+TEST_F(TollgateCameraAnalysis, NoLogFolderMeansNoResultFile) {
   Make();
   LoadChart(GoodChart());
   pxtest::RemoveAll("/mfgdata/camera");

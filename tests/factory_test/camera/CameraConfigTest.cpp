@@ -10,9 +10,9 @@
 using namespace cameratest;
 using namespace Plovix::Tessel;
 
-using CameraConfig = CameraFixture;
+using TollgateCameraConfig = CameraFixture;
 
-TEST_F(CameraConfig, AGoodFileFillsEveryRecord) {
+TEST_F(TollgateCameraConfig, AGoodFileFillsEveryRecord) {
   Make();
   const tCameraConfig& c = test_->config();
   EXPECT_EQ("/mfgdata/camera/", test_->logFilePath());  // a slash appended
@@ -36,7 +36,7 @@ TEST_F(CameraConfig, AGoodFileFillsEveryRecord) {
   EXPECT_EQ(10, colorLimits_[2][1][2]);   // red's G maximum
 }
 
-TEST_F(CameraConfig, FileByPlatformAndNoneForAnUnknownOne) {
+TEST_F(TollgateCameraConfig, FileByPlatformAndNoneForAnUnknownOne) {
   struct Case {
     int platform;
     const char* file;
@@ -57,7 +57,7 @@ TEST_F(CameraConfig, FileByPlatformAndNoneForAnUnknownOne) {
 }
 
 // Each bad key fails the read; the keys before it are read, those after it are not.
-TEST_F(CameraConfig, TheFirstBadKeyEndsTheRead) {
+TEST_F(TollgateCameraConfig, TheFirstBadKeyEndsTheRead) {
   struct Case {
     const char* key;
     const char* value;  // nullptr: the key is missing
@@ -87,7 +87,7 @@ TEST_F(CameraConfig, TheFirstBadKeyEndsTheRead) {
   }
 }
 
-TEST_F(CameraConfig, DebugLevelAndEngModeHaveDefaults) {
+TEST_F(TollgateCameraConfig, DebugLevelAndEngModeHaveDefaults) {
   auto keys = GoodConfig();
   keys.erase("_DebugLevel");
   keys.erase("_EngMode");
@@ -96,7 +96,7 @@ TEST_F(CameraConfig, DebugLevelAndEngModeHaveDefaults) {
   EXPECT_FALSE(test_->engMode());
 }
 
-TEST_F(CameraConfig, AReloadReplacesTheRegionsButNotTheLogFolder) {
+TEST_F(TollgateCameraConfig, AReloadReplacesTheRegionsButNotTheLogFolder) {
   Make();
   auto keys = GoodConfig();
   keys["_RES_NumRegions"] = "2";
@@ -122,7 +122,7 @@ TEST_F(CameraConfig, AReloadReplacesTheRegionsButNotTheLogFolder) {
 }
 
 // A failed reload: the keys before the bad one are new, the bad one and those after it old.
-TEST_F(CameraConfig, AFailedReloadKeepsTheBadKeysPreviousValue) {
+TEST_F(TollgateCameraConfig, AFailedReloadKeepsTheBadKeysPreviousValue) {
   Make();
   auto keys = GoodConfig();
   keys["_ImageAlignmentMarkerColOffset"] = "20";
@@ -137,7 +137,7 @@ TEST_F(CameraConfig, AFailedReloadKeepsTheBadKeysPreviousValue) {
 
 // The squares are read from v[1]..v[6] and h[2], h[3]: a colour chart asking for fewer edges
 // is refused and the previous settings stay.
-TEST_F(CameraConfig, AColourChartBelowItsNeedsIsRefused) {
+TEST_F(TollgateCameraConfig, AColourChartBelowItsNeedsIsRefused) {
   Make();
   struct Case {
     const char* key;

@@ -13,7 +13,7 @@
 using namespace cameratest;
 
 namespace {
-struct CameraEdges : CameraFixture {
+struct TollgateCameraEdges : CameraFixture {
   void SetUp() override {
     CameraFixture::SetUp();
     Make();
@@ -50,7 +50,7 @@ struct CameraEdges : CameraFixture {
 int Step(int x, int at, int low, int high) { return x < at ? low : high; }
 }  // namespace
 
-TEST_F(CameraEdges, AStepIsFoundAtTheColumnBeforeIt) {
+TEST_F(TollgateCameraEdges, AStepIsFoundAtTheColumnBeforeIt) {
   Columns([](int x) { return Step(x, 500, 10, 200); });
   EXPECT_EQ(std::vector<uint32_t>{499}, Vertical(10));  // 499 and 500 are equal peaks: the first
   EXPECT_EQ(760, magnitude[499]);
@@ -59,7 +59,7 @@ TEST_F(CameraEdges, AStepIsFoundAtTheColumnBeforeIt) {
   EXPECT_EQ((std::vector<uint32_t>{499, 500}), Vertical(10));
 }
 
-TEST_F(CameraEdges, AMagnitudeEqualToTheThresholdIsNoEdge) {
+TEST_F(TollgateCameraEdges, AMagnitudeEqualToTheThresholdIsNoEdge) {
   Columns([](int x) { return Step(x, 500, 0, 50); });  // |gradX| = 4 x 50
   prm.vEdgePeakThreshold = 200;
   EXPECT_TRUE(Vertical(10).empty());
@@ -69,7 +69,7 @@ TEST_F(CameraEdges, AMagnitudeEqualToTheThresholdIsNoEdge) {
 
 // Magnitudes 200, 600, 400 at 98, 99, 100: the window keeps the strongest, unless the
 // maximum number of edges was reached at 98.
-TEST_F(CameraEdges, TheStrongestPeakOfAWindowIsTheEdge) {
+TEST_F(TollgateCameraEdges, TheStrongestPeakOfAWindowIsTheEdge) {
   const int v[] = {0, 50, 150, 150};
   Columns([&](int x) { return x < 99 ? 0 : x > 101 ? 150 : v[x - 98]; });
   EXPECT_EQ(std::vector<uint32_t>{99}, Vertical(10));
@@ -78,7 +78,7 @@ TEST_F(CameraEdges, TheStrongestPeakOfAWindowIsTheEdge) {
   EXPECT_EQ(std::vector<uint32_t>{98}, Vertical(10));
 }
 
-TEST_F(CameraEdges, ANewEdgeLiesMoreThanTheRangeBeyondTheLast) {
+TEST_F(TollgateCameraEdges, ANewEdgeLiesMoreThanTheRangeBeyondTheLast) {
   struct Case {
     int gap;
     std::vector<uint32_t> edges;
@@ -91,7 +91,7 @@ TEST_F(CameraEdges, ANewEdgeLiesMoreThanTheRangeBeyondTheLast) {
   }
 }
 
-TEST_F(CameraEdges, BorderRowsAndColumnsGiveZeros) {
+TEST_F(TollgateCameraEdges, BorderRowsAndColumnsGiveZeros) {
   Columns([](int x) { return x == 0 ? 0 : 255; });
   for (int row : {0, 1199}) {
     EXPECT_TRUE(Vertical(row).empty());
@@ -106,7 +106,7 @@ TEST_F(CameraEdges, BorderRowsAndColumnsGiveZeros) {
   EXPECT_EQ(std::string::npos, log.find("\n1599, "));  // the end is exclusive
 }
 
-TEST_F(CameraEdges, HorizontalSearchBoundsAndColumns) {
+TEST_F(TollgateCameraEdges, HorizontalSearchBoundsAndColumns) {
   Columns([](int) { return 0; });
   Plovix::Tessel::tVideoSurf& p = test_->picture();
   for (int y = 600; y < 1200; ++y)
@@ -131,7 +131,7 @@ TEST_F(CameraEdges, HorizontalSearchBoundsAndColumns) {
   EXPECT_NE(std::string::npos, log.find("Column: 1599\nError! sCol = 1599\n=========="));
 }
 
-TEST_F(CameraEdges, ResolutionTestCountsVerticalEdges) {
+TEST_F(TollgateCameraEdges, ResolutionTestCountsVerticalEdges) {
   Columns([](int) { return 90; });
   prm.expectedNumVEdges = 4;
   prm.imageRow = 10;

@@ -7,9 +7,9 @@
 
 using namespace cameratest;
 
-using CameraFiles = CameraFixture;
+using TollgateCameraFiles = CameraFixture;
 
-TEST_F(CameraFiles, ResultFileBytes) {
+TEST_F(TollgateCameraFiles, ResultFileBytes) {
   Make();
   pxtest::WriteFile("/tmp/CamerAppResult.txt", "an older and much longer result\n");
   test_->LogTestResult(false, "Error reading config. file!\n");
@@ -20,7 +20,7 @@ TEST_F(CameraFiles, ResultFileBytes) {
   EXPECT_TRUE(test_->testPassed());
 }
 
-TEST_F(CameraFiles, AnalysisLogNameAndOpening) {
+TEST_F(TollgateCameraFiles, AnalysisLogNameAndOpening) {
   Make();
   struct Case {
     const char* image;
@@ -41,7 +41,7 @@ TEST_F(CameraFiles, AnalysisLogNameAndOpening) {
 }
 
 // Ten names per camera, the eleventh reusing the first; camera 2's carry "FF".
-TEST_F(CameraFiles, PictureNamesCycle) {
+TEST_F(TollgateCameraFiles, PictureNamesCycle) {
   Make();
   std::string names;
   for (int i = 0; i < 11; ++i) {
@@ -67,7 +67,7 @@ TEST_F(CameraFiles, PictureNamesCycle) {
   }
 }
 
-TEST_F(CameraFiles, TheRGBDataLogGetsItsHeaderOnce) {
+TEST_F(TollgateCameraFiles, TheRGBDataLogGetsItsHeaderOnce) {
   Make();
   for (int i = 0; i < 2; ++i) {
     FILE* f = test_->OpenRGBDataLog();

@@ -142,6 +142,10 @@ std::string CameraFixture::Log(const std::string& name) const { return pxtest::R
 
 uint32_t CameraFixture::Overlay(int x, int y) const {
   CDisplayMPI display;
+  if (x < 0 || y < 0 || x >= display.GetWidth(overlay_) || y >= display.GetHeight(overlay_)) {
+    ADD_FAILURE() << "no pixel " << x << ", " << y << " on the overlay";
+    return 0xDEADBEEF;
+  }
   const unsigned char* p = display.GetBuffer(overlay_) + y * display.GetPitch(overlay_) + x * 4;
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }

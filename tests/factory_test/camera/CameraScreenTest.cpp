@@ -2,6 +2,7 @@
 // the picture reduced into the window layer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "CameraFixture.h"
@@ -10,9 +11,9 @@
 
 using namespace cameratest;
 
-using CameraScreen = CameraFixture;
+using TollgateCameraScreen = CameraFixture;
 
-TEST_F(CameraScreen, MarkersOnClassOneAndThree) {
+TEST_F(TollgateCameraScreen, MarkersOnClassOneAndThree) {
   struct Case {
     int screenClass, width, height, X, Y, W, H;
   } cases[] = {{1, 320, 240, 40, 63, 240, 180}, {3, 800, 600, 240, 180, 480, 360}};
@@ -29,7 +30,8 @@ TEST_F(CameraScreen, MarkersOnClassOneAndThree) {
       uint32_t colour;
     } probes[] = {
         {c.X - 1, c.Y, black},                        {c.X, c.Y, clear},
-        {c.X + c.W - 1, c.Y + c.H - 1, clear},        {c.X + c.W, c.Y, black},
+        // On class 1 the window reaches row 243 of 240: cleared down to the last row.
+        {c.X + c.W - 1, std::min(c.Y + c.H, c.height) - 1, clear}, {c.X + c.W, c.Y, black},
         {c.X + off, c.Y + roff, green},               {c.X + off + 19, c.Y + roff + 4, green},
         {c.X + off + 20, c.Y + roff, clear},          {c.X + off + 4, c.Y + roff + 19, green},
         {c.X + off + 5, c.Y + roff + 5, clear},       {c.X + c.W - off - 1, c.Y + roff, green},
@@ -43,7 +45,7 @@ TEST_F(CameraScreen, MarkersOnClassOneAndThree) {
   }
 }
 
-TEST_F(CameraScreen, HighlightsScaleToTheWindow) {
+TEST_F(TollgateCameraScreen, HighlightsScaleToTheWindow) {
   Make();
   BlackOverlay();
   test_->HighlightToScale(0, 1600, 300, 0x0000FF);  // a bar at window row 45, rows 43 to 46
@@ -65,7 +67,7 @@ TEST_F(CameraScreen, HighlightsScaleToTheWindow) {
 }
 
 // Rows and columns 0, 6, 12 ... at 240 x 180; 0, 3, 6 ... at 480 x 360.
-TEST_F(CameraScreen, ResizeTakesEveryNthPixel) {
+TEST_F(TollgateCameraScreen, ResizeTakesEveryNthPixel) {
   std::vector<unsigned char> src(1600 * 1200 * 3);
   for (int y = 0; y < 1200; ++y)
     for (int x = 0; x < 1600; ++x) {
