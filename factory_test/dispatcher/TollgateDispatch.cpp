@@ -9,6 +9,7 @@
 #include "tests/AudioTest.h"
 #include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
+#include "tests/CameraTest.h"
 #include "tests/GPIOCart.h"
 #include "tests/LCDTouch.h"
 #include "tests/PowerTest.h"
@@ -182,6 +183,14 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     if (specialCommands_ == nullptr) specialCommands_ = new CSpecialCommands(displayHandle_, debounce_);
     activeTest_ = 10;
     specialCommands_->Activate();
+    TerminateTest();
+  } else if (row->index == 8) {
+    testRunning_ = true;
+    activeTest_ = 8;
+    {
+      CCameraTest camera(displayHandle_, debounce_);
+      camera.Activate();
+    }
     TerminateTest();
   }
 }
