@@ -20,7 +20,7 @@ packages=(
   ffmpeg libavcodec-dev libavutil-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core libcurl4-openssl-dev
-  libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev
+  libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev libopencv-imgproc-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
   # The host device's default font file; TurboJPEG as the JPEG oracle of the media player's tests.
   fonts-dejavu-core libturbojpeg0-dev

@@ -16,6 +16,9 @@ class CButtonTest;
 class CAudioTest;
 class CPowerTest;
 class CGPIOCart;
+class CLCDTouch;
+class CBacklightCal;
+class CSpecialCommands;
 
 class CTollgate : public Plovix::Tessel::IEventListener {
  public:
@@ -70,4 +73,7 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   CAudioTest* audioTest_;    // index 1
   CPowerTest* powerTest_;    // index 3
   CGPIOCart* gpioCart_;      // index 4
+  CLCDTouch* lcdTouch_;                 // index 2
+  CBacklightCal* backlightCal_;         // index 9
+  CSpecialCommands* specialCommands_;   // index 10
 };

@@ -7,9 +7,13 @@
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
 #include "tests/AudioTest.h"
+#include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
+#include "tests/CameraTest.h"
 #include "tests/GPIOCart.h"
+#include "tests/LCDTouch.h"
 #include "tests/PowerTest.h"
+#include "tests/SpecialCommands.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -162,6 +166,32 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     gpioCart_->Activate();
     pxos::System("fbctrl /dev/fb0 set blank 1");
     TerminateTest();
+  } else if (row->index == 2) {
+    testRunning_ = true;
+    if (lcdTouch_ == nullptr) lcdTouch_ = new CLCDTouch(displayHandle_, debounce_);
+    activeTest_ = 2;
+    lcdTouch_->Activate();
+    TerminateTest();
+  } else if (row->index == 9) {
+    testRunning_ = true;
+    if (backlightCal_ == nullptr) backlightCal_ = new CBacklightCal(displayHandle_, debounce_);
+    activeTest_ = 9;
+    backlightCal_->Activate();
+    TerminateTest();
+  } else if (row->index == 10) {
+    testRunning_ = true;
+    if (specialCommands_ == nullptr) specialCommands_ = new CSpecialCommands(displayHandle_, debounce_);
+    activeTest_ = 10;
+    specialCommands_->Activate();
+    TerminateTest();
+  } else if (row->index == 8) {
+    testRunning_ = true;
+    activeTest_ = 8;
+    {
+      CCameraTest camera(displayHandle_, debounce_);
+      camera.Activate();
+    }
+    TerminateTest();
   }
 }
 
@@ -179,6 +209,15 @@ void CTollgate::TerminateTest() {
   } else if (activeTest_ == 4) {
     delete gpioCart_;
     gpioCart_ = nullptr;
+  } else if (activeTest_ == 2) {
+    delete lcdTouch_;
+    lcdTouch_ = nullptr;
+  } else if (activeTest_ == 9) {
+    delete backlightCal_;
+    backlightCal_ = nullptr;
+  } else if (activeTest_ == 10) {
+    delete specialCommands_;
+    specialCommands_ = nullptr;
   }
   activeTest_ = 11;
   ClearDisplay();

@@ -12,9 +12,12 @@
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
 #include "tests/AudioTest.h"
+#include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
 #include "tests/GPIOCart.h"
+#include "tests/LCDTouch.h"
 #include "tests/PowerTest.h"
+#include "tests/SpecialCommands.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -61,7 +64,10 @@ CTollgate::CTollgate()
       buttonTest_(nullptr),
       audioTest_(nullptr),
       powerTest_(nullptr),
-      gpioCart_(nullptr) {
+      gpioCart_(nullptr),
+      lcdTouch_(nullptr),
+      backlightCal_(nullptr),
+      specialCommands_(nullptr) {
   debug_.SetDebugLevel(kDbgLvlVerbose);
   debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
@@ -75,6 +81,9 @@ CTollgate::~CTollgate() {
   delete audioTest_;
   delete powerTest_;
   delete gpioCart_;
+  delete lcdTouch_;
+  delete backlightCal_;
+  delete specialCommands_;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;

@@ -115,6 +115,22 @@ void InstallBoardQueries() {
     return fclose(f) == 0 ? 0 : 1;
   });
 }
+
+// "mkdir -p /abs/path": every missing folder on the way, in the device root.
+int MakeFolders(const std::vector<std::string>& w) {
+  if (w.size() != 3 || w[1] != "-p" || w[2].empty() || w[2][0] != '/') return kUsage;
+  struct stat st;
+  for (size_t end = 1; end != std::string::npos;) {
+    end = w[2].find('/', end + 1);
+    const std::string folder = w[2].substr(0, end);
+    if (pxos::Stat(folder.c_str(), &st) == 0) {
+      if (!S_ISDIR(st.st_mode)) return 1;
+    } else if (pxos::Mkdir(folder.c_str(), 0755) != 0) {
+      return 1;
+    }
+  }
+  return 0;
+}
 }  // namespace
 
 void InstallDeviceCommands() {
@@ -164,6 +180,7 @@ void InstallDeviceCommands() {
     return 0;
   });
   Family("echo ", [](DeviceState&, const std::vector<std::string>& w) { return Echo(w); });
+  Family("mkdir -p ", [](DeviceState&, const std::vector<std::string>& w) { return MakeFolders(w); });
   Family("/usr/bin/mfgmode.sh", [](DeviceState& s, const std::vector<std::string>& w) {
     if (w.size() != 2 || !IsNumber(w[1])) return kUsage;
     if (pxos::Access("/usr/bin/mfgmode.sh", X_OK) != 0) return kNotFound;

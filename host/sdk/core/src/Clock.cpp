@@ -22,6 +22,7 @@ std::mutex gChangeLock;  // guards changes and the driver id; reads of the clock
 std::condition_variable gChanged;  // waiters off the driver thread
 std::thread::id gDriver;
 std::recursive_mutex gRunLock;  // one advance at a time
+thread_local bool tSelfClocked = false;
 
 struct Source {
   NextDueFn nextDue;
@@ -143,6 +144,8 @@ void SetDriverThread() {
 
 bool IsClockFrozen() { return gFrozen; }
 
+void MarkSelfClockedThread() { tSelfClocked = true; }
+
 uint64_t NowUSecs() { return gFrozen ? gVirtualUSecs.load() : RealUSecs(); }
 
 void SleepMSecs(unsigned long msecs) {
@@ -153,6 +156,17 @@ void SleepMSecs(unsigned long msecs) {
   }
   if (IsDriverThread()) {
     RunUntil(gVirtualUSecs + usecs);
+    return;
+  }
+  if (tSelfClocked) {
+    // The event thread holds up every delivery while it sleeps, and the driver may be waiting
+    // for it: its sleep moves the clock itself; what falls due meanwhile fires at the
+    // driver's next step, after this delivery, as it would on the device.
+    {
+      std::lock_guard<std::mutex> g(gChangeLock);
+      gVirtualUSecs += usecs;
+    }
+    ClockChanged();
     return;
   }
   // Off the driver: wait for virtual time to pass the deadline (or for the clock to thaw).

@@ -184,6 +184,7 @@ void Dispatcher::Deliver(IEventMessage& msg, const IEventListener* target, std::
 }
 
 void Dispatcher::Run() {
+  MarkSelfClockedThread();  // a listener's sleep moves the virtual clock (CoreState.h)
   std::unique_lock<std::mutex> g(mLock);
   for (;;) {
     mWork.wait(g, [&] { return !mQueue.empty(); });

@@ -1,7 +1,7 @@
 // Host only: fakes for the device's own shell commands, one per command family, answering
 // from the device root: "sync", "poweroff", "pxd-ctrl ...", "fbctrl ...",
-// "echo N > <file>", "/usr/bin/mfgmode.sh N", and the board profile's queries
-// (" dmesg | grep BMA222" in /var/log/dmesg, "cat /proc/cmdline | grep -c mmcblk", the
+// "echo N > <file>", "mkdir -p <folder>", "/usr/bin/mfgmode.sh N", and the board profile's
+// queries (" dmesg | grep BMA222" in /var/log/dmesg, "cat /proc/cmdline | grep -c mmcblk", the
 // mfgmode.sh "ls -al" pipeline on its x bit) and the factory program's "ValidateBase.sh"
 // (writes "/tmp/ValidateNANDResult"). Installed on the command runner
 // (pxos/host/CommandControl.h); any other command stays unanswered and fails the test.

@@ -1,8 +1,12 @@
-// SDK camera service, as far as its microphone goes: microphone parameters, audio captures to
-// a file, and the level messages a capture's listener hears while it runs.
+// SDK camera service: the microphone (parameters, audio captures to a file, and the level
+// messages a capture's listener hears while it runs); capture mode, presence, two cameras, the
+// still folder, the live picture drawn into a YUV420 layer, and single frames grabbed at full size.
 #pragma once
 #include <cstdint>
 #include "Plovix/Tessel/EventMPI.h"
+#include "Plovix/Tessel/Export.h"
+#include "Plovix/Tessel/TesselTypes.h"
+#include "Plovix/Tessel/VideoMPI.h"
 
 namespace Plovix {
 namespace Tessel {
@@ -30,6 +34,15 @@ class TESSEL_API CMicrophoneMessage : public IEventMessage {
   unsigned char mLevel;
 };
 
+typedef unsigned long tVidCapHndl;
+const tVidCapHndl kInvalidVidCapHndl = 0;
+
+struct tCaptureMode {
+  tPixelFormat pixelformat;
+  unsigned int width;
+  unsigned int height;
+};
+
 class TESSEL_API CCameraMPI {
  public:
   CCameraMPI();
@@ -47,6 +60,27 @@ class TESSEL_API CCameraMPI {
   // After it returns the capture's listener hears nothing more. kInvalidParamErr for a handle
   // that is not a running capture.
   tErrType StopAudioCapture(tAudCapHndl handle);
+
+  bool IsValid() const;
+  bool IsCameraPresent() const;
+  // The mode kept by the service; never null.
+  tCaptureMode* GetCurrentFormat();
+  tErrType SetCurrentFormat(tCaptureMode* mode);
+
+  tErrType SetCameraStillPath(const CPath& path);
+  CPath GetCameraStillPath() const;  // with a trailing "/"
+
+  // Draws the camera's picture into `surf` (YUV420) until paused or stopped; 0 on failure.
+  tVidCapHndl StartVideoCapture(tVideoSurf* surf, IEventListener* listener, const CPath& path,
+                                unsigned long seconds, bool audio);
+  bool PauseVideoCapture(tVidCapHndl handle, bool display);
+  bool ResumeVideoCapture(tVidCapHndl handle);
+  bool StopVideoCapture(tVidCapHndl handle);
+  // Fills an RGB888 surface of the capture mode's size, red in byte 0.
+  bool GetFrame(tVidCapHndl handle, tVideoSurf* surf, int flags);
+
+  tErrType SetCurrentCamera(int camera);  // 1 or 2
+  int GetCurrentCamera() const;
 };
 
 }  // namespace Tessel

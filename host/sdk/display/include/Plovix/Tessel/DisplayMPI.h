@@ -57,6 +57,9 @@ class TESSEL_API CDisplayMPI {
   tErrType SetViewport(tDisplayHandle handle, short x, short y, unsigned short width, unsigned short height);
   // Opacity in percent (100 opaque); disabled means opaque.
   tErrType SetAlpha(tDisplayHandle handle, unsigned char alpha, unsigned char enable);
+  // Moves a layer to (x, y) and shows `width` x `height` of it from its top-left corner.
+  tErrType SetWindowPosition(tDisplayHandle handle, short x, short y, unsigned short width, unsigned short height,
+                             unsigned char visible);
   tErrType Invalidate(unsigned long screen, tRect* dirty);
   tErrType SwapBuffers(tDisplayHandle handle, unsigned char waitVSync);
 

@@ -47,6 +47,10 @@ class TESSEL_API CKernelMPI {
   tErrType SignalCond(tCond& cond);
   tErrType DestroyCond(tCond& cond);
 
+  // A block of `size` bytes, or null; released with Free.
+  void* Malloc(unsigned long size) const;
+  void Free(void* block) const;
+
   bool IsDirectory(const Glib::ustring& path) const;
   // Full logical paths of the folder's entries, "." and ".." excluded.
   std::vector<CPath> GetFilesInDirectory(const Glib::ustring& path) const;

@@ -28,6 +28,9 @@ typedef void (*RunDueFn)(uint64_t now);
 TESSEL_API void AddVirtualTimeSource(NextDueFn nextDue, RunDueFn runDue);
 TESSEL_API bool IsDriverThread();
 TESSEL_API bool IsClockFrozen();
+// The calling thread's sleeps on the frozen clock advance it by their length at once instead
+// of waiting for the driver (the event thread: a listener that sleeps holds up deliveries).
+TESSEL_API void MarkSelfClockedThread();
 
 // Update turns, counted by the watchdog feed: listeners run on the feeding thread.
 typedef void (*TurnListener)(int turn);

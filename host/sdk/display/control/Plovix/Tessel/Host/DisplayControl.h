@@ -55,6 +55,9 @@ struct OrientationCall {
 TESSEL_API std::vector<OrientationCall> OrientationCalls();
 TESSEL_API void ResetDisplay();
 
+// The next `count` calls of SetWindowPosition fail.
+TESSEL_API void FailWindowPositions(int count);
+
 }  // namespace Host
 }  // namespace Tessel
 }  // namespace Plovix

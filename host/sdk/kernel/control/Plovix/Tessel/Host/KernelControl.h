@@ -17,6 +17,9 @@ TESSEL_API int WatchdogFeeds();
 // (after a virtual clock step, for instance). Returns at once when no timer was ever made.
 TESSEL_API void SettleTimers();
 
+// The next `count` calls of CKernelMPI::Malloc give null.
+TESSEL_API void FailMallocs(int count);
+
 }  // namespace Host
 }  // namespace Tessel
 }  // namespace Plovix

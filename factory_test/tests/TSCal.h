@@ -1,0 +1,19 @@
+// CTSCal: the touch-screen calibration screen, as a stand-in until it is built: it shows its name, waits
+// for Home and ends like every test.
+#pragma once
+#include "Plovix/Tessel/EventMPI.h"
+#include "protocol/TestProtocol.h"
+
+class CTSCal : public Plovix::Tessel::IEventListener {
+ public:
+  CTSCal(void* displayHandle, Cdebounce* debounce);
+  ~CTSCal() override;
+  int Activate();
+  void Deactivate();
+  void DisplayMenu();
+  void OnButtons(unsigned long) {}
+  Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
+
+ private:
+  CTestProtocol proto_;
+};

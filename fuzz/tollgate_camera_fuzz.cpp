@@ -1,0 +1,94 @@
+// Arbitrary camera configuration files through CCameraTest's reader; every accepted one runs
+// the whole analysis on a fixed chart (AddressSanitizer watches the picture and the regions).
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Plovix/Tessel/DisplayMPI.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "globals/Globals.h"
+#include "pxos/host/CommandControl.h"
+#include "tests/CameraTest.h"
+
+namespace {
+std::string gRoot;
+std::string gFile;
+
+void RemoveRoot() {
+  std::error_code ec;
+  std::filesystem::remove_all(gRoot, ec);
+}
+
+bool SetUpRoot() {
+  char pattern[] = "/dev/shm/tgcam.XXXXXX";
+  char fallback[] = "/tmp/tgcam.XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (made == nullptr) made = mkdtemp(fallback);
+  if (made == nullptr) return false;
+  gRoot = made;
+  atexit(RemoveRoot);
+  setenv("PX_DEVICE_ROOT", gRoot.c_str(), 1);
+  setenv("PX_DEBUG_QUIET", "1", 1);
+  for (const char* dir : {"/tmp", "/mfgdata", "/mfgdata/camera", "/PX", "/PX/Base", "/PX/Base/Tollgate"})
+    mkdir((gRoot + dir).c_str(), 0755);
+  gFile = gRoot + "/PX/Base/Tollgate/CameraAppConfig.txt";
+  gAppPath = const_cast<char*>("/PX/Base/Tollgate");
+  gPlatform = 1;
+  gScreenSize = 1;
+  gWidth = 320;
+  gHeight = 240;
+  pxos::commands::InstallFake("echo ", [](const std::string&) { return 0; });
+  return true;
+}
+
+// Bars and three coloured squares, as the production chart lays them out.
+void DrawChart(Plovix::Tessel::tVideoSurf& picture) {
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      unsigned char* p = picture.buffer + (static_cast<size_t>(y) * picture.width + x) * 3;
+      unsigned char r = 255, g = 255, b = 255;
+      if ((y >= 160 && y < 180) || (y >= 200 && y < 400 && x >= 100 && x < 200) ||
+          (y >= 700 && y < 900 && x >= 200 && x < 1200 && (x / 40) % 5 < 2))
+        r = g = b = 0;
+      else if (y >= 200 && y < 400 && x >= 200 && x < 400)
+        r = g = 0;
+      else if (y >= 200 && y < 400 && x >= 600 && x < 800)
+        r = b = 0;
+      else if (y >= 200 && y < 400 && x >= 1000 && x < 1200)
+        g = b = 0;
+      p[0] = r;
+      p[1] = g;
+      p[2] = b;
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool ready = SetUpRoot();
+  if (!ready) abort();
+  FILE* f = fopen(gFile.c_str(), "wb");
+  if (f == nullptr) abort();
+  fwrite(data, 1, size, f);
+  fclose(f);
+  Plovix::Tessel::CDisplayMPI display;
+  void* overlay = display.CreateHandle(240, 320, Plovix::Tessel::kPixelFormatARGB8888, nullptr);
+  {
+    CCameraTest test(overlay, nullptr);
+    reload_ = (size & 1) != 0;
+    if (test.ReadConfigurationPrm(false) == 0 && test.AllocatePicture()) {
+      DrawChart(test.picture());
+      test.ExecTest("PXCameraPic0.png");
+      test.ReadConfigurationPrm(true);  // a reload over the accepted values
+      test.ExecTest("PXCameraPic1.png");
+    }
+  }
+  display.DestroyHandle(overlay, 1);
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  pxos::commands::ClearRecorded();
+  return 0;
+}

@@ -1,0 +1,81 @@
+// The camera test's result file, analysis log names and picture names.
+#include <gtest/gtest.h>
+
+#include "CameraFixture.h"
+#include "DeviceRootEnvironment.h"
+#include "pxos/FileSystem.h"
+
+using namespace cameratest;
+
+using TollgateCameraFiles = CameraFixture;
+
+TEST_F(TollgateCameraFiles, ResultFileBytes) {
+  Make();
+  pxtest::WriteFile("/tmp/CamerAppResult.txt", "an older and much longer result\n");
+  test_->LogTestResult(false, "Error reading config. file!\n");
+  EXPECT_EQ("*** Test FAILED *** Error reading config. file!\n", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
+  EXPECT_FALSE(test_->testPassed());
+  test_->LogTestResult(true, "");
+  EXPECT_EQ("*** Test PASSED ***", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
+  EXPECT_TRUE(test_->testPassed());
+}
+
+TEST_F(TollgateCameraFiles, AnalysisLogNameAndOpening) {
+  Make();
+  struct Case {
+    const char* image;
+    const char* suffix;
+    const char* file;
+  } cases[] = {{"PXCameraPic0.png", "_n", "/mfgdata/camera/PXCameraPic0_n.csv"},
+               {"/PX/x.y/PXCameraPic_T.tga", "_o", "/mfgdata/camera/PXCameraPic_T_o.csv"},
+               {"a.b.c", "_n", "/mfgdata/camera/a_n.csv"}};
+  for (const Case& c : cases) {
+    pxtest::WriteFile(c.file, "stale");
+    FILE* f = test_->InitDataLog(c.image, c.suffix);
+    ASSERT_NE(nullptr, f) << c.image;
+    fclose(f);
+    EXPECT_EQ(std::string("Mfg Camera Test V 6.04 --- 9/4/2011\nImage: ") + c.image + "\n\n", pxtest::ReadFile(c.file));
+  }
+  pxtest::RemoveAll("/mfgdata/camera");
+  EXPECT_EQ(nullptr, test_->InitDataLog("PXCameraPic0.png", "_n"));
+}
+
+// Ten names per camera, the eleventh reusing the first; camera 2's carry "FF".
+TEST_F(TollgateCameraFiles, PictureNamesCycle) {
+  Make();
+  std::string names;
+  for (int i = 0; i < 11; ++i) {
+    test_->SetNextImageFileName();
+    names += test_->imageFileName().raw() + " ";
+  }
+  EXPECT_EQ("PXCameraPic0.png PXCameraPic1.png PXCameraPic2.png PXCameraPic3.png PXCameraPic4.png "
+            "PXCameraPic5.png PXCameraPic6.png PXCameraPic7.png PXCameraPic8.png PXCameraPic9.png PXCameraPic0.png ",
+            names);
+  test_->SetCurrentCamera(2);
+  test_->SetNextImageFileName();
+  EXPECT_EQ("PXCameraPicFF1.png", test_->imageFileName());
+  struct Case {
+    const char* type;
+    const char* ext;
+  } cases[] = {{"1", ".tga"}, {"2", ".jpg"}, {"0", ".png"}};
+  for (const Case& c : cases) {
+    auto keys = GoodConfig();
+    keys["_ImageType"] = c.type;
+    WriteConfig(keys);
+    ASSERT_EQ(0, test_->ReadConfigurationPrm(true));
+    EXPECT_EQ(c.ext, test_->ImageFileExt());
+  }
+}
+
+TEST_F(TollgateCameraFiles, TheRGBDataLogGetsItsHeaderOnce) {
+  Make();
+  for (int i = 0; i < 2; ++i) {
+    FILE* f = test_->OpenRGBDataLog();
+    ASSERT_NE(nullptr, f);
+    fputs("row\n", f);
+    fclose(f);
+  }
+  const std::string c = "Target#, Color, sCol, eCol, sRow, eRow, #points, avrR, avrG, avrB, Result, ";
+  EXPECT_EQ("Mfg Camera Test V 6.04 --- 9/4/2011\nImage, Result_All, " + c + c + c + "\nrow\nrow\n",
+            pxtest::ReadFile("/mfgdata/camera/CameraTestRGBData.csv"));
+}

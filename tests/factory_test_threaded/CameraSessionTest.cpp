@@ -1,0 +1,140 @@
+// The camera test run whole on the event thread and the virtual clock: capture and analyse the
+// camera's chart, save it, resume, load the stored test picture; no camera; bad configuration;
+// failed frame grabs and camera switches.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CameraFixture.h"
+#include "DeviceRootEnvironment.h"
+#include "FactoryTestSupport.h"
+#include "ImageIO.h"
+#include "Plovix/Tessel/Host/ButtonsControl.h"
+#include "Plovix/Tessel/Host/CameraStillControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/DisplayControl.h"
+#include "Plovix/Tessel/Host/FontControl.h"
+#include "globals/Globals.h"
+#include "tests/CameraTest.h"
+#include "util/Util.h"
+
+using namespace Plovix::Tessel;
+using namespace cameratest;
+
+namespace {
+class TollgateCameraSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    factorytest::LayProgram(320, 240);
+    gAppPath = const_cast<char*>("/PX/Base/Tollgate");
+    gPlatform = 1;
+    gPlatformFamily = 2;
+    gScreenSize = 1;
+    kFontSize = 14;
+    kFontSize_Small = 12;
+    kFontSize_Medium = 14;
+    gUtil = &util_;
+    Host::ResetCameraStills();
+    pxtest::MakeDirs("/tmp");
+    WriteConfig(GoodConfig());
+    WritePng(GoodChart(), "/host/camera/chart1.png");
+    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
+    display_.Register(handle_, 0, 0, kDisplayOnOverlay, 0);
+    Host::FreezeClock(0);
+    Host::ClearFontDraws();
+  }
+  void TearDown() override {
+    gUtil = nullptr;
+    Host::UnfreezeClock();
+    display_.DestroyHandle(handle_, 1);
+  }
+  void Press(unsigned long key) {
+    Host::InjectButton(key, key, Host::AtMSecs(at_));
+    Host::InjectButton(0, key, Host::AtMSecs(at_ + 5));
+    at_ += 10;
+  }
+  int Drew(const std::string& text) {
+    int n = 0;
+    for (const auto& d : Host::FontDraws()) n += d.text == text;
+    return n;
+  }
+  CUtil util_;
+  CDisplayMPI display_;
+  void* handle_ = nullptr;
+  Cdebounce debounce_;
+  uint64_t at_ = 10;
+};
+}  // namespace
+
+TEST_F(TollgateCameraSession, CaptureSaveResumeAndLoad) {
+  pxtest::MakeDirs("/PX/Base/Tollgate/Images");
+  pxtest::WriteFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png", pxtest::ReadFile("/host/camera/chart1.png"));
+  CCameraTest test(handle_, &debounce_);
+  Press(0x8000);  // capture and analyse
+  Press(0x8);     // save PXCameraPic0.png
+  Press(0x4000);  // resume
+  Press(0x4);     // the stored test picture
+  Press(0x10000);
+  test.Activate();
+  EXPECT_EQ(2, Drew("PASS"));
+  EXPECT_EQ("*** Test PASSED ***", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
+  EXPECT_TRUE(pxtest::Exists("/mfgdata/camera/PXCameraPic0_n.csv"));
+  EXPECT_NE(std::string::npos, pxtest::ReadFile("/mfgdata/camera/PXCameraPic_T_n.csv").find("*** Camera Test PASSED ***"));
+  // The saved picture is the camera's chart.
+  std::vector<unsigned char> a(1600 * 1200 * 3), b(1600 * 1200 * 3);
+  tVideoSurf sa{1600, 1200, 4800, a.data(), kPixelFormatRGB888}, sb{1600, 1200, 4800, b.data(), kPixelFormatRGB888};
+  ASSERT_TRUE(CImageIO().Load("/PX/Base/Tollgate/Images/PXCameraPic0.png", sa));
+  ASSERT_TRUE(CImageIO().Load("/host/camera/chart1.png", sb));
+  EXPECT_TRUE(a == b);
+  EXPECT_EQ(0, Host::RunningCaptures());
+  EXPECT_EQ(1u, Host::Layers().size());  // only the overlay is left
+  EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("Camera Test Complete Event posted \n"));
+}
+
+TEST_F(TollgateCameraSession, NoCameraShowsItAndIgnoresKeys) {
+  Host::SetCameraPresent(false);
+  CCameraTest test(handle_, &debounce_);
+  Press(0x8000);
+  Press(0x4);
+  Press(0x100);
+  test.Activate();
+  EXPECT_EQ(1, Drew("NO CAMERA DETECTED!\n"));
+  EXPECT_EQ(0, Drew("PASS") + Drew("FAIL"));
+  EXPECT_FALSE(pxtest::Exists("/tmp/CamerAppResult.txt"));
+}
+
+TEST_F(TollgateCameraSession, AnUnreadableConfigurationFailsAtOnce) {
+  gPlatform = 0;
+  CCameraTest test(handle_, &debounce_);
+  test.Activate();
+  EXPECT_EQ("*** Test FAILED *** Error reading config. file!\n", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
+  EXPECT_EQ(0, Drew("Camera Video Test"));
+  EXPECT_EQ(1u, Host::Layers().size());
+}
+
+// A failed grab freezes the picture without analysis; Left then has no name to save under;
+// a failed switch leaves the capture stopped and a second Up switches.
+TEST_F(TollgateCameraSession, FailedGrabSaveAndSwitch) {
+  Host::FailCameraCall("GetFrame");
+  Host::FailCameraCall("SetCurrentCamera");
+  WritePng(GoodChart(), "/host/camera/chart2.png");
+  CCameraTest test(handle_, &debounce_);
+  Press(0x8000);
+  Press(0x8);
+  Press(0x4000);
+  Press(0x1);
+  Press(0x1);
+  Press(0x8000);
+  Press(0x10000);
+  test.Activate();
+  const std::string log = Host::CapturedDebugText();
+  EXPECT_NE(std::string::npos, log.find("[CameraTestApp] RGB GetFrame FAILED!\n"));
+  EXPECT_NE(std::string::npos, log.find("imgIO.Save Failed! -- image name: \n"));
+  EXPECT_NE(std::string::npos, log.find("Failed switching camera, error code 0x10001002 \n"));
+  EXPECT_EQ(2, test.currentCamera());
+  EXPECT_EQ(1, test.photoIndex());
+  EXPECT_TRUE(pxtest::Exists("/mfgdata/camera/PXCameraPicFF0_n.csv"));
+  EXPECT_TRUE(pxtest::IsDir("/PX/Base/Tollgate/Images"));
+  EXPECT_EQ(1, Drew("FAIL"));  // the first grab's verdict: none yet
+  EXPECT_EQ(1, Drew("PASS"));
+}
