@@ -22,6 +22,7 @@
 #include "app/TollgateMain.h"
 #include "pxos/DeviceRoot.h"
 #include "pxos/host/DeviceCommands.h"
+#include "pxos/host/FactoryTools.h"
 #include "pxos/host/ScopedDeviceRoot.h"
 
 namespace fs = std::filesystem;
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
   setenv("PX_DEBUG_QUIET", "1", 0);
 
   pxos::device::InstallDeviceCommands();
+  pxos::factory::InstallFactoryTools();
   gProgramThread = std::this_thread::get_id();
   pxos::device::OnPowerOff([] {
     Snapshot("powered-off");
