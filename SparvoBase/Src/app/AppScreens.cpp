@@ -1,13 +1,9 @@
-// Stand-ins of the system screens: the power-down and USB connection screens end the manager's
-// run at their first update; the pause and low-battery screens show nothing yet (their
-// pictures, sounds and sequences come with their own screens).
+// Stand-ins of the system screens: the USB connection screen ends the manager's run at its
+// first update; the pause and low-battery screens show nothing yet (their pictures, sounds and
+// sequences come with their own screens).
 #include "AppScreens.h"
 
 #include "AppManager.h"
-
-void CPowerDownState::Enter() {}
-void CPowerDownState::Update() { CAppManager::Instance()->ShutDown(); }
-void CPowerDownState::Exit() {}
 
 void CUSBState::Enter() {}
 void CUSBState::Update() { CAppManager::Instance()->ShutDown(); }
