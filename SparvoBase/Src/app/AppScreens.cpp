@@ -1,5 +1,4 @@
-// Stand-ins of the system screens: the USB connection screen ends the manager's run at its
-// first update; the low-battery screen shows nothing yet.
+// Stand-in of the USB connection screen: it ends the manager's run at its first update.
 #include "AppScreens.h"
 
 #include "AppManager.h"
@@ -7,7 +6,3 @@
 void CUSBState::Enter() {}
 void CUSBState::Update() { CAppManager::Instance()->ShutDown(); }
 void CUSBState::Exit() {}
-
-void CLowBatteryState::Enter() {}
-void CLowBatteryState::Update() {}
-void CLowBatteryState::Exit() {}
