@@ -6,14 +6,19 @@
 
 namespace screens {
 
-Locale ResetLocale() {
-  CSystemData* system = CSystemData::Instance();
+Locale SplitLocale(const Glib::ustring& code) {
   Locale locale;
-  locale.saved = system->GetLocaleCode();
-  system->SetLocaleCode("");
-  const Glib::ustring code = system->GetLocaleCode();
   if (code.size() >= 2) locale.language = code.substr(0, 2);
   if (code.size() >= 3) locale.country = code.substr(3);
+  return locale;
+}
+
+Locale ResetLocale() {
+  CSystemData* system = CSystemData::Instance();
+  const Glib::ustring saved = system->GetLocaleCode();
+  system->SetLocaleCode("");
+  Locale locale = SplitLocale(system->GetLocaleCode());
+  locale.saved = saved;
   return locale;
 }
 

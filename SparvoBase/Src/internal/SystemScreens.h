@@ -15,8 +15,11 @@ struct Locale {
   Glib::ustring country;
 };
 
-// Saves the current locale code, falls back to the device's own and splits that. A code too
-// short for a part leaves that part empty, so the lookup falls through to the plain file.
+// Splits a code of the form "en-us"; a code too short for a part leaves that part empty, so
+// the lookup falls through to the plain file.
+Locale SplitLocale(const Glib::ustring& code);
+
+// Saves the current locale code, falls back to the device's own and splits that.
 Locale ResetLocale();
 
 // The asset folder of the platform type; empty on types without screen descriptions.
