@@ -149,12 +149,14 @@ uint32_t VeiledWhite() {
 }  // namespace
 
 // Over a view-frame title the veil and the picture go to the manager's overlay and the title's
-// own layer is left alone; the sound's end pops the screen and Exit puts the overlay back.
+// own layer is left alone; the sound's end pops the screen and Exit puts the overlay and the
+// title's locale back.
 TEST(LowBatteryScreen, OverAViewFrameOnTheOverlay) {
   OverViewFrame device(
       "{\"LowBatteryArt\": \"SlatAssets/Art/low.png\", \"x\": 190, \"y\": 111, "
       "\"LowBatteryAudio\": \"SlatAssets/Audio/low.ogg\"}");
   const tDisplayHandle overlay = CAppManager::Instance()->GetOverlayHandle();
+  CSystemData::Instance()->SetLocaleCode("es-mx");
   CLowBatteryState screen;
   screen.Enter();
   EXPECT_EQ(kTitle, Pixel(device.titleLayer, 200, 120));
@@ -174,6 +176,7 @@ TEST(LowBatteryScreen, OverAViewFrameOnTheOverlay) {
   EXPECT_EQ(0xFFFFFFFFu, Pixel(overlay, 190, 111));
   EXPECT_EQ(0xFFFFFFFFu, Pixel(overlay, 0, 0));
   EXPECT_FALSE(Host::AudioSystemPaused());
+  EXPECT_EQ("es-mx", CSystemData::Instance()->GetLocaleCode().raw());
 }
 
 // Without "x" and "y" the picture stands at (0, 0); a sound that cannot start pauses the audio

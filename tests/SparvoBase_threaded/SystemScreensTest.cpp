@@ -7,6 +7,7 @@
 
 #include "AppScreens.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
+#include "Plovix/Tessel/Host/ReportControl.h"
 #include "SystemScreens.h"
 #include "ViewFrameTestSupport.h"
 
@@ -88,8 +89,9 @@ void ClearOverlay(CAppManager* manager) {
 }
 }  // namespace
 
-// One Enter and one Update per case: which picture the overlay shows and whether the manager
-// was asked to stop; the title's locale comes back at Exit.
+// One Enter and one Update per case: which picture the overlay shows, whether the video
+// request (8 bytes) was sent and whether the manager was asked to stop; the title's locale
+// comes back at Exit.
 TEST(PowerDownScreen, CauseByPowerStateBySaveScreen) {
   CAppManager* manager = InstallPowerDown();
   struct Case {
@@ -97,15 +99,16 @@ TEST(PowerDownScreen, CauseByPowerStateBySaveScreen) {
     tPowerState state;
     bool saveScreen;
     uint32_t picture;
+    bool video;
     bool stops;
   } cases[] = {
-      {1, kPowerBattery, false, kHome, true},       {2, kPowerBattery, false, kShut, true},
-      {3, kPowerBattery, false, kShut, true},       {3, kPowerShutdown, false, kNone, true},
-      {4, kPowerLowBattery, false, kLow, true},     {4, kPowerShutdown, false, kNone, true},
-      {5, kPowerBattery, false, kHome, true},       {5, kPowerShutdown, false, kHome, true},
-      {6, kPowerExternal, false, kShut, true},      {5, kPowerCharging, false, kCharging, false},
-      {5, kPowerExternal, true, kNone, false},      {5, kPowerRechargeable, true, kNone, true},
-      {2, kPowerBattery, true, kShut, true},
+      {1, kPowerBattery, false, kHome, false, true},      {2, kPowerBattery, false, kShut, true, true},
+      {3, kPowerBattery, false, kShut, true, true},       {3, kPowerShutdown, false, kNone, false, true},
+      {4, kPowerLowBattery, false, kLow, true, true},     {4, kPowerShutdown, false, kNone, false, true},
+      {5, kPowerBattery, false, kHome, false, true},      {5, kPowerShutdown, false, kHome, false, true},
+      {6, kPowerExternal, false, kShut, true, true},      {5, kPowerCharging, false, kCharging, false, false},
+      {5, kPowerExternal, true, kNone, false, false},     {5, kPowerRechargeable, true, kNone, false, true},
+      {2, kPowerBattery, true, kShut, true, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "cause " << c.cause << " state " << c.state << " save " << c.saveScreen);
@@ -115,10 +118,12 @@ TEST(PowerDownScreen, CauseByPowerStateBySaveScreen) {
     manager->mDisplaySaveScreen = c.saveScreen;
     Host::SetPowerState(c.state);
     CSystemData::Instance()->SetLocaleCode("fr-fr");
+    Host::ResetReports();
     CPowerDownState screen;
     screen.Enter();
     screen.Update();
     EXPECT_EQ(c.picture, vftest::OverlayPixel(160, 120));
+    EXPECT_EQ(c.video ? 8u : 0u, Host::ReportBytes("/tmp/video_events_socket").size());
     EXPECT_EQ(c.stops, manager->mShutDownRequested);
     screen.Exit();
     EXPECT_EQ("fr-fr", CSystemData::Instance()->GetLocaleCode().raw());
