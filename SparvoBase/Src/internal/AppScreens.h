@@ -1,15 +1,39 @@
 // The system screens the main loop itself creates or tells apart: the power-down and USB
 // connection screens, and the pause and low-battery screens, which are pushed directly even
-// over a view frame. Until their own work lands they are stand-ins: the first two only end the
-// manager's run, the other two do nothing.
+// over a view frame. The USB screen is still a stand-in that only ends the manager's run.
 #pragma once
-#include "AppInterface.h"
+#include <boost/shared_ptr.hpp>
+#include <glibmm/ustring.h>
 
+#include "AppInterface.h"
+#include "SparvoBaseExport.h"
+#include "BlitBuffer.h"
+#include "Plovix/Tessel/AudioMPI.h"
+#include "Plovix/Tessel/DisplayMPI.h"
+#include "Plovix/Tessel/KernelMPI.h"
+#include "Plovix/Tessel/PowerMPI.h"
+#include "SystemScreens.h"
+#include "json_file.h"
+
+// The last picture before the framework stops: why the device goes off, or the charging
+// picture until the charger is removed. Drawn on the manager's overlay.
 class CPowerDownState : public CAppInterface {
  public:
+  CPowerDownState();
   void Enter() override;
   void Update() override;
   void Exit() override;
+  // Draws the picture at path on the overlay; the caller decides when the display shows it.
+  void DisplayShutdownScreen(Glib::ustring path);
+
+ private:
+  CBlitBuffer mArt;
+  Plovix::Tessel::tRect mRect;
+  Plovix::Tessel::CDisplayMPI mDisplayMPI;
+  Plovix::Tessel::CKernelMPI mKernelMPI;
+  Plovix::Tessel::CPowerMPI mPowerMPI;
+  Glib::ustring mSavedLocale;
+  boost::shared_ptr<OZM::CJSonFile> mDescription;
 };
 
 class CUSBState : public CAppInterface {
@@ -19,16 +43,110 @@ class CUSBState : public CAppInterface {
   void Exit() override;
 };
 
+// The pause key's screen: a veil and the pause icon over the picture, the audio system held
+// once the pause sound has ended. The manager pops it.
 class CPauseState : public CAppInterface {
  public:
+  CPauseState();
+  ~CPauseState() override;
   void Enter() override;
   void Update() override;
   void Exit() override;
+  void Suspend() override;
+  void Resume() override;
+
+ private:
+  CBlitBuffer mArt;
+  CBlitBuffer mSurface;
+  Plovix::Tessel::CDisplayMPI mDisplayMPI;
+  Plovix::Tessel::tRect mRect;
+  Plovix::Tessel::tDisplayHandle mLayer;
+  Plovix::Tessel::CKernelMPI mKernelMPI;
+  Plovix::Tessel::CAudioMPI* mAudioMPI;
+  bool mOwnLayer;
+  bool mSoundFinished;
+  Plovix::Tessel::tAudioID mAudioId;
+  Plovix::Tessel::CVideoMPI mVideoMPI;
+  screens::VideoHold mVideo;
+  CBlitBuffer mSaved;
+  Glib::ustring mSavedLocale;
+  boost::shared_ptr<OZM::CJSonFile> mDescription;
 };
 
+// One frame of the low-battery animation; the image is named in the universal art folder.
+struct tSimpleBlitFrame {
+  const char* image;
+  int32_t x;
+  int32_t y;
+  int32_t msecs;
+  bool last;
+};
+SPARVOBASE_API extern const tSimpleBlitFrame lowBatteryAnimation[18];
+
+// Draws a named image into a fixed 64x128 window of a buffer, over the window's saved
+// background.
+class CSimpleBlit {
+ public:
+  void Init(CBlitBuffer* target, void* data);
+  // x is not used: every frame stands at the window's left edge.
+  void Draw(const char* name, int x, int y);
+
+ private:
+  Plovix::Tessel::CDisplayMPI mDisplayMPI;
+  CBlitBuffer* mTarget = nullptr;
+  void* mData = nullptr;
+  Glib::ustring mPath;
+  Plovix::Tessel::tRect mImageRect{0, 0, 0, 0};
+  Plovix::Tessel::tRect mPlacedRect{0, 0, 0, 0};
+  Plovix::Tessel::tRect mWindowRect{0, 64, 0, 128};
+  Plovix::Tessel::tRect mScreenRect{21, 85, 112, 240};
+  CBlitBuffer mImage;
+  CBlitBuffer mBackground;
+  CBlitBuffer mComposition;
+};
+
+// Steps through lowBatteryAnimation on the kernel's clock, at most one frame per Play.
+class CSimpleBlitAnim {
+ public:
+  void Init(CBlitBuffer* target, void* data);
+  // 1 once the last frame's time has passed (or before Init), else 0.
+  int Play();
+
+ private:
+  CSimpleBlit mBlit;
+  uint32_t mElapsed = 0;
+  uint32_t mDue = 0;
+  uint32_t mLastReading = 0;
+  Plovix::Tessel::CKernelMPI mKernelMPI;
+  const tSimpleBlitFrame* mFrame = nullptr;
+  bool mDone = false;
+};
+
+// The low-battery warning over the running title: a veil, the picture (or the battery-tab
+// animation on type 1) and a sound; it pops itself when the sound or the animation is over.
 class CLowBatteryState : public CAppInterface {
  public:
+  CLowBatteryState();
   void Enter() override;
   void Update() override;
   void Exit() override;
+
+ private:
+  CBlitBuffer mArt;
+  CBlitBuffer mSurface;
+  Plovix::Tessel::CDisplayMPI mDisplayMPI;
+  Plovix::Tessel::tRect mRect;
+  Plovix::Tessel::tDisplayHandle mLayer;
+  Plovix::Tessel::CKernelMPI mKernelMPI;
+  Plovix::Tessel::CAudioMPI mAudioMPI;
+  bool mOwnLayer;
+  CSimpleBlitAnim mAnim;
+  int mSoundState;  // 0 playing, 1 finished or not started
+  Plovix::Tessel::tAudioID mAudioId;
+  Plovix::Tessel::CVideoMPI mVideoMPI;
+  screens::VideoHold mVideo;
+  CBlitBuffer mSaved;
+  Glib::ustring mSavedLocale;
+  boost::shared_ptr<OZM::CJSonFile> mDescription;
+  bool mOverViewFrame;
 };
