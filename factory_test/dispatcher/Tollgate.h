@@ -19,6 +19,7 @@ class CGPIOCart;
 class CLCDTouch;
 class CBacklightCal;
 class CSpecialCommands;
+class CMicTest;
 
 class CTollgate : public Plovix::Tessel::IEventListener {
  public:
@@ -76,4 +77,5 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   CLCDTouch* lcdTouch_;                 // index 2
   CBacklightCal* backlightCal_;         // index 9
   CSpecialCommands* specialCommands_;   // index 10
+  CMicTest* micTest_;                   // index 7
 };

@@ -7,6 +7,7 @@
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
 #include "tests/AudioTest.h"
+#include "tests/MicTest.h"
 #include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
 #include "tests/CameraTest.h"
@@ -184,6 +185,12 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     activeTest_ = 10;
     specialCommands_->Activate();
     TerminateTest();
+  } else if (row->index == 7) {
+    testRunning_ = true;
+    if (micTest_ == nullptr) micTest_ = new CMicTest(displayHandle_, debounce_);
+    activeTest_ = 7;
+    micTest_->Activate();
+    TerminateTest();
   } else if (row->index == 8) {
     testRunning_ = true;
     activeTest_ = 8;
@@ -218,6 +225,9 @@ void CTollgate::TerminateTest() {
   } else if (activeTest_ == 10) {
     delete specialCommands_;
     specialCommands_ = nullptr;
+  } else if (activeTest_ == 7) {
+    delete micTest_;
+    micTest_ = nullptr;
   }
   activeTest_ = 11;
   ClearDisplay();

@@ -12,6 +12,7 @@
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
 #include "tests/AudioTest.h"
+#include "tests/MicTest.h"
 #include "tests/BacklightCal.h"
 #include "tests/ButtonTest.h"
 #include "tests/GPIOCart.h"
@@ -67,7 +68,8 @@ CTollgate::CTollgate()
       gpioCart_(nullptr),
       lcdTouch_(nullptr),
       backlightCal_(nullptr),
-      specialCommands_(nullptr) {
+      specialCommands_(nullptr),
+      micTest_(nullptr) {
   debug_.SetDebugLevel(kDbgLvlVerbose);
   debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
@@ -84,6 +86,7 @@ CTollgate::~CTollgate() {
   delete lcdTouch_;
   delete backlightCal_;
   delete specialCommands_;
+  delete micTest_;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;

@@ -2,6 +2,7 @@
 #include "pxos/host/FactoryTools.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -105,6 +106,31 @@ int MfgData(const std::string& line) {
   return commands::ExitStatus(2);
 }
 
+// "arecord [-D dev] -r R -f F -d S file": a WAV header and S seconds of silence in the file,
+// and S seconds of (virtual) time spent, as the tool blocks for its duration.
+int Arecord(const std::string& line) {
+  const std::vector<std::string> w = Words(line);
+  int seconds = -1;
+  for (size_t i = 1; i + 1 < w.size(); ++i)
+    if (w[i] == "-d") seconds = std::atoi(w[i + 1].c_str());
+  if (seconds <= 0 || w.back().empty() || w.back()[0] != '/') return commands::ExitStatus(1);
+  std::string wav("RIFF....WAVEfmt ");
+  wav += std::string(static_cast<size_t>(seconds) * 32000, '\0');
+  if (!WriteDeviceFile(w.back(), wav)) return commands::ExitStatus(1);
+  Plovix::Tessel::Host::SleepMSecs(static_cast<unsigned long>(seconds) * 1000);
+  return 0;
+}
+
+// "aplay file": fails when the file is missing, as the tool does.
+int Aplay(const std::string& line) {
+  const std::vector<std::string> w = Words(line);
+  if (w.size() != 2) return commands::ExitStatus(1);
+  FILE* f = pxos::Fopen(w[1].c_str(), "r");
+  if (f == nullptr) return commands::ExitStatus(1);
+  fclose(f);
+  return 0;
+}
+
 uint64_t NextWrite() {
   std::lock_guard<std::mutex> g(State().lock);
   uint64_t next = UINT64_MAX;
@@ -159,6 +185,8 @@ void InstallFactoryTools(const std::string& folder) {
   });
   commands::InstallFake(kPlayer, Player);
   commands::InstallFake("mfgdata ", MfgData);
+  commands::InstallFake("arecord ", Arecord);
+  commands::InstallFake("aplay ", Aplay);
 }
 
 void SetTool(const std::string& name, int exitCode, const std::string& line) {

@@ -1,0 +1,73 @@
+// The whole program on the virtual clock: the microphone test from the main menu records,
+// plays back and gives the menu back.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "DeviceRootEnvironment.h"
+#include "FactoryTestSupport.h"
+#include "Plovix/Tessel/ButtonMPI.h"
+#include "Plovix/Tessel/Host/ButtonsControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
+#include "Plovix/Tessel/Host/FontControl.h"
+#include "app/TollgateMain.h"
+#include "pxos/host/CommandControl.h"
+#include "pxos/host/DeviceCommands.h"
+#include "pxos/host/FactoryTools.h"
+
+using namespace Plovix::Tessel;
+using pxos::commands::ExitStatus;
+using pxos::commands::InstallFake;
+
+namespace {
+int Drawn(const std::string& text) {
+  int n = 0;
+  for (const auto& d : Host::FontDraws()) n += d.text == text;
+  return n;
+}
+
+// Keys pressed one after the other (3 ms apart, as a hand does it: the menu loop acts on the
+// combination it saw and drops what came in meanwhile), held, then all released.
+void Chord(std::vector<unsigned long> keys, uint64_t at) {
+  unsigned long held = 0;
+  for (unsigned long k : keys) {
+    held |= k;
+    Host::InjectButton(held, k, Host::AtMSecs(at));
+    at += 3;
+  }
+  Host::InjectButton(0, held, Host::AtMSecs(at + 5));
+}
+}  // namespace
+
+TEST(TollgateProgramMic, RecordsAndPlaysBackFromTheMainMenu) {
+  factorytest::LayProgram();
+  pxos::factory::InstallFactoryTools();
+  pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n_Mic_Recording_Time=2;\n");
+  pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
+  InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
+  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
+  InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
+  Host::FreezeClock(0);
+  Chord({kButtonB, kButtonDown}, 10);  // the microphone test
+  Chord({kButtonUp}, 2000);            // two seconds of recording
+  Chord({kButtonDown}, 5000);
+  Chord({kButtonHome}, 6000);
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, 7000);
+  char argv0[] = "/PX/Base/Tollgate/Tollgate";
+  char* argv[] = {argv0, nullptr};
+  EXPECT_EQ(0, TollgateMain(1, argv));
+  Host::UnfreezeClock();
+  EXPECT_TRUE(pxos::device::PoweredOff());
+  const auto lines = pxos::commands::Recorded();
+  std::vector<std::string> tools;
+  for (const auto& l : lines)
+    if (l.rfind("arecord", 0) == 0 || l.rfind("aplay", 0) == 0) tools.push_back(l);
+  EXPECT_EQ((std::vector<std::string>{"arecord -r 16000 -f S16_LE -d 2 /PX/Base/Tollgate/micRecord.wav",
+                                      "aplay /PX/Base/Tollgate/micRecord.wav"}),
+            tools);
+  EXPECT_EQ(1, Drawn("Recording Finished."));
+  EXPECT_EQ(2, Drawn("<Up>......................................Button Test"));  // the main menu, after
+  EXPECT_EQ(0, pxos::commands::UnknownCount());
+}
