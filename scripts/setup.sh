@@ -27,6 +27,9 @@ packages=(
   # The 2D library's benchmark peers (SDL2's renderer and SDL2_ttf) and apitrace to count a
   # peer's GL calls.
   libsdl2-dev libsdl2-ttf-dev apitrace
+  # The media player's stream tests compare against the curl command line and make a throw-away
+  # certificate with openssl.
+  curl openssl
   # The media player's sound tests: MPEG files made with lame, decoded by libmpg123, read by mutagen.
   lame libmpg123-dev python3-mutagen
   # xmllint checks the 2D library's XML dumps; FlatBuffers is the dataset benchmark's peer.
