@@ -90,9 +90,13 @@ TEST(USBScreen, ScriptedConnections) {
       {"firmware reset stops at once", 0x01, true, false, false, {{0x13, 0}}, kConnected, {}, true},
       {"clock set before reset", 0x01, true, false, false, {{0x33, 0}}, kConnected, {}, false},
       {"error before reset", 0x01, true, false, false, {{0x1B, 0}}, kConnected, {}, false},
+      {"no link within 45 s", 0x01, true, false, false, {{kNoEvent, 45001}}, kTimeout, {"a.ogg"}, false},
+      {"link in time: no time-out", 0x01, true, false, false, {{0x03, 0}, {kNoEvent, 45001}}, kConnected, {},
+       false},
       {"no host with a critical package missing", 0x00, true, true, false, {{kNoEvent, 0}}, kFailed, {}, false},
   };
   CAppManager* manager = CAppManager::Instance();
+  Host::FreezeClock(1000000);  // this thread drives the clock: its sleeps move virtual time
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     usbstate::ForgetConnections();
@@ -128,4 +132,5 @@ TEST(USBScreen, ScriptedConnections) {
     screen.Exit();
     EXPECT_EQ("fr-fr", CSystemData::Instance()->GetLocaleCode().raw());
   }
+  Host::UnfreezeClock();
 }
