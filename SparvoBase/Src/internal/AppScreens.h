@@ -1,8 +1,9 @@
 // The system screens the main loop itself creates or tells apart: the power-down and USB
 // connection screens, and the pause and low-battery screens, which are pushed directly even
-// over a view frame. The USB screen is still a stand-in that only ends the manager's run.
+// over a view frame.
 #pragma once
 #include <boost/shared_ptr.hpp>
+#include <deque>
 #include <glibmm/ustring.h>
 
 #include "AppInterface.h"
@@ -12,6 +13,9 @@
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/PowerMPI.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "Plovix/Tessel/EventMPI.h"
+#include "Plovix/Tessel/USBDeviceMPI.h"
 #include "SystemScreens.h"
 #include "json_file.h"
 
@@ -36,12 +40,65 @@ class CPowerDownState : public CAppInterface {
   boost::shared_ptr<OZM::CJSonFile> mDescription;
 };
 
+// The screen shown while a computer is connected over USB: a picture and sound for each phase
+// of the connection; it ends the manager's run when the connection is over and is never popped.
 class CUSBState : public CAppInterface {
  public:
+  CUSBState();
+  ~CUSBState() override;
   void Enter() override;
   void Update() override;
   void Exit() override;
+  void Suspend() override;
+  void Resume() override;
+
+  // Runs on the event thread and touches only the queue, under the screen's mutex.
+  class CUSBStateListener : public Plovix::Tessel::IEventListener {
+   public:
+    explicit CUSBStateListener(CUSBState* screen);
+    Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
+
+   private:
+    CUSBState* mScreen;
+  };
+
+ private:
+  Glib::ustring Art(const char* key) const;
+  Glib::ustring Sound(const char* key) const;
+  Glib::ustring VideoIfPresent(const char* key) const;
+  void Draw(const Glib::ustring& path);
+  void StartPendingSound();
+  void StartPendingVideo();
+  void StopMovie();
+  void WaitForSound();
+
+  Plovix::Tessel::CDebugMPI mDebugMPI;
+  Plovix::Tessel::CDisplayMPI mDisplayMPI;
+  Plovix::Tessel::CUSBDeviceMPI mUSBDeviceMPI;
+  Plovix::Tessel::CKernelMPI mKernelMPI;
+  Plovix::Tessel::CAudioMPI mAudioMPI;
+  Plovix::Tessel::tDisplayHandle mLayer;
+  CBlitBuffer mSurface;
+  CBlitBuffer mResumeArt;
+  Plovix::Tessel::tUSBDeviceData mState;
+  Plovix::Tessel::tAudioID mAudioId;
+  bool mCritical;
+  bool mSavedPausable;
+  CUSBStateListener* mListener;
+  Plovix::Tessel::tMutex mMutex;
+  std::deque<Plovix::Tessel::tUSBDeviceData> mQueue;
+  unsigned long mStartMs;
+  Glib::ustring mVideoPath;
+  Glib::ustring mSoundPath;
+  Glib::ustring mSavedLocale;
+  boost::shared_ptr<OZM::CJSonFile> mDescription;
+  uint16_t mWidth, mHeight;
 };
+
+namespace usbstate {
+// What the USB screen remembers across screens within a process, forgotten as at start; for tests.
+void ForgetConnections();
+}  // namespace usbstate
 
 // The pause key's screen: a veil and the pause icon over the picture, the audio system held
 // once the pause sound has ended. The manager pops it.
