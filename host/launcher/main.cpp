@@ -164,6 +164,6 @@ int main(int argc, char** argv) {
   }
   printf("locale: %s (language pack %s)\n", data->GetLocaleCode().c_str(), data->GetLanguagePackPath().c_str());
   const int result = RunFramework(argc > 2 ? argv[2] : "build/screens");
-  printf("not built yet: the framework's events, system screens and view frame, and the factory program\n");
+  printf("not built yet: the framework's system events, timers and bars, audio sequencer and video playback\n");
   return result == 2 ? 2 : 0;
 }
