@@ -13,6 +13,11 @@
 namespace {
 // The size step tells the player 16-bit sizes: larger images are refused, never cut.
 const png_uint_32 kMaxSide = 65535;
+// The largest picture decoded through a work buffer: a hostile header must not make the
+// decoder take all of the device's memory.
+const uint64_t kMaxWorkBytes = 64u << 20;
+// Ancillary chunks (text, profiles) are never used: libpng may not grow one past this.
+const png_alloc_size_t kMaxChunkBytes = 1u << 20;
 
 struct MemoryReader {
   const unsigned char* mData;
@@ -65,6 +70,7 @@ bool PngReader::Open() {
   if (mInfo == nullptr) return false;
   if (setjmp(png_jmpbuf(mPng))) return false;
   png_set_read_fn(mPng, &mMemory, ReadFromMemory);
+  png_set_chunk_malloc_max(mPng, kMaxChunkBytes);
   png_set_sig_bytes(mPng, 4);
   png_read_info(mPng, mInfo);
   png_uint_32 width = 0, height = 0;
@@ -126,6 +132,7 @@ bool PngReader::Read(FI_DecodeImageInfo* target) {
   const bool straight = !indexed && format == kFI_ImageARGB32;
   // Sizes are checked in 64 bits: on the 32-bit device a large image would wrap them.
   if (uint64_t{pixelBytes} * mWidth * mHeight > SIZE_MAX) return false;
+  if (!straight && uint64_t{pixelBytes} * mWidth * mHeight > kMaxWorkBytes) return false;
   mRowTable.reset(static_cast<unsigned char*>(std::malloc(sizeof(png_bytep) * mHeight)));
   if (!straight) mWork.reset(static_cast<unsigned char*>(std::malloc(pixelBytes * mWidth * mHeight)));
   if (!mRowTable || (!straight && !mWork)) return false;
