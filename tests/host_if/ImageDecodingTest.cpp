@@ -94,7 +94,7 @@ TEST(ImageKind, LettersInEitherCaseForPngAndTheFirstMarkerForJpeg) {
 // Truecolour rows go at the player's stride in format 4; indexed rows are packed at width x 4,
 // 16-bit formats at the even width x 2.
 TEST_F(ImageDecodingTest, EveryPngColourTypeAndDepthDecodesToEveryFormat) {
-  const PngSpec specs[] = {
+  const PngShape shapes[] = {
       {PNG_COLOR_TYPE_GRAY, 1},          {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
       {PNG_COLOR_TYPE_GRAY, 8},          {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
       {PNG_COLOR_TYPE_GRAY_ALPHA, 16},   {PNG_COLOR_TYPE_RGB, 8},        {PNG_COLOR_TYPE_RGB, 16},
@@ -103,17 +103,17 @@ TEST_F(ImageDecodingTest, EveryPngColourTypeAndDepthDecodesToEveryFormat) {
       {PNG_COLOR_TYPE_PALETTE, 8, false, true}, {PNG_COLOR_TYPE_PALETTE, 2, true, true},
       {PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {PNG_COLOR_TYPE_GRAY, 4, true},
   };
-  for (const PngSpec& spec : specs) {
-    const Bytes png = MakePng(spec);
+  for (const PngShape& shape : shapes) {
+    const Bytes png = MakePng(shape);
     uint32_t width = 0, height = 0;
     const std::vector<uint32_t> reference = ReferencePng(png, &width, &height);
-    ASSERT_EQ(spec.width * spec.height, reference.size());
-    const bool indexed = spec.depth <= 8 && (spec.colorType == PNG_COLOR_TYPE_GRAY || spec.colorType == PNG_COLOR_TYPE_PALETTE);
+    ASSERT_EQ(shape.width * shape.height, reference.size());
+    const bool indexed = shape.depth <= 8 && (shape.colorType == PNG_COLOR_TYPE_GRAY || shape.colorType == PNG_COLOR_TYPE_PALETTE);
     for (int format : {4, 3, 2, 0}) {
       const uint32_t stride = width * 4 + 12;
       const size_t rowBytes = format != 4 ? 2 * ((width + 1) & ~1u) : indexed ? 4 * width : stride;
-      const std::string what = "type " + std::to_string(spec.colorType) + " depth " + std::to_string(spec.depth) +
-                               (spec.interlaced ? " interlaced" : "") + " format " + std::to_string(format);
+      const std::string what = "type " + std::to_string(shape.colorType) + " depth " + std::to_string(shape.depth) +
+                               (shape.interlaced ? " interlaced" : "") + " format " + std::to_string(format);
       ASSERT_EQ(0, Decode(png, format, stride, stride * height)) << what;
       for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x)
@@ -128,7 +128,7 @@ TEST_F(ImageDecodingTest, EveryPngColourTypeAndDepthDecodesToEveryFormat) {
 
 TEST_F(ImageDecodingTest, PngHeadersGiveSizeAndAlphaFlag) {
   const struct {
-    PngSpec spec;
+    PngShape shape;
     uint16_t alpha;
   } rows[] = {
       {{PNG_COLOR_TYPE_RGB, 8}, 0},          {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, 1},
@@ -137,13 +137,13 @@ TEST_F(ImageDecodingTest, PngHeadersGiveSizeAndAlphaFlag) {
       {{PNG_COLOR_TYPE_GRAY, 16, false, false, 300, 2}, 0},
   };
   for (const auto& row : rows) {
-    const Bytes png = MakePng(row.spec);
+    const Bytes png = MakePng(row.shape);
     FI_ImageData data{png.data(), png.size()};
     FI_ImageInfo info{0, 0, 9};
     ASSERT_EQ(1, GetPngInfo(&data, &info));
-    EXPECT_EQ(row.spec.width, info.mWidth);
-    EXPECT_EQ(row.spec.height, info.mHeight);
-    EXPECT_EQ(row.alpha, info.mAlpha) << row.spec.colorType << "/" << row.spec.depth;
+    EXPECT_EQ(row.shape.width, info.mWidth);
+    EXPECT_EQ(row.shape.height, info.mHeight);
+    EXPECT_EQ(row.alpha, info.mAlpha) << row.shape.colorType << "/" << row.shape.depth;
   }
 }
 

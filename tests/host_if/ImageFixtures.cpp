@@ -23,7 +23,7 @@ int Channels(int colorType) {
 }
 }  // namespace
 
-Bytes MakePng(const PngSpec& spec) {
+Bytes MakePng(const PngShape& shape) {
   Bytes out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -32,21 +32,21 @@ Bytes MakePng(const PngSpec& spec) {
     return Bytes();
   }
   png_set_write_fn(png, &out, Append, Flush);
-  png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
-               spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+  png_set_IHDR(png, info, shape.width, shape.height, shape.depth, shape.colorType,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  const int levels = 1 << (spec.depth < 8 ? spec.depth : 8);
-  if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+  const int levels = 1 << (shape.depth < 8 ? shape.depth : 8);
+  if (shape.colorType == PNG_COLOR_TYPE_PALETTE) {
     png_color palette[256];
     for (int i = 0; i < levels; ++i)
       palette[i] = png_color{static_cast<png_byte>(i * 37 + 11), static_cast<png_byte>(255 - i * 13),
                              static_cast<png_byte>(i * 91)};
     png_set_PLTE(png, info, palette, levels);
-    if (spec.transparency) {
+    if (shape.transparency) {
       png_byte alpha[2] = {0, 128};
       png_set_tRNS(png, info, alpha, levels < 2 ? levels : 2, nullptr);
     }
-  } else if (spec.transparency) {
+  } else if (shape.transparency) {
     png_color_16 colour{};
     colour.gray = static_cast<png_uint_16>(levels - 1);
     colour.red = colour.green = colour.blue = static_cast<png_uint_16>(levels - 1);
@@ -54,26 +54,26 @@ Bytes MakePng(const PngSpec& spec) {
   }
   // 16-bit samples are sRGB-encoded like the 8-bit ones: the simplified reader then only
   // scales them, instead of taking them for linear light.
-  if (spec.depth == 16) png_set_gAMA_fixed(png, info, 45455);  // 1 / 2.2
+  if (shape.depth == 16) png_set_gAMA_fixed(png, info, 45455);  // 1 / 2.2
   png_write_info(png, info);
-  const int channels = Channels(spec.colorType);
-  const size_t bitsPerPixel = static_cast<size_t>(channels) * spec.depth;
-  const size_t rowBytes = (spec.width * bitsPerPixel + 7) / 8;
-  std::vector<Bytes> rows(spec.height, Bytes(rowBytes, 0));
-  for (uint32_t y = 0; y < spec.height; ++y) {
-    for (uint32_t x = 0; x < spec.width; ++x) {
+  const int channels = Channels(shape.colorType);
+  const size_t bitsPerPixel = static_cast<size_t>(channels) * shape.depth;
+  const size_t rowBytes = (shape.width * bitsPerPixel + 7) / 8;
+  std::vector<Bytes> rows(shape.height, Bytes(rowBytes, 0));
+  for (uint32_t y = 0; y < shape.height; ++y) {
+    for (uint32_t x = 0; x < shape.width; ++x) {
       for (int c = 0; c < channels; ++c) {
         const uint32_t v = (x * 53 + y * 97 + static_cast<uint32_t>(c) * 71 + 5) % 256;
-        if (spec.depth == 16) {
+        if (shape.depth == 16) {
           const size_t at = (x * channels + c) * 2;
           rows[y][at] = static_cast<unsigned char>(v);  // byte x 257: high and low byte alike
           rows[y][at + 1] = static_cast<unsigned char>(v);
-        } else if (spec.depth == 8) {
+        } else if (shape.depth == 8) {
           rows[y][x * channels + c] = static_cast<unsigned char>(v);
         } else {
           const uint32_t sample = v % levels;
-          const size_t bit = x * spec.depth;
-          rows[y][bit / 8] |= static_cast<unsigned char>(sample << (8 - spec.depth - bit % 8));
+          const size_t bit = x * shape.depth;
+          rows[y][bit / 8] |= static_cast<unsigned char>(sample << (8 - shape.depth - bit % 8));
         }
       }
     }

@@ -7,7 +7,7 @@
 
 typedef std::vector<unsigned char> Bytes;
 
-struct PngSpec {
+struct PngShape {
   int colorType;
   int depth;
   bool interlaced = false;
@@ -18,7 +18,7 @@ struct PngSpec {
 
 // Sample values vary per pixel and channel; 16-bit samples are byte x 257, so that any
 // reduction to 8 bits gives the byte back.
-Bytes MakePng(const PngSpec& spec);
+Bytes MakePng(const PngShape& shape);
 
 // RGBA bytes per pixel, as libpng's simplified API reads the image (empty on failure).
 std::vector<uint32_t> ReferencePng(const Bytes& png, uint32_t* width, uint32_t* height);
