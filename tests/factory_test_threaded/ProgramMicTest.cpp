@@ -7,6 +7,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
+#include "ProgramKeys.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -18,28 +19,10 @@
 #include "pxos/host/FactoryTools.h"
 
 using namespace Plovix::Tessel;
+using factorytest::Chord;
+using factorytest::Drawn;
 using pxos::commands::ExitStatus;
 using pxos::commands::InstallFake;
-
-namespace {
-int Drawn(const std::string& text) {
-  int n = 0;
-  for (const auto& d : Host::FontDraws()) n += d.text == text;
-  return n;
-}
-
-// Keys pressed one after the other (3 ms apart, as a hand does it: the menu loop acts on the
-// combination it saw and drops what came in meanwhile), held, then all released.
-void Chord(std::vector<unsigned long> keys, uint64_t at) {
-  unsigned long held = 0;
-  for (unsigned long k : keys) {
-    held |= k;
-    Host::InjectButton(held, k, Host::AtMSecs(at));
-    at += 3;
-  }
-  Host::InjectButton(0, held, Host::AtMSecs(at + 5));
-}
-}  // namespace
 
 TEST(TollgateProgramMic, RecordsAndPlaysBackFromTheMainMenu) {
   factorytest::LayProgram();

@@ -8,6 +8,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
+#include "ProgramKeys.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -21,16 +22,12 @@
 #include "pxos/host/FactoryTools.h"
 
 using namespace Plovix::Tessel;
+using factorytest::Chord;
+using factorytest::Drawn;
 using pxos::commands::ExitStatus;
 using pxos::commands::InstallFake;
 
 namespace {
-int Drawn(const std::string& text) {
-  int n = 0;
-  for (const auto& d : Host::FontDraws()) n += d.text == text;
-  return n;
-}
-
 // The factory layer (the top one) as a picture, when pictures are asked for.
 void Picture(const std::string& name) {
   const char* folder = std::getenv("PX_FACTORY_PICTURES");
@@ -47,17 +44,6 @@ void PictureAt(uint64_t msecs, const std::string& name) {
   Host::Inject(CTollgateEventMsg(), Host::AtMSecs(msecs), [name] { Picture(name); });
 }
 
-// Keys pressed one after the other (3 ms apart, as a hand does it: the menu loop acts on the
-// combination it saw and drops what came in meanwhile), held, then all released.
-void Chord(std::vector<unsigned long> keys, uint64_t at) {
-  unsigned long held = 0;
-  for (unsigned long k : keys) {
-    held |= k;
-    Host::InjectButton(held, k, Host::AtMSecs(at));
-    at += 3;
-  }
-  Host::InjectButton(0, held, Host::AtMSecs(at + 5));
-}
 }  // namespace
 
 TEST(TollgateProgramVisits, LcdAndTouchServiceMenuAndBacklightCalibration) {
