@@ -10,7 +10,9 @@
 #include "json/PX_JSON.h"
 #include "logging/LoggingPlugin.h"
 #include "os/PX_OS.h"
+#include "records/PX_CCyo.h"
 #include "records/PX_CMetaInfo.h"
+#include "records/PX_CMilestones.h"
 #include "sensors/AccelerometerPlugin.h"
 #include "sensors/CartridgePlugin.h"
 #include "sensors/MicrophonePlugin.h"
@@ -65,14 +67,14 @@ const MethodRow kCConsumable[] = {
     {"Receive", kClass, kPending},
 };
 const MethodRow kCCyo[] = {
-    {"__resolve", kClass, kPending},
-    {"IsLoaded", kInstance, kPending},
-    {"size", kInstance, kPending},
-    {"SetStatus", kInstance, kPending},
-    {"GetStatus", kInstance, kPending},
-    {"GetValue", kInstance, kPending},
-    {"GetAudio", kInstance, kPending},
-    {"GetCompletionParameters", kInstance, kPending},
+    {"__resolve", kClass, PX_CCyo::__resolve},
+    {"IsLoaded", kInstance, PX_CCyo::IsLoaded},
+    {"size", kInstance, PX_CCyo::size},
+    {"SetStatus", kInstance, PX_CCyo::SetStatus},
+    {"GetStatus", kInstance, PX_CCyo::GetStatus},
+    {"GetValue", kInstance, PX_CCyo::GetValue},
+    {"GetAudio", kInstance, PX_CCyo::GetAudio},
+    {"GetCompletionParameters", kInstance, PX_CCyo::GetCompletionParameters},
 };
 const MethodRow kFile[] = {
     {"close", kInstance, PX_File::close},
@@ -169,11 +171,11 @@ const MethodRow kMicrophone[] = {
     {"StopMicrophoneCapture", kClass, PX_Microphone::StopMicrophoneCapture},
 };
 const MethodRow kCMilestones[] = {
-    {"Add", kClass, kPending},
-    {"Remove", kClass, kPending},
-    {"Get", kClass, kPending},
-    {"GetMatch", kClass, kPending},
-    {"ClearAll", kClass, kPending},
+    {"Add", kClass, PX_CMilestones::Add},
+    {"Remove", kClass, PX_CMilestones::Remove},
+    {"Get", kClass, PX_CMilestones::Get},
+    {"GetMatch", kClass, PX_CMilestones::GetMatch},
+    {"ClearAll", kClass, PX_CMilestones::ClearAll},
 };
 const MethodRow kCPlayerProfile[] = {
     {"__resolve", kClass, kPending},
@@ -264,7 +266,7 @@ const ClassRow kRows[] = {
     {"PX.GameViewFrameIO", METHODS(kGameViewFrameIO), nullptr, nullptr, 0},
     {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
     {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
-    {"PX.CCyo", METHODS(kCCyo), kPending, kPending, 0},
+    {"PX.CCyo", METHODS(kCCyo), PX_CCyo::Constructor, PX_CCyo::Destructor, 0},
     {"PX.File", METHODS(kFile), PX_File::Constructor, PX_File::Destructor, 0},
     {"PX.OS", METHODS(kOS), nullptr, nullptr, 0},
     {"PX.FRLogging", METHODS(kFRLogging), nullptr, nullptr, 0},

@@ -25,6 +25,9 @@ inline int IntArg(FnInfo* fn, int index, int fallback = 0) {
   return number;
 }
 
+// Argument `index` as text (freed through the player at once); "" when the player gives none.
+Glib::ustring TextArg(FnInfo* fn, int index);
+
 // An "Array" of the texts as the call's result.
 void StoreStringArray(FnInfo* fn, const std::vector<Glib::ustring>& texts);
 
