@@ -3,9 +3,11 @@
 #include "VideoPlayback.h"
 
 #include <cstring>
+#include <sys/stat.h>
 
 #include "BaseUtils.h"
 #include "Plovix/Tessel/DebugMPI.h"
+#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 
@@ -37,6 +39,12 @@ BackgroundFormat BackgroundFormatOf(CDisplayMPI& display) {
   }
 }
 
+// Only a regular file is a video (a description without its key names the base folder).
+bool IsVideoFile(const Glib::ustring& path) {
+  struct stat st;
+  return pxos::Stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 void DropBackground(CDisplayMPI& display) {
   if (gBackground == nullptr) return;
   display.UnRegister(gBackground, 0);
@@ -56,7 +64,7 @@ void CVideoPlayback::Start(const Glib::ustring& video, const Glib::ustring& audi
   mVideoPath = video;
   mAudioPath = audio;
   BaseUtils* utils = BaseUtils::Instance();
-  if (!utils->FileExists(video)) {
+  if (!IsVideoFile(video)) {
     utils->Assert(false, "SparvoBase/Src/VideoPlayback", __LINE__, "Splash video can not be found %s\n",
                   video.c_str());
     return;

@@ -165,6 +165,11 @@ TEST_F(VideoPlaybackTest, Failures) {
   EXPECT_TRUE(Host::Layers().empty());
   EXPECT_FALSE(playback.IsVideoPlaying());
   Host::ClearCapturedAsserts();
+  playback.Start("/PX/Bulk/video/", "");  // a folder is no video
+  EXPECT_TRUE(AssertSaid("Splash video can not be found /PX/Bulk/video/\n"));
+  EXPECT_TRUE(Host::Layers().empty());
+  EXPECT_TRUE(Host::VideoStarts().empty());
+  Host::ClearCapturedAsserts();
   Host::FailCreateHandle(3);  // the YUV surface, the bands and the ARGB8888 surface
   playback.Start(kVideo, "");
   EXPECT_TRUE(AssertSaid("Display manager registration failed."));
