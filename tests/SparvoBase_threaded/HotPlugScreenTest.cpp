@@ -159,29 +159,44 @@ TEST(HotPlugScreen, DrawsOverTheTitleAndPutsItBack) {
   EXPECT_EQ(title, Host::Layers()[0].handle);
 }
 
-// A title's running video is paused and ours plays straight on the title's layer; afterwards
-// the title's video goes on.
+// A title's running video is paused and ours plays straight on the title's layer when that is
+// YUV420 or ARGB8888 (none on another format); afterwards the title's video goes on.
 TEST(HotPlugScreen, TitleVideoLayerCarriesOurVideo) {
-  Install();
-  const tDisplayHandle title = TitleLayer(kPixelFormatYUV420);
-  CVideoMPI video;
-  CDisplayMPI display;
-  tVideoSurf surf{320, 240, display.GetPitch(title), display.GetBuffer(title), kPixelFormatYUV420};
-  const tVideoHndl titleVideo = video.StartVideo(Base() + "V7D/Movies/hp.mp4", &surf, false, nullptr);
-  CHotPlug screen;
-  screen.Enter();
-  EXPECT_TRUE(video.IsVideoPaused(titleVideo));
-  const auto starts = Host::VideoStarts();
-  ASSERT_EQ(2u, starts.size());
-  EXPECT_TRUE(starts[1].loop);
-  EXPECT_EQ(display.GetBuffer(title), starts[1].surf.buffer);
-  EXPECT_EQ(kPixelFormatYUV420, starts[1].surf.format);
-  EXPECT_EQ(320, starts[1].surf.width);
-  EXPECT_EQ(1u, Host::Layers().size());  // no playback surfaces
-  screen.Exit();
-  EXPECT_FALSE(video.IsVideoPlaying(starts[1].id));
-  EXPECT_TRUE(video.IsVideoPlaying(titleVideo));
-  EXPECT_FALSE(video.IsVideoPaused(titleVideo));
+  for (tPixelFormat format : {kPixelFormatYUV420, kPixelFormatARGB8888, kPixelFormatRGB565}) {
+    SCOPED_TRACE(format);
+    Install();
+    Host::ResetVideo();
+    const tDisplayHandle title = TitleLayer(format);
+    CVideoMPI video;
+    CDisplayMPI display;
+    tVideoSurf surf{320, 240, display.GetPitch(title), display.GetBuffer(title), format};
+    const tVideoHndl titleVideo = video.StartVideo(Base() + "V7D/Movies/hp.mp4", &surf, false, nullptr);
+    {
+      CHotPlug screen;
+      screen.Enter();
+      EXPECT_TRUE(video.IsVideoPaused(titleVideo));
+      const auto starts = Host::VideoStarts();
+      EXPECT_EQ(1u, Host::Layers().size());  // no playback surfaces
+      if (format == kPixelFormatRGB565) {
+        EXPECT_EQ(1u, starts.size());
+      } else {
+        ASSERT_EQ(2u, starts.size());
+        EXPECT_TRUE(starts[1].loop);
+        EXPECT_EQ(display.GetBuffer(title), starts[1].surf.buffer);
+        EXPECT_EQ(display.GetPitch(title), starts[1].surf.pitch);
+        EXPECT_EQ(format, starts[1].surf.format);
+        EXPECT_EQ(320, starts[1].surf.width);
+        EXPECT_EQ(240, starts[1].surf.height);
+      }
+      screen.Exit();
+      if (starts.size() == 2) EXPECT_FALSE(video.IsVideoPlaying(starts[1].id));
+      EXPECT_TRUE(video.IsVideoPlaying(titleVideo));
+      EXPECT_FALSE(video.IsVideoPaused(titleVideo));
+    }
+    video.StopVideo(titleVideo);
+    display.UnRegister(title, 0);
+    display.DestroyHandle(title, true);
+  }
 }
 
 // A second screen while the first exists pops itself and leaves the first one's picture and
