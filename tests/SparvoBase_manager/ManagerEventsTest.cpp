@@ -347,9 +347,10 @@ TEST(ManagerEvents, PauseOverTheLowBatteryScreen) {
 }
 
 // A low-battery event 500 ms after the screen came up is dropped; one 1500 ms after brings it
-// up again.
+// up again. Each screen is logged for the selected player.
 TEST(ManagerEvents, LowBatteryGuard) {
   InstallDevice();
+  pxtest::WriteFile("/tmp/restart", "1\n");
   Host::ClearCapturedDebug();
   bool done = false;
   probe::SetScript([&done](const std::string& name, int) {
@@ -365,4 +366,32 @@ TEST(ManagerEvents, LowBatteryGuard) {
   EXPECT_EQ(0, RunManager({"launcher"}));
   EXPECT_EQ(3, CountDebug("mLowBatteryEventOccurred\n"));
   EXPECT_EQ(2, CountDebug("Low battery state start\n"));
+  // Records after the 104-byte header: a 4-byte stamp, the type, the length, the payload.
+  const std::string log = pxtest::ReadFile("/PX/Bulk/Data/Uploads/1/profile.log");
+  int warnings = 0;
+  for (size_t at = 104; at + 6 <= log.size(); at += 6 + static_cast<unsigned char>(log[at + 5])) {
+    if (static_cast<unsigned char>(log[at + 5]) == 0xFF) break;  // a long record: none expected here
+    warnings += log[at + 4] == '\x18' ? 1 : 0;
+  }
+  EXPECT_EQ(2, warnings);
+}
+
+// The power-down screen shows the save picture unless the stack is empty, the main title of
+// the handhelds runs, or the USB screen is on top.
+TEST(ManagerEvents, SaveScreenAnswer) {
+  InstallDevice();
+  EXPECT_FALSE(M()->ShouldWeDisplaySaveScreen());  // nothing on the stack
+  std::vector<bool> answers;
+  probe::SetScript([&answers](const std::string& name, int update) {
+    if (name == MainSwf() && update == 1) {
+      answers.push_back(M()->ShouldWeDisplaySaveScreen());
+      M()->PushApp(Title("A"), const_cast<char*>("A"));
+    }
+    if (name == "A" && update == 1) {
+      answers.push_back(M()->ShouldWeDisplaySaveScreen());
+      Request(CAppManager::kShutdown);
+    }
+  });
+  EXPECT_EQ(1, RunManager({"launcher"}));
+  EXPECT_EQ((std::vector<bool>{false, true}), answers);
 }
