@@ -1,0 +1,248 @@
+// The project's own video decompressor, opened for FLV codec id 2 through the layer's loader
+// (by name, on the loader's search path) and driven through the instance table as the player
+// drives it: a real stream decoded and compared with ffmpeg's own decoding of it.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "HostIfExports.h"
+#include "TestPlayer.h"
+#include "VideoDecompressorLibrary.h"
+#include "velvik/VideoCodec.h"
+
+namespace {
+
+// Hands out malloc blocks and remembers them, so that the test sees every block come back.
+class TrackingAllocator : public IAllocator {
+ public:
+  TrackingAllocator() {
+    mTable = {&New, &ZeroNew, &Delete};
+    mpFunctions = &mTable;
+  }
+  ~TrackingAllocator() {
+    for (auto& block : mLive) std::free(const_cast<void*>(block.first));
+  }
+  size_t Live() const { return mLive.size(); }
+  long Allocations() const { return mCount; }
+  long BadDeletes() const { return mBadDeletes; }
+
+ private:
+  static TrackingAllocator* Self(IAllocator* a) { return static_cast<TrackingAllocator*>(a); }
+  static void* New(IAllocator* a, unsigned long size) { return Self(a)->Take(size, false); }
+  static void* ZeroNew(IAllocator* a, unsigned long size) { return Self(a)->Take(size, true); }
+  static void Delete(IAllocator* a, void* block) {
+    if (block == nullptr) return;
+    if (Self(a)->mLive.erase(block) == 0) {
+      ++Self(a)->mBadDeletes;
+      return;
+    }
+    std::free(block);
+  }
+  void* Take(unsigned long size, bool zero) {
+    void* block = zero ? std::calloc(1, size) : std::malloc(size);
+    if (block != nullptr) {
+      mLive[block] = size;
+      ++mCount;
+    }
+    return block;
+  }
+
+  IAllocatorFunctions mTable;
+  std::map<const void*, unsigned long> mLive;
+  long mCount = 0;
+  long mBadDeletes = 0;
+};
+
+std::vector<unsigned char> ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<unsigned char> ReadGzip(const std::string& path) {
+  std::vector<unsigned char> out;
+  gzFile f = gzopen(path.c_str(), "rb");
+  if (f == nullptr) return out;
+  unsigned char buffer[65536];
+  int n;
+  while ((n = gzread(f, buffer, sizeof buffer)) > 0) out.insert(out.end(), buffer, buffer + n);
+  gzclose(f);
+  return out;
+}
+
+// The video tag bodies of an FLV file (tag byte first), in order.
+std::vector<std::vector<unsigned char>> VideoTags(const std::string& path) {
+  std::vector<std::vector<unsigned char>> tags;
+  std::vector<unsigned char> file = ReadFile(path);
+  auto be = [&](size_t at, int bytes) {
+    size_t v = 0;
+    for (int i = 0; i < bytes; ++i) v = v << 8 | file[at + i];
+    return v;
+  };
+  if (file.size() < 9 || std::memcmp(file.data(), "FLV", 3) != 0) return tags;
+  size_t pos = be(5, 4) + 4;
+  while (pos + 11 <= file.size()) {
+    size_t size = be(pos + 1, 3), body = pos + 11;
+    if (body + size > file.size()) break;
+    if ((file[pos] & 0x1F) == 9) tags.emplace_back(file.begin() + body, file.begin() + body + size);
+    pos = body + size + 4;
+  }
+  return tags;
+}
+
+int Clamp(double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v + 0.5); }
+
+// One 0xAARRGGBB pixel of a yuv420p frame, studio-swing BT.601.
+uint32_t ReferencePixel(const unsigned char* frame, int width, int height, int x, int y) {
+  const int cw = (width + 1) / 2, ch = (height + 1) / 2;
+  const double l = 1.164 * (frame[y * width + x] - 16);
+  const double u = frame[width * height + (y / 2) * cw + x / 2] - 128;
+  const double v = frame[width * height + cw * ch + (y / 2) * cw + x / 2] - 128;
+  return 0xFF000000u | Clamp(l + 1.596 * v) << 16 | Clamp(l - 0.392 * u - 0.813 * v) << 8 |
+         Clamp(l + 2.017 * u);
+}
+
+struct Difference {
+  double mean = 0;
+  int max = 0;
+};
+Difference Compare(const std::vector<uint32_t>& ours, const unsigned char* frame, int width,
+                   int height) {
+  Difference d;
+  long sum = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t a = ours[y * width + x], b = ReferencePixel(frame, width, height, x, y);
+      for (int shift = 0; shift <= 16; shift += 8) {
+        int diff = std::abs(static_cast<int>(a >> shift & 0xFF) - static_cast<int>(b >> shift & 0xFF));
+        sum += diff;
+        d.max = std::max(d.max, diff);
+      }
+    }
+  }
+  d.mean = static_cast<double>(sum) / (3.0 * width * height);
+  return d;
+}
+
+class VelvikLoading : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(player.Start()); }
+  IVideoDecompressorInstance* Create(IAllocator* a, unsigned long codec = 2) {
+    return player.mTables.video.CreateDecompressor(&player.mMovie, a, codec);
+  }
+  void Destroy(IVideoDecompressorInstance* i) { player.mTables.video.DestroyDecompressor(&player.mMovie, i); }
+
+  TestPlayer player;
+};
+
+}  // namespace
+
+// The loader finds our decompressor on the search path, not a copy linked into the test.
+TEST_F(VelvikLoading, CodecTwoOpensTheRealDecompressorAndItsTablesAnswer) {
+  ASSERT_EQ(nullptr, dlopen("libvelvik.so", RTLD_NOW | RTLD_NOLOAD));
+  TrackingAllocator allocator;
+  IVideoDecompressorInstance* instance = Create(&allocator);
+  ASSERT_NE(nullptr, instance);
+  void* lib = dlopen("libvelvik.so", RTLD_NOW | RTLD_NOLOAD);
+  ASSERT_NE(nullptr, lib);
+  Dl_info info{};
+  ASSERT_NE(0, dladdr(reinterpret_cast<void*>(instance->mpFunctions->CodecSubType), &info));
+  char* ours = realpath(info.dli_fname, nullptr);
+  char* built = realpath(VELVIK_LIBRARY, nullptr);
+  ASSERT_NE(nullptr, ours);
+  ASSERT_NE(nullptr, built);
+  EXPECT_STREQ(built, ours);
+  std::free(ours);
+  std::free(built);
+  dlclose(lib);  // drops only our own reference
+
+  PlatformDynamicLibrary_VideoDecompressor* slot = VideoDecompressorSlot(2);
+  ASSERT_NE(nullptr, slot);
+  EXPECT_EQ(1, slot->mUseCount);
+  EXPECT_EQ(1u, slot->mLoadCount);
+  EXPECT_EQ(nullptr, slot->mFramework.mpAllocator);
+  EXPECT_GT(allocator.Allocations(), 0);  // the component and instance come from our allocator
+
+  const IVideoDecompressorInstanceFunctions* f = instance->mpFunctions;
+  EXPECT_EQ(2, f->CodecSubType(instance, 0));
+  EXPECT_EQ(-1, f->CodecSubType(instance, 1));
+  EXPECT_EQ(0, f->FlushAfterSeek(instance));
+
+  // A second instance shares the component; both go back, and with them every block.
+  TrackingAllocator other;
+  IVideoDecompressorInstance* second = Create(&other);
+  ASSERT_NE(nullptr, second);
+  EXPECT_EQ(2, slot->mUseCount);
+  Destroy(instance);
+  EXPECT_GT(other.Live(), 0u);  // the second instance is still alive
+  Destroy(second);
+  EXPECT_EQ(nullptr, VideoDecompressorSlot(2));
+  EXPECT_EQ(0u, allocator.Live());
+  EXPECT_EQ(0u, other.Live());
+  EXPECT_EQ(0, allocator.BadDeletes());
+  EXPECT_EQ(0, other.BadDeletes());
+  EXPECT_NE(nullptr, dlopen("libvelvik.so", RTLD_NOW | RTLD_NOLOAD));  // never closed by the layer
+}
+
+// Every picture of a real stream decodes through the table, straight into the player's 32-bit
+// image, and agrees with ffmpeg's decoding of the same stream.
+TEST_F(VelvikLoading, RealStreamDecodesThroughTheInstanceTable) {
+  const std::string name = std::string(VELVIK_FIXTURE_DIR) + "/size4_128x96";
+  std::vector<std::vector<unsigned char>> tags = VideoTags(name + ".flv");
+  std::vector<unsigned char> reference = ReadGzip(name + ".yuv.gz");
+  ASSERT_FALSE(tags.empty());
+  const int width = 128, height = 96;
+  const size_t frameBytes = width * height + 2 * (width / 2) * (height / 2);
+  ASSERT_EQ(tags.size() * frameBytes, reference.size());
+
+  TrackingAllocator allocator;
+  IVideoDecompressorInstance* instance = Create(&allocator);
+  ASSERT_NE(nullptr, instance);
+  const IVideoDecompressorInstanceFunctions* f = instance->mpFunctions;
+  EXPECT_EQ(1, f->EmbeddedIsKeyFrame(instance, tags[0].data() + 1, tags[0].size() - 1, true));
+
+  for (size_t n = 0; n < tags.size(); ++n) {
+    SCOPED_TRACE("picture " + std::to_string(n));
+    std::vector<unsigned char>& tag = tags[n];
+    uint32_t w = 0, h = 0;
+    uint8_t decoded = 7;
+    IVideoDecompressDataStruct probe{};
+    probe.mpData = tag.data();
+    probe.mDataSize = static_cast<uint32_t>(tag.size());
+    probe.mpWidth = &w;
+    probe.mpHeight = &h;
+    probe.mpDecodedByte = &decoded;
+    ASSERT_EQ(1, f->GetFrameDimensions(instance, &probe));
+    ASSERT_EQ(static_cast<uint32_t>(width), w);
+    ASSERT_EQ(static_cast<uint32_t>(height), h);
+
+    std::vector<uint32_t> pixels(width * height, 0x12345678u);
+    IVideoDecompressDataStruct request = probe;
+    request.mTargetStride = width * 4;
+    request.mpTargetPixels = pixels.data();
+    ASSERT_EQ(1, f->DecompressFrame(instance, &request));
+    EXPECT_EQ(0, decoded);
+    Difference d = Compare(pixels, &reference[n * frameBytes], width, height);
+    EXPECT_LT(d.mean, 1.0);  // about 0.45: chroma placement and rounding
+    EXPECT_LE(d.max, 16);
+
+    // The blits read the same picture back.
+    std::vector<uint32_t> row(width);
+    IVideoBlitTo32Struct span{0, height / 2, width, row.data()};
+    ASSERT_EQ(1, f->BlitTo32(instance, &span));
+    EXPECT_TRUE(std::equal(row.begin(), row.end(), pixels.begin() + (height / 2) * width));
+  }
+  Destroy(instance);
+  EXPECT_EQ(nullptr, VideoDecompressorSlot(2));
+  EXPECT_EQ(0u, allocator.Live());
+  EXPECT_EQ(0, allocator.BadDeletes());
+}
