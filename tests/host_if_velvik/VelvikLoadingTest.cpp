@@ -4,100 +4,21 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <iterator>
-#include <map>
 #include <string>
 #include <vector>
 
-#include "HostIfExports.h"
 #include "TestPlayer.h"
+#include "VelvikFixtures.h"
 #include "VideoDecompressorLibrary.h"
 #include "velvik/VideoCodec.h"
 
+using vktest::CountingAllocator;
+
 namespace {
-
-// Hands out malloc blocks and remembers them, so that the test sees every block come back.
-class TrackingAllocator : public IAllocator {
- public:
-  TrackingAllocator() {
-    mTable = {&New, &ZeroNew, &Delete};
-    mpFunctions = &mTable;
-  }
-  ~TrackingAllocator() {
-    for (auto& block : mLive) std::free(const_cast<void*>(block.first));
-  }
-  size_t Live() const { return mLive.size(); }
-  long Allocations() const { return mCount; }
-  long BadDeletes() const { return mBadDeletes; }
-
- private:
-  static TrackingAllocator* Self(IAllocator* a) { return static_cast<TrackingAllocator*>(a); }
-  static void* New(IAllocator* a, unsigned long size) { return Self(a)->Take(size, false); }
-  static void* ZeroNew(IAllocator* a, unsigned long size) { return Self(a)->Take(size, true); }
-  static void Delete(IAllocator* a, void* block) {
-    if (block == nullptr) return;
-    if (Self(a)->mLive.erase(block) == 0) {
-      ++Self(a)->mBadDeletes;
-      return;
-    }
-    std::free(block);
-  }
-  void* Take(unsigned long size, bool zero) {
-    void* block = zero ? std::calloc(1, size) : std::malloc(size);
-    if (block != nullptr) {
-      mLive[block] = size;
-      ++mCount;
-    }
-    return block;
-  }
-
-  IAllocatorFunctions mTable;
-  std::map<const void*, unsigned long> mLive;
-  long mCount = 0;
-  long mBadDeletes = 0;
-};
-
-std::vector<unsigned char> ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
-}
-
-std::vector<unsigned char> ReadGzip(const std::string& path) {
-  std::vector<unsigned char> out;
-  gzFile f = gzopen(path.c_str(), "rb");
-  if (f == nullptr) return out;
-  unsigned char buffer[65536];
-  int n;
-  while ((n = gzread(f, buffer, sizeof buffer)) > 0) out.insert(out.end(), buffer, buffer + n);
-  gzclose(f);
-  return out;
-}
-
-// The video tag bodies of an FLV file (tag byte first), in order.
-std::vector<std::vector<unsigned char>> VideoTags(const std::string& path) {
-  std::vector<std::vector<unsigned char>> tags;
-  std::vector<unsigned char> file = ReadFile(path);
-  auto be = [&](size_t at, int bytes) {
-    size_t v = 0;
-    for (int i = 0; i < bytes; ++i) v = v << 8 | file[at + i];
-    return v;
-  };
-  if (file.size() < 9 || std::memcmp(file.data(), "FLV", 3) != 0) return tags;
-  size_t pos = be(5, 4) + 4;
-  while (pos + 11 <= file.size()) {
-    size_t size = be(pos + 1, 3), body = pos + 11;
-    if (body + size > file.size()) break;
-    if ((file[pos] & 0x1F) == 9) tags.emplace_back(file.begin() + body, file.begin() + body + size);
-    pos = body + size + 4;
-  }
-  return tags;
-}
 
 int Clamp(double v) { return v < 0 ? 0 : v > 255 ? 255 : static_cast<int>(v + 0.5); }
 
@@ -149,7 +70,7 @@ class VelvikLoading : public ::testing::Test {
 // The loader finds our decompressor on the search path, not a copy linked into the test.
 TEST_F(VelvikLoading, CodecTwoOpensTheRealDecompressorAndItsTablesAnswer) {
   ASSERT_EQ(nullptr, dlopen("libvelvik.so", RTLD_NOW | RTLD_NOLOAD));
-  TrackingAllocator allocator;
+  CountingAllocator allocator;
   IVideoDecompressorInstance* instance = Create(&allocator);
   ASSERT_NE(nullptr, instance);
   void* lib = dlopen("libvelvik.so", RTLD_NOW | RTLD_NOLOAD);
@@ -178,7 +99,7 @@ TEST_F(VelvikLoading, CodecTwoOpensTheRealDecompressorAndItsTablesAnswer) {
   EXPECT_EQ(0, f->FlushAfterSeek(instance));
 
   // A second instance shares the component; both go back, and with them every block.
-  TrackingAllocator other;
+  CountingAllocator other;
   IVideoDecompressorInstance* second = Create(&other);
   ASSERT_NE(nullptr, second);
   EXPECT_EQ(2, slot->mUseCount);
@@ -196,15 +117,14 @@ TEST_F(VelvikLoading, CodecTwoOpensTheRealDecompressorAndItsTablesAnswer) {
 // Every picture of a real stream decodes through the table, straight into the player's 32-bit
 // image, and agrees with ffmpeg's decoding of the same stream.
 TEST_F(VelvikLoading, RealStreamDecodesThroughTheInstanceTable) {
-  const std::string name = std::string(VELVIK_FIXTURE_DIR) + "/size4_128x96";
-  std::vector<std::vector<unsigned char>> tags = VideoTags(name + ".flv");
-  std::vector<unsigned char> reference = ReadGzip(name + ".yuv.gz");
+  std::vector<std::vector<unsigned char>> tags = vktest::ReadFlvVideoTags(vktest::FixturePath("size4_128x96.flv"));
+  std::vector<unsigned char> reference = vktest::ReadGzip(vktest::FixturePath("size4_128x96.yuv.gz"));
   ASSERT_FALSE(tags.empty());
   const int width = 128, height = 96;
   const size_t frameBytes = width * height + 2 * (width / 2) * (height / 2);
   ASSERT_EQ(tags.size() * frameBytes, reference.size());
 
-  TrackingAllocator allocator;
+  CountingAllocator allocator;
   IVideoDecompressorInstance* instance = Create(&allocator);
   ASSERT_NE(nullptr, instance);
   const IVideoDecompressorInstanceFunctions* f = instance->mpFunctions;
