@@ -132,25 +132,20 @@ TEST_F(VelvikLoading, RealStreamDecodesThroughTheInstanceTable) {
 
   for (size_t n = 0; n < tags.size(); ++n) {
     SCOPED_TRACE("picture " + std::to_string(n));
-    std::vector<unsigned char>& tag = tags[n];
-    uint32_t w = 0, h = 0;
-    uint8_t decoded = 7;
-    IVideoDecompressDataStruct probe{};
-    probe.mpData = tag.data();
-    probe.mDataSize = static_cast<uint32_t>(tag.size());
-    probe.mpWidth = &w;
-    probe.mpHeight = &h;
-    probe.mpDecodedByte = &decoded;
-    ASSERT_EQ(1, f->GetFrameDimensions(instance, &probe));
-    ASSERT_EQ(static_cast<uint32_t>(width), w);
-    ASSERT_EQ(static_cast<uint32_t>(height), h);
+    vktest::Request probe(tags[n]);
+    ASSERT_EQ(1, f->GetFrameDimensions(instance, &probe.r));
+    ASSERT_EQ(static_cast<uint32_t>(width), probe.width);
+    ASSERT_EQ(static_cast<uint32_t>(height), probe.height);
+    EXPECT_EQ(7, probe.decoded);  // the probe decodes nothing
 
     std::vector<uint32_t> pixels(width * height, 0x12345678u);
-    IVideoDecompressDataStruct request = probe;
-    request.mTargetStride = width * 4;
-    request.mpTargetPixels = pixels.data();
-    ASSERT_EQ(1, f->DecompressFrame(instance, &request));
-    EXPECT_EQ(0, decoded);
+    vktest::Request request(tags[n]);
+    request.width = width;
+    request.height = height;
+    request.r.mTargetStride = width * 4;
+    request.r.mpTargetPixels = pixels.data();
+    ASSERT_EQ(1, f->DecompressFrame(instance, &request.r));
+    EXPECT_EQ(0, request.decoded);
     Difference d = Compare(pixels, &reference[n * frameBytes], width, height);
     EXPECT_LT(d.mean, 1.0);  // about 0.45: chroma placement and rounding
     EXPECT_LE(d.max, 16);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "velvik/VideoCodec.h"
@@ -36,6 +37,25 @@ class CountingAllocator : public IAllocator {
   long mCount = 0;
   long mFailAt = 0;
   long mBadDeletes = 0;
+};
+
+// The player's frame request over its own copy of the data, its size and decoded-byte words
+// wired up (the decoded byte starts at 7 so that a clearing shows).
+struct Request {
+  std::vector<unsigned char> data;
+  uint32_t width = 0, height = 0;
+  uint8_t decoded = 7;
+  IVideoDecompressDataStruct r{};
+  explicit Request(std::vector<unsigned char> bytes, bool noTag = false) : data(std::move(bytes)) {
+    r.mpData = data.data();
+    r.mDataSize = static_cast<uint32_t>(data.size());
+    r.mNoTagByte = noTag;
+    r.mpWidth = &width;
+    r.mpHeight = &height;
+    r.mpDecodedByte = &decoded;
+  }
+  Request(const Request&) = delete;
+  Request& operator=(const Request&) = delete;
 };
 
 // Video tag bodies of an FLV file, in order.
