@@ -39,6 +39,8 @@ ModuleTable& Modules() {
 namespace Host {
 int WatchdogFeeds() { return gWatchdogFeeds; }
 void SettleTimers() { TimerService::Instance().Settle(); }
+int TimersCreated() { return TimerService::Instance().Created(); }
+int TimersStarted() { return TimerService::Instance().Started(); }
 }  // namespace Host
 
 CKernelMPI::CKernelMPI() {}

@@ -37,8 +37,19 @@ bool TimerService::Start(tTimerHndl id, uint64_t delayUSecs) {
   if (it == mTimers.end()) return false;
   it->second.armed = true;
   it->second.due = NowUSecs() + delayUSecs;
+  ++mStarts;
   Changed();
   return true;
+}
+
+int TimerService::Created() {
+  std::lock_guard<std::mutex> g(mLock);
+  return static_cast<int>(mNextId - 1);
+}
+
+int TimerService::Started() {
+  std::lock_guard<std::mutex> g(mLock);
+  return mStarts;
 }
 
 bool TimerService::Stop(tTimerHndl id) {

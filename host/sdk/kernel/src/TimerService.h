@@ -18,6 +18,9 @@ class TimerService {
   bool Start(tTimerHndl id, uint64_t delayUSecs);
   bool Stop(tTimerHndl id);
   bool Destroy(tTimerHndl id);
+  // Timers made so far, and starts accepted so far.
+  int Created();
+  int Started();
   void ClockChanged();
   // Returns once the thread has looked at the timers since their last change (clock steps
   // included) and run every callback that was due.
@@ -45,6 +48,7 @@ class TimerService {
   std::map<tTimerHndl, Timer> mTimers;
   tTimerHndl mNextId = 1;
   bool mStarted = false;
+  int mStarts = 0;
 };
 
 }  // namespace Host

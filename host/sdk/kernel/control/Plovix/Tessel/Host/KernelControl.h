@@ -16,6 +16,9 @@ TESSEL_API int WatchdogFeeds();
 // Waits until the timer thread has run every timer callback due at the clock as it stands
 // (after a virtual clock step, for instance). Returns at once when no timer was ever made.
 TESSEL_API void SettleTimers();
+// Timers made with CreateTimer so far, and StartTimer calls that armed one, in this process.
+TESSEL_API int TimersCreated();
+TESSEL_API int TimersStarted();
 
 // The next `count` calls of CKernelMPI::Malloc give null.
 TESSEL_API void FailMallocs(int count);
