@@ -4,6 +4,9 @@
 #include "entry/ClassTable.h"
 
 #include "appmanager/AppManagerPlugin.h"
+#include "content/PX_CMicroDownloads.h"
+#include "content/PX_CThemes.h"
+#include "content/PX_CTrailers.h"
 #include "debuglog/FRLoggingPlugin.h"
 #include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
@@ -63,8 +66,8 @@ const MethodRow kCartridge[] = {
     {"StopCartridgeListener", kClass, stopCartridgeListener},
 };
 const MethodRow kCConsumable[] = {
-    {"Get", kClass, kPending},
-    {"Receive", kClass, kPending},
+    {"Get", kClass, PX_CConsumable::Get},
+    {"Receive", kClass, PX_CConsumable::Receive},
 };
 const MethodRow kCCyo[] = {
     {"__resolve", kClass, PX_CCyo::__resolve},
@@ -121,13 +124,13 @@ const MethodRow kLogCLogFile[] = {
     {"__resolve", kClass, PX_Logging_CLogFile::__resolve},
 };
 const MethodRow kCMicroDownloads[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CMicroDownloads::get},
 };
 const MethodRow kCTrailers[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CTrailers::get},
 };
 const MethodRow kCThemes[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CThemes::get},
 };
 const MethodRow kCMetaInfo[] = {
     {"IsValid", kInstance, PX_CMetaInfo::IsValid},
