@@ -32,9 +32,32 @@ count "$suite_log"
 echo "== build with AddressSanitizer and UBSan"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_BENCH=OFF
 echo "== tests with AddressSanitizer and UBSan"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs" | tee "$suite_log"
-count "$suite_log"
+asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+failures() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$1" | tail -1; }
+status=0
+env "${asan_env[@]}" bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs" \
+  | tee "$suite_log" || status=$?
+total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$suite_log" | tail -1)
+bad=$(failures "$suite_log")
+# On a loaded machine the leak checker's own tracer now and then crashes at exit (signal 11
+# while it stops the threads), failing a test whose every check passed. Only when each failure
+# is that crash are the failed tests run again, on their own, at most twice; any other failure
+# stands.
+tries=0
+while [ "$status" -ne 0 ] && [ "${bad:-0}" -gt 0 ] && [ "$tries" -lt 2 ] &&
+    [ "$(grep -c "LeakSanitizer has encountered a fatal error" "$suite_log" || true)" -eq "$bad" ]; do
+  tries=$((tries + 1))
+  echo "== the leak checker crashed after $bad passing test(s); running them again"
+  status=0
+  env "${asan_env[@]}" bash scripts/ctest-sandboxed.sh build-asan --output-on-failure \
+    --rerun-failed | tee "$suite_log" || status=$?
+  bad=$(failures "$suite_log")
+done
+if [ "$status" -ne 0 ]; then
+  echo "tests with AddressSanitizer and UBSan failed"
+  exit "$status"
+fi
+passed=$((passed + ${total:-0}))
 
 echo "== build with ThreadSanitizer (the programs with threaded tests)"
 PX_TARGETS=px_threaded_tests bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON \

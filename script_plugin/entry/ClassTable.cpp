@@ -4,12 +4,18 @@
 #include "entry/ClassTable.h"
 
 #include "appmanager/AppManagerPlugin.h"
+#include "content/PX_CMicroDownloads.h"
+#include "content/PX_CThemes.h"
+#include "content/PX_CTrailers.h"
 #include "debuglog/FRLoggingPlugin.h"
 #include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
 #include "json/PX_JSON.h"
 #include "logging/LoggingPlugin.h"
 #include "os/PX_OS.h"
+#include "records/PX_CCyo.h"
+#include "records/PX_CMetaInfo.h"
+#include "records/PX_CMilestones.h"
 #include "sensors/AccelerometerPlugin.h"
 #include "sensors/CartridgePlugin.h"
 #include "sensors/MicrophonePlugin.h"
@@ -60,18 +66,18 @@ const MethodRow kCartridge[] = {
     {"StopCartridgeListener", kClass, stopCartridgeListener},
 };
 const MethodRow kCConsumable[] = {
-    {"Get", kClass, kPending},
-    {"Receive", kClass, kPending},
+    {"Get", kClass, PX_CConsumable::Get},
+    {"Receive", kClass, PX_CConsumable::Receive},
 };
 const MethodRow kCCyo[] = {
-    {"__resolve", kClass, kPending},
-    {"IsLoaded", kInstance, kPending},
-    {"size", kInstance, kPending},
-    {"SetStatus", kInstance, kPending},
-    {"GetStatus", kInstance, kPending},
-    {"GetValue", kInstance, kPending},
-    {"GetAudio", kInstance, kPending},
-    {"GetCompletionParameters", kInstance, kPending},
+    {"__resolve", kClass, PX_CCyo::__resolve},
+    {"IsLoaded", kInstance, PX_CCyo::IsLoaded},
+    {"size", kInstance, PX_CCyo::size},
+    {"SetStatus", kInstance, PX_CCyo::SetStatus},
+    {"GetStatus", kInstance, PX_CCyo::GetStatus},
+    {"GetValue", kInstance, PX_CCyo::GetValue},
+    {"GetAudio", kInstance, PX_CCyo::GetAudio},
+    {"GetCompletionParameters", kInstance, PX_CCyo::GetCompletionParameters},
 };
 const MethodRow kFile[] = {
     {"close", kInstance, PX_File::close},
@@ -118,46 +124,46 @@ const MethodRow kLogCLogFile[] = {
     {"__resolve", kClass, PX_Logging_CLogFile::__resolve},
 };
 const MethodRow kCMicroDownloads[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CMicroDownloads::get},
 };
 const MethodRow kCTrailers[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CTrailers::get},
 };
 const MethodRow kCThemes[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CThemes::get},
 };
 const MethodRow kCMetaInfo[] = {
-    {"IsValid", kInstance, kPending},
-    {"IsHidden", kInstance, kPending},
-    {"SetHidden", kInstance, kPending},
-    {"GetProductId", kInstance, kPending},
-    {"SetProductId", kInstance, kPending},
-    {"GetPackageVersion", kInstance, kPending},
-    {"GetDeviceType", kInstance, kPending},
-    {"GetPackageName", kInstance, kPending},
-    {"SetPackageName", kInstance, kPending},
-    {"GetPackageId", kInstance, kPending},
-    {"SetPackageId", kInstance, kPending},
-    {"GetShortName", kInstance, kPending},
-    {"SetShortName", kInstance, kPending},
-    {"GetPackageType", kInstance, kPending},
-    {"SetPackageType", kInstance, kPending},
-    {"GetPublisher", kInstance, kPending},
-    {"GetDeveloper", kInstance, kPending},
-    {"SetDeveloper", kInstance, kPending},
-    {"GetPartNumber", kInstance, kPending},
-    {"SetPartNumber", kInstance, kPending},
-    {"GetIcon", kInstance, kPending},
-    {"SetIcon", kInstance, kPending},
-    {"GetPreviewImage", kInstance, kPending},
-    {"SetPreviewImage", kInstance, kPending},
-    {"GetLargeIcon", kInstance, kPending},
-    {"GetAppSo", kInstance, kPending},
-    {"GetTagInt", kInstance, kPending},
-    {"GetTagString", kInstance, kPending},
-    {"GetPathToUploadContent", kInstance, kPending},
-    {"SetPathToUploadContent", kInstance, kPending},
-    {"Save", kInstance, kPending},
+    {"IsValid", kInstance, PX_CMetaInfo::IsValid},
+    {"IsHidden", kInstance, PX_CMetaInfo::IsHidden},
+    {"SetHidden", kInstance, PX_CMetaInfo::SetHidden},
+    {"GetProductId", kInstance, PX_CMetaInfo::GetProductId},
+    {"SetProductId", kInstance, PX_CMetaInfo::SetProductId},
+    {"GetPackageVersion", kInstance, PX_CMetaInfo::GetPackageVersion},
+    {"GetDeviceType", kInstance, PX_CMetaInfo::GetDeviceType},
+    {"GetPackageName", kInstance, PX_CMetaInfo::GetPackageName},
+    {"SetPackageName", kInstance, PX_CMetaInfo::SetPackageName},
+    {"GetPackageId", kInstance, PX_CMetaInfo::GetPackageId},
+    {"SetPackageId", kInstance, PX_CMetaInfo::SetPackageId},
+    {"GetShortName", kInstance, PX_CMetaInfo::GetShortName},
+    {"SetShortName", kInstance, PX_CMetaInfo::SetShortName},
+    {"GetPackageType", kInstance, PX_CMetaInfo::GetPackageType},
+    {"SetPackageType", kInstance, PX_CMetaInfo::SetPackageType},
+    {"GetPublisher", kInstance, PX_CMetaInfo::GetPublisher},
+    {"GetDeveloper", kInstance, PX_CMetaInfo::GetDeveloper},
+    {"SetDeveloper", kInstance, PX_CMetaInfo::SetDeveloper},
+    {"GetPartNumber", kInstance, PX_CMetaInfo::GetPartNumber},
+    {"SetPartNumber", kInstance, PX_CMetaInfo::SetPartNumber},
+    {"GetIcon", kInstance, PX_CMetaInfo::GetIcon},
+    {"SetIcon", kInstance, PX_CMetaInfo::SetIcon},
+    {"GetPreviewImage", kInstance, PX_CMetaInfo::GetPreviewImage},
+    {"SetPreviewImage", kInstance, PX_CMetaInfo::SetPreviewImage},
+    {"GetLargeIcon", kInstance, PX_CMetaInfo::GetLargeIcon},
+    {"GetAppSo", kInstance, PX_CMetaInfo::GetAppSo},
+    {"GetTagInt", kInstance, PX_CMetaInfo::GetTagInt},
+    {"GetTagString", kInstance, PX_CMetaInfo::GetTagString},
+    {"GetPathToUploadContent", kInstance, PX_CMetaInfo::GetPathToUploadContent},
+    {"SetPathToUploadContent", kInstance, PX_CMetaInfo::SetPathToUploadContent},
+    {"Save", kInstance, PX_CMetaInfo::Save},
 };
 const MethodRow kMicrophone[] = {
     {"AddMicrophoneListener", kClass, PX_Microphone::AddMicrophoneListener},
@@ -168,11 +174,11 @@ const MethodRow kMicrophone[] = {
     {"StopMicrophoneCapture", kClass, PX_Microphone::StopMicrophoneCapture},
 };
 const MethodRow kCMilestones[] = {
-    {"Add", kClass, kPending},
-    {"Remove", kClass, kPending},
-    {"Get", kClass, kPending},
-    {"GetMatch", kClass, kPending},
-    {"ClearAll", kClass, kPending},
+    {"Add", kClass, PX_CMilestones::Add},
+    {"Remove", kClass, PX_CMilestones::Remove},
+    {"Get", kClass, PX_CMilestones::Get},
+    {"GetMatch", kClass, PX_CMilestones::GetMatch},
+    {"ClearAll", kClass, PX_CMilestones::ClearAll},
 };
 const MethodRow kCPlayerProfile[] = {
     {"__resolve", kClass, kPending},
@@ -263,7 +269,7 @@ const ClassRow kRows[] = {
     {"PX.GameViewFrameIO", METHODS(kGameViewFrameIO), nullptr, nullptr, 0},
     {"PX.Cartridge", METHODS(kCartridge), nullptr, nullptr, 0},
     {"PX.CConsumable", METHODS(kCConsumable), nullptr, nullptr, 0},
-    {"PX.CCyo", METHODS(kCCyo), kPending, kPending, 0},
+    {"PX.CCyo", METHODS(kCCyo), PX_CCyo::Constructor, PX_CCyo::Destructor, 0},
     {"PX.File", METHODS(kFile), PX_File::Constructor, PX_File::Destructor, 0},
     {"PX.OS", METHODS(kOS), nullptr, nullptr, 0},
     {"PX.FRLogging", METHODS(kFRLogging), nullptr, nullptr, 0},
@@ -306,7 +312,7 @@ const ClassRow kRows[] = {
     {"PX.CMicroDownloads", METHODS(kCMicroDownloads), nullptr, nullptr, 0},
     {"PX.CTrailers", METHODS(kCTrailers), nullptr, nullptr, 0},
     {"PX.CThemes", METHODS(kCThemes), nullptr, nullptr, 0},
-    {"PX.CMetaInfo", METHODS(kCMetaInfo), kPending, kPending, 0},
+    {"PX.CMetaInfo", METHODS(kCMetaInfo), PX_CMetaInfo::Constructor, PX_CMetaInfo::Destructor, 0},
     {"PX.Microphone", METHODS(kMicrophone), PX_Microphone::Constructor, PX_Microphone::Destructor, 0},
     {"PX.CMilestones", METHODS(kCMilestones), nullptr, nullptr, 0},
     {"PX.CPlayerProfile", METHODS(kCPlayerProfile), kPending, kPending, 0},

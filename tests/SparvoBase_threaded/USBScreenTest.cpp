@@ -7,6 +7,7 @@
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
+#include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
 
 using namespace Plovix::Tessel;
@@ -17,15 +18,29 @@ namespace {
 const uint32_t kConnected = 0xFF0000C0, kFailed = 0xFFC00000, kTimeout = 0xFF00C000, kUnplug = 0xFFC0C000,
                kComplete = 0xFF00C0C0;
 
-void Install(bool critical) {
+const char* const kVideoKeys[][2] = {{"ConnectedVideo", "c.mp4"},       {"ConnectVideo", "cv.mp4"},
+                                     {"DownloadVideo", "dl.mp4"},        {"DownloadFailedVideo", "f.mp4"},
+                                     {"DownloadTimeoutVideo", "t.mp4"}, {"UnplugVideo", "u.mp4"},
+                                     {"DownloadCompleteVideo", "d.mp4"}};
+
+// The description names a video for every phase; without "DownloadVideo" the link's video path
+// is the base folder itself.
+void Install(bool critical, bool downloadVideo = true) {
   Host::SetPlatformName("Tamsel");
   Host::SetScreenSize(320, 240);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=en-us\n");
+  std::string videos;
+  for (const auto& key : kVideoKeys) {
+    pxtest::WriteFile(Base() + "V7D/Movies/" + key[1], "");
+    if (downloadVideo || std::string(key[0]) != "DownloadVideo")
+      videos += std::string(", \"") + key[0] + "\": \"V7D/Movies/" + key[1] + "\"";
+  }
   pxtest::WriteFile(Base() + "V7D/Data/UsbState.json",
                     "{\"ConnectedArt\": \"V7D/Art/c.png\", \"ConnectedAudio\": \"V7D/Audio/c.ogg\","
                     " \"DownloadFailedArt\": \"V7D/Art/f.png\", \"DownloadTimeoutArt\": \"V7D/Art/t.png\","
                     " \"UnplugArt\": \"V7D/Art/u.png\", \"DownloadCompleteArt\": \"V7D/Art/d.png\","
-                    " \"AlertAudio\": \"V7D/Audio/a.ogg\"}");
+                    " \"AlertAudio\": \"V7D/Audio/a.ogg\"" +
+                        videos + "}");
   Picture(Base() + "V7D/Art/c.png", 320, 240, kConnected);
   Picture(Base() + "V7D/Art/f.png", 320, 240, kFailed);
   Picture(Base() + "V7D/Art/t.png", 320, 240, kTimeout);
@@ -39,13 +54,31 @@ void Install(bool critical) {
   Host::SetDefaultAudioDuration(30);
 }
 
+std::string Name(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::vector<std::string> Sounds() {
   std::vector<std::string> names;
-  for (const Host::AudioStart& start : Host::AudioStarts()) {
-    const size_t slash = start.path.rfind('/');
-    names.push_back(slash == std::string::npos ? start.path : start.path.substr(slash + 1));
-  }
+  for (const Host::AudioStart& start : Host::AudioStarts()) names.push_back(Name(start.path));
   return names;
+}
+
+// Every video started into a surface, and the one still playing at the end ("" for none).
+std::vector<std::string> Videos() {
+  std::vector<std::string> names;
+  for (const Host::VideoStart& start : Host::VideoStarts()) names.push_back(Name(start.path));
+  return names;
+}
+
+std::string PlayingVideo() {
+  CVideoMPI video;
+  std::string playing;
+  for (const Host::VideoStart& start : Host::VideoStarts()) {
+    if (video.IsVideoPlaying(start.id)) playing = Name(start.path);
+  }
+  return playing;
 }
 
 // The centre of the layer the screen made: the one not there before its Enter.
@@ -63,6 +96,7 @@ uint32_t ScreenPixel(const std::vector<Host::Layer>& before) {
 struct Step {
   unsigned long state;  // sent as an event unless ~0ul
   uint64_t advanceMs;   // virtual time before the Update
+  bool splash = false;  // the marker appears before the Update
 };
 }  // namespace
 
@@ -75,32 +109,50 @@ TEST(USBScreen, ScriptedConnections) {
     std::vector<Step> steps;
     uint32_t picture;
     std::vector<std::string> sounds;  // started after Enter
+    std::vector<std::string> videos;  // started from Enter on
+    std::string playing;              // the video still playing at the end
     bool stops;
+    bool downloadVideo = true;
   } cases[] = {
       {"state 0x03 at Enter is a change for the first Update", 0x03, true, false, false,
-       {{kNoEvent, 0}}, kConnected, {"c.ogg"}, false},
+       {{kNoEvent, 0}}, kConnected, {"c.ogg"}, {"c.mp4", "cv.mp4"}, "cv.mp4", false},
       {"connected, link, transfer: the picture stays", 0x01, true, false, false,
-       {{0x03, 0}, {0x07, 0}, {0x03, 0}}, kConnected, {}, false},
-      {"no splash marker: nothing plays", 0x01, false, false, false, {{kNoEvent, 0}}, kConnected, {}, false},
-      {"success: unplug, then the cable pulled", 0x01, true, false, false,
-       {{0x03, 0}, {0x00, 0}, {kNoEvent, 0}}, kComplete, {}, true},
-      {"success waits while the cable stays", 0x01, true, false, false,
-       {{0x03, 0}, {0x81, 0}, {kNoEvent, 0}}, kUnplug, {}, false},
-      {"failure: doom marker left", 0x01, true, false, true, {{0x03, 0}, {0x00, 0}}, kFailed, {"a.ogg"}, true},
-      {"firmware reset stops at once", 0x01, true, false, false, {{0x13, 0}}, kConnected, {}, true},
-      {"clock set before reset", 0x01, true, false, false, {{0x33, 0}}, kConnected, {}, false},
-      {"error before reset", 0x01, true, false, false, {{0x1B, 0}}, kConnected, {}, false},
-      {"no link within 45 s", 0x01, true, false, false, {{kNoEvent, 45001}}, kTimeout, {"a.ogg"}, false},
-      {"link in time: no time-out", 0x01, true, false, false, {{0x03, 0}, {kNoEvent, 45001}}, kConnected, {},
+       {{0x03, 0}, {0x07, 0}, {0x03, 0}}, kConnected, {}, {"c.mp4", "dl.mp4"}, "dl.mp4", false},
+      {"link without a download video: only a file is a video", 0x01, true, false, false,
+       {{0x03, 0}}, kConnected, {}, {"c.mp4"}, "", false, false},
+      {"no splash marker: nothing plays", 0x01, false, false, false, {{kNoEvent, 0}}, kConnected, {}, {}, "",
        false},
-      {"no host with a critical package missing", 0x00, true, true, false, {{kNoEvent, 0}}, kFailed, {}, false},
+      {"the splash marker appears: what is pending starts", 0x01, false, false, false, {{kNoEvent, 0, true}},
+       kConnected, {"c.ogg"}, {"c.mp4"}, "c.mp4", false},
+      {"success: unplug, then the cable pulled", 0x01, true, false, false,
+       {{0x03, 0}, {0x00, 0}, {kNoEvent, 0}}, kComplete, {}, {"c.mp4", "dl.mp4", "u.mp4", "d.mp4"}, "d.mp4",
+       true},
+      {"success waits while the cable stays", 0x01, true, false, false,
+       {{0x03, 0}, {0x81, 0}, {kNoEvent, 0}}, kUnplug, {}, {"c.mp4", "dl.mp4", "u.mp4"}, "u.mp4", false},
+      {"failure: doom marker left", 0x01, true, false, true, {{0x03, 0}, {0x00, 0}}, kFailed, {"a.ogg"},
+       {"c.mp4", "dl.mp4"}, "", true},
+      {"failure with a video to show", 0x01, true, false, true, {{0x03, 0}, {0x80, 0}}, kFailed, {"a.ogg"},
+       {"c.mp4", "dl.mp4", "f.mp4"}, "f.mp4", true},
+      {"firmware reset stops at once", 0x01, true, false, false, {{0x13, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4",
+       true},
+      {"clock set before reset", 0x01, true, false, false, {{0x33, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4", false},
+      {"error before reset", 0x01, true, false, false, {{0x1B, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4", false},
+      {"no link within 45 s", 0x01, true, false, false, {{kNoEvent, 45001}}, kTimeout, {"a.ogg"},
+       {"c.mp4", "t.mp4"}, "t.mp4", false},
+      {"link in time: no time-out", 0x01, true, false, false, {{0x03, 0}, {kNoEvent, 45001}}, kConnected, {},
+       {"c.mp4", "dl.mp4"}, "dl.mp4", false},
+      {"no host with a critical package missing", 0x00, true, true, false, {{kNoEvent, 0}}, kFailed, {},
+       {"f.mp4"}, "f.mp4", false},
+      {"the failed video pending until the splash marker brings the alert", 0x00, false, true, false,
+       {{kNoEvent, 0, true}}, kFailed, {"a.ogg"}, {"f.mp4"}, "f.mp4", false},
   };
   CAppManager* manager = CAppManager::Instance();
   Host::FreezeClock(1000000);  // this thread drives the clock: its sleeps move virtual time
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     usbstate::ForgetConnections();
-    Install(c.critical);
+    Install(c.critical, c.downloadVideo);
+    Host::ResetVideo();
     pxos::Unlink("/PX/doom");
     if (c.doom) pxtest::WriteFile("/PX/doom", "");
     pxos::Unlink("/tmp/splash");
@@ -124,13 +176,44 @@ TEST(USBScreen, ScriptedConnections) {
         Host::WaitEventsIdle();
       }
       if (step.advanceMs) Host::AdvanceClock(step.advanceMs * 1000);
+      if (step.splash) pxtest::WriteFile("/tmp/splash", "");
       screen.Update();
     }
     EXPECT_EQ(c.picture, ScreenPixel(before));
     EXPECT_EQ(c.sounds, Sounds());
+    EXPECT_EQ(c.videos, Videos());
+    EXPECT_EQ(c.playing, PlayingVideo());
     EXPECT_EQ(c.stops, manager->mShutDownRequested);
     screen.Exit();
+    EXPECT_EQ("", PlayingVideo());
     EXPECT_EQ("fr-fr", CSystemData::Instance()->GetLocaleCode().raw());
   }
   Host::UnfreezeClock();
+}
+
+// Suspend pauses the screen's video and Resume lets it go on over the picture drawn again;
+// Exit stops it and takes its surface away.
+TEST(USBScreen, SuspendAndResumeTheVideo) {
+  usbstate::ForgetConnections();
+  Install(false);
+  Host::ResetVideo();
+  pxtest::WriteFile("/tmp/splash", "");
+  Host::SetUSBState(0x01);
+  CUSBState screen;
+  screen.Enter();
+  const std::vector<Host::VideoStart> starts = Host::VideoStarts();
+  ASSERT_EQ(1u, starts.size());
+  EXPECT_EQ(Base() + "V7D/Movies/c.mp4", starts[0].path);
+  EXPECT_TRUE(starts[0].loop);
+  const size_t layers = Host::Layers().size();
+  CVideoMPI video;
+  screen.Suspend();
+  EXPECT_TRUE(video.IsVideoPaused(starts[0].id));
+  screen.Resume();
+  EXPECT_FALSE(video.IsVideoPaused(starts[0].id));
+  EXPECT_TRUE(video.IsVideoPlaying(starts[0].id));
+  screen.Exit();
+  EXPECT_FALSE(video.IsVideoPlaying(starts[0].id));
+  EXPECT_EQ(layers - 1, Host::Layers().size());  // the screen's own layer stays
+  EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("stopped movie\n"));
 }

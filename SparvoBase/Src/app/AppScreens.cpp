@@ -62,6 +62,7 @@ CUSBState::CUSBState()
       mSavedPausable(false),
       mListener(nullptr),
       mStartMs(0),
+      mVideo(nullptr),
       mWidth(0),
       mHeight(0) {
   tMutexAttr attr;
@@ -74,6 +75,7 @@ CUSBState::CUSBState()
 }
 
 CUSBState::~CUSBState() {
+  StopMovie();
   if (mListener) mUSBDeviceMPI.UnregisterEventListener(mListener);
   delete mListener;
   mKernelMPI.DeInitMutex(mMutex);
@@ -112,10 +114,23 @@ void CUSBState::StartPendingSound() {
   mSoundPath.clear();
 }
 
-// Video playback is not part of the framework yet: the path stays pending.
-void CUSBState::StartPendingVideo() {}
+void CUSBState::StartPendingVideo() {
+  if (!IsVideo(mVideoPath) || !Splash()) return;
+  StopMovie();  // one video at a time
+  mVideo = new CVideoPlayback;
+  mVideo->SetLoop(true);
+  mVideo->Start(mVideoPath, "");
+  mVideoPath.clear();
+}
 
-void CUSBState::StopMovie() {}
+void CUSBState::StopMovie() {
+  if (mVideo == nullptr) return;
+  mVideo->StopVideo();
+  mVideo->End();
+  mDebugMPI.DebugOut(kDbgLvlImportant, "stopped movie\n");
+  delete mVideo;
+  mVideo = nullptr;
+}
 
 void CUSBState::WaitForSound() {
   while (mAudioId != kNoAudioID && mAudioMPI.IsAudioPlaying(mAudioId)) mKernelMPI.TaskSleep(10);
@@ -310,12 +325,15 @@ void CUSBState::Update() {
   }
 }
 
-void CUSBState::Suspend() {}
+void CUSBState::Suspend() {
+  if (mVideo != nullptr) mVideo->PauseVideo();
+}
 
 void CUSBState::Resume() {
   mSurface.blitFromBuffer(mResumeArt, tRect{0, static_cast<int16_t>(mWidth), 0, static_cast<int16_t>(mHeight)}, 0, 0,
                           false);
   mDisplayMPI.Invalidate(0, nullptr);
+  if (mVideo != nullptr) mVideo->ResumeVideo();
 }
 
 void CUSBState::Exit() {

@@ -17,6 +17,7 @@
 #include "Plovix/Tessel/EventMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
 #include "SystemScreens.h"
+#include "VideoPlayback.h"
 #include "json_file.h"
 
 // The last picture before the framework stops: why the device goes off, or the charging
@@ -88,6 +89,7 @@ class CUSBState : public CAppInterface {
   Plovix::Tessel::tMutex mMutex;
   std::deque<Plovix::Tessel::tUSBDeviceData> mQueue;
   unsigned long mStartMs;
+  CVideoPlayback* mVideo;
   Glib::ustring mVideoPath;
   Glib::ustring mSoundPath;
   Glib::ustring mSavedLocale;

@@ -34,6 +34,8 @@ class VideoHold {
  public:
   void Pause(Plovix::Tessel::CVideoMPI& video, const Plovix::Tessel::CKernelMPI& kernel);
   void Resume(Plovix::Tessel::CVideoMPI& video);
+  // A video was there to pause (until Resume).
+  bool Held() const { return mHandle != Plovix::Tessel::kInvalidVideoHndl; }
 
  private:
   Plovix::Tessel::tVideoHndl mHandle = Plovix::Tessel::kInvalidVideoHndl;

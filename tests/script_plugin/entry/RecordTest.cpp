@@ -177,8 +177,5 @@ TEST(PluginRecord, DestroyPluginSkipsMissingArraysAndReleasesWhatIsLeft) {
 TEST_F(PluginTest, PendingClassesStoreNothing) {
   HostCounts before = CountsOf(host);
   EXPECT_EQ("<unset>", CallAndDescribe("PX.CSystemData", "GetBasePath", {}, before));
-  void* cyo = host.Construct("PX.CCyo", {host.String("Shapes")});
-  EXPECT_EQ(nullptr, host.NativeOf(cyo));
-  host.Destroy(cyo);
   EXPECT_EQ(before, CountsOf(host));
 }

@@ -1,0 +1,174 @@
+// The accessory hot-plug screen.
+#include "HotPlug.h"
+
+#include "AppManager.h"
+#include "BaseUtils.h"
+#include "JsonLookup.h"
+#include "SystemData.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+CHotPlug* gActive = nullptr;
+// The layer a video started directly plays on.
+tVideoSurf gVideoSurf{0, 0, 0, nullptr, kPixelFormatError};
+const tRect kArtRect{0, 320, 0, 240};
+const unsigned long kCloseButtons = kButtonA | kButtonB | kButtonMenu;
+}  // namespace
+
+CHotPlug::CHotPlug()
+    : mDeviceId(0),
+      mDebugMPI(0x280),
+      mLayer(nullptr),
+      mOwnLayer(nullptr),
+      mDirectVideo(kInvalidVideoHndl),
+      mSavedCopy(false),
+      mShown(false) {
+  if (gActive == nullptr) gActive = this;
+}
+
+CHotPlug::~CHotPlug() {
+  if (gActive == this) gActive = nullptr;
+}
+
+bool CHotPlug::IsActive() const { return gActive == this; }
+
+void CHotPlug::DrawArt() {
+  mSurface.blitFromBuffer(mArt, kArtRect, 0, 0, false);
+  mDisplayMPI.Invalidate(0, nullptr);
+}
+
+void CHotPlug::Enter() {
+  const screens::Locale locale = screens::ResetLocale();
+  mSavedLocale = locale.saved;
+  mDescription.reset(new OZM::CJSonFile(screens::DescriptionPath("HotPlug", locale), false));
+  mDescription->Load();
+  mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug::%s\n", "Enter");
+  CAppManager* manager = CAppManager::Instance();
+  if (!IsActive()) {
+    manager->PopApp();
+    return;
+  }
+  mDeviceId = 0;
+  if (!BaseUtils::Instance()->HasHotPlugDevice(mDeviceFolder, mDeviceId)) {
+    mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug device not found\n");
+    manager->PopApp();
+    return;
+  }
+  mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug device found %08X\n", static_cast<unsigned>(mDeviceId));
+  if (mUSBDeviceMPI.GetUSBDeviceState().USBDeviceState & kUSBDeviceConnected) {
+    mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug USB already connected\n");
+    manager->PopApp();
+    return;
+  }
+  mShown = true;
+  mTitleVideo.Pause(mVideoMPI, mKernelMPI);
+  const Glib::ustring base = CSystemData::Instance()->GetBasePath();
+  const OZM::Value& root = mDescription->mRoot;
+  mArt.createFromPng(base + jsonlookup::Text(jsonlookup::Member(root, "HotPlugActive")));
+
+  mLayer = mDisplayMPI.GetCurrentDisplayHandle();
+  if (mLayer == nullptr) {
+    mOwnLayer = mDisplayMPI.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
+    mDisplayMPI.Register(mOwnLayer, 0, 0, kDisplayOnLayer1, 0xFFFFFFFFul);
+    mLayer = mOwnLayer;
+    mSurface.setFromDisplayHandle(mLayer);
+  } else {
+    mSurface.setFromDisplayHandle(mLayer);
+    mSavedCopy = true;
+    mSaved.createFromBuffer(mSurface);
+  }
+  DrawArt();
+
+  mButtonMPI.RegisterEventListener(&mButtonQueue);
+  mButtonMPI.RegisterEventListener(&mTouchQueue);
+  manager->SetPausable(false);
+  mAudioMPI.PauseAllAudio();
+
+  const OZM::Value& sounds = jsonlookup::Member(root, "HotPlugAudio");
+  if (sounds.isArray()) {
+    for (OZM::Value::ArrayIndex i = 0; i < sounds.size(); ++i) {
+      const Glib::ustring path = base + jsonlookup::Text(sounds[i]);
+      mSequencer.Append(path);
+      mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug audio_path=%s\n", path.c_str());
+    }
+  }
+  mSequencer.Start();
+
+  const Glib::ustring video = base + jsonlookup::Text(jsonlookup::Member(root, "VideoDetect"));
+  if (mTitleVideo.Held()) {
+    // The title's own video layer shows ours meanwhile.
+    gVideoSurf.width = mDisplayMPI.GetWidth(mLayer);
+    gVideoSurf.height = mDisplayMPI.GetHeight(mLayer);
+    gVideoSurf.pitch = mDisplayMPI.GetPitch(mLayer);
+    gVideoSurf.format = mDisplayMPI.GetPixelFormat(mLayer);
+    gVideoSurf.buffer = mDisplayMPI.GetBuffer(mLayer);
+    if (gVideoSurf.format == kPixelFormatYUV420 || gVideoSurf.format == kPixelFormatARGB8888)
+      mDirectVideo = mVideoMPI.StartVideo(video, &gVideoSurf, true, nullptr);
+  } else {
+    mVideoPlayback.SetLoop(true);
+    mVideoPlayback.Start(video, "");
+  }
+}
+
+void CHotPlug::Update() {
+  screens::ClearKeyLatches();
+  for (const tButtonData2& button : mButtonQueue.GetQueue()) {
+    if ((button.buttonState ^ button.buttonTransition) & kCloseButtons) {
+      CAppManager::Instance()->PopApp();
+      return;
+    }
+  }
+  for (const tTouchData& touch : mTouchQueue.GetQueue()) {
+    if (touch.touchState == 1 && touch.x > 240 && touch.y <= 59) {
+      CAppManager::Instance()->PopApp();
+      return;
+    }
+  }
+}
+
+void CHotPlug::Exit() {
+  mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug::%s\n", "Exit");
+  if (!IsActive()) return;
+  if (!mShown) {
+    // Popped at Enter: only the locale was changed.
+    CSystemData::Instance()->SetLocaleCode(mSavedLocale);
+    return;
+  }
+  mShown = false;
+  // Whether or not the video still plays, its surfaces go.
+  mVideoPlayback.End();
+  if (mDirectVideo != kInvalidVideoHndl) mVideoMPI.StopVideo(mDirectVideo);
+  mDirectVideo = kInvalidVideoHndl;
+  mSequencer.Stop();
+  CSystemData::Instance()->SetLocaleCode(mSavedLocale);
+  mAudioMPI.ResumeAllAudio();
+  mButtonMPI.UnregisterEventListener(&mButtonQueue);
+  mButtonMPI.UnregisterEventListener(&mTouchQueue);
+  CAppManager::Instance()->SetPausable(true);
+  if (mOwnLayer != nullptr) {
+    mDisplayMPI.UnRegister(mOwnLayer, 0);
+    mDisplayMPI.DestroyHandle(mOwnLayer, true);
+    mOwnLayer = nullptr;
+  } else if (mSavedCopy) {
+    const tRect whole{0, static_cast<int16_t>(mSaved.width), 0, static_cast<int16_t>(mSaved.height)};
+    mSurface.blitFromBuffer(mSaved, whole, 0, 0, false);
+    tRect dirty = whole;
+    mDisplayMPI.Invalidate(0, &dirty);
+    mSavedCopy = false;
+  }
+  if (mTitleVideo.Held()) {
+    mTitleVideo.Resume(mVideoMPI);
+  } else {
+    const tDisplayHandle current = mDisplayMPI.GetCurrentDisplayHandle();
+    if (current != nullptr && mDisplayMPI.GetPixelFormat(current) == kPixelFormatYUV420)
+      mDisplayMPI.UnRegister(current, 0);
+  }
+  mLayer = nullptr;
+}
+
+void CHotPlug::Suspend() {}
+
+void CHotPlug::Resume() {
+  if (mShown) DrawArt();
+}

@@ -1,0 +1,21 @@
+#include "records/ScriptResults.h"
+
+#include "json_value.h"
+#include "values/BaseValue.h"
+#include "values/ScriptText.h"
+
+namespace records {
+
+Glib::ustring TextArg(FnInfo* fn, int index) {
+  ScriptText text(fn->mExtension, fn->mArgs[index]);
+  return text.get() != nullptr ? Glib::ustring(text.get()) : Glib::ustring();
+}
+
+// Built as a JSON array and handed over as the player's values do it everywhere else.
+void StoreStringArray(FnInfo* fn, const std::vector<Glib::ustring>& texts) {
+  OZM::Value array(OZM::arrayValue);
+  for (const Glib::ustring& text : texts) array.append(OZM::Value(text));
+  delete new ArrayValue(fn->mExtension, &fn->mResult, array, false);
+}
+
+}  // namespace records
