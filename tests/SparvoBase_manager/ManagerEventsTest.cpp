@@ -17,6 +17,7 @@
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
+#include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/PowerMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
 
@@ -243,6 +244,53 @@ TEST(ManagerEvents, AccessoryMarkerRemovedWithoutAnAccessory) {
   EXPECT_FALSE(pxtest::Exists("/tmp/widgetin"));
   EXPECT_EQ(1, CountDebug("USB HotPlug device remove detected\n"));
   EXPECT_FALSE(M()->mHotPlugCheckPending);
+}
+
+// An accessory plugged in (no computer on the USB port, no start-up video) brings up its screen
+// once, marked by "/tmp/widgetin"; the check then ends the turn's events.
+TEST(ManagerEvents, AccessoryInsertPushesItsScreen) {
+  InstallDevice();
+  pxtest::WriteFile("/sys/class/usb_device/1-1/device/idVendor", "093a\n");
+  pxtest::WriteFile("/sys/class/usb_device/1-1/device/idProduct", "2801\n");
+  ASSERT_TRUE(BaseUtils::Instance()->HasHotPlugDevice());
+  struct Case {
+    const char* name;
+    unsigned long usb;
+    bool splash;
+    bool marked;
+    bool pushes;
+  };
+  const Case cases[] = {
+      {"inserted", 0x0, false, false, true},
+      {"already marked", 0x0, false, true, false},
+      {"computer connected", 0x1, false, false, false},
+      {"start-up video", 0x0, true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Host::SetUSBState(c.usb);
+    bSplashPlaying = c.splash;
+    if (c.marked) {
+      pxtest::WriteFile("/tmp/widgetin", "");
+    } else {
+      pxtest::RemoveAll("/tmp/widgetin");
+    }
+    Request(CAppManager::kNone);
+    Host::ClearCapturedDebug();
+    M()->mHotPlugCheckPending = true;
+    M()->mLowBatteryEventOccurred = true;
+    M()->UpdateSynchronizedEvents();
+    EXPECT_FALSE(M()->mHotPlugCheckPending);
+    EXPECT_EQ(c.pushes || c.marked, pxtest::Exists("/tmp/widgetin"));
+    EXPECT_EQ(c.pushes ? 1 : 0, CountDebug("USB HotPlug device insert detected\n"));
+    EXPECT_EQ(CAppManager::kPushApp, M()->mNextTransition);  // the accessory, or else the low-battery screen
+    ASSERT_TRUE(M()->mPendingApp);
+    EXPECT_EQ(c.pushes, std::string(typeid(*M()->mPendingApp).name()).find("CHotPlug") != std::string::npos);
+    EXPECT_EQ(c.pushes, M()->mLowBatteryEventOccurred.load());  // waits for the next turn
+    M()->mLowBatteryReminderActive = false;
+  }
+  bSplashPlaying = false;
+  Host::SetUSBState(0);
 }
 
 // On a handheld Home plays its sound, empties the stack and the main title starts again.

@@ -17,7 +17,7 @@ void Publish(CAppManager& manager);
 
 }  // namespace eventstate
 
-// Makes the accessory screen; null when this build has none.
+// Makes the accessory screen.
 #include <boost/shared_ptr.hpp>
 class CAppInterface;
 boost::shared_ptr<CAppInterface> NewHotPlugScreen();
