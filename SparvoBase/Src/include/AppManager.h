@@ -106,7 +106,7 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   uint32_t mLowBatteryReminderStartMs;
   uint32_t mLowBatteryReminderCount;
   std::atomic<bool> mUserActivity;
-  uint32_t mLaunchCount;  // the script plug-in reads it through GetLaunchCount()
+  std::atomic<uint32_t> mLaunchCount;  // the script plug-in reads it through GetLaunchCount()
   uint32_t mRelaunchThreshold;
   std::atomic<bool> mPauseKeyPressed;
   std::atomic<bool> mLowBatteryEventOccurred;
