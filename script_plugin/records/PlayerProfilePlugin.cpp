@@ -27,13 +27,26 @@ const struct {
   const char* name;
   int value;
 } kNames[] = {
-    {"kPlayerID_NOTSET", -1},  {"kPlayerID_0", 0},         {"kPlayerID_1", 1},
-    {"kPlayerID_2", 2},        {"kPlayerID_GUEST", 3},     {"kPlayerID_ALL", -2},
-    {"kPlayerID_CURRENT", -3}, {"kDialogOption_allOn", 1}, {"kDialogOption_allOff", 0},
-    {"kGrade_EarlyPreK", 254}, {"kGrade_PreK", 255},       {"kGrade_K", 0},
-    {"kGrade_1", 1},           {"kGrade_2", 2},            {"kGrade_3", 3},
-    {"kGrade_4", 4},           {"kGrade_5", 5},            {"kGrade_6", 6},
-    {"kGrade_7", 7},           {"kGrade_8", 8},
+    {"kPlayerID_NOTSET", -1},
+    {"kPlayerID_0", 0},
+    {"kPlayerID_1", 1},
+    {"kPlayerID_2", 2},
+    {"kPlayerID_GUEST", 3},
+    {"kPlayerID_ALL", -2},
+    {"kPlayerID_CURRENT", -3},
+    {"kDialogOption_allOn", 1},
+    {"kDialogOption_allOff", 0},
+    {"kGrade_EarlyPreK", 254},
+    {"kGrade_PreK", 255},
+    {"kGrade_K", 0},
+    {"kGrade_1", 1},
+    {"kGrade_2", 2},
+    {"kGrade_3", 3},
+    {"kGrade_4", 4},
+    {"kGrade_5", 5},
+    {"kGrade_6", 6},
+    {"kGrade_7", 7},
+    {"kGrade_8", 8},
 };
 }  // namespace
 
@@ -123,7 +136,8 @@ void PlayerProfilePlugin::SetGradeRange(FnInfo* fn) {
   const int minimum = IntArg(fn, 0);
   const int maximum = IntArg(fn, 1);
   profile->SetGradeRange(minimum, maximum);
-  debugMPI_.DebugOut(kPluginInfo, "PlayerProfilePlugin::setGradeRange, minGrade = %d maxGrade = %d\n", minimum, maximum);
+  debugMPI_.DebugOut(kPluginInfo, "PlayerProfilePlugin::setGradeRange, minGrade = %d maxGrade = %d\n", minimum,
+                     maximum);
 }
 
 void PlayerProfilePlugin::GetTheme(FnInfo* fn) {

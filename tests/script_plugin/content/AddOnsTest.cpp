@@ -51,7 +51,8 @@ TEST_F(AddOns, ConsumablesAreListedAndReceivedOnce) {
   EXPECT_NE(std::string::npos, listed.find("Slot1/")) << listed;
   EXPECT_EQ(1, recordtest::Traced("ConsumablePlugin::Get()\n", 5));
 
-  EXPECT_EQ("<unset>", Described(host, host.Call("PX.CConsumable", "Receive", {host.String(contenttest::kDownloads + "Slot1/")})));
+  EXPECT_EQ("<unset>",
+            Described(host, host.Call("PX.CConsumable", "Receive", {host.String(contenttest::kDownloads + "Slot1/")})));
   EXPECT_NE(std::string::npos, pxtest::ReadFile(contenttest::kDownloads + "Slot1/meta.inf").find("ProfileAccess=\n"));
   EXPECT_NE("", pxtest::ReadFile(kInventory + "ID-Slot1.txt"));
   const std::string after = Described(host, host.Call("PX.CConsumable", "Get"));

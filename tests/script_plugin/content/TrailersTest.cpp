@@ -15,7 +15,8 @@ std::string Get(pxscript::ScriptHost& host) { return Described(host, host.Call("
 // The "_name" values of a described trailer array, in order.
 std::string Names(const std::string& described) {
   std::string out;
-  for (size_t at = described.find("\"_name\":\""); at != std::string::npos; at = described.find("\"_name\":\"", at + 1)) {
+  for (size_t at = described.find("\"_name\":\""); at != std::string::npos;
+       at = described.find("\"_name\":\"", at + 1)) {
     const size_t start = at + 9;
     out += (out.empty() ? "" : " ") + described.substr(start, described.find('"', start) - start);
   }
@@ -71,23 +72,30 @@ INSTANTIATE_TEST_SUITE_P(Rows, TrailerPlatforms,
                                            PlatformRow{"TUVA", 4, "0x170032", "WEK3-0x00170032-000000"},
                                            PlatformRow{"VESTRIMA", 5, "0x1E0010", "ZEM2-0x001E0010-000000"},
                                            PlatformRow{"Kobi", 1, "", ""}),
-                         [](const ::testing::TestParamInfo<PlatformRow>& info) { return std::to_string(info.param.type); });
+                         [](const ::testing::TestParamInfo<PlatformRow>& info) {
+                           return std::to_string(info.param.type);
+                         });
 
 TEST_F(Trailers, AnObjectOfNinePropertiesPerTrailer) {
   contenttest::UsePlatform("Bremona");
-  const std::string a = Trailer("A", "Alpha", "0x001E0010",
-                                "\"TrackingId\": \"ta\", \"Version\": 1, \"LargeIcon\": \"big.png\", \"Icon\": \"i.png\","
-                                "\"IconLabel\": \"New!\", \"Category\": \"Games\"");
+  const std::string a =
+      Trailer("A", "Alpha", "0x001E0010",
+              "\"TrackingId\": \"ta\", \"Version\": 1, \"LargeIcon\": \"big.png\", \"Icon\": \"i.png\","
+              "\"IconLabel\": \"New!\", \"Category\": \"Games\"");
   const std::string b = Trailer("B", "Beta", "0x001E0010", "\"TrackingId\": \"tb\"", "PreviewImage=\"pre.png\"\n");
   pxtest::WriteFile(PlayerFolder(0, "SLAT-0x001E0010-000000") + "TrailerOrder.json", "{\"ta\": 2, \"tb\": 1}");
   const HostCounts before = CountsOf(host);
-  EXPECT_EQ("[{\"_category\":\"\",\"_device\":\"Tablet\",\"_iconLabel\":\"\",\"_iconPath\":\"\",\"_isNew\":false,"
-            "\"_jsonPath\":\"" + b + "/TrailerInfo.json\",\"_name\":\"Beta\",\"_previewImage\":\"" + b +
-                "/pre.png\",\"_sortNumber\":1},"
-                "{\"_category\":\"Games\",\"_device\":\"Tablet\",\"_iconLabel\":\"New!\",\"_iconPath\":\"" + a +
-                "/i.png\",\"_isNew\":true,\"_jsonPath\":\"" + a + "/TrailerInfo.json\",\"_name\":\"Alpha\","
-                "\"_previewImage\":\"" + a + "/big.png\",\"_sortNumber\":2}]",
-            Get(host));
+  EXPECT_EQ(
+      "[{\"_category\":\"\",\"_device\":\"Tablet\",\"_iconLabel\":\"\",\"_iconPath\":\"\",\"_isNew\":false,"
+      "\"_jsonPath\":\"" +
+          b + "/TrailerInfo.json\",\"_name\":\"Beta\",\"_previewImage\":\"" + b +
+          "/pre.png\",\"_sortNumber\":1},"
+          "{\"_category\":\"Games\",\"_device\":\"Tablet\",\"_iconLabel\":\"New!\",\"_iconPath\":\"" +
+          a + "/i.png\",\"_isNew\":true,\"_jsonPath\":\"" + a +
+          "/TrailerInfo.json\",\"_name\":\"Alpha\","
+          "\"_previewImage\":\"" +
+          a + "/big.png\",\"_sortNumber\":2}]",
+      Get(host));
   EXPECT_EQ(before, CountsOf(host));
   EXPECT_EQ(1, recordtest::Traced("PX_CTrailers::get()\n", 5));
   EXPECT_EQ(1, recordtest::Traced("PX_CTrailers::get() 4 \n", 5));  // nothing watched yet
@@ -123,7 +131,8 @@ TEST_F(Trailers, TheOrderDocumentAndTheSystemsFallback) {
                     "{\"DefaultTrailerOrderJson\": \"/PX/Base/SlatAssets/Data/DefaultOrder.json\"}");
   pxtest::WriteFile("/PX/Base/SlatAssets/Data/DefaultOrder.json", "{\"ta\": 3, \"tb\": 1, \"tc\": 2}");
   EXPECT_EQ("B C A", Names(Get(host)));
-  pxtest::WriteFile(PlayerFolder(0, "ZEM2-0x001E0010-000000") + "TrailerOrder.json", "{\"ta\": 1, \"tb\": 3, \"tc\": 2}");
+  pxtest::WriteFile(PlayerFolder(0, "ZEM2-0x001E0010-000000") + "TrailerOrder.json",
+                    "{\"ta\": 1, \"tb\": 3, \"tc\": 2}");
   EXPECT_EQ("A C B", Names(Get(host)));
 }
 

@@ -62,13 +62,20 @@ TEST_F(PlayerProfile, ResolveIsExactAndCaseSensitive) {
     std::vector<void*> args;
     const char* result;
   } cases[] = {
-      {{host.String("kGrade_PreK")}, "255"},       {{host.String("kGrade_EarlyPreK")}, "254"},
-      {{host.String("kGrade_K")}, "0"},            {{host.String("kGrade_8")}, "8"},
-      {{host.String("kPlayerID_CURRENT")}, "-3"},  {{host.String("kPlayerID_ALL")}, "-2"},
-      {{host.String("kPlayerID_NOTSET")}, "-1"},   {{host.String("kPlayerID_GUEST")}, "3"},
-      {{host.String("kDialogOption_allOn")}, "1"}, {{host.String("kDialogOption_allOff")}, "0"},
-      {{host.String("kgrade_prek")}, "<bad-argument>"}, {{host.String("KGRADE_K")}, "<bad-argument>"},
-      {{host.String("kGrade_9")}, "<bad-argument>"},    {{}, "<bad-argument>"},
+      {{host.String("kGrade_PreK")}, "255"},
+      {{host.String("kGrade_EarlyPreK")}, "254"},
+      {{host.String("kGrade_K")}, "0"},
+      {{host.String("kGrade_8")}, "8"},
+      {{host.String("kPlayerID_CURRENT")}, "-3"},
+      {{host.String("kPlayerID_ALL")}, "-2"},
+      {{host.String("kPlayerID_NOTSET")}, "-1"},
+      {{host.String("kPlayerID_GUEST")}, "3"},
+      {{host.String("kDialogOption_allOn")}, "1"},
+      {{host.String("kDialogOption_allOff")}, "0"},
+      {{host.String("kgrade_prek")}, "<bad-argument>"},
+      {{host.String("KGRADE_K")}, "<bad-argument>"},
+      {{host.String("kGrade_9")}, "<bad-argument>"},
+      {{}, "<bad-argument>"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.result, Described(host, host.Call("PX.CPlayerProfile", "__resolve", c.args)));
   EXPECT_EQ(before, CountsOf(host));
