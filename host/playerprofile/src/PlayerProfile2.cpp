@@ -2,7 +2,11 @@
 // replaced whole through a shadow file, so a reader never sees half of a range.
 #include "PlayerProfile2.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "SystemData.h"
@@ -10,6 +14,21 @@
 
 namespace {
 const char kRangeFile[] = "graderange.dsc";
+
+// "<key><decimal number>" and the line's end; a number outside 32 bits is refused.
+bool Number(const char* line, const char* key, int32_t& value) {
+  const size_t keyLength = strlen(key);
+  if (strncmp(line, key, keyLength) != 0) return false;
+  const char* digits = line + keyLength;
+  char* end = nullptr;
+  errno = 0;
+  const long long number = strtoll(digits, &end, 10);
+  if (end == digits || errno != 0 || number < INT32_MIN || number > INT32_MAX) return false;
+  if (*end == '\r') ++end;
+  if (*end != '\n' && *end != '\0') return false;
+  value = static_cast<int32_t>(number);
+  return true;
+}
 
 std::string RangePath(tPlayerID slot) {
   return (CSystemData::Instance()->GetLocalDataPath(slot, ".") + kRangeFile).raw();
@@ -28,11 +47,13 @@ bool CPlayerProfile2::GetGradeRange(tGradeRange& range) {
   range.maxGrade = grade;
   FILE* file = pxos::Fopen(RangePath(mSlot).c_str(), "r");
   if (file == nullptr) return false;
-  int minimum = 0;
-  int maximum = 0;
-  const bool read = fscanf(file, "MinGrade=%d\nMaxGrade=%d", &minimum, &maximum) == 2;
+  char lines[2][64];
+  const bool read =
+      fgets(lines[0], sizeof(lines[0]), file) != nullptr && fgets(lines[1], sizeof(lines[1]), file) != nullptr;
   fclose(file);
-  if (!read) return false;
+  int32_t minimum = 0;
+  int32_t maximum = 0;
+  if (!read || !Number(lines[0], "MinGrade=", minimum) || !Number(lines[1], "MaxGrade=", maximum)) return false;
   range.minGrade = minimum;
   range.maxGrade = maximum;
   return true;
@@ -43,7 +64,8 @@ bool CPlayerProfile2::SetGradeRange(int32_t minimum, int32_t maximum) {
   const std::string shadow = path + ".new";
   FILE* file = pxos::Fopen(shadow.c_str(), "w");
   if (file == nullptr) return false;
-  const bool written = fprintf(file, "MinGrade=%d\nMaxGrade=%d\n", static_cast<int>(minimum), static_cast<int>(maximum)) > 0;
+  const bool written =
+      fprintf(file, "MinGrade=%d\nMaxGrade=%d\n", static_cast<int>(minimum), static_cast<int>(maximum)) > 0;
   const bool closed = fclose(file) == 0;
   if (!written || !closed || pxos::Rename(shadow.c_str(), path.c_str()) != 0) {
     pxos::Unlink(shadow.c_str());
