@@ -3,7 +3,6 @@
 // order), both orderings and the cap of 25.
 #include <gtest/gtest.h>
 
-#include "BaseUtils.h"
 #include "ContentSupport.h"
 
 using contenttest::Trailer;
@@ -49,8 +48,7 @@ class TrailerPlatforms : public Trailers, public ::testing::WithParamInterface<P
 // folder of its trailer package id.
 TEST_P(TrailerPlatforms, ProductIdAndPackageIdOfThePlatform) {
   const PlatformRow row = GetParam();
-  contenttest::UsePlatform(row.platform);
-  ASSERT_EQ(row.type, BaseUtils::Instance()->GetPlatformType());
+  PX_REQUIRE_PLATFORM(row.platform, row.type);
   Trailer("A", "1-Alpha", "0x00170032", "\"TrackingId\": \"ta\", \"Version\": 2");
   Trailer("B", "2-Beta", "0x001E0010", "\"TrackingId\": \"tb\", \"Version\": 2");
   Trailer("C", "3-Gamma", "0x00170033", "\"TrackingId\": \"tc\", \"Version\": 2");
@@ -77,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, TrailerPlatforms,
                          });
 
 TEST_F(Trailers, AnObjectOfNinePropertiesPerTrailer) {
-  contenttest::UsePlatform("Bremona");
+  PX_REQUIRE_PLATFORM("Bremona", 3);
   const std::string a =
       Trailer("A", "Alpha", "0x001E0010",
               "\"TrackingId\": \"ta\", \"Version\": 1, \"LargeIcon\": \"big.png\", \"Icon\": \"i.png\","
@@ -102,7 +100,7 @@ TEST_F(Trailers, AnObjectOfNinePropertiesPerTrailer) {
 }
 
 TEST_F(Trailers, OnlyPackagesTheLocaleAndThePlayerMayHave) {
-  contenttest::UsePlatform("Bremona");
+  PX_REQUIRE_PLATFORM("Bremona", 3);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000001\nLocale=fr-fr\n");
   const std::string info = "\"TrackingId\": \"t\", \"Version\": 1";
   Trailer("Shown", "Shown", "0x001E0010", info, "LocaleExclude=de-de,fr\n");
@@ -123,7 +121,7 @@ TEST_F(Trailers, OnlyPackagesTheLocaleAndThePlayerMayHave) {
 }
 
 TEST_F(Trailers, TheOrderDocumentAndTheSystemsFallback) {
-  contenttest::UsePlatform("VESTRIMA");
+  PX_REQUIRE_PLATFORM("VESTRIMA", 5);
   Trailer("A", "A", "0x001E0010", "\"TrackingId\": \"ta\"");
   Trailer("B", "B", "0x001E0010", "\"TrackingId\": \"tb\"");
   Trailer("C", "C", "0x001E0010", "\"TrackingId\": \"tc\"");
@@ -137,7 +135,7 @@ TEST_F(Trailers, TheOrderDocumentAndTheSystemsFallback) {
 }
 
 TEST_F(Trailers, NewOnesFirstThenByTheNumberBeforeTheLastDash) {
-  contenttest::UsePlatform("Tamsel");
+  PX_REQUIRE_PLATFORM("Tamsel", 2);
   Trailer("W", "1-Ants-x", "0x00170032", "\"TrackingId\": \"w\", \"Version\": 4");
   Trailer("T", "12-Owls-x", "0x00170032", "\"TrackingId\": \"t\", \"Version\": 1");
   Trailer("R", "3-Bees-x", "0x00170032", "\"TrackingId\": \"r\", \"Version\": 5");
@@ -147,7 +145,7 @@ TEST_F(Trailers, NewOnesFirstThenByTheNumberBeforeTheLastDash) {
 }
 
 TEST_F(Trailers, AtMostTheFirst25AfterSorting) {
-  contenttest::UsePlatform("Bremona");
+  PX_REQUIRE_PLATFORM("Bremona", 3);
   std::string order = "{";
   for (int i = 1; i <= 30; ++i) {
     const std::string id = "t" + std::to_string(i);
