@@ -10,4 +10,4 @@ void get(FnInfo* fn);  // the folders the settings' current player may use
 namespace PX_CConsumable {
 void Get(FnInfo* fn);      // the folders of the usable consumables
 void Receive(FnInfo* fn);  // Receive(folder): that consumable is used
-}
+}  // namespace PX_CConsumable

@@ -3,9 +3,9 @@
 // depend on the platform; on a platform without a row no package is a trailer.
 #include "content/PX_CTrailers.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <cstdlib>
-#include <sys/stat.h>
 
 #include "BaseUtils.h"
 #include "MetaInfo.h"
@@ -119,7 +119,8 @@ unsigned char GetNewTrailer(Glib::ustring const& folder, void* data) {
   TrailerInfo trailer;
   trailer.mJsonPath = jsonPath;
   const Glib::ustring largeIcon = MemberText(root, "LargeIcon");
-  trailer.mPreviewImage = folder + "/" + (root.isObject() && root.isMember("LargeIcon") ? largeIcon : meta.GetPreviewImage());
+  trailer.mPreviewImage =
+      folder + "/" + (root.isObject() && root.isMember("LargeIcon") ? largeIcon : meta.GetPreviewImage());
   trailer.mName = meta.GetPackageName();
   trailer.mIsNew = MemberInt(scan->mWatched, trackingId) < version ? 1 : 0;
   const Glib::ustring icon = MemberText(root, "Icon");

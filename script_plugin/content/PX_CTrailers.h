@@ -1,8 +1,8 @@
 // PX.CTrailers: the trailer packages of other titles in the downloads folder that the main
 // menu may show the current player, with which of them the player has not watched yet.
 #pragma once
-#include <vector>
 #include <glibmm/ustring.h>
+#include <vector>
 
 #include "PluginInterface.h"
 
@@ -11,15 +11,15 @@ class CJSonFile;
 }
 
 struct TrailerInfo {
-  Glib::ustring mJsonPath;      // the package's "TrailerInfo.json"
+  Glib::ustring mJsonPath;  // the package's "TrailerInfo.json"
   Glib::ustring mPreviewImage;
   Glib::ustring mName;
-  unsigned char mIsNew;         // the player has not watched this version
+  unsigned char mIsNew;  // the player has not watched this version
   Glib::ustring mIconPath;
   Glib::ustring mDevice;
   Glib::ustring mIconLabel;
   Glib::ustring mCategory;
-  int mInstallTime;             // modification time of the description, in seconds
+  int mInstallTime;  // modification time of the description, in seconds
   int mSortNumber;
 };
 

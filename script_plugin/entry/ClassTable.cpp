@@ -16,6 +16,7 @@
 #include "records/PX_CCyo.h"
 #include "records/PX_CMetaInfo.h"
 #include "records/PX_CMilestones.h"
+#include "records/PlayerProfilePlugin.h"
 #include "sensors/AccelerometerPlugin.h"
 #include "sensors/CartridgePlugin.h"
 #include "sensors/MicrophonePlugin.h"
@@ -181,30 +182,30 @@ const MethodRow kCMilestones[] = {
     {"ClearAll", kClass, PX_CMilestones::ClearAll},
 };
 const MethodRow kCPlayerProfile[] = {
-    {"__resolve", kClass, kPending},
-    {"GetName", kInstance, kPending},
-    {"SetName", kInstance, kPending},
-    {"GetGrade", kInstance, kPending},
-    {"SetGrade", kInstance, kPending},
-    {"GetGradeRange", kInstance, kPending},
-    {"SetGradeRange", kInstance, kPending},
-    {"GetTheme", kInstance, kPending},
-    {"SetTheme", kInstance, kPending},
-    {"GetProfilePicture", kInstance, kPending},
-    {"SetProfilePicture", kInstance, kPending},
-    {"Save", kInstance, kPending},
-    {"IsValid", kInstance, kPending},
-    {"NewProfile", kInstance, kPending},
-    {"GetId", kInstance, kPending},
-    {"RemoveProfile", kInstance, kPending},
-    {"GetBadges", kInstance, kPending},
-    {"AddBadge", kInstance, kPending},
-    {"GetPetOnUI", kInstance, kPending},
-    {"SetPetOnUI", kInstance, kPending},
-    {"GetDialogOption", kInstance, kPending},
-    {"SetDialogOption", kInstance, kPending},
-    {"GetNumLoginsSinceLastConnect", kInstance, kPending},
-    {"SetNumLoginsSinceLastConnect", kInstance, kPending},
+    {"__resolve", kClass, PlayerProfilePlugin::__resolve},
+    {"GetName", kInstance, PlayerProfilePlugin::GetName},
+    {"SetName", kInstance, PlayerProfilePlugin::SetName},
+    {"GetGrade", kInstance, PlayerProfilePlugin::GetGrade},
+    {"SetGrade", kInstance, PlayerProfilePlugin::SetGrade},
+    {"GetGradeRange", kInstance, PlayerProfilePlugin::GetGradeRange},
+    {"SetGradeRange", kInstance, PlayerProfilePlugin::SetGradeRange},
+    {"GetTheme", kInstance, PlayerProfilePlugin::GetTheme},
+    {"SetTheme", kInstance, PlayerProfilePlugin::SetTheme},
+    {"GetProfilePicture", kInstance, PlayerProfilePlugin::GetProfilePicture},
+    {"SetProfilePicture", kInstance, PlayerProfilePlugin::SetProfilePicture},
+    {"Save", kInstance, PlayerProfilePlugin::Save},
+    {"IsValid", kInstance, PlayerProfilePlugin::IsValid},
+    {"NewProfile", kInstance, PlayerProfilePlugin::NewProfile},
+    {"GetId", kInstance, PlayerProfilePlugin::GetId},
+    {"RemoveProfile", kInstance, PlayerProfilePlugin::RemoveProfile},
+    {"GetBadges", kInstance, PlayerProfilePlugin::GetBadges},
+    {"AddBadge", kInstance, PlayerProfilePlugin::AddBadge},
+    {"GetPetOnUI", kInstance, PlayerProfilePlugin::GetPetOnUI},
+    {"SetPetOnUI", kInstance, PlayerProfilePlugin::SetPetOnUI},
+    {"GetDialogOption", kInstance, PlayerProfilePlugin::GetDialogOption},
+    {"SetDialogOption", kInstance, PlayerProfilePlugin::SetDialogOption},
+    {"GetNumLoginsSinceLastConnect", kInstance, PlayerProfilePlugin::GetNumLoginsSinceLastConnect},
+    {"SetNumLoginsSinceLastConnect", kInstance, PlayerProfilePlugin::SetNumLoginsSinceLastConnect},
 };
 const MethodRow kPower[] = {
     {"GetPowerState", kClass, GetPowerState},
@@ -315,7 +316,8 @@ const ClassRow kRows[] = {
     {"PX.CMetaInfo", METHODS(kCMetaInfo), PX_CMetaInfo::Constructor, PX_CMetaInfo::Destructor, 0},
     {"PX.Microphone", METHODS(kMicrophone), PX_Microphone::Constructor, PX_Microphone::Destructor, 0},
     {"PX.CMilestones", METHODS(kCMilestones), nullptr, nullptr, 0},
-    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), kPending, kPending, 0},
+    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), PlayerProfilePlugin::Constructor,
+     PlayerProfilePlugin::Destructor, 0},
     {"PX.Power", METHODS(kPower), nullptr, nullptr, 0},
     {"PX.CSystem", METHODS(kCSystem), nullptr, nullptr, 0},
     {"PX.CSystemData", METHODS(kCSystemData), nullptr, nullptr, 0},

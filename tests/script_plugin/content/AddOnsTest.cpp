@@ -32,7 +32,7 @@ class AddOns : public PluginTest {};
 }  // namespace
 
 TEST_F(AddOns, MicroDownloadsOfTheSettingsPlayer) {
-  contenttest::UsePlatform("Tamsel");
+  PX_REQUIRE_PLATFORM("Tamsel", 2);
   TitleWithAddOns("MicroDownload");
   recordtest::SelectPlayer(2);
   EXPECT_EQ("[\"" + contenttest::kDownloads + "Everyone\"]", Described(host, host.Call("PX.CMicroDownloads", "get")));
@@ -44,14 +44,15 @@ TEST_F(AddOns, MicroDownloadsOfTheSettingsPlayer) {
 }
 
 TEST_F(AddOns, ConsumablesAreListedAndReceivedOnce) {
-  contenttest::UsePlatform("Tamsel");
+  PX_REQUIRE_PLATFORM("Tamsel", 2);
   TitleWithAddOns("Consumable");
   recordtest::SelectPlayer(1);
   const std::string listed = Described(host, host.Call("PX.CConsumable", "Get"));
   EXPECT_NE(std::string::npos, listed.find("Slot1/")) << listed;
   EXPECT_EQ(1, recordtest::Traced("ConsumablePlugin::Get()\n", 5));
 
-  EXPECT_EQ("<unset>", Described(host, host.Call("PX.CConsumable", "Receive", {host.String(contenttest::kDownloads + "Slot1/")})));
+  EXPECT_EQ("<unset>",
+            Described(host, host.Call("PX.CConsumable", "Receive", {host.String(contenttest::kDownloads + "Slot1/")})));
   EXPECT_NE(std::string::npos, pxtest::ReadFile(contenttest::kDownloads + "Slot1/meta.inf").find("ProfileAccess=\n"));
   EXPECT_NE("", pxtest::ReadFile(kInventory + "ID-Slot1.txt"));
   const std::string after = Described(host, host.Call("PX.CConsumable", "Get"));
@@ -60,7 +61,7 @@ TEST_F(AddOns, ConsumablesAreListedAndReceivedOnce) {
 }
 
 TEST_F(AddOns, ReceiveWithoutAFolderStoresNothingAndWritesNothing) {
-  contenttest::UsePlatform("Tamsel");
+  PX_REQUIRE_PLATFORM("Tamsel", 2);
   TitleWithAddOns("Consumable");
   recordtest::SelectPlayer(1);
   const std::string meta = pxtest::ReadFile(contenttest::kDownloads + "Slot1/meta.inf");

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "BaseUtils.h"
 #include "PackageTree.h"
 #include "PluginFixture.h"
 #include "records/RecordsSupport.h"
@@ -15,8 +16,16 @@ namespace contenttest {
 
 const std::string kDownloads = "/PX/Bulk/Downloads/";
 
-// The platform the data library will report: fixed by its first question in the process.
-inline void UsePlatform(const char* name) { setenv("PX_PLATFORM_NAME", name, 1); }
+// Asks for the platform of that name and type. The data library keeps the first type it
+// learns for the whole process, so a test run after another one in the same process may find
+// a different platform already fixed: false then, and the test skips (each test has a
+// process of its own under ctest).
+inline bool OnPlatform(const char* name, int type) {
+  setenv("PX_PLATFORM_NAME", name, 1);
+  return BaseUtils::Instance()->GetPlatformType() == type;
+}
+#define PX_REQUIRE_PLATFORM(name, type) \
+  if (!contenttest::OnPlatform(name, type)) GTEST_SKIP() << "another platform is fixed in this process"
 
 // A trailer package: its product id and TrailerInfo.json members (a JSON object's inside).
 inline std::string Trailer(const std::string& folder, const std::string& name, const std::string& productId,

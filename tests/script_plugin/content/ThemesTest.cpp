@@ -40,8 +40,7 @@ TEST_F(Themes, TheDefaultPackComesFirstAndTakesNoOtherPlace) {
   const std::vector<std::string> order = contenttest::DirectoryOrder(contenttest::kDownloads);
   ASSERT_EQ(3u, order.size());
   // The last pack in directory order is the default: it and the first swap places.
-  pxtest::WriteFile("/PX/Base/SlatAssets/Data/AppPaths.json",
-                    "{\"DefaultThemesPack\": \"" + folders[order[2]] + "\"}");
+  pxtest::WriteFile("/PX/Base/SlatAssets/Data/AppPaths.json", "{\"DefaultThemesPack\": \"" + folders[order[2]] + "\"}");
   std::string expected = "[";
   for (const std::string& name : {order[2], order[1], order[0]}) {
     expected += (expected.size() > 1 ? "," : "") + std::string("\"") + folders[name] + "/" + name + "a.png\",\"" +

@@ -3,7 +3,6 @@
 // order), both orderings and the cap of 25.
 #include <gtest/gtest.h>
 
-#include "BaseUtils.h"
 #include "ContentSupport.h"
 
 using contenttest::Trailer;
@@ -15,7 +14,8 @@ std::string Get(pxscript::ScriptHost& host) { return Described(host, host.Call("
 // The "_name" values of a described trailer array, in order.
 std::string Names(const std::string& described) {
   std::string out;
-  for (size_t at = described.find("\"_name\":\""); at != std::string::npos; at = described.find("\"_name\":\"", at + 1)) {
+  for (size_t at = described.find("\"_name\":\""); at != std::string::npos;
+       at = described.find("\"_name\":\"", at + 1)) {
     const size_t start = at + 9;
     out += (out.empty() ? "" : " ") + described.substr(start, described.find('"', start) - start);
   }
@@ -48,8 +48,7 @@ class TrailerPlatforms : public Trailers, public ::testing::WithParamInterface<P
 // folder of its trailer package id.
 TEST_P(TrailerPlatforms, ProductIdAndPackageIdOfThePlatform) {
   const PlatformRow row = GetParam();
-  contenttest::UsePlatform(row.platform);
-  ASSERT_EQ(row.type, BaseUtils::Instance()->GetPlatformType());
+  PX_REQUIRE_PLATFORM(row.platform, row.type);
   Trailer("A", "1-Alpha", "0x00170032", "\"TrackingId\": \"ta\", \"Version\": 2");
   Trailer("B", "2-Beta", "0x001E0010", "\"TrackingId\": \"tb\", \"Version\": 2");
   Trailer("C", "3-Gamma", "0x00170033", "\"TrackingId\": \"tc\", \"Version\": 2");
@@ -71,30 +70,37 @@ INSTANTIATE_TEST_SUITE_P(Rows, TrailerPlatforms,
                                            PlatformRow{"TUVA", 4, "0x170032", "WEK3-0x00170032-000000"},
                                            PlatformRow{"VESTRIMA", 5, "0x1E0010", "ZEM2-0x001E0010-000000"},
                                            PlatformRow{"Kobi", 1, "", ""}),
-                         [](const ::testing::TestParamInfo<PlatformRow>& info) { return std::to_string(info.param.type); });
+                         [](const ::testing::TestParamInfo<PlatformRow>& info) {
+                           return std::to_string(info.param.type);
+                         });
 
 TEST_F(Trailers, AnObjectOfNinePropertiesPerTrailer) {
-  contenttest::UsePlatform("Bremona");
-  const std::string a = Trailer("A", "Alpha", "0x001E0010",
-                                "\"TrackingId\": \"ta\", \"Version\": 1, \"LargeIcon\": \"big.png\", \"Icon\": \"i.png\","
-                                "\"IconLabel\": \"New!\", \"Category\": \"Games\"");
+  PX_REQUIRE_PLATFORM("Bremona", 3);
+  const std::string a =
+      Trailer("A", "Alpha", "0x001E0010",
+              "\"TrackingId\": \"ta\", \"Version\": 1, \"LargeIcon\": \"big.png\", \"Icon\": \"i.png\","
+              "\"IconLabel\": \"New!\", \"Category\": \"Games\"");
   const std::string b = Trailer("B", "Beta", "0x001E0010", "\"TrackingId\": \"tb\"", "PreviewImage=\"pre.png\"\n");
   pxtest::WriteFile(PlayerFolder(0, "SLAT-0x001E0010-000000") + "TrailerOrder.json", "{\"ta\": 2, \"tb\": 1}");
   const HostCounts before = CountsOf(host);
-  EXPECT_EQ("[{\"_category\":\"\",\"_device\":\"Tablet\",\"_iconLabel\":\"\",\"_iconPath\":\"\",\"_isNew\":false,"
-            "\"_jsonPath\":\"" + b + "/TrailerInfo.json\",\"_name\":\"Beta\",\"_previewImage\":\"" + b +
-                "/pre.png\",\"_sortNumber\":1},"
-                "{\"_category\":\"Games\",\"_device\":\"Tablet\",\"_iconLabel\":\"New!\",\"_iconPath\":\"" + a +
-                "/i.png\",\"_isNew\":true,\"_jsonPath\":\"" + a + "/TrailerInfo.json\",\"_name\":\"Alpha\","
-                "\"_previewImage\":\"" + a + "/big.png\",\"_sortNumber\":2}]",
-            Get(host));
+  EXPECT_EQ(
+      "[{\"_category\":\"\",\"_device\":\"Tablet\",\"_iconLabel\":\"\",\"_iconPath\":\"\",\"_isNew\":false,"
+      "\"_jsonPath\":\"" +
+          b + "/TrailerInfo.json\",\"_name\":\"Beta\",\"_previewImage\":\"" + b +
+          "/pre.png\",\"_sortNumber\":1},"
+          "{\"_category\":\"Games\",\"_device\":\"Tablet\",\"_iconLabel\":\"New!\",\"_iconPath\":\"" +
+          a + "/i.png\",\"_isNew\":true,\"_jsonPath\":\"" + a +
+          "/TrailerInfo.json\",\"_name\":\"Alpha\","
+          "\"_previewImage\":\"" +
+          a + "/big.png\",\"_sortNumber\":2}]",
+      Get(host));
   EXPECT_EQ(before, CountsOf(host));
   EXPECT_EQ(1, recordtest::Traced("PX_CTrailers::get()\n", 5));
   EXPECT_EQ(1, recordtest::Traced("PX_CTrailers::get() 4 \n", 5));  // nothing watched yet
 }
 
 TEST_F(Trailers, OnlyPackagesTheLocaleAndThePlayerMayHave) {
-  contenttest::UsePlatform("Bremona");
+  PX_REQUIRE_PLATFORM("Bremona", 3);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000001\nLocale=fr-fr\n");
   const std::string info = "\"TrackingId\": \"t\", \"Version\": 1";
   Trailer("Shown", "Shown", "0x001E0010", info, "LocaleExclude=de-de,fr\n");
@@ -115,7 +121,7 @@ TEST_F(Trailers, OnlyPackagesTheLocaleAndThePlayerMayHave) {
 }
 
 TEST_F(Trailers, TheOrderDocumentAndTheSystemsFallback) {
-  contenttest::UsePlatform("VESTRIMA");
+  PX_REQUIRE_PLATFORM("VESTRIMA", 5);
   Trailer("A", "A", "0x001E0010", "\"TrackingId\": \"ta\"");
   Trailer("B", "B", "0x001E0010", "\"TrackingId\": \"tb\"");
   Trailer("C", "C", "0x001E0010", "\"TrackingId\": \"tc\"");
@@ -123,12 +129,13 @@ TEST_F(Trailers, TheOrderDocumentAndTheSystemsFallback) {
                     "{\"DefaultTrailerOrderJson\": \"/PX/Base/SlatAssets/Data/DefaultOrder.json\"}");
   pxtest::WriteFile("/PX/Base/SlatAssets/Data/DefaultOrder.json", "{\"ta\": 3, \"tb\": 1, \"tc\": 2}");
   EXPECT_EQ("B C A", Names(Get(host)));
-  pxtest::WriteFile(PlayerFolder(0, "ZEM2-0x001E0010-000000") + "TrailerOrder.json", "{\"ta\": 1, \"tb\": 3, \"tc\": 2}");
+  pxtest::WriteFile(PlayerFolder(0, "ZEM2-0x001E0010-000000") + "TrailerOrder.json",
+                    "{\"ta\": 1, \"tb\": 3, \"tc\": 2}");
   EXPECT_EQ("A C B", Names(Get(host)));
 }
 
 TEST_F(Trailers, NewOnesFirstThenByTheNumberBeforeTheLastDash) {
-  contenttest::UsePlatform("Tamsel");
+  PX_REQUIRE_PLATFORM("Tamsel", 2);
   Trailer("W", "1-Ants-x", "0x00170032", "\"TrackingId\": \"w\", \"Version\": 4");
   Trailer("T", "12-Owls-x", "0x00170032", "\"TrackingId\": \"t\", \"Version\": 1");
   Trailer("R", "3-Bees-x", "0x00170032", "\"TrackingId\": \"r\", \"Version\": 5");
@@ -138,7 +145,7 @@ TEST_F(Trailers, NewOnesFirstThenByTheNumberBeforeTheLastDash) {
 }
 
 TEST_F(Trailers, AtMostTheFirst25AfterSorting) {
-  contenttest::UsePlatform("Bremona");
+  PX_REQUIRE_PLATFORM("Bremona", 3);
   std::string order = "{";
   for (int i = 1; i <= 30; ++i) {
     const std::string id = "t" + std::to_string(i);
