@@ -10,6 +10,8 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/KernelControl.h"
+#include "Plovix/Tessel/Host/PowerControl.h"
+#include "Plovix/Tessel/PowerMPI.h"
 
 using namespace Plovix::Tessel;
 using namespace mgrtest;
@@ -182,4 +184,19 @@ TEST(ManagerInactivity, PowerOnFlagKeepsTheDeviceOn) {
   EXPECT_FALSE(pxtest::Exists("/tmp/shutdown"));
   EXPECT_EQ(0, Host::TimersStarted());
   EXPECT_FALSE(M()->mShuttingDown);
+}
+
+// A power-off while dimmed wakes the screen for the power-down picture.
+TEST(ManagerInactivity, PowerOffWakesTheDimmedScreen) {
+  InstallDevice();
+  DaemonServer daemon;
+  daemon.SetBrightness(2);
+  AtTime(125000, [] {
+    Host::InjectPower(kPowerShutdown);
+    Host::WaitEventsIdle();
+  });
+  EXPECT_EQ(0, RunManager({"launcher"}));
+  EXPECT_EQ((std::vector<uint32_t>{0, 2}), Sets(daemon, 2));
+  EXPECT_EQ(2, M()->mLogOutCause);
+  EXPECT_EQ(0, Host::TimersStarted());  // not an inactivity power-off, and not left dimmed
 }
