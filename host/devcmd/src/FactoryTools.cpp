@@ -8,6 +8,7 @@
 #include <sstream>
 #include <vector>
 
+#include "FactoryBench.h"
 #include "Plovix/Tessel/Host/CoreState.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
@@ -79,7 +80,12 @@ int Player(const std::string& line) {
   title = title.substr(title.rfind('/') + 1);
   const bool rms = title.compare(0, 8, "RMS_test") == 0;
   const bool buttons = title.compare(0, 12, "buttonTester") == 0;
-  return Run(title, rms ? "/tmp/RMSTestResult" : buttons ? "/tmp/buttonTesterResult" : "");
+  // The calibration titles leave their line in the touch driver's calibration file.
+  const bool calibration = title == "Calibrate.swf" || title == "calibrate.swf";
+  return Run(title, rms           ? "/tmp/RMSTestResult"
+                    : buttons     ? "/tmp/buttonTesterResult"
+                    : calibration ? "/flags/pointercal"
+                                  : "");
 }
 
 int MfgData(const std::string& line) {
@@ -183,11 +189,15 @@ void InstallFactoryTools(const std::string& folder) {
     pxos::Unlink(w[2].c_str());  // a missing file is no error with -f
     return 0;
   });
+  InstallFactoryBench(folder);
   commands::InstallFake(kPlayer, Player);
   commands::InstallFake("mfgdata ", MfgData);
   commands::InstallFake("arecord ", Arecord);
   commands::InstallFake("aplay ", Aplay);
 }
+
+int ToolCode(const std::string& name) { return Get(name).code; }
+std::string ToolLine(const std::string& name) { return Get(name).line; }
 
 void SetTool(const std::string& name, int exitCode, const std::string& line) {
   std::lock_guard<std::mutex> g(State().lock);

@@ -1,7 +1,8 @@
 // Host only: fakes for the device's own shell commands, one per command family, answering
 // from the device root: "sync", "poweroff", "pxd-ctrl ...", "fbctrl ...",
-// "echo N > <file>", "mkdir -p <folder>", "/usr/bin/mfgmode.sh N", and the board profile's
-// queries (" dmesg | grep BMA222" in /var/log/dmesg, "cat /proc/cmdline | grep -c mmcblk", the
+// "echo TEXT > <file>", "mkdir -p <folder>", "/usr/bin/mfgmode.sh N", and the board profile's
+// queries (" dmesg | grep BMA222" in /var/log/dmesg, "cat /proc/cmdline | grep -c mmcblk" and
+// "grep root=/dev/mmcblk /proc/cmdline > /dev/null", the NOR region's start in /proc/iomem, the
 // mfgmode.sh "ls -al" pipeline on its x bit) and the factory program's "ValidateBase.sh"
 // (writes "/tmp/ValidateNANDResult"). Installed on the command runner
 // (pxos/host/CommandControl.h); any other command stays unanswered and fails the test.
