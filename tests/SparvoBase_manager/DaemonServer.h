@@ -1,4 +1,4 @@
-// The device daemon's control socket for manager tests: a real local-socket server that keeps
+// The device daemon's control socket for framework tests: a real local-socket server that keeps
 // every request and answers the volume and brightness queries with its own levels.
 #pragma once
 #include <sys/socket.h>
