@@ -26,6 +26,7 @@ struct DeviceState {
   int volume = -1;
   int backlight = -1;
   int mfgMode = -1;
+  std::string bootstrapVersion;
   std::map<std::string, int> blank;
   std::map<std::string, std::pair<int, int>> failures;  // family -> (times left, exit code)
   std::function<void()> powerOffHook;
@@ -141,6 +142,16 @@ void InstallBoardQueries() {
   });
 }
 
+// "get-bootstrap-version2 < /dev/<partition> > /abs/file": the boot loader's version into
+// the file of the device root, as the shell's redirection makes it.
+int BootstrapVersion(const std::string& version, const std::vector<std::string>& w) {
+  if (w.size() < 5 || w[1] != "<" || w[w.size() - 2] != ">" || w.back().empty() || w.back()[0] != '/') return kUsage;
+  FILE* f = pxos::Fopen(w.back().c_str(), "w");
+  if (f == nullptr) return 1;
+  const bool ok = fwrite(version.data(), 1, version.size(), f) == version.size();
+  return (fclose(f) == 0 && ok) ? 0 : 1;
+}
+
 // "mkdir -p /abs/path": every missing folder on the way, in the device root.
 int MakeFolders(const std::vector<std::string>& w) {
   if (w.size() != 3 || w[1] != "-p" || w[2].empty() || w[2][0] != '/') return kUsage;
@@ -165,6 +176,7 @@ void InstallDeviceCommands() {
     s.off = false;
     s.syncs = 0;
     s.volume = s.backlight = s.mfgMode = -1;
+    s.bootstrapVersion = "1.0.0\n";
     s.blank.clear();
     s.failures.clear();
   }
@@ -212,13 +224,18 @@ void InstallDeviceCommands() {
     s.mfgMode = atoi(w[1].c_str());
     return 0;
   });
+  Family("get-bootstrap-version2 ", [](DeviceState& s, const std::vector<std::string>& w) {
+    return BootstrapVersion(s.bootstrapVersion, w);
+  });
   InstallBoardQueries();
 }
 
 void FailCommand(const std::string& prefix, int times, int code) {
   std::lock_guard<std::mutex> g(State().lock);
   std::string family = prefix;
-  if (family == "pxd-ctrl" || family == "fbctrl" || family == "echo") family += ' ';
+  if (family == "pxd-ctrl" || family == "fbctrl" || family == "echo" || family == "get-bootstrap-version2") {
+    family += ' ';
+  }
   State().failures[family] = {times, code};
 }
 
@@ -251,6 +268,11 @@ int FramebufferBlank(const std::string& device) {
   std::lock_guard<std::mutex> g(State().lock);
   auto it = State().blank.find(device);
   return it == State().blank.end() ? -1 : it->second;
+}
+
+void SetBootstrapVersion(const std::string& text) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().bootstrapVersion = text;
 }
 
 int MfgModeSet() {

@@ -91,3 +91,19 @@ TEST(DeviceCommands, BoardProfileQueries) {
   EXPECT_EQ(0, System("/PX/Base/Tollgate/ValidateBase.sh"));
   EXPECT_EQ("PASS: NOR, Mfg and NAND valid\n", pxtest::ReadFile("/tmp/ValidateNANDResult"));
 }
+
+TEST(DeviceCommands, BootLoaderVersionQueryWritesItsFile) {
+  device::InstallDeviceCommands();
+  const char query[] = "get-bootstrap-version2 < /dev/`fgrep NOR_Boot /proc/mtd | cut -d : -f 1` > /tmp/eb";
+  pxtest::RemoveAll("/tmp/eb");
+  EXPECT_EQ(0, System(query));
+  EXPECT_EQ("1.0.0\n", pxtest::ReadFile("/tmp/eb"));
+  device::SetBootstrapVersion("2.1\n");
+  EXPECT_EQ(0, System(query));
+  EXPECT_EQ("2.1\n", pxtest::ReadFile("/tmp/eb"));
+  device::FailCommand("get-bootstrap-version2", 1, 127);
+  pxtest::RemoveAll("/tmp/eb");
+  EXPECT_EQ(ExitStatus(127), System(query));
+  EXPECT_FALSE(pxtest::Exists("/tmp/eb"));
+  EXPECT_EQ(ExitStatus(2), System("get-bootstrap-version2 /dev/mtd0"));
+}
