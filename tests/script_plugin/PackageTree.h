@@ -20,7 +20,7 @@ struct Package {
   std::string folder;              // the package folder's name under the scanned folder
   std::string id;                  // PackageID
   std::string name;                // Name
-  std::string version = "1.0.0";   // Version, written quoted
+  std::string version = "1.0.0";   // Version, written quoted unless it holds a quote itself
   std::string type = "Application";
   std::string device;              // Device ("" writes none)
   std::string deviceAccess = "1";  // DeviceAccess ("" writes none)
@@ -34,7 +34,9 @@ struct Package {
 };
 
 inline std::string MetaText(const Package& p) {
-  std::string text = "Type=\"" + p.type + "\"\nPackageID=\"" + p.id + "\"\nVersion=\"" + p.version + "\"\n";
+  const bool raw = p.version.find('"') != std::string::npos;
+  std::string text = "Type=\"" + p.type + "\"\nPackageID=\"" + p.id + "\"\n";
+  text += raw ? "Version=" + p.version + "\n" : "Version=\"" + p.version + "\"\n";
   if (!p.name.empty()) text += "Name=\"" + p.name + "\"\n";
   if (!p.device.empty()) text += "Device=\"" + p.device + "\"\n";
   if (!p.deviceAccess.empty()) text += "DeviceAccess=" + p.deviceAccess + "\n";
