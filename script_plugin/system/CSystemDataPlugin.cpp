@@ -58,10 +58,14 @@ void CSystemData__resolve(FnInfo* fn) {
     int number;  // -1: the text below
     const char* text;
   } kConstants[] = {
-      {"kStorageLocal", kStorageLocal, nullptr},  {"kStorageShared", kStorageShared, nullptr},
-      {"kStorageUpload", kStorageUpload, nullptr}, {"kPhotosFolder", -1, "Photos"},
-      {"kVideosFolder", -1, "Videos"},            {"kMusicFolder", -1, "Music"},
-      {"kArtFolder", -1, "Art"},                  {"kPetsFolder", -1, "Pets"},
+      {"kStorageLocal", kStorageLocal, nullptr},
+      {"kStorageShared", kStorageShared, nullptr},
+      {"kStorageUpload", kStorageUpload, nullptr},
+      {"kPhotosFolder", -1, "Photos"},
+      {"kVideosFolder", -1, "Videos"},
+      {"kMusicFolder", -1, "Music"},
+      {"kArtFolder", -1, "Art"},
+      {"kPetsFolder", -1, "Pets"},
   };
   for (const auto& constant : kConstants) {
     if (name != constant.name) continue;
@@ -125,7 +129,9 @@ void GetCurrentTitlePath(FnInfo* fn) {
   StorePath(fn, "SystemPlugin::GetCurrentTitlePath(): %s\n", Data()->GetCurrentTitlePath());
 }
 
-void GetCurrentGameID(FnInfo* fn) { StorePath(fn, "SystemPlugin::GetCurrentGameID(): %s\n", Data()->GetCurrentGameID()); }
+void GetCurrentGameID(FnInfo* fn) {
+  StorePath(fn, "SystemPlugin::GetCurrentGameID(): %s\n", Data()->GetCurrentGameID());
+}
 
 void SetKobiLegacyFlag(FnInfo* fn) {
   int flag = 0;

@@ -154,8 +154,7 @@ unsigned char CollectGameInfo(Glib::ustring const& folder, void* context) {
   info.mTitle = meta.GetPackageName();
 
   OZM::CJSonFile gameInfo(folder + "/GameInfo.json", 0);
-  const bool loaded = utils->FileExists(folder + "/GameInfo.json") && gameInfo.Load() == 0 &&
-                      gameInfo.mRoot.isObject();
+  const bool loaded = utils->FileExists(folder + "/GameInfo.json") && gameInfo.Load() == 0 && gameInfo.mRoot.isObject();
   const OZM::Value* root = loaded ? &gameInfo.mRoot : nullptr;
   if (root != nullptr) {
     TextMember(*root, "Title", info.mTitle);
@@ -191,8 +190,10 @@ unsigned char CollectGameInfo(Glib::ustring const& folder, void* context) {
   if (scan.order != nullptr && scan.order->mRoot.isObject() && scan.order->mRoot.isMember(info.mPackageId)) {
     const OZM::Value& order = scan.order->mRoot;
     const OZM::Value& number = order[info.mPackageId];
-    if (number.isUInt()) info.mSortNumber = static_cast<int32_t>(number.asUInt());
-    else if (number.isInt()) info.mSortNumber = number.asInt();
+    if (number.isUInt())
+      info.mSortNumber = static_cast<int32_t>(number.asUInt());
+    else if (number.isInt())
+      info.mSortNumber = number.asInt();
   }
   scan.list.push_back(info);
   return 1;

@@ -69,6 +69,6 @@ struct GameInfoScan {
 unsigned char CollectGameInfo(Glib::ustring const& folder, void* scan);
 
 // The catalogue's plug-in-wide state.
-extern Glib::ustring gSortingPopUpSelection;  // the last filter; read by the predicates
+extern Glib::ustring gSortingPopUpSelection;     // the last filter; read by the predicates
 extern unsigned char gGetGameInfoEnforceAccess;  // 1: device and profile access rules apply
-extern unsigned char showAccessoryTeaser;  // 1 until an accessory app has been seen
+extern unsigned char showAccessoryTeaser;        // 1 until an accessory app has been seen

@@ -3,14 +3,31 @@
 
 namespace {
 enum Property {
-  kAdjustIcon, kPackageId, kSortNumber, kSubtitleY, kIconLabel, kDevice, kSubtitleSize, kTitleSize,
-  kIsAccessoryApp, kCartDependency, kCategory, kIsNew, kIsKobiGame, kAudioPath, kLargeIconPath,
-  kSubtitle, kIconPath, kTitle, kAppPath, kIsApp
+  kAdjustIcon,
+  kPackageId,
+  kSortNumber,
+  kSubtitleY,
+  kIconLabel,
+  kDevice,
+  kSubtitleSize,
+  kTitleSize,
+  kIsAccessoryApp,
+  kCartDependency,
+  kCategory,
+  kIsNew,
+  kIsKobiGame,
+  kAudioPath,
+  kLargeIconPath,
+  kSubtitle,
+  kIconPath,
+  kTitle,
+  kAppPath,
+  kIsApp
 };
 const char* const kNames[GameInfoWorkspace::kPropertyCount] = {
-    "_adjustIcon", "_packageId", "_sortNumber", "_subtitleY", "_iconLabel", "_device", "_subtitleSize",
-    "_titleSize", "_isAccessoryApp", "_cartDependency", "_category", "_isNew", "_isKobiGame", "_audioPath",
-    "_largeIconPath", "_subtitle", "_iconPath", "_title", "_appPath", "_isApp"};
+    "_adjustIcon",    "_packageId",      "_sortNumber",     "_subtitleY", "_iconLabel", "_device",     "_subtitleSize",
+    "_titleSize",     "_isAccessoryApp", "_cartDependency", "_category",  "_isNew",     "_isKobiGame", "_audioPath",
+    "_largeIconPath", "_subtitle",       "_iconPath",       "_title",     "_appPath",   "_isApp"};
 }  // namespace
 
 void GameInfo::createASObject(ExtensionInterface* ext) {

@@ -28,8 +28,10 @@ std::unique_ptr<OZM::CJSonFile> LoadOrderDocument(tPlayerID player) {
   CSystemData* system = CSystemData::Instance();
   const int platform = utils->GetPlatformType();
   const char* assets = nullptr;
-  if (platform == kTuva) assets = "TuvaAssets_";
-  else if (platform == kBremona || platform == kVestrima) assets = "SlatAssets_";
+  if (platform == kTuva)
+    assets = "TuvaAssets_";
+  else if (platform == kBremona || platform == kVestrima)
+    assets = "SlatAssets_";
   if (assets == nullptr) return nullptr;
   const bool traced = platform != kTuva;
   if (traced) debugMPI_.DebugOut(kPluginError, "SystemPlugin::getProgramFileApps - Vestrima - getting ready to sort\n");
@@ -39,7 +41,8 @@ std::unique_ptr<OZM::CJSonFile> LoadOrderDocument(tPlayerID player) {
     path = system->GetBasePath() + assets + system->GetLocaleCode().substr(0, 2) + "/Data/ProgramFileAppOrder.json";
   }
   if (traced) {
-    debugMPI_.DebugOut(kPluginError, "SystemPlugin::getProgramFileApps - Vestrima - sort file exists %s\n", path.c_str());
+    debugMPI_.DebugOut(kPluginError, "SystemPlugin::getProgramFileApps - Vestrima - sort file exists %s\n",
+                       path.c_str());
   }
   if (!utils->FileExists(path)) return nullptr;
   std::unique_ptr<OZM::CJSonFile> order(new OZM::CJSonFile(path, 0));

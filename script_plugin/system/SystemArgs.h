@@ -17,7 +17,9 @@ inline bool BoolArg(FnInfo* fn, int index, int& value) {
   return true;
 }
 
-inline void SetBadArgument(FnInfo* fn) { fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument); }
+inline void SetBadArgument(FnInfo* fn) {
+  fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument);
+}
 inline void SetBool(FnInfo* fn, bool truth) { fn->mExtension->SetBool(fn->mExtension, fn->mResult, truth ? 1 : 0); }
 inline void SetInt(FnInfo* fn, int number) { fn->mExtension->SetInt(fn->mExtension, fn->mResult, number); }
 inline void SetString(FnInfo* fn, const char* text) { fn->mExtension->SetString(fn->mExtension, fn->mResult, text); }

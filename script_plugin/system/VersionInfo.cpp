@@ -45,17 +45,16 @@ void getVersionInfo(FnInfo* fn) {
   // The query runs once per boot: its answer stays in the file.
   std::string bootstrap;
   FILE* cached = pxos::Fopen(kBootstrapFile, "r");
-  if (cached != nullptr) fclose(cached);
-  else pxos::System(kBootstrapQuery);
+  if (cached != nullptr)
+    fclose(cached);
+  else
+    pxos::System(kBootstrapQuery);
   if (!ReadWithoutNewlines(kBootstrapFile, bootstrap)) bootstrap = "NoBootstrapFound";
 
   const std::string lines[] = {
-      "Flash: " + MetaVersion("Flash"),
-      "Tessel: " + MetaVersion("Tessel"),
-      "Base-bin: " + MetaVersion("bin"),
-      firmware,
-      "Bootstrap: " + bootstrap,
-      "Serial: " + BaseUtils::Instance()->GetSerialNumber().raw(),
+      "Flash: " + MetaVersion("Flash"),  "Tessel: " + MetaVersion("Tessel"),
+      "Base-bin: " + MetaVersion("bin"), firmware,
+      "Bootstrap: " + bootstrap,         "Serial: " + BaseUtils::Instance()->GetSerialNumber().raw(),
   };
   OZM::Value array(OZM::arrayValue);
   for (const std::string& line : lines) array.append(OZM::Value(line.c_str()));

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "PackageTree.h"
-#include "PluginFixture.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
+#include "PluginFixture.h"
 #include "SystemData.h"
 
 // One app object: property name -> the host's description of the value, and the names in

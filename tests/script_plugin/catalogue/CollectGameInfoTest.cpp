@@ -59,11 +59,12 @@ TEST_F(Catalogue, APackageWithoutGameInfoTakesTheDefaults) {
   const std::vector<AppObject> apps = Apps();
   ASSERT_EQ(1u, apps.size());
   const AppObject& app = apps[0];
-  EXPECT_EQ((std::vector<std::string>{"_adjustIcon", "_packageId", "_sortNumber", "_subtitleY", "_iconLabel", "_device",
-                                      "_subtitleSize", "_titleSize", "_isAccessoryApp", "_cartDependency", "_category",
-                                      "_isNew", "_isKobiGame", "_audioPath", "_largeIconPath", "_subtitle", "_iconPath",
-                                      "_title", "_appPath", "_isApp"}),
-            app.names);
+  EXPECT_EQ(
+      (std::vector<std::string>{"_adjustIcon", "_packageId",    "_sortNumber", "_subtitleY",      "_iconLabel",
+                                "_device",     "_subtitleSize", "_titleSize",  "_isAccessoryApp", "_cartDependency",
+                                "_category",   "_isNew",        "_isKobiGame", "_audioPath",      "_largeIconPath",
+                                "_subtitle",   "_iconPath",     "_title",      "_appPath",        "_isApp"}),
+      app.names);
   const std::map<std::string, std::string> expected = {
       {"_adjustIcon", "false"},
       {"_packageId", "\"ID-Plain\""},
@@ -147,7 +148,8 @@ TEST_F(Catalogue, LegacyTitlesTakeTheirTitleFromTheLegacyList) {
     const char* subtitle;
   } cases[] = {
       {"Quest", "ID-Quest", "Kobi", "3LD=\"QVA\"\n", "\"\\nStarfall Quest\"", "\"and the Hidden Valley\""},
-      {"Listed", "ID-Listed", "", "CompatibilityMode=\"Kobi\"\n3LD=\"ABC\"\nCategory=\"Music\"\n", "\"Alphabet Trip\"", "\"\""},
+      {"Listed", "ID-Listed", "", "CompatibilityMode=\"Kobi\"\n3LD=\"ABC\"\nCategory=\"Music\"\n", "\"Alphabet Trip\"",
+       "\"\""},
       {"Zoo", "KOBI-0x000F0005-000000", "Kobi", "", "\"Zoo Park\"", "\"\""},
       {"Unlisted", "ID-Unlisted", "Kobi", "3LD=\"XYZ\"\n", "\"From GameInfo\"", "\"\""},
   };

@@ -43,10 +43,9 @@ TEST_F(Catalogue, RecentTitlesAreNotNewAndStaleMembersAreDropped) {
   EXPECT_EQ("false", (*Find(apps, "ID-Played"))["_isNew"]);
   EXPECT_EQ("true", (*Find(apps, "ID-Updated"))["_isNew"]);
   EXPECT_EQ("true", (*Find(apps, "ID-Fresh"))["_isNew"]);
-  EXPECT_EQ("ID-Played=1.2 ID-Updated=1.0\n",
-            RunPython("import json,sys\nd=json.load(open(sys.argv[1]))\n"
-                      "print(' '.join(k+'='+d[k]['Version'] for k in sorted(d)))",
-                      pxtest::Host(recent)));
+  EXPECT_EQ("ID-Played=1.2 ID-Updated=1.0\n", RunPython("import json,sys\nd=json.load(open(sys.argv[1]))\n"
+                                                        "print(' '.join(k+'='+d[k]['Version'] for k in sorted(d)))",
+                                                        pxtest::Host(recent)));
 
   // Nothing stale: the file is left as it is.
   pxtest::WriteFile(recent, R"({"ID-Played": {"Version": "1.2"}})");
@@ -105,6 +104,21 @@ TEST_F(Catalogue, TitleOrderWithTheFeaturedTitleFirst) {
   EXPECT_EQ(quoted, Column(Apps(), "_title"));
 }
 
+// Two folders of the featured title, both new, among enough others that the sort partitions:
+// both come first, by title, and the sort stays within the list.
+TEST_F(Catalogue, TwoNewFeaturedTitlesComeFirstByTitle) {
+  Plovix::Tessel::Host::SetPlatformName("Tamsel");
+  std::vector<std::string> expected = {"\"Featured A\"", "\"Featured B\""};
+  for (int i = 0; i < 30; ++i) {
+    const std::string title = "Title " + std::string(i < 10 ? "0" : "") + std::to_string(i);
+    pkgtree::WriteProgram(App("T" + std::to_string(i), "ID-T" + std::to_string(i), title));
+    expected.push_back(Quoted(title));
+  }
+  pkgtree::WriteProgram(App("FeaturedB", "HOV2-0x00180016-000000", "Featured B"));
+  pkgtree::WriteProgram(App("FeaturedA", "HOV2-0x00180016-000000", "Featured A"));
+  EXPECT_EQ(expected, Column(Apps(), "_title"));
+}
+
 // Platform type 4: sort numbers (the player's order document first, else the language's), then titles.
 TEST_F(Catalogue, SortNumberThenTitleWithTheOrderDocument) {
   Plovix::Tessel::Host::SetPlatformName("TUVA");
@@ -112,7 +126,8 @@ TEST_F(Catalogue, SortNumberThenTitleWithTheOrderDocument) {
     const char* id;
     const char* title;
     int sortNumber;  // in GameInfo.json; 0 writes none
-  } items[] = {{"ID-A", "Delta", 5}, {"ID-B", "Alpha", 5}, {"ID-C", "Charlie", 1}, {"ID-D", "Bravo", 0}, {"ID-E", "Echo", 0}};
+  } items[] = {
+      {"ID-A", "Delta", 5}, {"ID-B", "Alpha", 5}, {"ID-C", "Charlie", 1}, {"ID-D", "Bravo", 0}, {"ID-E", "Echo", 0}};
   for (const Item& item : items) {
     Package p = App(item.id, item.id, item.title);
     if (item.sortNumber != 0) p.gameInfo = "{\"SortNumber\": " + std::to_string(item.sortNumber) + "}";

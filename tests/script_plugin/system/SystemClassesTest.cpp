@@ -26,7 +26,9 @@ class SystemClasses : public PluginTest {
     EXPECT_EQ(before, CountsOf(host)) << cls << "." << method;
     return text;
   }
-  std::string Sys(const std::string& method, const std::vector<void*>& args = {}) { return Do("PX.CSystem", method, args); }
+  std::string Sys(const std::string& method, const std::vector<void*>& args = {}) {
+    return Do("PX.CSystem", method, args);
+  }
   std::string Data(const std::string& method, const std::vector<void*>& args = {}) {
     return Do("PX.CSystemData", method, args);
   }
@@ -55,8 +57,8 @@ TEST_F(SystemClasses, SettingsRoundTripThroughTheSettingsFile) {
   EXPECT_TRUE(Traced(5, "SystemPlugin::getCurrentPlayerID(): 3\n"));
   for (int refused : {-2, 4}) {
     Sys("SetCurrentPlayerID", {host.Int(refused)});
-    EXPECT_TRUE(Traced(3, "SystemPlugin::setCurrentPlayerID( " + std::to_string(refused) +
-                              " ) - Value out of range, ignored\n"));
+    EXPECT_TRUE(Traced(
+        3, "SystemPlugin::setCurrentPlayerID( " + std::to_string(refused) + " ) - Value out of range, ignored\n"));
   }
   Sys("SetCurrentPlayerID");
   EXPECT_TRUE(Traced(3, "SystemPlugin::setCurrentPlayerID( -1 ) - Value out of range, ignored\n"));
@@ -172,15 +174,24 @@ TEST_F(SystemClasses, ConstantsResolveByExactName) {
     const char* name;  // null: no argument
     const char* result;
   } cases[] = {
-      {"PX.CSystemData", "kStorageLocal", "0"},     {"PX.CSystemData", "kStorageShared", "1"},
-      {"PX.CSystemData", "kStorageUpload", "2"},    {"PX.CSystemData", "kPhotosFolder", "\"Photos\""},
-      {"PX.CSystemData", "kVideosFolder", "\"Videos\""}, {"PX.CSystemData", "kMusicFolder", "\"Music\""},
-      {"PX.CSystemData", "kArtFolder", "\"Art\""},  {"PX.CSystemData", "kPetsFolder", "\"Pets\""},
-      {"PX.CSystemData", "kartfolder", "<bad-argument>"}, {"PX.CSystemData", "KARTFOLDER", "<bad-argument>"},
-      {"PX.CSystemData", "kRTC_SetByUser", "<bad-argument>"}, {"PX.CSystemData", nullptr, "<bad-argument>"},
-      {"PX.RTC", "kRTC_SetByDevice", "0"},          {"PX.RTC", "kRTC_SetByUser", "1"},
-      {"PX.RTC", "kRTC_SetByUPC", "2"},             {"PX.RTC", "krtc_setbyuser", "<bad-argument>"},
-      {"PX.RTC", "kArtFolder", "<bad-argument>"},   {"PX.RTC", nullptr, "<bad-argument>"},
+      {"PX.CSystemData", "kStorageLocal", "0"},
+      {"PX.CSystemData", "kStorageShared", "1"},
+      {"PX.CSystemData", "kStorageUpload", "2"},
+      {"PX.CSystemData", "kPhotosFolder", "\"Photos\""},
+      {"PX.CSystemData", "kVideosFolder", "\"Videos\""},
+      {"PX.CSystemData", "kMusicFolder", "\"Music\""},
+      {"PX.CSystemData", "kArtFolder", "\"Art\""},
+      {"PX.CSystemData", "kPetsFolder", "\"Pets\""},
+      {"PX.CSystemData", "kartfolder", "<bad-argument>"},
+      {"PX.CSystemData", "KARTFOLDER", "<bad-argument>"},
+      {"PX.CSystemData", "kRTC_SetByUser", "<bad-argument>"},
+      {"PX.CSystemData", nullptr, "<bad-argument>"},
+      {"PX.RTC", "kRTC_SetByDevice", "0"},
+      {"PX.RTC", "kRTC_SetByUser", "1"},
+      {"PX.RTC", "kRTC_SetByUPC", "2"},
+      {"PX.RTC", "krtc_setbyuser", "<bad-argument>"},
+      {"PX.RTC", "kArtFolder", "<bad-argument>"},
+      {"PX.RTC", nullptr, "<bad-argument>"},
   };
   for (const Case& c : cases) {
     std::vector<void*> args;
@@ -257,12 +268,12 @@ TEST_F(SystemClasses, LanguagePacksAsObjects) {
             R"("_languageSettingAudio":[],"_languageSettingText":"Langue","_saveText":"Garder"}])",
             Sys("GetLanguages"));
   EXPECT_TRUE(Traced(3, "SystemPlugin:  PX.CSystem.getLanguages(): 1\n"));
-  pxtest::WriteFile("/PX/Base/Lang_de/Data/SelectLanguage.json",
-                    R"({"Flags": [{"LocaleCode": "de-de", "Art": "de.png", "Audio": "de.ogg"}, {"LocaleCode": "de-at"}]})");
+  pxtest::WriteFile(
+      "/PX/Base/Lang_de/Data/SelectLanguage.json",
+      R"({"Flags": [{"LocaleCode": "de-de", "Art": "de.png", "Audio": "de.ogg"}, {"LocaleCode": "de-at"}]})");
   const std::string packs = Sys("GetLanguages");
-  EXPECT_NE(std::string::npos,
-            packs.find(R"("_flags":[{"_art":"de.png","_audio":"de.ogg","_localeCode":"de-de"},)"
-                       R"({"_art":"","_audio":"","_localeCode":"de-at"}])"))
+  EXPECT_NE(std::string::npos, packs.find(R"("_flags":[{"_art":"de.png","_audio":"de.ogg","_localeCode":"de-de"},)"
+                                          R"({"_art":"","_audio":"","_localeCode":"de-at"}])"))
       << packs;
 }
 
