@@ -62,11 +62,12 @@ void GameInfo::createASObject(ExtensionInterface* ext) {
   w.audioCall.mArgs = w.audio.empty() ? nullptr : w.audio.data();
   w.audioCall.mArgCount = static_cast<int32_t>(w.audio.size());
   ext->ConstructObject(ext, &w.audioCall, &w.audioArray);
-  ext->SetObject(ext, p[kAudioPath], w.audioArray);
+  if (w.audioArray != nullptr) ext->SetObject(ext, p[kAudioPath], w.audioArray);
 
   // A plain object: the property values are not constructor arguments.
   w.objectCall.mArgs = p;
   ext->ConstructObject(ext, &w.objectCall, &w.object);
+  if (w.object == nullptr) return;  // the player made no object: the app is left out
   for (int i = 0; i < GameInfoWorkspace::kPropertyCount; ++i) ext->SetProperty(ext, w.object, kNames[i], p[i]);
   ext->NewValue(ext, &w.value, 0);
   ext->SetObject(ext, w.value, w.object);

@@ -154,12 +154,12 @@ void getProgramFileApps(FnInfo* fn) {
   elements.reserve(list.size());
   for (GameInfo& info : list) {
     info.createASObject(ext);
-    elements.push_back(info.mWorkspace.value);
+    if (info.mWorkspace.value != nullptr) elements.push_back(info.mWorkspace.value);
   }
   CallRecord call = {"Array", elements.empty() ? nullptr : elements.data(), static_cast<int32_t>(elements.size()), 0};
   void* array = nullptr;
   ext->ConstructObject(ext, &call, &array);
-  ext->SetObject(ext, fn->mResult, array);
+  if (array != nullptr) ext->SetObject(ext, fn->mResult, array);
   for (GameInfo& info : list) info.ReleaseWorkspace(ext);
   if (array != nullptr) ext->ReleaseObject(ext, array);
   order.reset();
@@ -177,6 +177,6 @@ void getCartridgeApp(FnInfo* fn) {
   if (scan.list.empty()) return;
   GameInfo& first = scan.list.front();
   first.createASObject(ext);
-  ext->SetObject(ext, fn->mResult, first.mWorkspace.object);
+  if (first.mWorkspace.object != nullptr) ext->SetObject(ext, fn->mResult, first.mWorkspace.object);
   first.ReleaseWorkspace(ext);
 }
