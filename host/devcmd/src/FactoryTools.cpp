@@ -12,6 +12,7 @@
 #include "Plovix/Tessel/Host/CoreState.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
+#include "pxos/host/I2cDevices.h"
 
 namespace pxos {
 namespace factory {
@@ -127,11 +128,14 @@ int Arecord(const std::string& line) {
   return 0;
 }
 
-// "aplay file": fails when the file is missing, as the tool does.
+// "aplay [-t type] [-f format] [-c channels] [-D device] file": fails when the file is missing,
+// as the tool does.
 int Aplay(const std::string& line) {
   const std::vector<std::string> w = Words(line);
-  if (w.size() != 2) return commands::ExitStatus(1);
-  FILE* f = pxos::Fopen(w[1].c_str(), "r");
+  size_t i = 1;
+  while (i + 1 < w.size() && (w[i] == "-t" || w[i] == "-f" || w[i] == "-c" || w[i] == "-D")) i += 2;
+  if (i + 1 != w.size()) return commands::ExitStatus(1);
+  FILE* f = pxos::Fopen(w[i].c_str(), "r");
   if (f == nullptr) return commands::ExitStatus(1);
   fclose(f);
   return 0;
@@ -194,6 +198,7 @@ void InstallFactoryTools(const std::string& folder) {
   commands::InstallFake("mfgdata ", MfgData);
   commands::InstallFake("arecord ", Arecord);
   commands::InstallFake("aplay ", Aplay);
+  i2c::InstallI2cCtl();
 }
 
 int ToolCode(const std::string& name) { return Get(name).code; }

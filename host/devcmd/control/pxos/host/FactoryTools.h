@@ -10,7 +10,8 @@
 namespace pxos {
 namespace factory {
 
-// Installs every tool (and "rm -f <file>"), forgetting earlier settings; `programFolder` is where the program and
+// Installs every tool (and "rm -f <file>", "arecord", "aplay", and "i2c-ctl" of
+// pxos/host/I2cDevices.h), forgetting earlier settings; `programFolder` is where the program and
 // its scripts live (with its trailing '/').
 PXOS_API void InstallFactoryTools(const std::string& programFolder = "/PX/Base/Tollgate/");
 
