@@ -13,7 +13,9 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Plovix/Tessel/AccelerometerMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
+#include "Plovix/Tessel/Host/AccelerometerControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
@@ -105,6 +107,16 @@ uint64_t Schedule(const pxsession::Session& session) {
       case pxsession::Step::kPower:
         Host::Inject(CPowerMessage(static_cast<tPowerState>(step.keys)), Host::AtMSecs(at), before);
         break;
+      case pxsession::Step::kAccel: {
+        // The unit comes to rest: a sample as it settles, then polls read the new position
+        // (with a ripple of one count).
+        const Host::AccelerometerPosition p{step.counts[0], step.counts[1], step.counts[2], 1, 7};
+        Host::Inject(CAccelerometerMessage(tAccelerometerData{p.x, p.y, p.z, 0, 0}), Host::AtMSecs(at), [before, p] {
+          before();
+          Host::SetAccelerometerPosition(p);
+        });
+        break;
+      }
       case pxsession::Step::kWait:
         at += static_cast<uint64_t>(step.msecs);
         break;

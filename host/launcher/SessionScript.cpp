@@ -62,6 +62,15 @@ bool ParseSession(const std::string& text, Session& session, std::string& error)
       session.steps.push_back({Step::kHeadset, w[1] == "in" ? 1ul : 0ul, 0, shown});
     } else if (verb == "power" && w.size() == 2 && atoi(w[1].c_str()) >= 0 && atoi(w[1].c_str()) <= 7) {
       session.steps.push_back({Step::kPower, static_cast<unsigned long>(atoi(w[1].c_str())), 0, shown});
+    } else if (verb == "accel" && w.size() == 4) {
+      Step step{Step::kAccel, 0, 0, shown};
+      for (int a = 0; a < 3; ++a) {
+        char* end = nullptr;
+        const long v = strtol(w[1 + a].c_str(), &end, 10);
+        if (*end != '\0' || v < -4096 || v > 4096) return fail();
+        step.counts[a] = static_cast<int>(v);
+      }
+      session.steps.push_back(step);
     } else if (verb == "wait" && w.size() == 2 && atoi(w[1].c_str()) > 0) {
       session.steps.push_back({Step::kWait, 0, atoi(w[1].c_str()), shown});
     } else {

@@ -16,10 +16,11 @@ struct Board {
 };
 
 struct Step {
-  enum Kind { kDown, kUp, kHeadset, kPower, kWait } kind;
+  enum Kind { kDown, kUp, kHeadset, kPower, kWait, kAccel } kind;
   unsigned long keys;  // key masks for kDown/kUp; 1/0 for kHeadset; the state for kPower
   int msecs;           // kWait
   std::string text;    // the line, for the pictures' names
+  int counts[3] = {0, 0, 0};  // kAccel: what the accelerometer reads on X, Y, Z from then on
 };
 
 struct Session {

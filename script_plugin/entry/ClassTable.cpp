@@ -4,6 +4,9 @@
 #include "entry/ClassTable.h"
 
 #include "appmanager/AppManagerPlugin.h"
+#include "content/PX_CMicroDownloads.h"
+#include "content/PX_CThemes.h"
+#include "content/PX_CTrailers.h"
 #include "debuglog/FRLoggingPlugin.h"
 #include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
@@ -13,10 +16,12 @@
 #include "records/PX_CCyo.h"
 #include "records/PX_CMetaInfo.h"
 #include "records/PX_CMilestones.h"
+#include "records/PlayerProfilePlugin.h"
 #include "sensors/AccelerometerPlugin.h"
 #include "sensors/CartridgePlugin.h"
 #include "sensors/MicrophonePlugin.h"
 #include "sensors/PowerPlugin.h"
+#include "system/SystemPlugin.h"
 #include "touch/TouchscreenPlugin.h"
 
 namespace {
@@ -63,8 +68,8 @@ const MethodRow kCartridge[] = {
     {"StopCartridgeListener", kClass, stopCartridgeListener},
 };
 const MethodRow kCConsumable[] = {
-    {"Get", kClass, kPending},
-    {"Receive", kClass, kPending},
+    {"Get", kClass, PX_CConsumable::Get},
+    {"Receive", kClass, PX_CConsumable::Receive},
 };
 const MethodRow kCCyo[] = {
     {"__resolve", kClass, PX_CCyo::__resolve},
@@ -121,13 +126,13 @@ const MethodRow kLogCLogFile[] = {
     {"__resolve", kClass, PX_Logging_CLogFile::__resolve},
 };
 const MethodRow kCMicroDownloads[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CMicroDownloads::get},
 };
 const MethodRow kCTrailers[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CTrailers::get},
 };
 const MethodRow kCThemes[] = {
-    {"get", kClass, kPending},
+    {"get", kClass, PX_CThemes::get},
 };
 const MethodRow kCMetaInfo[] = {
     {"IsValid", kInstance, PX_CMetaInfo::IsValid},
@@ -178,30 +183,30 @@ const MethodRow kCMilestones[] = {
     {"ClearAll", kClass, PX_CMilestones::ClearAll},
 };
 const MethodRow kCPlayerProfile[] = {
-    {"__resolve", kClass, kPending},
-    {"GetName", kInstance, kPending},
-    {"SetName", kInstance, kPending},
-    {"GetGrade", kInstance, kPending},
-    {"SetGrade", kInstance, kPending},
-    {"GetGradeRange", kInstance, kPending},
-    {"SetGradeRange", kInstance, kPending},
-    {"GetTheme", kInstance, kPending},
-    {"SetTheme", kInstance, kPending},
-    {"GetProfilePicture", kInstance, kPending},
-    {"SetProfilePicture", kInstance, kPending},
-    {"Save", kInstance, kPending},
-    {"IsValid", kInstance, kPending},
-    {"NewProfile", kInstance, kPending},
-    {"GetId", kInstance, kPending},
-    {"RemoveProfile", kInstance, kPending},
-    {"GetBadges", kInstance, kPending},
-    {"AddBadge", kInstance, kPending},
-    {"GetPetOnUI", kInstance, kPending},
-    {"SetPetOnUI", kInstance, kPending},
-    {"GetDialogOption", kInstance, kPending},
-    {"SetDialogOption", kInstance, kPending},
-    {"GetNumLoginsSinceLastConnect", kInstance, kPending},
-    {"SetNumLoginsSinceLastConnect", kInstance, kPending},
+    {"__resolve", kClass, PlayerProfilePlugin::__resolve},
+    {"GetName", kInstance, PlayerProfilePlugin::GetName},
+    {"SetName", kInstance, PlayerProfilePlugin::SetName},
+    {"GetGrade", kInstance, PlayerProfilePlugin::GetGrade},
+    {"SetGrade", kInstance, PlayerProfilePlugin::SetGrade},
+    {"GetGradeRange", kInstance, PlayerProfilePlugin::GetGradeRange},
+    {"SetGradeRange", kInstance, PlayerProfilePlugin::SetGradeRange},
+    {"GetTheme", kInstance, PlayerProfilePlugin::GetTheme},
+    {"SetTheme", kInstance, PlayerProfilePlugin::SetTheme},
+    {"GetProfilePicture", kInstance, PlayerProfilePlugin::GetProfilePicture},
+    {"SetProfilePicture", kInstance, PlayerProfilePlugin::SetProfilePicture},
+    {"Save", kInstance, PlayerProfilePlugin::Save},
+    {"IsValid", kInstance, PlayerProfilePlugin::IsValid},
+    {"NewProfile", kInstance, PlayerProfilePlugin::NewProfile},
+    {"GetId", kInstance, PlayerProfilePlugin::GetId},
+    {"RemoveProfile", kInstance, PlayerProfilePlugin::RemoveProfile},
+    {"GetBadges", kInstance, PlayerProfilePlugin::GetBadges},
+    {"AddBadge", kInstance, PlayerProfilePlugin::AddBadge},
+    {"GetPetOnUI", kInstance, PlayerProfilePlugin::GetPetOnUI},
+    {"SetPetOnUI", kInstance, PlayerProfilePlugin::SetPetOnUI},
+    {"GetDialogOption", kInstance, PlayerProfilePlugin::GetDialogOption},
+    {"SetDialogOption", kInstance, PlayerProfilePlugin::SetDialogOption},
+    {"GetNumLoginsSinceLastConnect", kInstance, PlayerProfilePlugin::GetNumLoginsSinceLastConnect},
+    {"SetNumLoginsSinceLastConnect", kInstance, PlayerProfilePlugin::SetNumLoginsSinceLastConnect},
 };
 const MethodRow kPower[] = {
     {"GetPowerState", kClass, GetPowerState},
@@ -209,50 +214,50 @@ const MethodRow kPower[] = {
     {"RemovePowerListener", kClass, RemovePowerListener},
 };
 const MethodRow kCSystem[] = {
-    {"GetCurrentPlayerID", kClass, kPending},
-    {"SetCurrentPlayerID", kClass, kPending},
-    {"GetLocale", kClass, kPending},
-    {"SetLocale", kClass, kPending},
-    {"GetProgramFileApps", kClass, kPending},
-    {"GetCartridgeApp", kClass, kPending},
-    {"AreCheatsEnabled", kClass, kPending},
-    {"GetVersionInfo", kClass, kPending},
-    {"GetFRDebugLevel", kClass, kPending},
-    {"SetFRDebugLevel", kClass, kPending},
-    {"SetCheatsEnabled", kClass, kPending},
-    {"GetClockOnUI", kClass, kPending},
-    {"SetClockOnUI", kClass, kPending},
-    {"Save", kClass, kPending},
-    {"IsValid", kClass, kPending},
-    {"GetLanguages", kClass, kPending},
+    {"GetCurrentPlayerID", kClass, getCurrentPlayerID},
+    {"SetCurrentPlayerID", kClass, setCurrentPlayerID},
+    {"GetLocale", kClass, getLocale},
+    {"SetLocale", kClass, setLocale},
+    {"GetProgramFileApps", kClass, getProgramFileApps},
+    {"GetCartridgeApp", kClass, getCartridgeApp},
+    {"AreCheatsEnabled", kClass, areCheatsEnabled},
+    {"GetVersionInfo", kClass, getVersionInfo},
+    {"GetFRDebugLevel", kClass, getFRDebugLevel},
+    {"SetFRDebugLevel", kClass, setFRDebugLevel},
+    {"SetCheatsEnabled", kClass, setCheatsEnabled},
+    {"GetClockOnUI", kClass, getClockOnUI},
+    {"SetClockOnUI", kClass, setClockOnUI},
+    {"Save", kClass, save},
+    {"IsValid", kClass, isValid},
+    {"GetLanguages", kClass, getLanguages},
 };
 const MethodRow kCSystemData[] = {
-    {"__resolve", kClass, kPending},
-    {"GetBasePath", kClass, kPending},
-    {"GetLocalDataPath", kClass, kPending},
-    {"GetUploadDataPath", kClass, kPending},
-    {"GetDataProfileGamePath", kClass, kPending},
-    {"GetCurrentTitlePath", kClass, kPending},
-    {"GetCurrentGameID", kClass, kPending},
-    {"SetKobiLegacyFlag", kClass, kPending},
-    {"GetKobiLegacyFlag", kClass, kPending},
-    {"GetTouchscreenSampleRate", kClass, kPending},
-    {"SetTouchscreenSampleRate", kClass, kPending},
-    {"ResetTouchscreenSampleRate", kClass, kPending},
-    {"GetBaseTutorialPath", kClass, kPending},
-    {"GetPetResourcesPath", kClass, kPending},
-    {"GetLocaleCode", kClass, kPending},
-    {"FindArt", kClass, kPending},
-    {"FindAudio", kClass, kPending},
-    {"IsPXPlatform", kClass, kPending},
-    {"FindWidget", kClass, kPending},
+    {"__resolve", kClass, CSystemData__resolve},
+    {"GetBasePath", kClass, GetBasePath},
+    {"GetLocalDataPath", kClass, GetLocalDataPath},
+    {"GetUploadDataPath", kClass, GetUploadDataPath},
+    {"GetDataProfileGamePath", kClass, GetDataProfileGamePath},
+    {"GetCurrentTitlePath", kClass, GetCurrentTitlePath},
+    {"GetCurrentGameID", kClass, GetCurrentGameID},
+    {"SetKobiLegacyFlag", kClass, SetKobiLegacyFlag},
+    {"GetKobiLegacyFlag", kClass, GetKobiLegacyFlag},
+    {"GetTouchscreenSampleRate", kClass, GetTouchscreenSampleRate},
+    {"SetTouchscreenSampleRate", kClass, SetTouchscreenSampleRate},
+    {"ResetTouchscreenSampleRate", kClass, ResetTouchscreenSampleRate},
+    {"GetBaseTutorialPath", kClass, GetBaseTutorialPath},
+    {"GetPetResourcesPath", kClass, GetPetResourcesPath},
+    {"GetLocaleCode", kClass, GetLocaleCode},
+    {"FindArt", kClass, FindArt},
+    {"FindAudio", kClass, FindAudio},
+    {"IsPXPlatform", kClass, IsPXPlatform},
+    {"FindWidget", kClass, FindWidget},
 };
 const MethodRow kRTC[] = {
-    {"__resolve", kClass, kPending},
-    {"GetSeconds", kClass, kPending},
-    {"SetRTC", kClass, kPending},
-    {"GetRTCAccuracy", kClass, kPending},
-    {"SetRTCAccuracy", kClass, kPending},
+    {"__resolve", kClass, RTC__resolve},
+    {"GetSeconds", kClass, GetSeconds},
+    {"SetRTC", kClass, SetRTC},
+    {"GetRTCAccuracy", kClass, GetRTCAccuracy},
+    {"SetRTCAccuracy", kClass, SetRTCAccuracy},
 };
 const MethodRow kTouchscreen[] = {
     {"calibrate", kClass, TouchscreenPlugin::calibrate},
@@ -312,7 +317,8 @@ const ClassRow kRows[] = {
     {"PX.CMetaInfo", METHODS(kCMetaInfo), PX_CMetaInfo::Constructor, PX_CMetaInfo::Destructor, 0},
     {"PX.Microphone", METHODS(kMicrophone), PX_Microphone::Constructor, PX_Microphone::Destructor, 0},
     {"PX.CMilestones", METHODS(kCMilestones), nullptr, nullptr, 0},
-    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), kPending, kPending, 0},
+    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), PlayerProfilePlugin::Constructor,
+     PlayerProfilePlugin::Destructor, 0},
     {"PX.Power", METHODS(kPower), nullptr, nullptr, 0},
     {"PX.CSystem", METHODS(kCSystem), nullptr, nullptr, 0},
     {"PX.CSystemData", METHODS(kCSystemData), nullptr, nullptr, 0},

@@ -8,6 +8,7 @@
 #include "entry/ClassTable.h"
 #include "entry/PluginEntry.h"
 #include "entry/PluginDebug.h"
+#include "system/SystemPlugin.h"
 
 namespace {
 const char kPluginName[] = "PlovixPlugin";
@@ -49,6 +50,7 @@ PluginInfo* InitPlugin(MM_Object*, ExtensionInterface*) {
   debugMPI_.DebugOut(kPluginTrace, "calling InitPlugin from PlovixPlugin\n");
   FlashKobi::RegisterNotifyOnExit(notifyOnExit, nullptr);
   FlashKobi::RegisterNotifyOnResume(notifyOnResume, nullptr);
+  sys();  // the device settings, read once the plug-in is loaded
 
   PluginInfo* record = new PluginInfo();
   record->mName = kPluginName;

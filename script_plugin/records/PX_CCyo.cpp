@@ -94,7 +94,8 @@ void PX_CCyo::SetStatus(FnInfo* fn) {
 void PX_CCyo::GetStatus(FnInfo* fn) {
   if (fn->mArgCount < 1) return StoreBadArgument(fn);
   OZM::CCyo* cyo = ActivityOf(fn);
-  const int status = cyo != nullptr ? static_cast<int>(cyo->GetStatus(IndexArg(fn))) : OZM::kCyoStatusInvalid;
+  const int status =
+      cyo != nullptr ? static_cast<int>(cyo->GetStatus(IndexArg(fn))) : static_cast<int>(OZM::kCyoStatusInvalid);
   records::StoreInt(fn, status);
   debugMPI_.DebugOut(kPluginTrace, "PX_CCyo::GetStatus(): %d\n", status);
 }
@@ -110,7 +111,8 @@ void PX_CCyo::GetAudio(FnInfo* fn) {
 void PX_CCyo::GetCompletionParameters(FnInfo* fn) {
   OZM::CCyo* cyo = ActivityOf(fn);
   if (cyo == nullptr) {
-    debugMPI_.DebugOut(kPluginError, "PX_CCyo::GetCompletionParameters(): ERROR! Could not retrieve the instance data\n");
+    debugMPI_.DebugOut(kPluginError,
+                       "PX_CCyo::GetCompletionParameters(): ERROR! Could not retrieve the instance data\n");
     return StoreBadArgument(fn);
   }
   const int parameters = static_cast<int>(cyo->GetCompletionParameters());

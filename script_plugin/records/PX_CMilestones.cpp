@@ -2,8 +2,8 @@
 // asks for no slot and is refused by the milestones object.
 #include "records/PX_CMilestones.h"
 
-#include <vector>
 #include <glibmm/ustring.h>
+#include <vector>
 
 #include "Milestones.h"
 #include "entry/PluginDebug.h"

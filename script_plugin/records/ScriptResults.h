@@ -1,8 +1,8 @@
 // Small helpers the record classes (metadata, profiles, activities, milestones, downloadable
 // content) share: storing a call's result and reading integer arguments.
 #pragma once
-#include <vector>
 #include <glibmm/ustring.h>
+#include <vector>
 
 #include "PluginInterface.h"
 

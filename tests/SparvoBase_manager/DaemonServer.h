@@ -1,4 +1,4 @@
-// The device daemon's control socket for manager tests: a real local-socket server that keeps
+// The device daemon's control socket for framework tests: a real local-socket server that keeps
 // every request and answers the volume and brightness queries with its own levels.
 #pragma once
 #include <sys/socket.h>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/KernelMPI.h"
 #include "pxos/FileSystem.h"
 
 namespace mgrtest {
@@ -52,6 +53,15 @@ class DaemonServer {
       return n >= count;
     });
   }
+  // The virtual times (ms) at which one command's requests came.
+  std::vector<unsigned long> Times(uint32_t command) {
+    std::lock_guard<std::mutex> g(mLock);
+    std::vector<unsigned long> out;
+    for (size_t i = 0; i < mRequests.size(); ++i) {
+      if (mRequests[i].first == command) out.push_back(mTimes[i]);
+    }
+    return out;
+  }
   // The values of one command's requests.
   std::vector<uint32_t> Values(uint32_t command) {
     std::vector<uint32_t> out;
@@ -82,6 +92,7 @@ class DaemonServer {
         {
           std::lock_guard<std::mutex> g(mLock);
           mRequests.emplace_back(command, value);
+          mTimes.push_back(Plovix::Tessel::CKernelMPI().GetElapsedTimeAsMSecs());
         }
         mArrived.notify_all();
         if (command == kSetBrightness) mBrightness = static_cast<int>(value);
@@ -100,6 +111,7 @@ class DaemonServer {
   std::mutex mLock;
   std::condition_variable mArrived;
   std::vector<std::pair<uint32_t, uint32_t>> mRequests;
+  std::vector<unsigned long> mTimes;
   std::thread mThread;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "BaseUtils.h"
 #include "DaemonServer.h"
 #include "LogFile.h"
 #include "ManagerTestSupport.h"
@@ -196,4 +197,23 @@ TEST(ManagerClock, ReadingsAndAccuracy) {
   pxos::rtc::FailLocalTime(true);
   EXPECT_EQ(0x10001001, RTC::GetDateStruct(date));
   EXPECT_EQ(0, pxos::rtc::SetTimeCount());  // SetRTC alone sets nothing
+}
+
+// A time before 1970 sets the system clock, but the hardware clock's unsigned field cannot
+// hold it: nothing goes to the daemon.
+TEST(ManagerClock, ATimeBefore1970StaysOffTheHardwareClock) {
+  ClockEnvironment clock;
+  InstallDevice();
+  DaemonServer daemon;
+  probe::SetScript([](const std::string& name, int update) {
+    if (name != MainSwf()) return;
+    if (update == 1) RTC::SetRTC(-86400);
+    if (update == 2) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+  });
+  EXPECT_EQ(1, RunManager({"launcher"}));
+  EXPECT_EQ(-86400, pxos::rtc::LastSetTime());
+  EXPECT_EQ(-86400, RTC::GetSeconds());
+  BaseUtils::Instance()->SetRTCTime(7);  // requests are served in order: this one comes first
+  daemon.WaitFor(DaemonServer::kSetRTCTime, 1);
+  EXPECT_EQ(std::vector<uint32_t>{7}, daemon.Values(DaemonServer::kSetRTCTime));
 }

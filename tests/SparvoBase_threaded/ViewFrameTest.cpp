@@ -7,6 +7,7 @@
 
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "ViewFrameTestSupport.h"
+#include "../SparvoBase_manager/DaemonServer.h"
 
 using namespace Plovix::Tessel;
 using namespace vftest;
@@ -149,8 +150,8 @@ TEST(ViewFrame, PauseButtonOnlyMode) {
 // The volume bar: L * 16 + 19 columns full, the sound by the level before, gone after a
 // second.
 TEST(ViewFrame, VolumeBar) {
-  VolumeDaemon daemon;
-  daemon.Set(6);
+  mgrtest::DaemonServer daemon;
+  daemon.SetVolume(6);
   Framed f;
   Host::FreezeClock(0);
   const std::string audio = CSystemData::Instance()->GetLanguagePackPath(false).raw() + "Audio/";
@@ -163,7 +164,7 @@ TEST(ViewFrame, VolumeBar) {
                {8, "h_SX_NotificationSfx_6.wav", 160}, {3, "h_SX_ArrowLtSfx_6.wav", 67}, {0, nullptr, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
-    daemon.Set(c.level);
+    daemon.SetVolume(c.level);
     Host::ResetAudio();
     Host::InjectButton(kButtonVolumeUp, kButtonVolumeUp);
     Host::InjectButton(0, kButtonVolumeUp);

@@ -1,18 +1,13 @@
 // The tablet a view-frame test runs on: a 480x272 screen, the manager's overlay, frame and
 // button pictures in plain colours, the descriptions (written by python's json module), a
-// title that records the button and touch messages its own listener gets, and a stand-in
-// for the device daemon that answers the volume.
+// title that records the button and touch messages its own listener gets.
 #pragma once
-#include <sys/socket.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <fstream>
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "AppManager.h"
@@ -116,46 +111,6 @@ class RecordingTitle : public CAppInterface, public IEventListener {
   std::mutex lock;
   std::vector<tButtonData> buttons;
   std::vector<tTouchData> touches;
-};
-
-// The device daemon's control socket, answering volume queries with the level set.
-class VolumeDaemon {
- public:
-  VolumeDaemon() {
-    pxtest::MakeDirs("/var/run");
-    mListen = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    pxos::BindLocal(mListen, "/var/run/pxd-control");
-    listen(mListen, 8);
-    mThread = std::thread([this] { Serve(); });
-  }
-  ~VolumeDaemon() {
-    shutdown(mListen, SHUT_RDWR);
-    mThread.join();
-    close(mListen);
-  }
-  void Set(int level) { mLevel = level; }
-
- private:
-  void Serve() {
-    for (;;) {
-      const int conn = accept(mListen, nullptr, nullptr);
-      if (conn < 0) return;
-      unsigned char request[8];
-      size_t got = 0;
-      while (got < 8) {
-        const ssize_t n = recv(conn, request + got, 8 - got, 0);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
-      }
-      const uint32_t words[2] = {(request[0] | request[1] << 8 | request[2] << 16 | uint32_t(request[3]) << 24) | 0x80000000u,
-                                 static_cast<uint32_t>(mLevel.load())};
-      send(conn, words, sizeof(words), MSG_NOSIGNAL);
-      close(conn);
-    }
-  }
-  int mListen = -1;
-  std::atomic<int> mLevel{0};
-  std::thread mThread;
 };
 
 }  // namespace vftest

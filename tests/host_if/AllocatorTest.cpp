@@ -5,22 +5,22 @@
 
 #include "HostIfExports.h"
 #include "TestPlayer.h"
-#include "VideoCodecContract.h"
+#include "velvik/VideoCodec.h"
 
 TEST(CFAllocator, SingletonTableAndPrimitives) {
   IAllocator* a = reinterpret_cast<IAllocator*>(1);
   ASSERT_EQ(0, CFAllocator_CreateComponentSingleton(&a));
   ASSERT_NE(nullptr, a);
-  EXPECT_EQ(CFAllocator_New, a->mFunctions->New);
-  EXPECT_EQ(CFAllocator_ZeroNew, a->mFunctions->ZeroNew);
-  EXPECT_EQ(CFAllocator_Delete, a->mFunctions->Delete);
-  unsigned char* z = static_cast<unsigned char*>(a->mFunctions->ZeroNew(a, 64));
+  EXPECT_EQ(CFAllocator_New, a->mpFunctions->New);
+  EXPECT_EQ(CFAllocator_ZeroNew, a->mpFunctions->ZeroNew);
+  EXPECT_EQ(CFAllocator_Delete, a->mpFunctions->Delete);
+  unsigned char* z = static_cast<unsigned char*>(a->mpFunctions->ZeroNew(a, 64));
   ASSERT_NE(nullptr, z);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(0, z[i]);
   MemSet(z, 0xAB, 64);
   EXPECT_EQ(0xAB, z[63]);
-  a->mFunctions->Delete(a, z);
-  void* n = a->mFunctions->New(a, 16);
+  a->mpFunctions->Delete(a, z);
+  void* n = a->mpFunctions->New(a, 16);
   ASSERT_NE(nullptr, n);
   FreeSysMem(n, nullptr);
   void* s = AllocateSysMem(8, reinterpret_cast<void*>(5));

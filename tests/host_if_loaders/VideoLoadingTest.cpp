@@ -8,7 +8,7 @@
 #include "FakeVideoCounts.h"
 #include "HostIfExports.h"
 #include "TestPlayer.h"
-#include "VideoCodecContract.h"
+#include "velvik/VideoCodec.h"
 #include "VideoDecompressorLibrary.h"
 
 namespace {
@@ -60,7 +60,7 @@ TEST_F(VideoLoading, TwoCreationsOneLoadTwoDestroysOneRelease) {
   ASSERT_NE(nullptr, lib);
   EXPECT_EQ(2, lib->mUseCount);
   EXPECT_EQ(1u, lib->mLoadCount);
-  EXPECT_EQ(nullptr, lib->mFramework.mAllocator);  // null outside creation calls
+  EXPECT_EQ(nullptr, lib->mFramework.mpAllocator);  // null outside creation calls
 
   Destroy(a);
   EXPECT_EQ(0, c->release);

@@ -178,6 +178,19 @@ TEST(SdkDevices, SettingsAndStatesAreKept) {
   EXPECT_EQ(kDpadLandscape, buttons.GetDpadOrientation());
 }
 
+TEST(SdkButtons, TouchRatesAreRecordedWithASettableResult) {
+  Host::ResetButtons();
+  CButtonMPI buttons;
+  EXPECT_EQ(kNoErr, buttons.SetTouchRate(20));
+  Host::SetTouchRateResult(1);
+  EXPECT_EQ(1, buttons.SetTouchRate(70));
+  EXPECT_EQ(70u, CButtonMPI().GetTouchRate());
+  EXPECT_EQ((std::vector<unsigned long>{20, 70}), Host::TouchRateSettings());
+  Host::ResetButtons();
+  EXPECT_TRUE(Host::TouchRateSettings().empty());
+  EXPECT_EQ(kNoErr, buttons.SetTouchRate(5));
+}
+
 TEST(SdkReport, SocketsLogWhatIsSentPerPath) {
   int fd = CreateReportSocket("/tmp/app_events_socket");
   ASSERT_GE(fd, 0);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -137,4 +138,43 @@ TEST(SdkSensors, AccelerometerRecordsSettingsAndQueuesSamplesOnly) {
                               samples[1].accelY, samples[1].accelZ}));
   EXPECT_TRUE(queue.GetQueue().empty());
   accelerometer.UnregisterEventListener(&queue);
+}
+
+// Polled samples: the position's mean within its noise bound, the same stream for the same
+// seed, queued samples first; setting failures refused and recorded.
+TEST(SdkSensors, AccelerometerPollsScriptedPositionsAndRefusesSettingsOnRequest) {
+  Host::ResetAccelerometer();
+  CAccelerometerMPI accelerometer;
+  Host::SetAccelerometerPosition({16, -3, 2, 1, 7});
+  std::vector<tAccelerometerData> first;
+  bool spread = false;
+  for (int i = 0; i < 64; ++i) {
+    const tAccelerometerData d = accelerometer.GetAccelerometerData();
+    EXPECT_LE(std::abs(d.accelX - 16), 1);
+    EXPECT_LE(std::abs(d.accelY + 3), 1);
+    EXPECT_LE(std::abs(d.accelZ - 2), 1);
+    spread = spread || d.accelX != 16;
+    first.push_back(d);
+  }
+  EXPECT_TRUE(spread);
+  Host::SetAccelerometerPosition({16, -3, 2, 1, 7});  // the same seed again: the same stream
+  Host::QueueAccelerometerSamples({{100, 200, 300, 0, 0}});
+  const tAccelerometerData queued = accelerometer.GetAccelerometerData();
+  EXPECT_EQ((std::vector<int>{100, 200, 300}), (std::vector<int>{queued.accelX, queued.accelY, queued.accelZ}));
+  for (int i = 0; i < 64; ++i) {
+    const tAccelerometerData d = accelerometer.GetAccelerometerData();
+    EXPECT_EQ((std::vector<int>{first[i].accelX, first[i].accelY, first[i].accelZ}),
+              (std::vector<int>{d.accelX, d.accelY, d.accelZ}));
+  }
+  EXPECT_EQ(129u, Host::PolledAccelerometerSamples().size());
+
+  Host::FailAccelerometerRate(kNoImplErr);
+  Host::FailAccelerometerMode(kInvalidParamErr);
+  EXPECT_EQ(kNoImplErr, accelerometer.SetAccelerometerRate(100));
+  EXPECT_EQ(kInvalidParamErr, accelerometer.SetAccelerometerMode(1));
+  EXPECT_EQ(kAccelerometerModeDisable, accelerometer.GetAccelerometerMode());
+  EXPECT_EQ((std::vector<uint32_t>{100}), Host::AccelerometerRateCalls());
+  Host::ResetAccelerometer();
+  EXPECT_EQ(kNoErr, accelerometer.SetAccelerometerMode(1));
+  EXPECT_TRUE(Host::PolledAccelerometerSamples().empty());
 }

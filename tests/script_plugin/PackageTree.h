@@ -17,24 +17,26 @@ const std::string kProgramFiles = "/PX/Bulk/ProgramFiles/";
 const std::string kCartridge = "/PX/Cart/";
 
 struct Package {
-  std::string folder;              // the package folder's name under the scanned folder
-  std::string id;                  // PackageID
-  std::string name;                // Name
-  std::string version = "1.0.0";   // Version, written quoted
+  std::string folder;             // the package folder's name under the scanned folder
+  std::string id;                 // PackageID
+  std::string name;               // Name
+  std::string version = "1.0.0";  // Version, written quoted unless it holds a quote itself
   std::string type = "Application";
-  std::string device;              // Device ("" writes none)
-  std::string deviceAccess = "1";  // DeviceAccess ("" writes none)
-  std::string icon = "icon.png";   // Icon, also written as a small file ("" writes neither)
-  std::string appSo = "main.swf";  // AppSo ("" writes none)
-  std::string meta;                // further meta.inf lines, each "Key=value\n"
-  std::string gameInfo;            // "GameInfo.json" text; "" writes none
-  bool doom = false;               // a "doom" marker in the folder
-  std::time_t installTime = 0;     // the modification time of "meta.inf"; 0 leaves it now
+  std::string device;                        // Device ("" writes none)
+  std::string deviceAccess = "1";            // DeviceAccess ("" writes none)
+  std::string icon = "icon.png";             // Icon, also written as a small file ("" writes neither)
+  std::string appSo = "main.swf";            // AppSo ("" writes none)
+  std::string meta;                          // further meta.inf lines, each "Key=value\n"
+  std::string gameInfo;                      // "GameInfo.json" text; "" writes none
+  bool doom = false;                         // a "doom" marker in the folder
+  std::time_t installTime = 0;               // the modification time of "meta.inf"; 0 leaves it now
   std::map<std::string, std::string> files;  // further files: name in the folder -> content
 };
 
 inline std::string MetaText(const Package& p) {
-  std::string text = "Type=\"" + p.type + "\"\nPackageID=\"" + p.id + "\"\nVersion=\"" + p.version + "\"\n";
+  const bool raw = p.version.find('"') != std::string::npos;
+  std::string text = "Type=\"" + p.type + "\"\nPackageID=\"" + p.id + "\"\n";
+  text += raw ? "Version=" + p.version + "\n" : "Version=\"" + p.version + "\"\n";
   if (!p.name.empty()) text += "Name=\"" + p.name + "\"\n";
   if (!p.device.empty()) text += "Device=\"" + p.device + "\"\n";
   if (!p.deviceAccess.empty()) text += "DeviceAccess=" + p.deviceAccess + "\n";

@@ -10,21 +10,6 @@ using namespace vktest;
 
 namespace {
 
-struct Request {
-  std::vector<unsigned char> data;
-  uint32_t width = 0, height = 0;
-  uint8_t decoded = 7;
-  IVideoDecompressDataStruct r{};
-  explicit Request(std::vector<unsigned char> bytes, bool noTag = false) : data(std::move(bytes)) {
-    r.mpData = data.data();
-    r.mDataSize = static_cast<uint32_t>(data.size());
-    r.mNoTagByte = noTag;
-    r.mpWidth = &width;
-    r.mpHeight = &height;
-    r.mpDecodedByte = &decoded;
-  }
-};
-
 struct Decoder {
   CountingAllocator allocator;
   VelvikVideoDecompressor* d = new VelvikVideoDecompressor(&allocator);

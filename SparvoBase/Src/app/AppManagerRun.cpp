@@ -7,8 +7,10 @@
 #include "AppManager.h"
 #include "AppProcessState.h"
 #include "AppRequestLock.h"
+#include "AppEventState.h"
 #include "AppScreens.h"
 #include "BaseUtils.h"
+#include "InactivityState.h"
 #include "LogDataSparvo.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/Platform.h"
@@ -107,6 +109,7 @@ int CAppManager::Run(int argc, char const** argv) {
   mUSBState.reset(new CUSBState);
   PrintUptime("End Set Power & USB");
   mLastUpdateMs = mKernelMPI.GetElapsedTimeAsMSecs();
+  inactivity::gLastStamp = mLastUpdateMs;
   mFpsWindowStartMs = mLastUpdateMs;
   mFpsReport = Exists("/flags/fps");
   mHandshakeArmed = Exists("/tmp/vdaemon_play");
@@ -249,6 +252,7 @@ bool CAppManager::Turn(int argc, char const** argv, int& result) {
   }
   // End of the turn.
   appstate::gShuttingDown = mShuttingDown ? 1 : 0;
+  eventstate::Publish(*this);
   Pace();
   ++mFrameCount;
   ReportFrameRate();

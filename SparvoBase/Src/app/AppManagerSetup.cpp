@@ -16,9 +16,9 @@
 using namespace Plovix::Tessel;
 
 namespace {
-// The manager's listener groups: power, USB, cartridge, buttons and touch.
-const unsigned long kManagerTypes[5] = {kAllPowerEvents, kAllUSBDeviceEvents, kAllCartridgeEvents, kAllButtonEvents,
-                                        kAllTouchEvents};
+// The manager's listener groups: cartridge, buttons, power, touch and USB.
+const unsigned long kManagerTypes[5] = {kAllCartridgeEvents, kAllButtonEvents, kAllPowerEvents, kAllTouchEvents,
+                                        kAllUSBDeviceEvents};
 
 // The renew step's documents: each player's recently-played list, loaded on the first file.
 struct RenewRecord {

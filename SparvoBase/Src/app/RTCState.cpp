@@ -26,7 +26,8 @@ void CRTCState::Enter() {
   if (pxos::SetTimeOfDay(tv) != 0) {
     debug.DebugOut(kDbgLvlCritical, "ERROR: Could not set the date using settimeofday\n");
   }
-  BaseUtils::Instance()->SetRTCTime(static_cast<unsigned long>(static_cast<uint32_t>(mSeconds)));
+  // A time before 1970 has no place in the daemon's unsigned field: the daemon control refuses it.
+  BaseUtils::Instance()->SetRTCTime(static_cast<unsigned long>(static_cast<long>(mSeconds)));
   rtcstate::gPendingSeconds = rtcstate::kNothingPending;
 
   unsigned long now = 0;

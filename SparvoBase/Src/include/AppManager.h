@@ -1,6 +1,7 @@
 // The application manager: the process-wide title stack, its main loop and transitions, and
 // the report messages it sends. The launcher calls Instance() and then Run().
 #pragma once
+#include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <deque>
@@ -78,11 +79,19 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   void ClearBrightnessBars();
   Plovix::Tessel::tDisplayHandle GetOverlayHandle();
   boost::shared_ptr<CBlitBuffer> GetOverlayBuffer();
+  // The bar that is up (volume first), or all zero; a title may keep its drawing clear of it.
+  Plovix::Tessel::tRect GetActiveOverlayRect();
+  bool ShouldWeDisplaySaveScreen();
+  // System services of the update turn, on the main loop's thread.
+  void UpdateSynchronizedEvents();
+  void UpdateLowBatteryRepeatTimer();
+  void UpdateVolumeBars();
+  void UpdateInactivity();
 
   static CAppManager* mInstance;
   bool mDisplaySaveScreen;
   CLogFile* mpLogFile;
-  uint8_t mLogOutCause;  // 1 log-out, 2 shutdown, 3 idle shutdown, 4 low battery, 5 reboot, 6 USB
+  std::atomic<uint8_t> mLogOutCause;  // 1 log-out, 2 shutdown, 3 idle shutdown, 4 low battery, 5 reboot, 6 USB
   Plovix::Tessel::CKernelMPI mKernelMPI;
   Plovix::Tessel::CEventMPI mEventMPI;
   Plovix::Tessel::CPowerMPI mPowerMPI;
@@ -93,17 +102,17 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   Glib::ustring mPauseGameID;
   uint32_t mLastPauseToggleMs;
   bool mShutDownRequested;
-  bool mLowBatteryReminderActive;
+  std::atomic<bool> mLowBatteryReminderActive;
   uint32_t mLowBatteryReminderStartMs;
   uint32_t mLowBatteryReminderCount;
-  bool mUserActivity;
-  uint32_t mLaunchCount;  // the script plug-in reads it through GetLaunchCount()
+  std::atomic<bool> mUserActivity;
+  std::atomic<uint32_t> mLaunchCount;  // the script plug-in reads it through GetLaunchCount()
   uint32_t mRelaunchThreshold;
-  bool mPauseKeyPressed;
-  bool mLowBatteryEventOccurred;
-  bool mCriticalLowBatteryOccurred;
-  bool mPowerShutdownOccurred;
-  int32_t mCartridgeState;
+  std::atomic<bool> mPauseKeyPressed;
+  std::atomic<bool> mLowBatteryEventOccurred;
+  std::atomic<bool> mCriticalLowBatteryOccurred;
+  std::atomic<bool> mPowerShutdownOccurred;
+  std::atomic<int32_t> mCartridgeState;
   bool mShuttingDown;
   bool mRestart;
   int8_t mSavedBrightness;
@@ -114,29 +123,29 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   boost::shared_ptr<CUSBState> mUSBState;
   boost::shared_ptr<CPowerDownState> mPowerDownState;
   int32_t mUsbScreenShown;
-  bool mUsbConnectPending;
+  std::atomic<bool> mUsbConnectPending;
   Plovix::Tessel::CUSBDeviceMPI mUSBDeviceMPI;
   Plovix::Tessel::tDisplayHandle mOverlayHandle;
   boost::shared_ptr<CBlitBuffer> mOverlayBuffer;
-  bool mVolumeChanged;
+  std::atomic<bool> mVolumeChanged;
   int32_t mVolumeBarMsLeft;
   CBlitBuffer mVolumeFullArt;
   CBlitBuffer mVolumeEmptyArt;
   Plovix::Tessel::tRect mVolumeBarRect;
   CBlitBuffer* mVolumeBarBackground;
-  bool mBrightnessChanged;
+  std::atomic<bool> mBrightnessChanged;
   int32_t mBrightnessBarMsLeft;
   CBlitBuffer mBrightnessFullArt;
   CBlitBuffer mBrightnessEmptyArt;
   Plovix::Tessel::tRect mBrightnessBarRect;
   CBlitBuffer* mBrightnessBarBackground;
   int32_t mLastVolume;
-  bool mCartridgeTitleRunning;
+  std::atomic<bool> mCartridgeTitleRunning;
   OZM::CJSonFile mKobiPatches;
-  bool mHotPlugCheckPending;
+  std::atomic<bool> mHotPlugCheckPending;
   bool mRestartVideoClean;
-  bool mBatteryChargingDetected;
-  uint32_t mHomeSoundID;  // 0xFFFFFFFF: none
+  std::atomic<bool> mBatteryChargingDetected;
+  std::atomic<uint32_t> mHomeSoundID;  // 0xFFFFFFFF: none
   boost::shared_ptr<CAppInterface> mRootApp;
   Plovix::Tessel::CButtonMPI mButtonMPI;
   uint32_t mThrottleMs;
@@ -175,12 +184,11 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   void Pace();
   void ReportFrameRate();
   void WaitForHomeSound();
-  // System services of the update turn.
-  void UpdateSynchronizedEvents();
-  void UpdateLowBatteryRepeatTimer();
-  void UpdateVolumeBars();
-  void UpdateInactivity();
   bool TransitionRequested();
+  // The bars' steps.
+  void DrawBar(const CBlitBuffer& full, const CBlitBuffer& empty, const Plovix::Tessel::tRect& rect, int split);
+  void SaveBarBackground(CBlitBuffer*& background, const CBlitBuffer& art, const Plovix::Tessel::tRect& rect);
+  bool RestoreBarBackground(CBlitBuffer*& background, const Plovix::Tessel::tRect& rect, const CBlitBuffer& art);
 
   // The state of one Run.
   tPlayerID mStartSlot;
@@ -209,3 +217,5 @@ SPARVOBASE_API unsigned char RenewApps(Glib::ustring const& file, void* record);
 // The first integer of "/tmp/restart", or -1.
 SPARVOBASE_API tPlayerID GetTempRestartPlayerID();
 SPARVOBASE_API void SetTempRestartPlayerID(tPlayerID player, bool saveNow);
+// The power-off timer's end: the process goes, whatever the power-down screen is doing.
+SPARVOBASE_API void TimerCallback(unsigned long timer);

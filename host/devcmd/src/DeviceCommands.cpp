@@ -26,6 +26,7 @@ struct DeviceState {
   int volume = -1;
   int backlight = -1;
   int mfgMode = -1;
+  std::string bootstrapVersion;
   std::map<std::string, int> blank;
   std::map<std::string, std::pair<int, int>> failures;  // family -> (times left, exit code)
   std::function<void()> powerOffHook;
@@ -66,16 +67,28 @@ void Family(const std::string& prefix, std::function<int(DeviceState&, const std
   });
 }
 
-// "echo N > /abs/path": writes "N\n" to the file of the device root; the folder must exist.
-int Echo(const std::vector<std::string>& w) {
-  if (w.size() != 4 || w[2] != ">" || w[3].empty() || w[3][0] != '/') return kUsage;
-  const std::string& path = w[3];
+// "echo TEXT > /abs/path" (or ">/abs/path"): writes the words of TEXT, one blank apart, and a newline to the file
+// of the device root; the folder must exist.
+int Echo(std::vector<std::string> w) {
+  // "echo 100 >/file": the redirection written against its file.
+  if (w.size() >= 3 && w.back().size() > 1 && w.back()[0] == '>' && w.back()[1] == '/') {
+    const std::string path = w.back().substr(1);
+    w.back() = ">";
+    w.push_back(path);
+  }
+  if (w.size() < 4 || w[w.size() - 2] != ">" || w.back().empty() || w.back()[0] != '/') return kUsage;
+  std::string text = w[1];
+  for (size_t i = 2; i + 2 < w.size(); ++i) {
+    if (w[i] == ">" || w[i] == ">>") return kUsage;
+    text += " " + w[i];
+  }
+  const std::string& path = w.back();
   const std::string folder = path.substr(0, path.rfind('/'));
   struct stat st;
   if (!folder.empty() && (pxos::Stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return 1;
   FILE* f = pxos::Fopen(path.c_str(), "w");
   if (f == nullptr) return 1;
-  const bool ok = fprintf(f, "%s\n", w[1].c_str()) > 0;
+  const bool ok = fprintf(f, "%s\n", text.c_str()) > 0;
   return (fclose(f) == 0 && ok) ? 0 : 1;
 }
 // The whole of a device file, "" when it can't be read.
@@ -106,6 +119,19 @@ void InstallBoardQueries() {
   });
   Family("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x",
          [](DeviceState&, const std::vector<std::string>&) { return Executable("/usr/bin/mfgmode.sh") ? 0 : 1; });
+  Family("grep root=/dev/mmcblk /proc/cmdline > /dev/null", [](DeviceState&, const std::vector<std::string>&) {
+    return ReadDeviceFile("/proc/cmdline").find("root=/dev/mmcblk") != std::string::npos ? 0 : 1;
+  });
+  // The NOR flash region of the memory map: found when its line starts at 84000000.
+  Family("grep px1000-nor /proc/iomem | cut -d '-' -f 1 | grep -c 84000000",
+         [](DeviceState&, const std::vector<std::string>&) {
+           std::istringstream map(ReadDeviceFile("/proc/iomem"));
+           for (std::string line; std::getline(map, line);)
+             if (line.find("px1000-nor") != std::string::npos &&
+                 line.substr(0, line.find('-')).find("84000000") != std::string::npos)
+               return 0;
+           return 1;
+         });
   // The base validation script of the factory program: its verdict line in /tmp.
   Family(std::string(kAppFolder) + "ValidateBase.sh", [](DeviceState&, const std::vector<std::string>&) {
     if (!Executable((std::string(kAppFolder) + "ValidateBase.sh").c_str())) return kNotFound;
@@ -114,6 +140,16 @@ void InstallBoardQueries() {
     fputs("PASS: NOR, Mfg and NAND valid\n", f);
     return fclose(f) == 0 ? 0 : 1;
   });
+}
+
+// "get-bootstrap-version2 < /dev/<partition> > /abs/file": the boot loader's version into
+// the file of the device root, as the shell's redirection makes it.
+int BootstrapVersion(const std::string& version, const std::vector<std::string>& w) {
+  if (w.size() < 5 || w[1] != "<" || w[w.size() - 2] != ">" || w.back().empty() || w.back()[0] != '/') return kUsage;
+  FILE* f = pxos::Fopen(w.back().c_str(), "w");
+  if (f == nullptr) return 1;
+  const bool ok = fwrite(version.data(), 1, version.size(), f) == version.size();
+  return (fclose(f) == 0 && ok) ? 0 : 1;
 }
 
 // "mkdir -p /abs/path": every missing folder on the way, in the device root.
@@ -140,6 +176,7 @@ void InstallDeviceCommands() {
     s.off = false;
     s.syncs = 0;
     s.volume = s.backlight = s.mfgMode = -1;
+    s.bootstrapVersion = "1.0.0\n";
     s.blank.clear();
     s.failures.clear();
   }
@@ -187,13 +224,18 @@ void InstallDeviceCommands() {
     s.mfgMode = atoi(w[1].c_str());
     return 0;
   });
+  Family("get-bootstrap-version2 ", [](DeviceState& s, const std::vector<std::string>& w) {
+    return BootstrapVersion(s.bootstrapVersion, w);
+  });
   InstallBoardQueries();
 }
 
 void FailCommand(const std::string& prefix, int times, int code) {
   std::lock_guard<std::mutex> g(State().lock);
   std::string family = prefix;
-  if (family == "pxd-ctrl" || family == "fbctrl" || family == "echo") family += ' ';
+  if (family == "pxd-ctrl" || family == "fbctrl" || family == "echo" || family == "get-bootstrap-version2") {
+    family += ' ';
+  }
   State().failures[family] = {times, code};
 }
 
@@ -226,6 +268,11 @@ int FramebufferBlank(const std::string& device) {
   std::lock_guard<std::mutex> g(State().lock);
   auto it = State().blank.find(device);
   return it == State().blank.end() ? -1 : it->second;
+}
+
+void SetBootstrapVersion(const std::string& text) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().bootstrapVersion = text;
 }
 
 int MfgModeSet() {

@@ -8,9 +8,11 @@
 #include <sstream>
 #include <vector>
 
+#include "FactoryBench.h"
 #include "Plovix/Tessel/Host/CoreState.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
+#include "pxos/host/I2cDevices.h"
 
 namespace pxos {
 namespace factory {
@@ -79,7 +81,12 @@ int Player(const std::string& line) {
   title = title.substr(title.rfind('/') + 1);
   const bool rms = title.compare(0, 8, "RMS_test") == 0;
   const bool buttons = title.compare(0, 12, "buttonTester") == 0;
-  return Run(title, rms ? "/tmp/RMSTestResult" : buttons ? "/tmp/buttonTesterResult" : "");
+  // The calibration titles leave their line in the touch driver's calibration file.
+  const bool calibration = title == "Calibrate.swf" || title == "calibrate.swf";
+  return Run(title, rms           ? "/tmp/RMSTestResult"
+                    : buttons     ? "/tmp/buttonTesterResult"
+                    : calibration ? "/flags/pointercal"
+                                  : "");
 }
 
 int MfgData(const std::string& line) {
@@ -121,11 +128,14 @@ int Arecord(const std::string& line) {
   return 0;
 }
 
-// "aplay file": fails when the file is missing, as the tool does.
+// "aplay [-t type] [-f format] [-c channels] [-D device] file": fails when the file is missing,
+// as the tool does.
 int Aplay(const std::string& line) {
   const std::vector<std::string> w = Words(line);
-  if (w.size() != 2) return commands::ExitStatus(1);
-  FILE* f = pxos::Fopen(w[1].c_str(), "r");
+  size_t i = 1;
+  while (i + 1 < w.size() && (w[i] == "-t" || w[i] == "-f" || w[i] == "-c" || w[i] == "-D")) i += 2;
+  if (i + 1 != w.size()) return commands::ExitStatus(1);
+  FILE* f = pxos::Fopen(w[i].c_str(), "r");
   if (f == nullptr) return commands::ExitStatus(1);
   fclose(f);
   return 0;
@@ -183,11 +193,16 @@ void InstallFactoryTools(const std::string& folder) {
     pxos::Unlink(w[2].c_str());  // a missing file is no error with -f
     return 0;
   });
+  InstallFactoryBench(folder);
   commands::InstallFake(kPlayer, Player);
   commands::InstallFake("mfgdata ", MfgData);
   commands::InstallFake("arecord ", Arecord);
   commands::InstallFake("aplay ", Aplay);
+  i2c::InstallI2cCtl();
 }
+
+int ToolCode(const std::string& name) { return Get(name).code; }
+std::string ToolLine(const std::string& name) { return Get(name).line; }
 
 void SetTool(const std::string& name, int exitCode, const std::string& line) {
   std::lock_guard<std::mutex> g(State().lock);

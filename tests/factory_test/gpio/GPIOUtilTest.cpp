@@ -129,3 +129,33 @@ TEST_F(TollgateGpio, TheSeamRefusesOtherPathsUnknownRequestsAndStaleDescriptors)
   EXPECT_EQ(EBADF, errno);
   EXPECT_EQ(-1, pxgpio::Close(fd));
 }
+
+// The netlist: a wired pair follows its driver, a floating line reads its pull-up, a short joins
+// two pairs, and an unwired pin still reads its own level.
+TEST_F(TollgateGpio, WiredPinsFollowTheirDriverAndFloatHighWithAPullUp) {
+  ASSERT_EQ(0, gpio_.OpenGPIODev());
+  sim::Connect(0x813, 0x824);
+  sim::Connect(0x814, 0x823);
+  for (int w : {0x813, 0x824, 0x814, 0x823}) gpio_.SetPullUp(w, 1);
+  EXPECT_EQ(1, gpio_.GetBitValue(0x824));  // floating
+  gpio_.EnableOutput(0x813, 1);
+  gpio_.SetBitValue(0x813, 0);
+  EXPECT_EQ(0, gpio_.GetBitValue(0x824));
+  EXPECT_EQ(1, gpio_.GetBitValue(0x823));
+  sim::Connect(0x824, 0x814);  // a short between the pairs
+  EXPECT_EQ(0, gpio_.GetBitValue(0x823));
+  gpio_.SetBitValue(0x813, 1);
+  EXPECT_EQ(1, gpio_.GetBitValue(0x823));
+  gpio_.EnableOutput(0x813, 0);
+  gpio_.SetPullUp(0x813, 0);
+  gpio_.SetPullUp(0x824, 0);
+  gpio_.SetPullUp(0x814, 0);
+  gpio_.SetPullUp(0x823, 0);
+  sim::SetInputLevel(0x824, 0);
+  EXPECT_EQ(0, gpio_.GetBitValue(0x824));  // no driver, no pull-up: its own level
+  sim::SetInputLevel(0x830, 1);
+  gpio_.SetPullUp(0x830, 1);
+  EXPECT_EQ(1, gpio_.GetBitValue(0x830));
+  sim::SetInputLevel(0x830, 0);
+  EXPECT_EQ(0, gpio_.GetBitValue(0x830));  // unwired: the pull-up changes nothing
+}

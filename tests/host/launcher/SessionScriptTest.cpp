@@ -33,8 +33,9 @@ TEST(SessionScript, BoardThenSteps) {
 }
 
 TEST(SessionScript, RefusedLinesAreNamed) {
-  const char* bad[] = {"press Up\nfamily SLAT\n", "press Start\n", "wait -3\n",  "hold A Left\n",
-                       "screen big\n",            "power 9\n",     "headset on\n", "jump\n"};
+  const char* bad[] = {"press Up\nfamily SLAT\n", "press Start\n", "wait -3\n",     "hold A Left\n",
+                       "screen big\n",            "power 9\n",     "headset on\n", "jump\n",
+                       "accel 0 0\n",             "accel 0 0 x\n", "accel 0 0 5000\n"};
   for (const char* text : bad) {
     pxsession::Session s;
     std::string error;
@@ -42,4 +43,15 @@ TEST(SessionScript, RefusedLinesAreNamed) {
     EXPECT_EQ(0u, error.find("line ")) << text;
   }
   EXPECT_EQ(0x10000ul, pxsession::KeyMask("Home", "ORB"));
+}
+
+TEST(SessionScript, AccelerometerRestingPosition) {
+  pxsession::Session s;
+  std::string error;
+  ASSERT_TRUE(pxsession::ParseSession("accel 0 -64 3\n", s, error)) << error;
+  ASSERT_EQ(1u, s.steps.size());
+  EXPECT_EQ(Step::kAccel, s.steps[0].kind);
+  EXPECT_EQ(0, s.steps[0].counts[0]);
+  EXPECT_EQ(-64, s.steps[0].counts[1]);
+  EXPECT_EQ(3, s.steps[0].counts[2]);
 }

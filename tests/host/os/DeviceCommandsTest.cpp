@@ -20,6 +20,12 @@ TEST(DeviceCommands, EchoWritesTheDeviceFile) {
   EXPECT_EQ(ExitStatus(1), System("echo 1 > /sys/no/such/folder/value"));
   EXPECT_EQ(ExitStatus(2), System("echo 1 >> /tmp/x"));
   EXPECT_EQ(ExitStatus(2), System("echo 1 > relative"));
+  // Several words, and a redirection written against its file.
+  EXPECT_EQ(0, System("echo USER ABORTED > /tmp/TSCalResult"));
+  EXPECT_EQ("USER ABORTED\n", pxtest::ReadFile("/tmp/TSCalResult"));
+  EXPECT_EQ(0, System("echo 100 >/tmp/min_x"));
+  EXPECT_EQ("100\n", pxtest::ReadFile("/tmp/min_x"));
+  EXPECT_EQ(ExitStatus(2), System("echo 1 > /tmp/a > /tmp/b"));
 }
 
 TEST(DeviceCommands, DaemonFramebufferAndModeScript) {
@@ -73,6 +79,31 @@ TEST(DeviceCommands, BoardProfileQueries) {
   EXPECT_EQ(ExitStatus(1), System("cat /proc/cmdline | grep -c mmcblk"));
   pxtest::WriteFile("/proc/cmdline", "console=ttyS0 root=/dev/mmcblk0p2\n");
   EXPECT_EQ(0, System("cat /proc/cmdline | grep -c mmcblk"));
+  EXPECT_EQ(0, System("grep root=/dev/mmcblk /proc/cmdline > /dev/null"));
+  pxtest::WriteFile("/proc/cmdline", "console=ttyS0 root=/dev/mtdblock2 extra=mmcblk\n");
+  EXPECT_EQ(ExitStatus(1), System("grep root=/dev/mmcblk /proc/cmdline > /dev/null"));
+  const char kNor[] = "grep px1000-nor /proc/iomem | cut -d '-' -f 1 | grep -c 84000000";
+  EXPECT_EQ(ExitStatus(1), System(kNor));
+  pxtest::WriteFile("/proc/iomem", "80000000-83ffffff : px1000-nor\n84000000-84ffffff : other\n");
+  EXPECT_EQ(ExitStatus(1), System(kNor));
+  pxtest::WriteFile("/proc/iomem", "00000000-03ffffff : System RAM\n84000000-841fffff : px1000-nor\n");
+  EXPECT_EQ(0, System(kNor));
   EXPECT_EQ(0, System("/PX/Base/Tollgate/ValidateBase.sh"));
   EXPECT_EQ("PASS: NOR, Mfg and NAND valid\n", pxtest::ReadFile("/tmp/ValidateNANDResult"));
+}
+
+TEST(DeviceCommands, BootLoaderVersionQueryWritesItsFile) {
+  device::InstallDeviceCommands();
+  const char query[] = "get-bootstrap-version2 < /dev/`fgrep NOR_Boot /proc/mtd | cut -d : -f 1` > /tmp/eb";
+  pxtest::RemoveAll("/tmp/eb");
+  EXPECT_EQ(0, System(query));
+  EXPECT_EQ("1.0.0\n", pxtest::ReadFile("/tmp/eb"));
+  device::SetBootstrapVersion("2.1\n");
+  EXPECT_EQ(0, System(query));
+  EXPECT_EQ("2.1\n", pxtest::ReadFile("/tmp/eb"));
+  device::FailCommand("get-bootstrap-version2", 1, 127);
+  pxtest::RemoveAll("/tmp/eb");
+  EXPECT_EQ(ExitStatus(127), System(query));
+  EXPECT_FALSE(pxtest::Exists("/tmp/eb"));
+  EXPECT_EQ(ExitStatus(2), System("get-bootstrap-version2 /dev/mtd0"));
 }

@@ -6,6 +6,7 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/host/CommandControl.h"
+#include "pxos/host/DeviceCommands.h"
 #include "pxos/host/FactoryTools.h"
 
 using pxos::commands::ExitStatus;
@@ -52,4 +53,60 @@ TEST(FactoryTools, FileWrittenWhenTheVirtualClockGetsThere) {
   Plovix::Tessel::Host::AdvanceClock(1000);
   EXPECT_EQ("PASS\n", pxtest::ReadFile("/tmp/BLCalResult"));
   Plovix::Tessel::Host::UnfreezeClock();
+}
+
+TEST(FactoryTools, BenchModulesPowerLineMovesAndReportScript) {
+  pxos::device::InstallDeviceCommands();  // the "echo" into the line's files
+  pxos::factory::InstallFactoryTools();
+  EXPECT_EQ(0, pxos::System("modprobe -r px2000_ts"));
+  EXPECT_EQ(0, pxos::System("modprobe optical_ts"));
+  EXPECT_TRUE(pxos::factory::ModuleLoaded("optical_ts"));
+  EXPECT_EQ(0, pxos::System("modprobe -r optical_ts"));
+  EXPECT_FALSE(pxos::factory::ModuleLoaded("optical_ts"));
+  // The power line: exported (its folder made, so that its files can be written), released.
+  const char kExport[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export";
+  const char kUnexport[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] && echo 2130 > /sys/class/gpio/unexport";
+  const char kNotReleased[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] && echo \"Can not release virtual gpio port 2130\"";
+  EXPECT_EQ(0, pxos::System(kExport));
+  EXPECT_EQ(0, pxos::System("echo out > /sys/devices/virtual/gpio/gpio2130/direction"));
+  EXPECT_EQ("out\n", pxtest::ReadFile("/sys/devices/virtual/gpio/gpio2130/direction"));
+  EXPECT_EQ(0, pxos::System(kNotReleased));  // still there
+  EXPECT_EQ(0, pxos::System(kUnexport));
+  EXPECT_FALSE(pxtest::Exists("/sys/devices/virtual/gpio/gpio2130"));
+  EXPECT_EQ(ExitStatus(1), pxos::System(kNotReleased));
+  EXPECT_EQ(0, pxos::System("echo \"[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export\""));
+  // Moves and listings on the device root; setcal, killall and the report script by setting.
+  pxtest::WriteFile("/flags/pointercal", "1 2 3 4 5 6 7\n");
+  EXPECT_EQ(0, pxos::System("mv -f /flags/pointercal /flags/pointercal_prev"));
+  EXPECT_EQ(ExitStatus(1), pxos::System("mv -f /flags/pointercal /flags/pointercal_prev"));
+  EXPECT_EQ(0, pxos::System("mv -f /flags/pointercal_prev  /flags/pointercal"));
+  EXPECT_EQ("1 2 3 4 5 6 7\n", pxtest::ReadFile("/flags/pointercal"));
+  EXPECT_EQ(0, pxos::System("ls /flags/pointercal"));
+  EXPECT_NE(0, pxos::System("ls /PX/Base/SLAT/Calibrate.swf"));
+  pxos::factory::SetTool("setcal", 3);
+  EXPECT_EQ(ExitStatus(3), pxos::System("setcal"));
+  EXPECT_EQ(0, pxos::System("killall saplayer"));
+  EXPECT_EQ(0, pxos::System("/PX/Base/Tollgate//foot4i.sh PX 1000 4.1 1 2"));
+  // The calibration titles write the driver's file.
+  pxos::factory::SetTool("calibrate.swf", 0, "-1 -2 -3 -4 -5 -6 65536");
+  EXPECT_EQ(0, pxos::System("/PX/Base/Flash/bin/saplayer /PX/Base/Tollgate/calibrate.swf?mfgmode=2"));
+  EXPECT_EQ("-1 -2 -3 -4 -5 -6 65536\n", pxtest::ReadFile("/flags/pointercal"));
+  EXPECT_EQ(0, pxos::commands::UnknownCount());
+}
+
+TEST(FactoryTools, CartridgeScriptMountsAndUnmounts) {
+  pxos::factory::InstallFactoryTools();
+  EXPECT_EQ(ExitStatus(1), pxos::System("mount | grep -c /PX/Cart"));
+  EXPECT_NE(0, pxos::System("mount -o remount,rw /PX/Cart"));
+  EXPECT_EQ(0, pxos::System("/PX/Base/Tollgate/SetupNANDCartridge.sh start"));
+  EXPECT_TRUE(pxos::factory::CartridgeMounted());
+  EXPECT_TRUE(pxtest::IsDir("/PX/Cart"));
+  EXPECT_EQ(0, pxos::System("mount | grep -c /PX/Cart"));
+  EXPECT_EQ(0, pxos::System("mount -o remount,rw /PX/Cart"));
+  EXPECT_EQ(0, pxos::System("/PX/Base/Tollgate/SetupNANDCartridge.sh stop"));
+  EXPECT_FALSE(pxos::factory::CartridgeMounted());
+  pxos::factory::SetTool("SetupNANDCartridge.sh", 4);
+  EXPECT_EQ(ExitStatus(4), pxos::System("/PX/Base/Tollgate/SetupNANDCartridge.sh start"));
+  EXPECT_FALSE(pxos::factory::CartridgeMounted());
+  EXPECT_EQ(ExitStatus(2), pxos::System("/PX/Base/Tollgate/SetupNANDCartridge.sh restart"));
 }

@@ -131,3 +131,11 @@ TEST(SdkPlatform, SettableIdentity) {
   EXPECT_EQ("Tamsel", GetPlatformName());
   EXPECT_TRUE(HasPlatformCapability(0));
 }
+
+TEST(SdkPlatform, SettableFamily) {
+  EXPECT_EQ("", GetPlatformFamily());
+  Host::SetPlatformFamily("SLAT");
+  EXPECT_EQ("SLAT", GetPlatformFamily());
+  Host::ResetPlatform();
+  EXPECT_EQ("", GetPlatformFamily());
+}

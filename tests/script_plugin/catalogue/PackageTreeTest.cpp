@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include "MetaInfo.h"
-#include "TesselInterface.h"
 #include "PackageTree.h"
+#include "TesselInterface.h"
 
 TEST(PackageTree, WritesAPackageTheDataLibraryReads) {
   pkgtree::Package p = pkgtree::App("Maze", "ID-Maze", "Maze Run");

@@ -9,6 +9,7 @@
 #include "FlashKobi/Host/FlashKobiControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
+#include "entry/PendingHandlers.h"
 
 namespace {
 // Registration order: script class, hooks, methods ('*' marks an instance method).
@@ -176,6 +177,15 @@ TEST(PluginRecord, DestroyPluginSkipsMissingArraysAndReleasesWhatIsLeft) {
 
 TEST_F(PluginTest, PendingClassesStoreNothing) {
   HostCounts before = CountsOf(host);
-  EXPECT_EQ("<unset>", CallAndDescribe("PX.CSystemData", "GetBasePath", {}, before));
+  // A class function still waiting for its handler, if any is left.
+  std::pair<const char*, const char*> pending(nullptr, nullptr);
+  for (const PluginClassInfo* info = record->mFirstClass; info != nullptr && !pending.first; info = info->mNext) {
+    for (uint32_t i = 0; i < info->mMethodCount && !pending.first; ++i) {
+      if (info->mHandlers[i] == PendingHandler && info->mMethodFlags[i] == kPluginClassFunction) {
+        pending = {info->mClassName, info->mMethodNames[i]};
+      }
+    }
+  }
+  if (pending.first != nullptr) EXPECT_EQ("<unset>", CallAndDescribe(pending.first, pending.second, {}, before));
   EXPECT_EQ(before, CountsOf(host));
 }

@@ -59,8 +59,9 @@ TEST_F(Cyo, AnActivityAnswersItsItemsAndKeepsStatusInTheProgressFile) {
   EXPECT_EQ("1", Ask(cyo, "GetStatus", {host.Int(1)}));
   EXPECT_EQ(1, Traced("PX_CCyo::GetStatus(): 1\n", 5));
 
-  // Too few arguments are refused without a call.
+  // Too few arguments are refused without a call; an index past any manifest is refused.
   const std::string saved = pxtest::ReadFile(kProgress);
+  EXPECT_EQ("false", Ask(cyo, "SetStatus", {host.Int(-1), host.Int(1)}));
   EXPECT_EQ("<bad-argument>", Ask(cyo, "SetStatus", {host.Int(0)}));
   EXPECT_EQ("<bad-argument>", Ask(cyo, "GetStatus"));
   EXPECT_EQ("<bad-argument>", Ask(cyo, "GetValue"));

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 #include "pxgpio/Gpio.h"
 #include "pxgpio/host/GpioSimControl.h"
@@ -31,6 +32,7 @@ struct State {
   int opens = 0;
   Failure openFailure{0, 0};
   std::map<unsigned long, Failure> failures;
+  std::map<uint32_t, std::set<uint32_t>> wires;
 };
 State& Get() {
   static State* state = new State;  // lives until exit; any thread may call
@@ -42,6 +44,27 @@ bool TakeFailure(Failure& f) {
   if (f.times == 0) return false;
   if (f.times > 0) --f.times;
   return true;
+}
+// The level `pinWord` reads: its net's driver, else its pull-ups, else its own level.
+int ReadLevel(State& s, uint32_t pinWord) {
+  if (s.wires.count(pinWord) == 0) return s.pins[pinWord].level;
+  std::set<uint32_t> net{pinWord};
+  std::vector<uint32_t> todo{pinWord};
+  while (!todo.empty()) {
+    const uint32_t w = todo.back();
+    todo.pop_back();
+    for (uint32_t next : s.wires[w])
+      if (net.insert(next).second) todo.push_back(next);
+  }
+  int driven = -1;
+  bool pulledUp = false;
+  for (uint32_t w : net) {
+    const sim::Pin& pin = s.pins[w];
+    if (pin.outputEnable) driven = driven < 0 ? pin.level : (driven & pin.level);
+    if (pin.pullUp) pulledUp = true;
+  }
+  if (driven >= 0) return driven;
+  return pulledUp ? 1 : s.pins[pinWord].level;
 }
 }  // namespace
 
@@ -92,7 +115,7 @@ int Ioctl(int fd, unsigned long request, void* record) {
       case kEnableOutput: pin.outputEnable = words[1] != 0; break;
       case kSetFunction: pin.function = static_cast<int>(words[1]); break;
       case kSetPullUp: pin.pullUp = words[1] != 0; break;
-      case kGetLevel: words[1] = static_cast<uint32_t>(pin.level); break;
+      case kGetLevel: words[1] = static_cast<uint32_t>(ReadLevel(s, words[0])); break;
       case kGetPullUp: words[1] = static_cast<uint32_t>(pin.pullUp); break;
       default: entry.error = ENOTTY; break;
     }
@@ -117,6 +140,7 @@ void Reset() {
   s.opens = 0;
   s.openFailure = Failure{0, 0};
   s.failures.clear();
+  s.wires.clear();
 }
 
 std::vector<Request> Requests() {
@@ -133,6 +157,12 @@ Pin GetPin(uint32_t pinWord) {
 void SetInputLevel(uint32_t pinWord, int level) {
   std::lock_guard<std::mutex> g(Get().lock);
   Get().pins[pinWord].level = level != 0;
+}
+
+void Connect(uint32_t a, uint32_t b) {
+  std::lock_guard<std::mutex> g(Get().lock);
+  Get().wires[a].insert(b);
+  Get().wires[b].insert(a);
 }
 
 void FailOpen(int error, int times) {

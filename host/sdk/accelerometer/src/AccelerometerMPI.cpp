@@ -2,6 +2,8 @@
 // settings, samples and orientation changes injected through the event service.
 #include "Plovix/Tessel/AccelerometerMPI.h"
 
+#include <deque>
+
 #include "Plovix/Tessel/Host/AccelerometerControl.h"
 #include "Plovix/Tessel/Host/CoreState.h"
 
@@ -20,7 +22,21 @@ struct AccelerometerState {
   int orientation = 0;
   std::vector<tAccelerometerMode> modeCalls;
   std::vector<uint32_t> rateCalls;
+  Host::AccelerometerPosition position{0, 0, 0, 0, 1};
+  uint32_t noiseState = 1;
+  std::deque<tAccelerometerData> queued;
+  std::vector<tAccelerometerData> polled;
+  tErrType rateError = kNoErr;
+  tErrType modeError = kNoErr;
 };
+
+// A small linear congruential generator: the same seed gives the same noise on every host.
+int32_t Noise(uint32_t& state, int32_t bound) {
+  if (bound <= 0) return 0;
+  state = state * 1103515245u + 12345u;
+  const uint32_t span = 2u * static_cast<uint32_t>(bound) + 1u;
+  return static_cast<int32_t>((state >> 8) % span) - bound;
+}
 
 AccelerometerState& State() {
   static auto* s = new AccelerometerState;  // outlives the listeners destroyed at exit
@@ -55,6 +71,7 @@ tErrType CAccelerometerMPI::SetAccelerometerRate(uint32_t rate) {
   AccelerometerState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
   s.rateCalls.push_back(rate);
+  if (s.rateError != kNoErr) return s.rateError;
   if (rate == 0 || rate > kMaxRate) return kInvalidParamErr;
   s.rate = rate;
   return kNoErr;
@@ -69,6 +86,7 @@ tErrType CAccelerometerMPI::SetAccelerometerMode(tAccelerometerMode mode) {
   AccelerometerState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
   s.modeCalls.push_back(mode);
+  if (s.modeError != kNoErr) return s.modeError;
   if (mode > kAccelerometerModeOrientation) return kInvalidParamErr;
   s.mode = mode;
   return kNoErr;
@@ -77,6 +95,26 @@ tErrType CAccelerometerMPI::SetAccelerometerMode(tAccelerometerMode mode) {
 int CAccelerometerMPI::GetOrientation() {
   std::lock_guard<std::mutex> g(State().lock);
   return State().orientation;
+}
+
+tAccelerometerData CAccelerometerMPI::GetAccelerometerData() {
+  const uint64_t now = Host::NowUSecs();
+  AccelerometerState& s = State();
+  std::lock_guard<std::mutex> g(s.lock);
+  tAccelerometerData data{};
+  if (!s.queued.empty()) {
+    data = s.queued.front();
+    s.queued.pop_front();
+  } else {
+    const Host::AccelerometerPosition& p = s.position;
+    data.accelX = p.x + Noise(s.noiseState, p.noise);
+    data.accelY = p.y + Noise(s.noiseState, p.noise);
+    data.accelZ = p.z + Noise(s.noiseState, p.noise);
+  }
+  data.time = static_cast<uint32_t>(now / 1000000);
+  data.timeUSec = static_cast<uint32_t>(now % 1000000);
+  s.polled.push_back(data);
+  return data;
 }
 
 tErrType CAccelerometerMPI::RegisterEventListener(const IEventListener* listener) {
@@ -136,6 +174,32 @@ std::vector<uint32_t> AccelerometerRateCalls() {
   return State().rateCalls;
 }
 
+void SetAccelerometerPosition(const AccelerometerPosition& position) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().position = position;
+  State().noiseState = position.seed;
+}
+
+void QueueAccelerometerSamples(const std::vector<tAccelerometerData>& samples) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().queued.insert(State().queued.end(), samples.begin(), samples.end());
+}
+
+std::vector<tAccelerometerData> PolledAccelerometerSamples() {
+  std::lock_guard<std::mutex> g(State().lock);
+  return State().polled;
+}
+
+void FailAccelerometerRate(tErrType error) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().rateError = error;
+}
+
+void FailAccelerometerMode(tErrType error) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().modeError = error;
+}
+
 void ResetAccelerometer() {
   AccelerometerState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
@@ -145,6 +209,12 @@ void ResetAccelerometer() {
   s.orientation = 0;
   s.modeCalls.clear();
   s.rateCalls.clear();
+  s.position = AccelerometerPosition{0, 0, 0, 0, 1};
+  s.noiseState = 1;
+  s.queued.clear();
+  s.polled.clear();
+  s.rateError = kNoErr;
+  s.modeError = kNoErr;
 }
 }  // namespace Host
 

@@ -3,6 +3,8 @@
 #include "Plovix/Tessel/ButtonMPI.h"
 
 #include <atomic>
+#include <mutex>
+#include <vector>
 
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreState.h"
@@ -16,6 +18,12 @@ std::atomic<int> gTouchMode{0};
 std::atomic<int> gDpad{0};
 std::atomic<unsigned long> gState{0};
 std::atomic<unsigned long> gTransition{0};
+std::atomic<tErrType> gTouchRateResult{kNoErr};
+std::mutex gSettingsLock;
+std::vector<unsigned long>& TouchRateLog() {
+  static std::vector<unsigned long>* log = new std::vector<unsigned long>;  // lives until exit
+  return *log;
+}
 }  // namespace
 
 CButtonMPI::CButtonMPI() {}
@@ -28,9 +36,12 @@ tErrType CButtonMPI::UnregisterEventListener(const IEventListener* listener) {
   return CEventMPI().UnregisterEventListener(listener);
 }
 tButtonData CButtonMPI::GetButtonState() const { return tButtonData{gState.load(), gTransition.load()}; }
+unsigned long CButtonMPI::GetTouchRate() const { return gTouchRate; }
 tErrType CButtonMPI::SetTouchRate(unsigned long rate) {
   gTouchRate = rate;
-  return kNoErr;
+  std::lock_guard<std::mutex> g(gSettingsLock);
+  TouchRateLog().push_back(rate);
+  return gTouchRateResult;
 }
 tErrType CButtonMPI::SetTouchMode(tTouchMode mode) {
   gTouchMode = mode;
@@ -57,6 +68,11 @@ void InjectTouch(unsigned short state, short x, short y, When when) {
   Inject(CTouchMessage(tTouchData{state, x, y, time}), when);
 }
 unsigned long TouchRate() { return gTouchRate; }
+std::vector<unsigned long> TouchRateSettings() {
+  std::lock_guard<std::mutex> g(gSettingsLock);
+  return TouchRateLog();
+}
+void SetTouchRateResult(tErrType result) { gTouchRateResult = result; }
 int TouchMode() { return gTouchMode; }
 void SetButtonState(unsigned long state) {
   gState = state;
@@ -66,6 +82,11 @@ void ResetButtons() {
   gState = 0;
   gTransition = 0;
   gTouchRate = 0;
+  gTouchRateResult = kNoErr;
+  {
+    std::lock_guard<std::mutex> g(gSettingsLock);
+    TouchRateLog().clear();
+  }
   gTouchMode = 0;
   gDpad = 0;
 }

@@ -15,8 +15,9 @@ namespace Tessel {
 namespace {
 struct PlatformState {
   std::mutex lock;
-  bool nameSet = false, idSet = false, touchSet = false;
+  bool nameSet = false, idSet = false, touchSet = false, familySet = false;
   std::string name;
+  std::string family;
   int id = 0;
   bool touch = true;
   int nameQueries = 0;
@@ -34,6 +35,14 @@ Glib::ustring GetPlatformName() {
   if (s.nameSet) return s.name;
   const char* env = Host::EnvValue("PX_PLATFORM_NAME");
   return env != nullptr ? env : "Tamsel";
+}
+
+Glib::ustring GetPlatformFamily() {
+  PlatformState& s = State();
+  std::lock_guard<std::mutex> g(s.lock);
+  if (s.familySet) return s.family;
+  const char* env = Host::EnvValue("PX_PLATFORM_FAMILY");
+  return env != nullptr ? env : "";
 }
 
 int GetPlatformID() {
@@ -67,6 +76,11 @@ void SetPlatformName(const std::string& name) {
   State().name = name;
   State().nameSet = true;
 }
+void SetPlatformFamily(const std::string& family) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().family = family;
+  State().familySet = true;
+}
 void SetPlatformID(int id) {
   std::lock_guard<std::mutex> g(State().lock);
   State().id = id;
@@ -79,7 +93,7 @@ void SetTouchScreen(bool present) {
 }
 void ResetPlatform() {
   std::lock_guard<std::mutex> g(State().lock);
-  State().nameSet = State().idSet = State().touchSet = false;
+  State().nameSet = State().idSet = State().touchSet = State().familySet = false;
 }
 int PlatformNameQueries() {
   std::lock_guard<std::mutex> g(State().lock);

@@ -1,9 +1,11 @@
 // Host only: fakes for the device's own shell commands, one per command family, answering
 // from the device root: "sync", "poweroff", "pxd-ctrl ...", "fbctrl ...",
-// "echo N > <file>", "mkdir -p <folder>", "/usr/bin/mfgmode.sh N", and the board profile's
-// queries (" dmesg | grep BMA222" in /var/log/dmesg, "cat /proc/cmdline | grep -c mmcblk", the
+// "echo TEXT > <file>", "mkdir -p <folder>", "/usr/bin/mfgmode.sh N", and the board profile's
+// queries (" dmesg | grep BMA222" in /var/log/dmesg, "cat /proc/cmdline | grep -c mmcblk" and
+// "grep root=/dev/mmcblk /proc/cmdline > /dev/null", the NOR region's start in /proc/iomem, the
 // mfgmode.sh "ls -al" pipeline on its x bit) and the factory program's "ValidateBase.sh"
-// (writes "/tmp/ValidateNANDResult"). Installed on the command runner
+// (writes "/tmp/ValidateNANDResult"), and the boot loader's version query
+// ("get-bootstrap-version2 < /dev/... > <file>": the version text into the file). Installed on the command runner
 // (pxos/host/CommandControl.h); any other command stays unanswered and fails the test.
 #pragma once
 #include <functional>
@@ -19,7 +21,8 @@ namespace device {
 PXOS_API void InstallDeviceCommands();
 
 // The next `times` runs of the family whose fake answers `prefix` ("sync", "poweroff",
-// "pxd-ctrl", "fbctrl", "echo", "/usr/bin/mfgmode.sh") exit with `code` and change nothing.
+// "pxd-ctrl", "fbctrl", "echo", "/usr/bin/mfgmode.sh", "get-bootstrap-version2") exit with
+// `code` and change nothing.
 PXOS_API void FailCommand(const std::string& prefix, int times, int code = 1);
 
 // "poweroff" that succeeded: the host device is off. The hook, if any, runs then on the
@@ -35,6 +38,9 @@ PXOS_API int DaemonBacklight();
 PXOS_API int FramebufferBlank(const std::string& device);
 // The last mode passed to "/usr/bin/mfgmode.sh"; -1 before any.
 PXOS_API int MfgModeSet();
+
+// What the boot loader's version query writes ("1.0.0\n" after InstallDeviceCommands).
+PXOS_API void SetBootstrapVersion(const std::string& text);
 
 }  // namespace device
 }  // namespace pxos

@@ -35,6 +35,11 @@ PXGPIO_API std::vector<Request> Requests();
 PXGPIO_API Pin GetPin(uint32_t pinWord);
 // An input level driven from outside (a presence switch, a battery sense line).
 PXGPIO_API void SetInputLevel(uint32_t pinWord, int level);
+// A wire between two pins (a pair of lines on the board, or a short between them). Connected
+// pins form one net, whose level a pin reads: the level of an output-enabled pin of the net
+// (low wins between several), else 1 when a pin of the net has its pull-up on (a floating line),
+// else the pin's own level. A pin never connected reads its own level as before.
+PXGPIO_API void Connect(uint32_t pinWordA, uint32_t pinWordB);
 // The next `times` opens fail with `error`; times < 0: every one.
 PXGPIO_API void FailOpen(int error, int times = 1);
 // The next `times` requests of that number fail with `error` and change nothing; times < 0:

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "HostIfExports.h"
-#include "VideoCodecContract.h"
+#include "velvik/VideoCodec.h"
 
 extern "C" void* AllocateSysMem(unsigned long size, void*) { return std::malloc(size); }
 
@@ -35,14 +35,14 @@ extern "C" int CFAllocator_CreateComponentSingleton(IAllocator** out) {
   table->New = CFAllocator_New;
   table->ZeroNew = CFAllocator_ZeroNew;
   table->Delete = CFAllocator_Delete;
-  allocator->mFunctions = table;
+  allocator->mpFunctions = table;
   *out = allocator;
   return 0;
 }
 
 extern "C" int CFAllocator_FreeComponentSingleton(IAllocator* allocator) {
   if (allocator == nullptr) return -3;
-  FreeSysMem(const_cast<IAllocatorFunctions*>(allocator->mFunctions), nullptr);
+  FreeSysMem(const_cast<IAllocatorFunctions*>(allocator->mpFunctions), nullptr);
   FreeSysMem(allocator, nullptr);
   return 0;
 }

@@ -45,6 +45,7 @@ int PlatformDynamicLibrary_Entanglement::Initialize() {
 }
 
 int PlatformDynamicLibrary_Entanglement::RegisterComponents(IRegistrationBroker* broker) {
+  using RegisterComponentsFn = int (*)(IRegistrationBroker*);
   RegisterComponentsFn reg =
       mHandle != nullptr ? reinterpret_cast<RegisterComponentsFn>(dlsym(mHandle, "RegisterComponents")) : nullptr;
   if (reg == nullptr) return -3;
@@ -54,8 +55,8 @@ int PlatformDynamicLibrary_Entanglement::RegisterComponents(IRegistrationBroker*
 int PlatformDynamicLibrary_Entanglement::CreateComponentInstance(CFFrameworkObject* framework,
                                                                  IGenericComponentFunctions** functions,
                                                                  IGenericComponent** component) {
-  IRegistrationBroker* broker = framework != nullptr ? framework->mBroker : nullptr;
-  if (broker == nullptr || broker->mFunctions == nullptr || broker->mFunctions->CreateInstance == nullptr) return -3;
+  IRegistrationBroker* broker = framework != nullptr ? framework->mpBroker : nullptr;
+  if (broker == nullptr || broker->mpFunctions == nullptr || broker->mpFunctions->CreateInstance == nullptr) return -3;
   (void)functions;  // the reserved slot: the broker passes its own null slot on
-  return broker->mFunctions->CreateInstance(broker, 0, 0, framework, component);
+  return broker->mpFunctions->CreateInstance(broker, 0, 0, framework, component);
 }

@@ -17,7 +17,7 @@ int CFMiniBroker::CreateInstance(IBroker* broker, unsigned long, unsigned long, 
 }
 
 int CFMiniBroker::RegisterComponent(IRegistrationBroker* broker, unsigned long, unsigned long, unsigned long,
-                                    CFCreateComponentFn create) {
+                                    ComponentCreateFunction create) {
   if (broker == nullptr || Record(broker)->mCreate != nullptr) return -3;
   Record(broker)->mCreate = create;
   return 0;
@@ -34,9 +34,9 @@ PlatformDynamicLibrary_VideoDecompressor::PlatformDynamicLibrary_VideoDecompress
     : mCodec(codec) {
   mBroker.mTable = {CFMiniBroker::CreateInstance, nullptr, CFMiniBroker::RegisterComponent,
                     CFMiniBroker::ReleaseComponent};
-  mBroker.mInterface.mFunctions = &mBroker.mTable;
-  mFramework.mBroker = &mBroker.mInterface;
-  mFramework.mAllocator = allocator;
+  mBroker.mInterface.mpFunctions = &mBroker.mTable;
+  mFramework.mpBroker = &mBroker.mInterface;
+  mFramework.mpAllocator = allocator;
 }
 
 PlatformDynamicLibrary_VideoDecompressor::~PlatformDynamicLibrary_VideoDecompressor() { Terminate(); }
@@ -53,14 +53,14 @@ int PlatformDynamicLibrary_VideoDecompressor::Initialize() {
     for (int i = 0; i < 3; ++i) mNames[i] = kCodecNames[i];
   }
   if (mComponent != nullptr) return 0;
-  mFramework.mBroker = &mBroker.mInterface;
+  mFramework.mpBroker = &mBroker.mInterface;
   if (PlatformDynamicLibrary_Entanglement::Initialize() == 0) return 0;
   if (mLoadCount++ == 0 && PlatformLoad() != 1) return 0;
   if (RegisterComponents(&mBroker.mInterface) != 0) return 0;
   IGenericComponent* component = nullptr;
   if (CreateComponentInstance(&mFramework, nullptr, &component) != 0 || component == nullptr) return 0;
-  mComponent = static_cast<IVideoDecompressorComponent*>(component);
-  mComponent->mFunctions->Retain(mComponent);
+  mComponent = reinterpret_cast<IVideoDecompressorComponent*>(component);
+  mComponent->mpFunctions->Retain(mComponent);
   return 1;
 }
 
@@ -69,13 +69,13 @@ int PlatformDynamicLibrary_VideoDecompressor::Terminate() {
     mLoadCount = 0;
     PlatformUnload();
   }
-  mFramework.mAllocator = nullptr;
+  mFramework.mpAllocator = nullptr;
   return 1;
 }
 
 int PlatformDynamicLibrary_VideoDecompressor::PlatformUnload() {
   IVideoDecompressorComponent* component = mComponent;
-  if (component != nullptr) component->mFunctions->Release(component);
+  if (component != nullptr) component->mpFunctions->Release(component);
   mComponent = nullptr;
   for (const char*& name : mNames) name = nullptr;
   return component != nullptr ? 1 : 0;

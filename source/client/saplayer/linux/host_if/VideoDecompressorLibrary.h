@@ -7,7 +7,7 @@
 struct CFMiniBrokerRecord {
   IRegistrationBroker mInterface;        // points at mTable
   IRegistrationBrokerFunctions mTable;   // CreateInstance, null, RegisterComponent, ReleaseComponent
-  CFCreateComponentFn mCreate = nullptr;  // the registered creation function
+  ComponentCreateFunction mCreate = nullptr;  // the registered creation function
 };
 
 class CFMiniBroker {
@@ -15,7 +15,7 @@ class CFMiniBroker {
   static int CreateInstance(IBroker* broker, unsigned long, unsigned long, CFFrameworkObject* framework,
                             IGenericComponent** component);
   static int RegisterComponent(IRegistrationBroker* broker, unsigned long, unsigned long, unsigned long,
-                               CFCreateComponentFn create);
+                               ComponentCreateFunction create);
   static int ReleaseComponent(IRegistrationBroker* broker, unsigned long, unsigned long);
 };
 

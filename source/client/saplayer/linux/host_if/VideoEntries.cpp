@@ -35,7 +35,7 @@ IVideoDecompressorInstance* SIInterface::SI_NativeVideoCreateDecompressor(MM_Obj
   if (i < 0) return nullptr;
   PlatformDynamicLibrary_VideoDecompressor* library = gSlots[i];
   if (library != nullptr) {
-    library->mFramework.mAllocator = static_cast<IAllocator*>(allocator);
+    library->mFramework.mpAllocator = static_cast<IAllocator*>(allocator);
     ++library->mUseCount;
   } else {
     library = new (std::nothrow) PlatformDynamicLibrary_VideoDecompressor(codec, static_cast<IAllocator*>(allocator));
@@ -48,17 +48,17 @@ IVideoDecompressorInstance* SIInterface::SI_NativeVideoCreateDecompressor(MM_Obj
     library->mUseCount = 1;
   }
   IVideoDecompressorComponent* component = library->mComponent;
-  IVideoDecompressorInstance* instance = component->mFunctions->CreateDecompressor(component, codec);
-  library->mFramework.mAllocator = nullptr;
+  IVideoDecompressorInstance* instance = component->mpFunctions->CreateDecompressor(component, codec);
+  library->mFramework.mpAllocator = nullptr;
   return instance;
 }
 
 void SIInterface::SI_NativeVideoDestroyDecompressor(MM_Object*, IVideoDecompressorInstance* instance) {
-  if (instance == nullptr || instance->mFunctions == nullptr) return;
-  int i = SlotIndex(static_cast<unsigned long>(instance->mFunctions->CodecSubType(instance, 0)));
+  if (instance == nullptr || instance->mpFunctions == nullptr) return;
+  int i = SlotIndex(static_cast<unsigned long>(instance->mpFunctions->CodecSubType(instance, 0)));
   if (i < 0 || gSlots[i] == nullptr) return;
   PlatformDynamicLibrary_VideoDecompressor* library = gSlots[i];
-  if (library->mComponent != nullptr) library->mComponent->mFunctions->DestroyDecompressor(library->mComponent, instance);
+  if (library->mComponent != nullptr) library->mComponent->mpFunctions->DestroyDecompressor(library->mComponent, instance);
   if (--library->mUseCount == 0) {
     library->DoReleaseAction();
     gSlots[i] = nullptr;

@@ -57,6 +57,8 @@ class TESSEL_API CAccelerometerMPI {
   // kInvalidParamErr for a mode the service has not (the mode stays).
   tErrType SetAccelerometerMode(tAccelerometerMode mode);
   int GetOrientation();
+  // One sample read now, without an event (the polled way of the calibration).
+  tAccelerometerData GetAccelerometerData();
   // The listener hears the service's messages through the event service.
   tErrType RegisterEventListener(const IEventListener* listener);
   tErrType UnregisterEventListener(const IEventListener* listener);

@@ -77,6 +77,8 @@ class TESSEL_API CButtonMPI {
   tErrType UnregisterEventListener(const IEventListener* listener);
   // The buttons down and the headphone state (0x1000) as the last button event left them.
   tButtonData GetButtonState() const;
+  // Touch samples per second.
+  unsigned long GetTouchRate() const;
   tErrType SetTouchRate(unsigned long rate);
   tErrType SetTouchMode(tTouchMode mode);
   tDpadOrientation GetDpadOrientation();

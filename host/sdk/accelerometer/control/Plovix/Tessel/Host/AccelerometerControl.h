@@ -16,6 +16,24 @@ TESSEL_API void InjectOrientation(int orientation, When when = Now());
 // Every SetAccelerometerMode and SetAccelerometerRate argument, in order, refused ones too.
 TESSEL_API std::vector<tAccelerometerMode> AccelerometerModeCalls();
 TESSEL_API std::vector<uint32_t> AccelerometerRateCalls();
+
+// Where the unit rests, as GetAccelerometerData sees it: each polled sample is the mean plus a
+// deterministic noise in [-noise, noise] per axis (a fixed generator started from `seed` each
+// time the position is set). The default position reads 0, 0, 0 without noise.
+struct AccelerometerPosition {
+  int32_t x, y, z;
+  int32_t noise;
+  uint32_t seed;
+};
+TESSEL_API void SetAccelerometerPosition(const AccelerometerPosition& position);
+// Samples the next polls return, in order, before the position's generator takes over again.
+TESSEL_API void QueueAccelerometerSamples(const std::vector<tAccelerometerData>& samples);
+// Every sample GetAccelerometerData handed out, in order.
+TESSEL_API std::vector<tAccelerometerData> PolledAccelerometerSamples();
+// The result of every later SetAccelerometerRate / SetAccelerometerMode call (kNoErr again
+// undoes it); a refused setting leaves the service as it was.
+TESSEL_API void FailAccelerometerRate(tErrType error);
+TESSEL_API void FailAccelerometerMode(tErrType error);
 TESSEL_API void ResetAccelerometer();
 
 }  // namespace Host

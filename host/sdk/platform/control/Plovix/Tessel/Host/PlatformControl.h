@@ -7,8 +7,10 @@ namespace Plovix {
 namespace Tessel {
 namespace Host {
 
-// Platform identity (defaults from PX_PLATFORM_NAME, PX_PLATFORM_ID, PX_TOUCHSCREEN).
+// Platform identity (defaults from PX_PLATFORM_NAME, PX_PLATFORM_ID, PX_TOUCHSCREEN,
+// PX_PLATFORM_FAMILY).
 TESSEL_API void SetPlatformName(const std::string& name);
+TESSEL_API void SetPlatformFamily(const std::string& family);
 TESSEL_API void SetPlatformID(int id);
 TESSEL_API void SetTouchScreen(bool present);
 TESSEL_API void ResetPlatform();
