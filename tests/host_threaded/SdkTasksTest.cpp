@@ -70,3 +70,61 @@ TEST(SdkTasks, CancelWakesATaskSleepingInRealTime) {
   tTaskProperties none = {};
   EXPECT_NE(kNoErr, kernel.CreateTask(task, none, nullptr));
 }
+
+namespace {
+struct Waiter {
+  CKernelMPI kernel;
+  tMutex lock;
+  tCond cond;
+  bool go = false;
+  std::vector<uint64_t> wakes;  // virtual ms after each sleep
+};
+
+// Waits on the condition until told to go, sleeps 500 ms, and ends.
+void* WaitThenSleep(void* arg) {
+  Waiter* w = static_cast<Waiter*>(arg);
+  w->kernel.LockMutex(w->lock);
+  while (!w->go) w->kernel.WaitOnCond(w->cond, w->lock);
+  w->kernel.UnlockMutex(w->lock);
+  w->kernel.TaskSleep(500);
+  w->kernel.LockMutex(w->lock);
+  w->wakes.push_back(w->kernel.GetElapsedTimeAsMSecs());
+  w->kernel.UnlockMutex(w->lock);
+  return nullptr;
+}
+}  // namespace
+
+// A task waiting on a condition holds up no driver sleep; signalled, it runs up to its next
+// sleep before the driver goes on, and a driver that joins it moves time on to its wake.
+TEST(SdkTasks, ConditionWaitHoldsUpNoOneAndJoinDrivesTheClock) {
+  Host::FreezeClock(0);
+  Waiter w;
+  tMutexAttr attr;
+  w.kernel.InitMutexAttributeObject(attr);
+  w.kernel.InitMutex(w.lock, attr);
+  tCondAttr condAttr;
+  w.kernel.InitCondAttr(condAttr);
+  w.kernel.InitCond(w.cond, condAttr);
+  tTaskProperties props = {};
+  props.TaskMainFcn = WaitThenSleep;
+  props.pTaskMainArgValues = &w;
+  tTaskHndl task = 0;
+  ASSERT_EQ(kNoErr, w.kernel.CreateTask(task, props, nullptr));
+  w.kernel.TaskSleep(100);  // the waiting task does not stop the clock
+  EXPECT_EQ(100u, w.kernel.GetElapsedTimeAsMSecs());
+  w.kernel.LockMutex(w.lock);
+  w.go = true;
+  w.kernel.SignalCond(w.cond);
+  w.kernel.UnlockMutex(w.lock);
+  w.kernel.TaskSleep(200);  // the task is asleep until 600 by now
+  w.kernel.LockMutex(w.lock);
+  EXPECT_TRUE(w.wakes.empty());
+  w.kernel.UnlockMutex(w.lock);
+  void* result = nullptr;
+  EXPECT_EQ(kNoErr, w.kernel.JoinTask(task, result));
+  EXPECT_EQ(std::vector<uint64_t>{600}, w.wakes);
+  EXPECT_EQ(600u, w.kernel.GetElapsedTimeAsMSecs());
+  w.kernel.DestroyCond(w.cond);
+  w.kernel.DeInitMutex(w.lock);
+  Host::UnfreezeClock();
+}

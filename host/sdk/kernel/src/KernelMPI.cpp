@@ -141,8 +141,16 @@ tErrType CKernelMPI::UnlockMutex(tMutex& mutex) { return pthread_mutex_unlock(&m
 tErrType CKernelMPI::DeInitMutex(tMutex& mutex) { return pthread_mutex_destroy(&mutex); }
 tErrType CKernelMPI::InitCondAttr(tCondAttr& attr) { return pthread_condattr_init(&attr); }
 tErrType CKernelMPI::InitCond(tCond& cond, const tCondAttr& attr) { return pthread_cond_init(&cond, &attr); }
-tErrType CKernelMPI::WaitOnCond(tCond& cond, tMutex& mutex) { return pthread_cond_wait(&cond, &mutex); }
-tErrType CKernelMPI::SignalCond(tCond& cond) { return pthread_cond_signal(&cond); }
+tErrType CKernelMPI::WaitOnCond(tCond& cond, tMutex& mutex) {
+  const bool task = Host::BeginCondWait(&cond);
+  const int rc = pthread_cond_wait(&cond, &mutex);
+  if (task) Host::EndCondWait();
+  return rc;
+}
+tErrType CKernelMPI::SignalCond(tCond& cond) {
+  Host::CondSignalled(&cond);
+  return pthread_cond_signal(&cond);
+}
 tErrType CKernelMPI::DestroyCond(tCond& cond) { return pthread_cond_destroy(&cond); }
 
 bool CKernelMPI::IsDirectory(const Glib::ustring& path) const {

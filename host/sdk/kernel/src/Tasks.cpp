@@ -1,5 +1,6 @@
 // Kernel tasks: threads with a record each; lock-step with the virtual clock's driver, and a
 // cancellation that ends a task only where it sleeps (never while it holds a lock of its own).
+// A task waiting on a condition is asleep until the condition is signalled.
 #include "Tasks.h"
 
 #include <limits.h>
@@ -19,7 +20,7 @@ namespace Tessel {
 namespace Host {
 
 namespace {
-enum class Run { kRunning, kAsleep, kEnded };
+enum class Run { kRunning, kAsleep, kWaiting, kEnded };
 
 struct Task {
   tTaskMainFcn main = nullptr;
@@ -28,6 +29,7 @@ struct Task {
   Run run = Run::kRunning;
   bool cancel = false;
   uint64_t wake = 0;  // virtual microseconds, while asleep on a frozen clock
+  const void* cond = nullptr;  // while waiting on a condition
 };
 
 struct Table {
@@ -135,7 +137,41 @@ std::shared_ptr<Task> Take(tTaskHndl handle) {
 }
 }  // namespace
 
+namespace {
+// The driver joining a task on a frozen clock moves virtual time on to the task's wakes (as
+// time passes on the device while it waits) until the task has ended.
+void DriveUntilEnded(const std::shared_ptr<Task>& task) {
+  Table& t = Get();
+  for (;;) {
+    uint64_t wake = 0;
+    {
+      std::unique_lock<std::mutex> g(t.lock);
+      t.changed.wait(g, [&] { return task->run != Run::kRunning || !IsClockFrozen(); });
+      if (task->run == Run::kEnded || !IsClockFrozen()) return;
+      if (task->run == Run::kWaiting) {  // only a signal from elsewhere wakes it
+        t.changed.wait(g, [&] { return task->run != Run::kWaiting || !IsClockFrozen(); });
+        continue;
+      }
+      wake = task->wake;
+    }
+    const uint64_t now = NowUSecs();
+    SleepMSecs(wake > now ? static_cast<unsigned long>((wake - now + 999) / 1000) : 0);
+  }
+}
+}  // namespace
+
 tErrType JoinTask(tTaskHndl handle, void*& result) {
+  if (IsClockFrozen() && IsDriverThread()) {
+    std::shared_ptr<Task> task;
+    {
+      Table& t = Get();
+      std::lock_guard<std::mutex> g(t.lock);
+      auto it = t.tasks.find(handle);
+      if (it != t.tasks.end()) task = it->second;
+    }
+    // Still in the table meanwhile, so that its wakes fall due.
+    if (task != nullptr && !pthread_equal(task->thread, pthread_self())) DriveUntilEnded(task);
+  }
   std::shared_ptr<Task> task = Take(handle);
   if (task == nullptr || pthread_equal(task->thread, pthread_self())) return kInvalidParamErr;
   return pthread_join(task->thread, &result) == 0 ? kNoErr : kInvalidParamErr;
@@ -179,6 +215,39 @@ bool TaskSleep(unsigned long msecs) {
     pthread_exit(nullptr);  // the cancellation point: unwinds the task's frames
   }
   return true;
+}
+
+bool BeginCondWait(const void* cond) {
+  Task* task = tCurrent;
+  if (task == nullptr || !IsClockFrozen()) return false;
+  Table& t = Get();
+  std::lock_guard<std::mutex> g(t.lock);
+  task->run = Run::kWaiting;
+  task->cond = cond;
+  t.changed.notify_all();
+  return true;
+}
+
+void EndCondWait() {
+  Task* task = tCurrent;
+  if (task == nullptr) return;
+  Table& t = Get();
+  std::lock_guard<std::mutex> g(t.lock);
+  task->run = Run::kRunning;  // already so when signalled; a spurious wake runs too
+  task->cond = nullptr;
+}
+
+void CondSignalled(const void* cond) {
+  Table& t = Get();
+  std::lock_guard<std::mutex> g(t.lock);
+  for (auto& e : t.tasks) {
+    if (e.second->run == Run::kWaiting && e.second->cond == cond) {
+      e.second->run = Run::kRunning;  // the driver waits for it to sleep again
+      e.second->cond = nullptr;
+      t.changed.notify_all();
+      return;
+    }
+  }
 }
 
 }  // namespace Host

@@ -10,8 +10,10 @@ namespace Host {
 TESSEL_API int WatchdogFeeds();
 
 // Tasks (CreateTask) on a frozen clock run in lock-step with the driver: virtual time moves
-// on only while every task sleeps in TaskSleep, and the driver's sleep returns after the tasks
-// due on the way have run up to their next sleep. A task must not wait for the driver.
+// on only while every task sleeps in TaskSleep or waits on a condition (WaitOnCond), and the
+// driver's sleep returns after the tasks due on the way (or signalled) have run up to their next
+// sleep. A task must not wait for the driver otherwise. The driver joining a task (JoinTask)
+// moves virtual time on to the task's wakes until it has ended.
 
 // Waits until the timer thread has run every timer callback due at the clock as it stands
 // (after a virtual clock step, for instance). Returns at once when no timer was ever made.
