@@ -1,7 +1,7 @@
 // Launcher stand-in: boots the host device on a fresh device root, reports what the device
 // knows, then runs the application framework with the log-in title on the stand-in Flash-app
 // module through the scripted session of the device image, writing the screen as a PNG
-// picture at every change of the title stack.
+// picture at every change of the title stack and when the run ends.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -75,7 +75,10 @@ void LoadSession() {
       } else if (kind == "power") {
         Host::InjectPower(static_cast<tPowerState>(std::stoi(arg, nullptr, 0)), Host::AtMSecs(ms));
       } else if (kind == "usb") {
-        Host::InjectUSB(std::stoul(arg, nullptr, 0), 0, Host::AtMSecs(ms));
+        std::string second;  // the record's third word (the driver mask), 0 when not given
+        in >> second;
+        Host::InjectUSB(std::stoul(arg, nullptr, 0), second.empty() ? 0 : std::stoul(second, nullptr, 0),
+                        Host::AtMSecs(ms));
       } else if (kind == "cartridge") {
         Host::InjectCartridge(std::stoul(arg, nullptr, 0), Host::AtMSecs(ms));
       } else {
@@ -117,6 +120,7 @@ int RunFramework(const std::string& screens) {
   Host::AddTurnListener(OnTurn);
   const char* args[] = {"px-launcher"};
   const int result = CAppManager::Instance()->Run(1, args);
+  gDepth = static_cast<size_t>(-1);  // the last screen too, whatever the stack
   OnTurn(-1);
   printf("framework: Run returned %d after %lu ms of device time; %d pictures in %s\n", result,
          CKernelMPI().GetElapsedTimeAsMSecs(), gPictures, gScreens.c_str());
@@ -164,6 +168,5 @@ int main(int argc, char** argv) {
   }
   printf("locale: %s (language pack %s)\n", data->GetLocaleCode().c_str(), data->GetLanguagePackPath().c_str());
   const int result = RunFramework(argc > 2 ? argv[2] : "build/screens");
-  printf("not built yet: the framework's system events, timers and bars, audio sequencer and video playback\n");
   return result == 2 ? 2 : 0;
 }

@@ -1,11 +1,16 @@
 // The device image's system screens: every picture and sound the descriptions of types 2 to 5
-// name is in the image, and the type-1 screens find their universal items.
+// name is in the image, the type-1 screens find their universal items, and the USB screen shows
+// the image's pictures phase by phase.
 #include <gtest/gtest.h>
 
 #include "AppScreens.h"
 #include "BaseUtils.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/USBControl.h"
 #include "ViewFrameTestSupport.h"
+
+#include <sys/stat.h>
 
 using namespace Plovix::Tessel;
 using vftest::Base;
@@ -18,7 +23,10 @@ TEST(DeviceImage, ScreenDescriptionsNameFilesOfTheImage) {
   } docs[] = {{"PowerDown", {"ReturningHome", "LowBatteries", "Shutdown", "BatteryCharging"}},
               {"LowBattery", {"LowBatteryArt", "LowBatteryAudio"}},
               {"Pause", {"PauseArt", "PauseSound"}},
-              {"Error", {"ErrorArt", "ErrorSound"}}};
+              {"Error", {"ErrorArt", "ErrorSound"}},
+              {"UsbState",
+               {"ConnectedArt", "ConnectedAudio", "DownloadFailedArt", "DownloadCompleteArt", "DownloadTimeoutArt",
+                "UnplugArt", "AlertAudio"}}};
   for (const char* folder : {"V7D", "TuvaAssets", "SlatAssets"}) {
     for (const Doc& doc : docs) {
       OZM::CJSonFile file(Base() + folder + "/Data/" + doc.name + ".json", false);
@@ -60,4 +68,60 @@ TEST(DeviceImage, TypeOneScreensFindTheirItems) {
     EXPECT_NE(kNoAudioID, start.id) << start.path;
     EXPECT_TRUE(BaseUtils::Instance()->FileExists(start.path)) << start.path;
   }
+}
+
+namespace {
+// A picture of the image as the screen's surface holds it (ARGB8888, 0xAARRGGBB).
+std::vector<uint32_t> PngPixels(const std::string& path) {
+  CBlitBuffer png;
+  png.createFromPng(path);
+  const uint32_t* p = reinterpret_cast<const uint32_t*>(png.pixels);
+  return p == nullptr ? std::vector<uint32_t>() : std::vector<uint32_t>(p, p + png.width * png.height);
+}
+}  // namespace
+
+// A connection that ends well, on a handheld: connected, the link up, the host gone (unplug),
+// the cable pulled (complete); the screen's layer shows each picture of the image, and the
+// screens go to PX_SCREEN_OUTPUT for a person to look at.
+TEST(DeviceImage, USBScreenShowsTheImagePictures) {
+  Host::SetPlatformName("Tamsel");
+  Host::SetScreenSize(320, 240);
+  CAppManager* manager = CAppManager::Instance();
+  Host::FreezeClock(0);
+  usbstate::ForgetConnections();
+  pxtest::WriteFile("/tmp/splash", "");
+  Host::SetUSBState(0x01);
+  const std::vector<Host::Layer> before = Host::Layers();  // the manager's overlay
+  CUSBState screen;
+  screen.Enter();
+  tDisplayHandle layer = nullptr;  // the screen's own, the one that came
+  for (const Host::Layer& l : Host::Layers()) {
+    bool old = false;
+    for (const Host::Layer& b : before) old = old || b.handle == l.handle;
+    if (!old) layer = l.handle;
+  }
+  ASSERT_NE(nullptr, layer);
+  const std::string art = Base() + "V7D/Art/";
+  mkdir(PX_SCREEN_OUTPUT, 0755);
+  struct Phase {
+    unsigned long state;
+    const char* picture;
+  } phases[] = {{~0ul, "UsbConnected"}, {0x03, "UsbConnected"}, {0x00, "UsbUnplug"}, {~0ul, "UsbDownloadComplete"}};
+  for (const Phase& phase : phases) {
+    SCOPED_TRACE(phase.picture);
+    if (phase.state != ~0ul) {
+      Host::InjectUSB(phase.state);
+      Host::WaitEventsIdle();
+    }
+    if (&phase != phases) screen.Update();
+    EXPECT_EQ(PngPixels(art + phase.picture + ".png"), Host::SurfaceImage(layer).pixels);
+    Host::WritePng(Host::ComposeScreen(), std::string(PX_SCREEN_OUTPUT) + "/usb-" + phase.picture + ".png");
+  }
+  EXPECT_TRUE(manager->mShutDownRequested);
+  const auto starts = Host::AudioStarts();
+  ASSERT_FALSE(starts.empty());
+  EXPECT_EQ(Base() + "V7D/Audio/UsbConnectedSfx.ogg", starts[0].path);
+  EXPECT_NE(kNoAudioID, starts[0].id);
+  screen.Exit();
+  Host::UnfreezeClock();
 }
