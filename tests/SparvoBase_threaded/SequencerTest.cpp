@@ -280,3 +280,41 @@ TEST_F(SequencerTest, DestructionJoinsTheTask) {
   CKernelMPI().TaskSleep(150);
   EXPECT_EQ(0u, CallCount());
 }
+
+// On the virtual clock the same sequence keeps exact time: a 300 ms sound, then the 500 ms pause
+// on the task; a sequencer destroyed in the middle of a pause waits for its task, and nothing of
+// the sequence runs afterwards.
+TEST_F(SequencerTest, VirtualClockTimesAndDestructionInAPause) {
+  Host::FreezeClock(0);
+  Host::SetDefaultAudioDuration(300);
+  CKernelMPI kernel;
+  int p = 0;
+  {
+    CSequencer s;
+    gCalls.sequencer = &s;
+    s.Append(kSound);
+    s.Append(500);
+    s.Append(&Record, &p);
+    s.Start();
+    kernel.TaskSleep(799);
+    EXPECT_EQ(0u, CallCount());
+    EXPECT_TRUE(s.IsPlaying());
+    kernel.TaskSleep(1);
+    ASSERT_EQ(1u, CallCount());
+    EXPECT_EQ(800000u, gCalls.at[0]);
+    EXPECT_FALSE(gCalls.onEventThread[0]);
+    EXPECT_FALSE(s.IsPlaying());
+    gCalls.sequencer = nullptr;
+  }
+  {
+    CSequencer s;
+    s.Append(kSound);
+    s.Append(500);
+    s.Append(&Record, &p);
+    s.Start();
+    kernel.TaskSleep(400);  // in the pause (300 to 800)
+  }
+  EXPECT_EQ(1u, CallCount());
+  EXPECT_EQ(1600u, kernel.GetElapsedTimeAsMSecs());  // the join waited for the task's wake
+  Host::UnfreezeClock();
+}
