@@ -217,3 +217,36 @@ TEST(EglCountShim, CountsTheThreeCalls) {
   EXPECT_EQ(1, pxegl::CurrentDisplayQueries());
   EXPECT_EQ(2, pxegl::CurrentContextQueries());
 }
+
+// Pausing all audio pauses the sounds playing then; a sound started afterwards plays out. A
+// held audio system holds every sound, the later ones too.
+TEST(SdkAudio, PauseAllPausesThePlayingSoundsOnly) {
+  pxtest::WriteFile("/PX/Bulk/p.ogg", "x");
+  Host::ResetAudio();
+  Host::SetAudioDuration("/PX/Bulk/p.ogg", 100);
+  Host::FreezeClock(0);
+  CAudioMPI audio;
+  CKernelMPI kernel;
+  const tAudioID before = audio.StartAudio("/PX/Bulk/p.ogg", 0, 0);
+  audio.PauseAllAudio();
+  EXPECT_TRUE(Host::AllAudioPaused());
+  const tAudioID after = audio.StartAudio("/PX/Bulk/p.ogg", 0, 0);
+  kernel.TaskSleep(150);
+  EXPECT_TRUE(audio.IsAudioPlaying(before));
+  EXPECT_FALSE(audio.IsAudioPlaying(after));
+  audio.PauseAudioSystem();
+  const tAudioID held = audio.StartAudio("/PX/Bulk/p.ogg", 0, 0);
+  kernel.TaskSleep(150);
+  EXPECT_TRUE(audio.IsAudioPlaying(held));
+  audio.ResumeAllAudio();
+  kernel.TaskSleep(150);
+  EXPECT_TRUE(audio.IsAudioPlaying(before));  // the system still holds it
+  audio.ResumeAudioSystem();
+  kernel.TaskSleep(99);
+  EXPECT_TRUE(audio.IsAudioPlaying(before));
+  EXPECT_TRUE(audio.IsAudioPlaying(held));
+  kernel.TaskSleep(1);
+  EXPECT_FALSE(audio.IsAudioPlaying(before));
+  EXPECT_FALSE(audio.IsAudioPlaying(held));
+  Host::UnfreezeClock();
+}

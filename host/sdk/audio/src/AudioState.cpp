@@ -36,7 +36,7 @@ tAudioID AudioState::Start(AudioStart start, bool readable) {
   auto d = mDurations.find(start.path);
   const uint64_t ms = d != mDurations.end() ? d->second : mDefaultDuration;
   Sound s{start.listener, start.payload, ms == 0, 0, ms * 1000u};
-  if (!HeldLocked()) s.endsAt = NowUSecs() + s.remaining;
+  if (RunsLocked(s)) s.endsAt = NowUSecs() + s.remaining;
   mSounds[start.id] = s;
   mWork.notify_all();
   return start.id;
@@ -60,10 +60,9 @@ void AudioState::EndLocked(std::map<tAudioID, Sound>::iterator it) {
 }
 
 void AudioState::EndDueLocked(uint64_t now) {
-  if (HeldLocked()) return;
   for (auto it = mSounds.begin(); it != mSounds.end();) {
     auto next = std::next(it);
-    if (!it->second.endless && it->second.endsAt <= now) EndLocked(it);
+    if (RunsLocked(it->second) && !it->second.endless && it->second.endsAt <= now) EndLocked(it);
     it = next;
   }
 }
@@ -91,17 +90,33 @@ void AudioState::Finish(tAudioID id) {
   RunDue(0);  // delivers the done event before returning
 }
 
-// Held sounds keep what is left of them and go on from there when released.
+// Held sounds keep what is left of them and go on from there when released. Holding the
+// system stops every sound's time, those started meanwhile too; pausing all audio pauses the
+// sounds playing then, and later ones play.
 void AudioState::Hold(HoldKind kind, bool on) {
   std::lock_guard<std::mutex> g(mLock);
-  const bool wasHeld = HeldLocked();
-  (kind == kSystem ? mSystemHeld : mAllHeld) = on;
-  const bool held = HeldLocked();
   const uint64_t now = NowUSecs();
-  if (!wasHeld && held) {
-    for (auto& s : mSounds) s.second.remaining = s.second.endsAt > now ? s.second.endsAt - now : 0;
-  } else if (wasHeld && !held) {
-    for (auto& s : mSounds) s.second.endsAt = now + s.second.remaining;
+  auto freeze = [&](Sound& s) { s.remaining = s.endsAt > now ? s.endsAt - now : 0; };
+  auto thaw = [&](Sound& s) { s.endsAt = now + s.remaining; };
+  if (kind == kSystem) {
+    if (on != mSystemHeld) {
+      for (auto& e : mSounds) {
+        if (!e.second.paused) on ? freeze(e.second) : thaw(e.second);
+      }
+    }
+    mSystemHeld = on;
+  } else {
+    for (auto& e : mSounds) {
+      Sound& s = e.second;
+      if (on && !s.paused) {
+        if (!mSystemHeld) freeze(s);
+        s.paused = true;
+      } else if (!on && s.paused) {
+        s.paused = false;
+        if (!mSystemHeld) thaw(s);
+      }
+    }
+    mAllHeld = on;
   }
   mWork.notify_all();
 }
@@ -127,10 +142,9 @@ void AudioState::Equalizer(bool on) {
 uint64_t AudioState::NextDue() {
   std::lock_guard<std::mutex> g(mLock);
   if (!mDone.empty() || mPosting) return 0;  // a stopped sound's event is still on its way
-  if (HeldLocked()) return UINT64_MAX;
   uint64_t next = UINT64_MAX;
   for (auto& s : mSounds) {
-    if (!s.second.endless && s.second.endsAt < next) next = s.second.endsAt;
+    if (RunsLocked(s.second) && !s.second.endless && s.second.endsAt < next) next = s.second.endsAt;
   }
   return next;
 }
@@ -163,10 +177,8 @@ void AudioState::Run() {
     mIdle.notify_all();
     // Real time: wake at the next end; virtual time: a clock step wakes the thread.
     uint64_t next = UINT64_MAX;
-    if (!HeldLocked()) {
-      for (auto& s : mSounds) {
-        if (!s.second.endless && s.second.endsAt < next) next = s.second.endsAt;
-      }
+    for (auto& s : mSounds) {
+      if (RunsLocked(s.second) && !s.second.endless && s.second.endsAt < next) next = s.second.endsAt;
     }
     const uint64_t now = NowUSecs();
     if (next == UINT64_MAX) {

@@ -51,13 +51,15 @@ class AudioState {
     bool endless;
     uint64_t endsAt;     // while running
     uint64_t remaining;  // while held
+    bool paused = false;  // by PauseAllAudio: sounds started later play
   };
   struct Done {
     const IEventListener* listener;
     tAudioID id;
     tAudioPayload payload;
   };
-  bool HeldLocked() const { return mSystemHeld || mAllHeld; }
+  // Whether a sound's time runs: not while the audio system is held or the sound is paused.
+  bool RunsLocked(const Sound& s) const { return !mSystemHeld && !s.paused; }
   void EndLocked(std::map<tAudioID, Sound>::iterator it);
   void EndDueLocked(uint64_t now);
   void Run();
