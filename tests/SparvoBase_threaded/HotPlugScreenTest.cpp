@@ -266,3 +266,35 @@ TEST(HotPlugScreen, PopsAtOnce) {
     CAudioMPI().ResumeAllAudio();
   }
 }
+
+// On the virtual clock: the title's sound is paused while the accessory's sounds play one after
+// the other; at Exit the title's sound goes on.
+TEST(HotPlugScreen, AccessorySoundsPlayInTurnWhileTheTitlesWait) {
+  Install();
+  Host::FreezeClock(0);
+  const std::string base = Base();
+  Host::SetAudioDuration(base + "V7D/Audio/hp1.ogg", 100);
+  Host::SetAudioDuration(base + "V7D/Audio/hp2.ogg", 100);
+  pxtest::WriteFile("/PX/Bulk/title.ogg", "");
+  Host::SetAudioDuration("/PX/Bulk/title.ogg", 50);
+  CAudioMPI audio;
+  CKernelMPI kernel;
+  const tAudioID title = audio.StartAudio("/PX/Bulk/title.ogg", 0, 0);
+  {
+    CHotPlug screen;
+    screen.Enter();
+    kernel.TaskSleep(100);
+    auto starts = Host::AudioStarts();
+    ASSERT_EQ(3u, starts.size());
+    EXPECT_EQ(base + "V7D/Audio/hp2.ogg", starts[2].path);
+    kernel.TaskSleep(100);
+    EXPECT_FALSE(audio.IsAudioPlaying(starts[2].id));
+    EXPECT_TRUE(audio.IsAudioPlaying(title));
+    screen.Exit();
+  }
+  kernel.TaskSleep(49);
+  EXPECT_TRUE(audio.IsAudioPlaying(title));
+  kernel.TaskSleep(1);
+  EXPECT_FALSE(audio.IsAudioPlaying(title));
+  Host::UnfreezeClock();
+}
