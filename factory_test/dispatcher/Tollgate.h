@@ -20,6 +20,8 @@ class CLCDTouch;
 class CBacklightCal;
 class CSpecialCommands;
 class CMicTest;
+class CAccelTest;
+class CAccelCalTest;
 
 class CTollgate : public Plovix::Tessel::IEventListener {
  public:
@@ -78,4 +80,6 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   CBacklightCal* backlightCal_;         // index 9
   CSpecialCommands* specialCommands_;   // index 10
   CMicTest* micTest_;                   // index 7
+  CAccelTest* accelTest_;               // index 6, with the calibration
+  CAccelCalTest* accelCalTest_;         // index 6
 };

@@ -6,6 +6,8 @@
 #include "globals/Globals.h"
 #include "protocol/TollgateEvents.h"
 #include "pxos/CommandRunner.h"
+#include "tests/AccelCalTest.h"
+#include "tests/AccelTest.h"
 #include "tests/AudioTest.h"
 #include "tests/MicTest.h"
 #include "tests/BacklightCal.h"
@@ -191,6 +193,18 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
     activeTest_ = 7;
     micTest_->Activate();
     TerminateTest();
+  } else if (row->index == 6) {
+    // One slot, two tests: B + Right calibrates, B + Up tests with the calibration.
+    testRunning_ = true;
+    activeTest_ = 6;
+    if (combination == 0x24 || combination == 0x4004) {
+      if (accelCalTest_ == nullptr) accelCalTest_ = new CAccelCalTest(displayHandle_, debounce_);
+      accelCalTest_->Activate();
+    } else {
+      if (accelTest_ == nullptr) accelTest_ = new CAccelTest(displayHandle_, debounce_);
+      accelTest_->Activate();
+    }
+    TerminateTest();
   } else if (row->index == 8) {
     testRunning_ = true;
     activeTest_ = 8;
@@ -228,6 +242,11 @@ void CTollgate::TerminateTest() {
   } else if (activeTest_ == 7) {
     delete micTest_;
     micTest_ = nullptr;
+  } else if (activeTest_ == 6) {
+    delete accelTest_;
+    accelTest_ = nullptr;
+    delete accelCalTest_;
+    accelCalTest_ = nullptr;
   }
   activeTest_ = 11;
   ClearDisplay();

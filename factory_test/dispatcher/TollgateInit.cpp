@@ -11,6 +11,8 @@
 #include "protocol/Debounce.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
+#include "tests/AccelCalTest.h"
+#include "tests/AccelTest.h"
 #include "tests/AudioTest.h"
 #include "tests/MicTest.h"
 #include "tests/BacklightCal.h"
@@ -69,7 +71,9 @@ CTollgate::CTollgate()
       lcdTouch_(nullptr),
       backlightCal_(nullptr),
       specialCommands_(nullptr),
-      micTest_(nullptr) {
+      micTest_(nullptr),
+      accelTest_(nullptr),
+      accelCalTest_(nullptr) {
   debug_.SetDebugLevel(kDbgLvlVerbose);
   debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
@@ -87,6 +91,8 @@ CTollgate::~CTollgate() {
   delete backlightCal_;
   delete specialCommands_;
   delete micTest_;
+  delete accelTest_;
+  delete accelCalTest_;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;

@@ -172,8 +172,7 @@ TEST_F(TollgateDispatcher, ValidationResultScreenTakesOnlyHomeMenuAndPowerOff) {
   tollgate.ProcessButtonEvent(0x10000);
   EXPECT_FALSE(Host::FontDraws().empty());  // the menu again
   Host::ClearFontDraws();
-  tollgate.ProcessButtonEvent(0x21);  // the menu now takes keys; the accelerometer calibration is not built yet
-  tollgate.ProcessButtonEvent(0x7);  // three keys: no row
+  tollgate.ProcessButtonEvent(0x7);  // the menu takes keys again; three keys are no row
   EXPECT_TRUE(Host::FontDraws().empty());
 }
 
