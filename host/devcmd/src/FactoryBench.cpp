@@ -1,6 +1,6 @@
 // The bench around the factory program's touch, cartridge and calibration tests: kernel
 // modules, the controller's power line (GPIO 2130 through sysfs), the touch driver's "setcal",
-// "killall", "mv -f", the cartridge script and the mount lines, "ls", and the report script.
+// "killall", "mv -f", the cartridge script and the mount lines, "ls", "cat", and the report script.
 #include "FactoryBench.h"
 
 #include <sys/stat.h>
@@ -149,6 +149,15 @@ void InstallFactoryBench(const std::string& folder) {
     return commands::ExitStatus(ToolCode("remount"));
   });
   commands::InstallFake("ls /", List);
+  // "cat <file>" on its own prints the file: 0 when it exists.
+  commands::InstallFake("cat /", [](const std::string& line) {
+    const std::vector<std::string> w = Words(line);
+    if (w.size() != 2) return commands::ExitStatus(kUsage);
+    FILE* f = pxos::Fopen(w[1].c_str(), "r");
+    if (f == nullptr) return commands::ExitStatus(1);
+    fclose(f);
+    return 0;
+  });
   Simple("setcal", "setcal");
   Simple("killall ", "killall");
   // The report script in the program's folder, as the program names it (with a double slash).

@@ -25,7 +25,7 @@ PXOS_API void InstallFactoryTools(const std::string& programFolder = "/PX/Base/T
 // "Calibrate.swf" and "calibrate.swf" (their line goes to "/flags/pointercal"), and the bench's
 // "setcal", "killall", "modprobe", "foot4i.sh" (the report script, named "<folder>/foot4i.sh"),
 // "SetupNANDCartridge.sh" and "remount" (the "mount -o remount,rw /PX/Cart" line).
-// The bench also answers "mv -f <from> <to>" and "ls <file>" on the device root, the controller's
+// The bench also answers "mv -f <from> <to>", "ls <file>" and "cat <file>" on the device root, the controller's
 // power line ("[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export"
 // makes that folder, the "&& ... unexport" line removes it, the "echo \"[ -d ...\"" lines print),
 // and "mount | grep -c /PX/Cart".
