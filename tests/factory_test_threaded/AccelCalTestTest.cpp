@@ -88,7 +88,7 @@ class TollgateAccelCal : public factorytest::TestScreen {
   std::vector<Host::FontDraw> draws_;
 };
 
-// The Part's arithmetic in python3 on the samples the test actually polled: the save line, the
+// The calibration's arithmetic redone in python3 on the samples the test actually polled: the save line, the
 // offsets, the scales and each validation position's corrected values.
 std::string Oracle(int bma222, int family) {
   std::ostringstream samples;

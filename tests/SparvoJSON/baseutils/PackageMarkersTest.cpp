@@ -32,7 +32,7 @@ void SetPlayer(int player) {
   pxtest::WriteFile("/PX/Bulk/settings.cfg", line);
 }
 
-// The lines this Part writes, each after its level, without those of the locale chain it asks.
+// The lines the marker checks write, each after its level, without those of the locale chain it asks.
 std::string CriticalDebug() {
   std::string text;
   for (const auto& line : Host::CapturedDebug()) {
