@@ -1,6 +1,6 @@
 // The registration table: the 57 script classes in registration order, their methods in
 // array order (kInstance marks an instance method, every other is a class function), and the
-// native handlers. Classes whose handlers are not built yet point at PendingHandler.
+// native handlers.
 #include "entry/ClassTable.h"
 
 #include "appmanager/AppManagerPlugin.h"
@@ -8,7 +8,6 @@
 #include "content/PX_CThemes.h"
 #include "content/PX_CTrailers.h"
 #include "debuglog/FRLoggingPlugin.h"
-#include "entry/PendingHandlers.h"
 #include "file/PX_File.h"
 #include "json/PX_JSON.h"
 #include "logging/LoggingPlugin.h"
@@ -27,7 +26,6 @@
 namespace {
 const uint32_t kClass = kPluginClassFunction;
 const uint32_t kInstance = kPluginInstanceMethod;
-const PluginHandler kPending = PendingHandler;
 #define METHODS(rows) rows, sizeof(rows) / sizeof(rows[0])
 
 const MethodRow kAccelerometer[] = {

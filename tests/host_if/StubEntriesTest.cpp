@@ -1,5 +1,5 @@
-// Entries of parts not built yet answer their failure values; reached only through the
-// tables, with a movie whose player has no client.
+// Entries answer their failure values when the movie's player has no client; reached only
+// through the tables.
 #include <gtest/gtest.h>
 
 #include <functional>

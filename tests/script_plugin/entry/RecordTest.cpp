@@ -9,7 +9,6 @@
 #include "FlashKobi/Host/FlashKobiControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
-#include "entry/PendingHandlers.h"
 
 namespace {
 // Registration order: script class, hooks, methods ('*' marks an instance method).
@@ -175,17 +174,14 @@ TEST(PluginRecord, DestroyPluginSkipsMissingArraysAndReleasesWhatIsLeft) {
   record->mDestroyPlugin(record);  // the sanitizer builds report a leak or a second release
 }
 
-TEST_F(PluginTest, PendingClassesStoreNothing) {
-  HostCounts before = CountsOf(host);
-  // A class function still waiting for its handler, if any is left.
-  std::pair<const char*, const char*> pending(nullptr, nullptr);
-  for (const PluginClassInfo* info = record->mFirstClass; info != nullptr && !pending.first; info = info->mNext) {
-    for (uint32_t i = 0; i < info->mMethodCount && !pending.first; ++i) {
-      if (info->mHandlers[i] == PendingHandler && info->mMethodFlags[i] == kPluginClassFunction) {
-        pending = {info->mClassName, info->mMethodNames[i]};
-      }
+// Every method of every class reaches a handler of its own: a row left without one would
+// crash the player at the script's first call.
+TEST(PluginRecord, EveryMethodHasAHandler) {
+  PluginInfo* record = InitPlugin(nullptr, nullptr);
+  for (const PluginClassInfo* info = record->mFirstClass; info != nullptr; info = info->mNext) {
+    for (uint32_t i = 0; i < info->mMethodCount; ++i) {
+      EXPECT_NE(nullptr, info->mHandlers[i]) << info->mClassName << "." << info->mMethodNames[i];
     }
   }
-  if (pending.first != nullptr) EXPECT_EQ("<unset>", CallAndDescribe(pending.first, pending.second, {}, before));
-  EXPECT_EQ(before, CountsOf(host));
+  record->mDestroyPlugin(record);
 }
