@@ -1,13 +1,15 @@
 // The device image's system screens: every picture and sound the descriptions of types 2 to 5
-// name is in the image, the type-1 screens find their universal items, and the USB screen shows
-// the image's pictures phase by phase.
+// name is in the image, the type-1 screens find their universal items, the USB screen shows
+// the image's pictures phase by phase, and the hot-plug screen its picture and sounds.
 #include <gtest/gtest.h>
 
 #include "AppScreens.h"
 #include "BaseUtils.h"
+#include "HotPlug.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
+#include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
 
 #include <sys/stat.h>
@@ -26,7 +28,8 @@ TEST(DeviceImage, ScreenDescriptionsNameFilesOfTheImage) {
               {"Error", {"ErrorArt", "ErrorSound"}},
               {"UsbState",
                {"ConnectedArt", "ConnectedAudio", "DownloadFailedArt", "DownloadCompleteArt", "DownloadTimeoutArt",
-                "UnplugArt", "AlertAudio"}}};
+                "UnplugArt", "AlertAudio"}},
+              {"HotPlug", {"HotPlugActive"}}};
   for (const char* folder : {"V7D", "TuvaAssets", "SlatAssets"}) {
     for (const Doc& doc : docs) {
       OZM::CJSonFile file(Base() + folder + "/Data/" + doc.name + ".json", false);
@@ -42,6 +45,14 @@ TEST(DeviceImage, ScreenDescriptionsNameFilesOfTheImage) {
         EXPECT_EQ(value.substr(value.rfind('/') + 1), path.substr(path.rfind('/') + 1)) << path;
       }
     }
+    // The hot-plug sounds are a list, each under the base folder.
+    OZM::CJSonFile hotPlug(Base() + folder + "/Data/HotPlug.json", false);
+    hotPlug.Load();
+    const OZM::Value& sounds = hotPlug.mRoot["HotPlugAudio"];
+    ASSERT_TRUE(sounds.isArray()) << folder;
+    EXPECT_EQ(2u, sounds.size()) << folder;
+    for (OZM::Value::ArrayIndex i = 0; i < sounds.size(); ++i)
+      EXPECT_TRUE(utils->FileExists(Base() + sounds[i].asString().raw())) << folder << " " << i;
   }
   EXPECT_TRUE(utils->FileExists(Base() + "V7D/Audio/h_QUIL_UnPauseSfx_6.ogg"));
   EXPECT_TRUE(utils->FileExists(CSystemData::Instance()->FindAudio("h_QUIL_UnPauseSfx_6.ogg")));
@@ -124,4 +135,50 @@ TEST(DeviceImage, USBScreenShowsTheImagePictures) {
   EXPECT_NE(kNoAudioID, starts[0].id);
   screen.Exit();
   Host::UnfreezeClock();
+}
+
+// An accessory plugged into the host port of a handheld: the screen shows the image's picture
+// on the layer on top, plays its two sounds one after the other and closes on a release of A.
+// The image names no video; none starts. The screen goes to PX_SCREEN_OUTPUT for a person.
+TEST(DeviceImage, HotPlugScreenShowsTheImagePicture) {
+  Host::SetPlatformName("Tamsel");
+  Host::SetScreenSize(320, 240);
+  CAppManager* manager = CAppManager::Instance();
+  manager->mNextTransition = CAppManager::kNone;
+  Host::SetDefaultAudioDuration(0);  // a sound plays until the test finishes it
+  pxtest::WriteFile("/sys/class/usb_device/1-1/device/idVendor", "093a\n");
+  pxtest::WriteFile("/sys/class/usb_device/1-1/device/idProduct", "2801\n");
+  const std::vector<Host::Layer> before = Host::Layers();
+  tDisplayHandle layer = CDisplayMPI().GetCurrentDisplayHandle();
+  CHotPlug screen;
+  screen.Enter();
+  ASSERT_NE(CAppManager::kPopApp, manager->mNextTransition) << "no accessory found";
+  if (layer == nullptr) {  // none on top: the screen's own
+    for (const Host::Layer& l : Host::Layers()) {
+      bool old = false;
+      for (const Host::Layer& b : before) old = old || b.handle == l.handle;
+      if (!old) layer = l.handle;
+    }
+  }
+  ASSERT_NE(nullptr, layer);
+  EXPECT_EQ(PngPixels(Base() + "V7D/Art/HotPlugActive.png"), Host::SurfaceImage(layer).pixels);
+  mkdir(PX_SCREEN_OUTPUT, 0755);
+  Host::WritePng(Host::ComposeScreen(), std::string(PX_SCREEN_OUTPUT) + "/hotplug-HotPlugActive.png");
+  EXPECT_TRUE(Host::VideoStarts().empty());
+
+  auto starts = Host::AudioStarts();
+  ASSERT_EQ(1u, starts.size());
+  EXPECT_EQ(Base() + "V7D/Audio/HotPlugDetectSfx.ogg", starts[0].path);
+  EXPECT_NE(kNoAudioID, starts[0].id);
+  Host::FinishAudio(starts[0].id);
+  starts = Host::AudioStarts();
+  ASSERT_EQ(2u, starts.size());
+  EXPECT_EQ(Base() + "V7D/Audio/HotPlugPressSfx.ogg", starts[1].path);
+  EXPECT_NE(kNoAudioID, starts[1].id);
+
+  Host::InjectButton(0, kButtonA);  // A released
+  Host::WaitEventsIdle();
+  screen.Update();
+  EXPECT_EQ(CAppManager::kPopApp, manager->mNextTransition);
+  screen.Exit();
 }
