@@ -32,7 +32,10 @@ count "$suite_log"
 echo "== build with AddressSanitizer and UBSan"
 bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_BENCH=OFF
 echo "== tests with AddressSanitizer and UBSan"
-asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1)
+# Mesa renders on the calling thread here (no llvmpipe workers, no shader-cache thread): fewer
+# threads for the leak checker to stop at exit, where its tracer has been seen to crash.
+asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
 failures() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$1" | tail -1; }
 status=0
 env "${asan_env[@]}" bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs" \
