@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <png.h>
 #include <vector>
 
@@ -47,8 +48,13 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
                         path.c_str());
     return false;
   }
-  std::vector<png_bytep> rows;
-  boost::shared_array<unsigned char> pixels;
+  // What is filled after setjmp lives on the heap: a local changed between setjmp and a
+  // longjmp back has no defined value there, and these must still be freed.
+  struct Work {
+    std::vector<png_bytep> rows;
+    boost::shared_array<unsigned char> pixels;
+  };
+  const std::unique_ptr<Work> work = std::make_unique<Work>();
   volatile Stage stage = kHeader;
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -80,15 +86,15 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "row size");
   stage = kImage;
-  pixels.reset(new unsigned char[static_cast<size_t>(w) * 4 * h]);
-  rows.resize(h);
-  for (png_uint_32 i = 0; i < h; ++i) rows[i] = pixels.get() + static_cast<size_t>(i) * w * 4;
-  png_read_image(png, rows.data());
+  work->pixels.reset(new unsigned char[static_cast<size_t>(w) * 4 * h]);
+  work->rows.resize(h);
+  for (png_uint_32 i = 0; i < h; ++i) work->rows[i] = work->pixels.get() + static_cast<size_t>(i) * w * 4;
+  png_read_image(png, work->rows.data());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   out.width = static_cast<int>(w);
   out.height = static_cast<int>(h);
-  out.pixels = pixels;
+  out.pixels = work->pixels;
   return true;
 }
 }  // namespace
