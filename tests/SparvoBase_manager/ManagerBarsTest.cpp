@@ -134,7 +134,9 @@ TEST_P(ManagerBars, BrightnessSplitAndKeySound) {
     SCOPED_TRACE(level);
     EXPECT_EQ(sound, PressBrightness(level));  // also at 0
     EXPECT_EQ(1000, M()->mBrightnessBarMsLeft);
-    if (!Tablet()) EXPECT_EQ(splits[level], FullColumns(M()->mBrightnessBarRect, 160));
+    if (!Tablet()) {
+      EXPECT_EQ(splits[level], FullColumns(M()->mBrightnessBarRect, 160));
+    }
   }
   if (Tablet()) {
     // No brightness art: nothing shows, the overlay is as it was.

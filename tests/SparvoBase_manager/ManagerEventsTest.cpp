@@ -164,7 +164,9 @@ TEST(ManagerEvents, PowerStates) {
     m->mBatteryChargingDetected = false;
     Host::ClearCapturedDebug();
     EXPECT_EQ(0, m->Notify(CPowerMessage(c.state)));
-    if (c.flag != nullptr) EXPECT_TRUE((m->*c.flag).load());
+    if (c.flag != nullptr) {
+      EXPECT_TRUE((m->*c.flag).load());
+    }
     EXPECT_EQ(!c.endsGuard, m->mLowBatteryReminderActive);
     EXPECT_EQ(c.activity, m->mUserActivity);
     const auto lines = Host::CapturedDebug();

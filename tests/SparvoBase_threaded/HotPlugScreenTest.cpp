@@ -189,7 +189,9 @@ TEST(HotPlugScreen, TitleVideoLayerCarriesOurVideo) {
         EXPECT_EQ(240, starts[1].surf.height);
       }
       screen.Exit();
-      if (starts.size() == 2) EXPECT_FALSE(video.IsVideoPlaying(starts[1].id));
+      if (starts.size() == 2) {
+        EXPECT_FALSE(video.IsVideoPlaying(starts[1].id));
+      }
       EXPECT_TRUE(video.IsVideoPlaying(titleVideo));
       EXPECT_FALSE(video.IsVideoPaused(titleVideo));
     }

@@ -82,8 +82,12 @@ TEST(LowBatteryScreen, TypeOneAnimationOnTheVirtualClock) {
       EXPECT_EQ(kTab1, Pixel(layer, 30, 239));
       KeepPicture(layer, "LowBatteryTypeOne.png");
     }
-    if (ms == 590) EXPECT_EQ(kTab2, Pixel(layer, 30, 220));  // frame 5
-    if (ms == 600) EXPECT_TRUE(Host::AudioSystemPaused());   // the 500-ms sound is over
+    if (ms == 590) {  // frame 5
+      EXPECT_EQ(kTab2, Pixel(layer, 30, 220));
+    }
+    if (ms == 600) {  // the 500-ms sound is over
+      EXPECT_TRUE(Host::AudioSystemPaused());
+    }
     if (PopAsked()) poppedAt = ms;
   }
   EXPECT_EQ(2980, poppedAt);

@@ -152,7 +152,9 @@ TEST_F(TollgateAudioTest, TheHeadsetLineFollowsTheJackWhileASoundPlays) {
   EXPECT_EQ(std::vector<std::string>{"Left.raw"}, Started());
   EXPECT_EQ(1u, Host::StoppedAudio().size());  // only Home's stop
   for (const auto& d : Host::FontDraws())
-    if (d.y == 11 * height_) EXPECT_EQ(0xff44ccfful, d.color);
+    if (d.y == 11 * height_) {
+      EXPECT_EQ(0xff44ccfful, d.color);
+    }
 }
 
 TEST_F(TollgateAudioTest, PowerOffGestureStopsTheSoundAndAFailingPoweroffEndsTheTest) {

@@ -123,7 +123,9 @@ TEST_F(TollgatePowerTest, EveryStateHasItsNameLineAndColourOutOfRangeIsZero) {
     const bool charged = shown == 2 || shown == 3 || shown == 6 || shown == 7;
     auto voltage = std::find_if(name, draws.end(), [&](const Draw& d) { return d.text == kVoltage; });
     EXPECT_EQ(charged, voltage != draws.end()) << state;  // for 3 it comes after, over line 9
-    if (charged) EXPECT_EQ(8, voltage->line);
+    if (charged) {
+      EXPECT_EQ(8, voltage->line);
+    }
   }
 }
 
@@ -157,7 +159,9 @@ TEST_F(TollgatePowerTest, BatteryTaskShowsAdcThresholdsAndTheSlaveBattery) {
   EXPECT_EQ(std::vector<std::string>(2, "Slave Battery not present           "), On(11));
   EXPECT_TRUE(Traced("***ERROR! Unable to get Slave Battery stat -1 \n"));
   for (const auto& d : Draws())
-    if (d.line == 10 || d.line == 11) EXPECT_EQ(0xff0000fful, d.color);
+    if (d.line == 10 || d.line == 11) {
+      EXPECT_EQ(0xff0000fful, d.color);
+    }
 }
 
 TEST_F(TollgatePowerTest, PowerEventsDrawAtOnceOnTheMenuAndStateThreeLosesLineNine) {

@@ -48,8 +48,12 @@ TEST(Texture, DefaultsAndDescriptorBitsOfEveryFilterAndWrap) {
     Set(fresh.texture, kWrapT, 0x812F);
     ASSERT_EQ(1, Set(fresh.texture, c.pname, c.value));
     EXPECT_EQ(c.bits, fresh->GetDescriptor()[c.byte] & c.mask) << std::hex << c.pname << " " << c.value;
-    if (c.pname == kWrapS) EXPECT_EQ(0x01, fresh->GetDescriptor()[5] & 0x03);
-    if (c.pname == kWrapT) EXPECT_EQ(0x20, fresh->GetDescriptor()[5] & 0x30);
+    if (c.pname == kWrapS) {
+      EXPECT_EQ(0x01, fresh->GetDescriptor()[5] & 0x03);
+    }
+    if (c.pname == kWrapT) {
+      EXPECT_EQ(0x20, fresh->GetDescriptor()[5] & 0x30);
+    }
     int32_t back = 0;
     EXPECT_EQ(1, fresh->GetParameterv(c.pname, &back));
     EXPECT_EQ(c.value, back);

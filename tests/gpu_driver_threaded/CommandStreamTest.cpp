@@ -116,7 +116,9 @@ TEST_F(CommandStream, DirtyBlocksGoInTheirOrderFromTheGivenShadow) {
   EXPECT_EQ(0xFFFFFFFFu, packets[2].data[0]);
   for (const Packet& p : packets)
     for (size_t i = 0; i < p.data.size(); ++i)
-      if (p.reg != 0x020) EXPECT_EQ(0xA0000000 | (p.reg + 4 * i), p.data[i]);
+      if (p.reg != 0x020) {
+        EXPECT_EQ(0xA0000000 | (p.reg + 4 * i), p.data[i]);
+      }
 
   struct Case {
     uint32_t dirty;

@@ -128,7 +128,9 @@ void CameraFixture::Make(bool readConfig) {
   CDisplayMPI display;
   overlay_ = display.CreateHandle(gHeight, gWidth, kPixelFormatARGB8888, nullptr);
   test_.reset(new CCameraTest(overlay_, nullptr));
-  if (readConfig) ASSERT_EQ(0, test_->ReadConfigurationPrm(false));
+  if (readConfig) {
+    ASSERT_EQ(0, test_->ReadConfigurationPrm(false));
+  }
 }
 
 void CameraFixture::LoadChart(const Chart& chart) {

@@ -65,7 +65,9 @@ TEST_F(TollgateDispatcher, VersionFromMetaInf) {
     char out[100] = "";
     EXPECT_EQ(c.result, tollgate.Version(out)) << (c.meta ? c.meta : "(none)");
     EXPECT_STREQ(c.text, out);
-    if (c.result == 0) EXPECT_EQ(c.mode, gFWinternalMode) << c.meta;
+    if (c.result == 0) {
+      EXPECT_EQ(c.mode, gFWinternalMode) << c.meta;
+    }
   }
 }
 

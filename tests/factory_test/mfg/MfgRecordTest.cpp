@@ -312,7 +312,9 @@ TEST_F(TollgateMfgRecord, CopiesOutsideTheRecordAreRefused) {
     memset(bytes, 0xAB, sizeof(bytes));
     EXPECT_EQ(c.copied, mfg.Read(bytes, c.offset, c.length)) << c.offset << "+" << c.length;
     EXPECT_EQ(c.copied, mfg.Write(bytes, c.offset, c.length)) << c.offset << "+" << c.length;
-    if (c.copied == 0) EXPECT_EQ(0xAB, bytes[0]);
+    if (c.copied == 0) {
+      EXPECT_EQ(0xAB, bytes[0]);
+    }
   }
   EXPECT_EQ(0, mfg.Read(nullptr, 0, 4));
 }
