@@ -1,12 +1,29 @@
 #!/usr/bin/env bash
-# Plays the device image's factory session and checks that it powers off and that every
-# picture it wrote decodes: scripts/check-factory-session.sh <tollgate-session> <python3>
+# Plays the device image's factory session and checks that it powers off, that the camera
+# test passed on the shipped chart and on the stored test picture, and that every picture it
+# wrote decodes: scripts/check-factory-session.sh <tollgate-session> <python3>
 set -euo pipefail
 cd "$(dirname "$0")/.."
 out=$(mktemp -d /tmp/tgsession.XXXXXX)
-trap 'rm -rf "$out" "$out.log"' EXIT
-"$1" host/device_image /usr/share/tollgate/session.txt "$out" | tee "$out.log"
+# The device root is kept for the checks below; its path comes on standard error.
+kept_root() { sed -n 's/^device root kept: //p' "$out.err" 2>/dev/null; }
+cleanup() {
+  local root
+  root=$(kept_root)
+  rm -rf "$out" "$out.log" "$out.err" ${root:+"$root"}
+}
+trap cleanup EXIT
+PX_KEEP_ROOT=1 "$1" host/device_image /usr/share/tollgate/session.txt "$out" 2>"$out.err" | tee "$out.log" ||
+  { cat "$out.err"; exit 1; }
+root=$(kept_root)
 grep -q "the device powered off" "$out.log" || { echo "the session did not power the device off"; exit 1; }
+[ -d "$root" ] || { cat "$out.err"; echo "no device root kept"; exit 1; }
+# The capture (PXCameraPic0) and the stored test picture were analysed, and both passed.
+for log in PXCameraPic0_n PXCameraPic_T_n; do
+  grep -qx '\*\*\* Camera Test PASSED \*\*\*' "$root/mfgdata/camera/$log.csv" ||
+    { echo "the camera test did not pass on $log"; exit 1; }
+done
+[ "$(cat "$root/tmp/CamerAppResult.txt")" = "*** Test PASSED ***" ] || { echo "camera result: not PASSED"; exit 1; }
 "$2" - "$out" <<'PY'
 import struct, sys, zlib, pathlib
 pictures = sorted(pathlib.Path(sys.argv[1]).glob("*.png"))

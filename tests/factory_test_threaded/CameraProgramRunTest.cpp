@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "CameraFixture.h"
@@ -46,12 +44,9 @@ TEST(TollgateCameraProgram, GrabsTheShippedChartAndLoadsTheTestPicture) {
   InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
   InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
   Host::ResetCameraStills();
-  std::ifstream shipped(PX_CAMERA_CHART, std::ios::binary);
-  std::ostringstream chart;
-  chart << shipped.rdbuf();
-  ASSERT_GT(chart.str().size(), 1000u);
-  pxtest::WriteFile("/host/camera/chart1.png", chart.str());
-  pxtest::WriteFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png", chart.str());
+  // The device image ships the chart the camera sees and the same chart as the test picture.
+  ASSERT_GT(pxtest::ReadFile("/host/camera/chart1.png").size(), 1000u);
+  ASSERT_EQ(pxtest::ReadFile("/host/camera/chart1.png"), pxtest::ReadFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png"));
   pxtest::MakeDirs("/tmp");
   pxtest::WriteFile("/sys/devices/system/board/platform", "TUVA\n");
   gPlatform = 1;
