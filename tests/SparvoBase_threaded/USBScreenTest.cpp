@@ -1,9 +1,10 @@
 // The USB connection screen as scripted connections: the state at Enter, the USB events that
 // follow (each through the event thread, then one Update), and what the screen shows, plays,
-// creates, removes and whether it stops the manager.
+// creates, removes, logs and whether it stops the manager.
 #include <gtest/gtest.h>
 
 #include "AppScreens.h"
+#include "LogFile.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
@@ -93,6 +94,40 @@ uint32_t ScreenPixel(const std::vector<Host::Layer>& before) {
   return 0;
 }
 
+// The records a slot's usage log gained past `from` bytes, each as its type and payload:
+// a 4-byte stamp, the type, the length, the payload (no long records expected here).
+using Record = std::pair<int, std::string>;
+std::vector<Record> RecordsSince(int slot, size_t from) {
+  const std::string log = pxtest::ReadFile("/PX/Bulk/Data/Uploads/" + std::to_string(slot) + "/profile.log");
+  std::vector<Record> records;
+  for (size_t at = from; at + 6 <= log.size();) {
+    const size_t length = static_cast<unsigned char>(log[at + 5]);
+    if (length == 0xFF || at + 6 + length > log.size()) {
+      records.emplace_back(-1, log.substr(at));  // shows as a mismatch
+      break;
+    }
+    records.emplace_back(static_cast<unsigned char>(log[at + 4]), log.substr(at + 6, length));
+    at += 6 + length;
+  }
+  return records;
+}
+
+std::vector<size_t> LogSizes() {
+  std::vector<size_t> sizes;
+  for (int slot = 0; slot < CLogFile::kNumLogs; ++slot)
+    sizes.push_back(pxtest::ReadFile("/PX/Bulk/Data/Uploads/" + std::to_string(slot) + "/profile.log").size());
+  return sizes;
+}
+
+// The host set the clock: the kernel's seconds and reset code 3.
+Record ClockSetByHost() {
+  unsigned long seconds = 0;
+  CKernelMPI().GetElapsedAsSec(seconds);
+  std::string payload;
+  for (int i = 0; i < 4; ++i) payload += static_cast<char>((seconds >> (8 * i)) & 0xFF);
+  return {1, payload + '\x03'};
+}
+
 struct Step {
   unsigned long state;  // sent as an event unless ~0ul
   uint64_t advanceMs;   // virtual time before the Update
@@ -113,6 +148,7 @@ TEST(USBScreen, ScriptedConnections) {
     std::string playing;              // the video still playing at the end
     bool stops;
     bool downloadVideo = true;
+    bool clockSet = false;  // a time-sync record in every slot's log
   } cases[] = {
       {"state 0x03 at Enter is a change for the first Update", 0x03, true, false, false,
        {{kNoEvent, 0}}, kConnected, {"c.ogg"}, {"c.mp4", "cv.mp4"}, "cv.mp4", false},
@@ -135,7 +171,10 @@ TEST(USBScreen, ScriptedConnections) {
        {"c.mp4", "dl.mp4", "f.mp4"}, "f.mp4", true},
       {"firmware reset stops at once", 0x01, true, false, false, {{0x13, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4",
        true},
-      {"clock set before reset", 0x01, true, false, false, {{0x33, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4", false},
+      {"clock set before reset", 0x01, true, false, false, {{0x33, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4", false,
+       true, true},
+      {"clock set at Enter", 0x21, true, false, false, {{kNoEvent, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4", false,
+       true, true},
       {"error before reset", 0x01, true, false, false, {{0x1B, 0}}, kConnected, {}, {"c.mp4"}, "c.mp4", false},
       {"no link within 45 s", 0x01, true, false, false, {{kNoEvent, 45001}}, kTimeout, {"a.ogg"},
        {"c.mp4", "t.mp4"}, "t.mp4", false},
@@ -147,9 +186,15 @@ TEST(USBScreen, ScriptedConnections) {
        {{kNoEvent, 0, true}}, kFailed, {"a.ogg"}, {"f.mp4"}, "f.mp4", false},
   };
   CAppManager* manager = CAppManager::Instance();
+  CLogFile* log = CLogFile::Instance();
   Host::FreezeClock(1000000);  // this thread drives the clock: its sleeps move virtual time
+  tLoggingProfile selected = kLoggingProfileUnset;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    // Each case enters with the next profile selected: none, the guest, slot 0, 1, 2, none...
+    SCOPED_TRACE(selected);
+    log->SetCurrentProfile(selected);
+    const std::vector<size_t> beforeEnter = LogSizes();
     usbstate::ForgetConnections();
     Install(c.critical, c.downloadVideo);
     Host::ResetVideo();
@@ -166,6 +211,13 @@ TEST(USBScreen, ScriptedConnections) {
     const std::vector<Host::Layer> before = Host::Layers();
     CUSBState screen;
     screen.Enter();
+    // The player is logged out for the USB attach, and nobody is selected any more.
+    for (int slot = 0; slot < CLogFile::kNumLogs; ++slot) {
+      const std::vector<Record> logOut = {{4, "\x06"}};
+      EXPECT_EQ(slot == selected ? logOut : std::vector<Record>(), RecordsSince(slot, beforeEnter[slot])) << slot;
+    }
+    EXPECT_EQ(kLoggingProfileUnset, log->GetCurrentProfile());
+    const std::vector<size_t> afterEnter = LogSizes();
     EXPECT_EQ(c.splash, pxos::Access("/tmp/ui_ready", F_OK) == 0);
     EXPECT_NE(0, pxos::Access("/tmp/bookpicker", F_OK));
     Host::ResetAudio();
@@ -184,6 +236,13 @@ TEST(USBScreen, ScriptedConnections) {
     EXPECT_EQ(c.videos, Videos());
     EXPECT_EQ(c.playing, PlayingVideo());
     EXPECT_EQ(c.stops, manager->mShutDownRequested);
+    for (int slot = 0; slot < CLogFile::kNumLogs; ++slot) {
+      EXPECT_EQ(c.clockSet ? std::vector<Record>{ClockSetByHost()} : std::vector<Record>(),
+                RecordsSince(slot, afterEnter[slot]))
+          << slot;
+    }
+    EXPECT_EQ(kLoggingProfileUnset, log->GetCurrentProfile());
+    selected = selected == 2 ? kLoggingProfileUnset : selected + 1;
     screen.Exit();
     EXPECT_EQ("", PlayingVideo());
     EXPECT_EQ("fr-fr", CSystemData::Instance()->GetLocaleCode().raw());
