@@ -120,6 +120,9 @@ uint64_t Schedule(const pxsession::Session& session) {
       case pxsession::Step::kWait:
         at += static_cast<uint64_t>(step.msecs);
         break;
+      case pxsession::Step::kUSB:
+      case pxsession::Step::kCartridge:
+        break;  // events of timed sessions, never in a factory one
     }
     at += kStepGapMs;
     previous = step.text;

@@ -1,11 +1,124 @@
-// Reading a factory session file.
+// Reading session files: the factory program's and the framework's.
 #include "SessionScript.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
 namespace pxsession {
+
+namespace {
+
+enum Verdict { kRead, kUnknown, kUnreadable };
+
+// A whole word as an unsigned number in `base` (0: 0x.. hex, 0.. octal, else decimal); no sign.
+bool ReadUnsigned(const std::string& word, int base, unsigned long& value) {
+  if (word.empty() || word[0] == '-') return false;
+  char* end = nullptr;
+  errno = 0;
+  value = strtoul(word.c_str(), &end, base);
+  return end != word.c_str() && *end == '\0' && errno == 0;
+}
+
+bool ReadInt(const std::string& word, int& value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = strtol(word.c_str(), &end, 0);
+  if (word.empty() || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// A factory line: a board line (only before the first step) or an operator's step.
+Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& shown, bool& stepsBegun,
+                        Session& session) {
+  Board& b = session.board;
+  const std::string& verb = w[0];
+  const bool boardLine = verb == "family" || verb == "platform" || verb == "screen" || verb == "bma222" ||
+                         verb == "sdboot";
+  if (boardLine) {
+    if (stepsBegun || w.size() != 2) return kUnreadable;  // board lines come first
+    if (verb == "family") b.family = w[1];
+    if (verb == "platform") b.platform = w[1];
+    if (verb == "bma222") b.bma222 = w[1] == "yes";
+    if (verb == "sdboot") b.sdBoot = w[1] == "yes";
+    if (verb == "screen" && sscanf(w[1].c_str(), "%dx%d", &b.width, &b.height) != 2) return kUnreadable;
+    return kRead;
+  }
+  stepsBegun = true;
+  auto key = [&](const std::string& name) { return KeyMask(name, b.family); };
+  if ((verb == "press" || verb == "down" || verb == "release") && w.size() == 2 && key(w[1]) != 0) {
+    if (verb != "release") session.steps.push_back({Step::kDown, key(w[1]), 0, shown});
+    if (verb != "down") session.steps.push_back({Step::kUp, key(w[1]), 0, shown});
+  } else if (verb == "hold" && w.size() == 4 && w[2] == "press" && key(w[1]) != 0 && key(w[3]) != 0) {
+    session.steps.push_back({Step::kDown, key(w[1]), 0, shown});
+    session.steps.push_back({Step::kDown, key(w[3]), 0, shown});
+    session.steps.push_back({Step::kUp, key(w[1]) | key(w[3]), 0, shown});
+  } else if (verb == "headset" && w.size() == 2 && (w[1] == "in" || w[1] == "out")) {
+    session.steps.push_back({Step::kHeadset, w[1] == "in" ? 1ul : 0ul, 0, shown});
+  } else if (verb == "power" && w.size() == 2 && atoi(w[1].c_str()) >= 0 && atoi(w[1].c_str()) <= 7) {
+    session.steps.push_back({Step::kPower, static_cast<unsigned long>(atoi(w[1].c_str())), 0, shown});
+  } else if (verb == "accel" && w.size() == 4) {
+    Step step{Step::kAccel, 0, 0, shown};
+    for (int a = 0; a < 3; ++a) {
+      char* end = nullptr;
+      const long v = strtol(w[1 + a].c_str(), &end, 10);
+      if (*end != '\0' || v < -4096 || v > 4096) return kUnreadable;
+      step.counts[a] = static_cast<int>(v);
+    }
+    session.steps.push_back(step);
+  } else if (verb == "wait" && w.size() == 2 && atoi(w[1].c_str()) > 0) {
+    session.steps.push_back({Step::kWait, 0, atoi(w[1].c_str()), shown});
+  } else {
+    const bool known = verb == "press" || verb == "down" || verb == "release" || verb == "hold" ||
+                       verb == "headset" || verb == "power" || verb == "accel" || verb == "wait";
+    return known ? kUnreadable : kUnknown;
+  }
+  return kRead;
+}
+
+// A framework line: "<ms> <kind> <arg> [arg]", the numbers in C notation (0x.. hex).
+Verdict ReadTimedLine(const std::vector<std::string>& w, const std::string& shown, Session& session) {
+  unsigned long at = 0;
+  if (!ReadUnsigned(w[0], 10, at)) return kUnreadable;
+  if (w.size() < 2) return kUnreadable;
+  const std::string& kind = w[1];
+  if (kind != "button" && kind != "power" && kind != "usb" && kind != "cartridge") return kUnknown;
+  if (w.size() != 3 && !(kind == "usb" && w.size() == 4)) return kUnreadable;
+  Step step{Step::kUSB, 0, 0, shown};
+  step.at = at;
+  if (kind == "button") {
+    // A, B and Home by name (Home is its own key here, whatever the board), else a mask.
+    const bool named = w[2] == "A" || w[2] == "B" || w[2] == "Home";
+    unsigned long mask = named ? KeyMask(w[2], "") : 0;
+    if (!named && !ReadUnsigned(w[2], 0, mask)) return kUnreadable;
+    step.kind = Step::kDown;
+    step.keys = mask;
+    session.steps.push_back(step);
+    step.kind = Step::kUp;  // pressed, then released 100 ms later
+    step.at = at + 100;
+    session.steps.push_back(step);
+    return kRead;
+  }
+  if (kind == "power") {
+    int state = 0;
+    if (!ReadInt(w[2], state)) return kUnreadable;
+    step.kind = Step::kPower;
+    step.keys = static_cast<unsigned long>(static_cast<long>(state));  // back to an int when played
+  } else if (kind == "usb") {
+    if (!ReadUnsigned(w[2], 0, step.keys)) return kUnreadable;
+    if (w.size() == 4 && !ReadUnsigned(w[3], 0, step.driver)) return kUnreadable;
+  } else {
+    step.kind = Step::kCartridge;
+    if (!ReadUnsigned(w[2], 0, step.keys)) return kUnreadable;
+  }
+  session.steps.push_back(step);
+  return kRead;
+}
+
+}  // namespace
 
 unsigned long KeyMask(const std::string& name, const std::string& family) {
   static const struct {
@@ -21,63 +134,29 @@ unsigned long KeyMask(const std::string& name, const std::string& family) {
   return 0;
 }
 
-bool ParseSession(const std::string& text, Session& session, std::string& error) {
+std::vector<Refusal> ReadSession(const std::string& text, Vocabulary vocabulary, Session& session) {
+  std::vector<Refusal> refused;
   std::istringstream lines(text);
   std::string line;
   bool stepsBegun = false;
   for (int number = 1; std::getline(lines, line); ++number) {
-    const size_t hash = line.find('#');
-    std::istringstream words(line.substr(0, hash));
+    const std::string shown = line.substr(0, line.find('#'));  // '#' starts a comment
+    std::istringstream words(shown);
     std::vector<std::string> w;
     for (std::string word; words >> word;) w.push_back(word);
     if (w.empty()) continue;
-    auto fail = [&]() {
-      error = "line " + std::to_string(number) + ": " + line;
-      return false;
-    };
-    Board& b = session.board;
-    const std::string& verb = w[0];
-    const bool boardLine = verb == "family" || verb == "platform" || verb == "screen" || verb == "bma222" ||
-                           verb == "sdboot";
-    if (boardLine) {
-      if (stepsBegun || w.size() != 2) return fail();  // board lines come first
-      if (verb == "family") b.family = w[1];
-      if (verb == "platform") b.platform = w[1];
-      if (verb == "bma222") b.bma222 = w[1] == "yes";
-      if (verb == "sdboot") b.sdBoot = w[1] == "yes";
-      if (verb == "screen" && sscanf(w[1].c_str(), "%dx%d", &b.width, &b.height) != 2) return fail();
-      continue;
-    }
-    stepsBegun = true;
-    const std::string shown = line.substr(0, hash);
-    auto key = [&](const std::string& name) { return KeyMask(name, b.family); };
-    if ((verb == "press" || verb == "down" || verb == "release") && w.size() == 2 && key(w[1]) != 0) {
-      if (verb != "release") session.steps.push_back({Step::kDown, key(w[1]), 0, shown});
-      if (verb != "down") session.steps.push_back({Step::kUp, key(w[1]), 0, shown});
-    } else if (verb == "hold" && w.size() == 4 && w[2] == "press" && key(w[1]) != 0 && key(w[3]) != 0) {
-      session.steps.push_back({Step::kDown, key(w[1]), 0, shown});
-      session.steps.push_back({Step::kDown, key(w[3]), 0, shown});
-      session.steps.push_back({Step::kUp, key(w[1]) | key(w[3]), 0, shown});
-    } else if (verb == "headset" && w.size() == 2 && (w[1] == "in" || w[1] == "out")) {
-      session.steps.push_back({Step::kHeadset, w[1] == "in" ? 1ul : 0ul, 0, shown});
-    } else if (verb == "power" && w.size() == 2 && atoi(w[1].c_str()) >= 0 && atoi(w[1].c_str()) <= 7) {
-      session.steps.push_back({Step::kPower, static_cast<unsigned long>(atoi(w[1].c_str())), 0, shown});
-    } else if (verb == "accel" && w.size() == 4) {
-      Step step{Step::kAccel, 0, 0, shown};
-      for (int a = 0; a < 3; ++a) {
-        char* end = nullptr;
-        const long v = strtol(w[1 + a].c_str(), &end, 10);
-        if (*end != '\0' || v < -4096 || v > 4096) return fail();
-        step.counts[a] = static_cast<int>(v);
-      }
-      session.steps.push_back(step);
-    } else if (verb == "wait" && w.size() == 2 && atoi(w[1].c_str()) > 0) {
-      session.steps.push_back({Step::kWait, 0, atoi(w[1].c_str()), shown});
-    } else {
-      return fail();
-    }
+    const Verdict verdict = vocabulary == Vocabulary::kFactory ? ReadFactoryLine(w, shown, stepsBegun, session)
+                                                               : ReadTimedLine(w, shown, session);
+    if (verdict != kRead) refused.push_back({number, line, verdict == kUnknown});
   }
-  return true;
+  return refused;
+}
+
+bool ParseSession(const std::string& text, Session& session, std::string& error) {
+  const std::vector<Refusal> refused = ReadSession(text, Vocabulary::kFactory, session);
+  if (refused.empty()) return true;
+  error = "line " + std::to_string(refused[0].number) + ": " + refused[0].line;
+  return false;
 }
 
 }  // namespace pxsession

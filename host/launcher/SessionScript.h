@@ -1,5 +1,6 @@
-// A factory session: the board it runs on, then the operator's steps, read from a plain
-// text file a user can edit (see the shipped one in the device image).
+// The host device's sessions, read from plain text files a user can edit (see the shipped ones
+// in the device image). The factory program's: the board it runs on, then the operator's steps,
+// each after the one before. The framework's: events, each at its own time.
 #pragma once
 #include <string>
 #include <vector>
@@ -16,11 +17,15 @@ struct Board {
 };
 
 struct Step {
-  enum Kind { kDown, kUp, kHeadset, kPower, kWait, kAccel } kind;
-  unsigned long keys;  // key masks for kDown/kUp; 1/0 for kHeadset; the state for kPower
+  enum Kind { kDown, kUp, kHeadset, kPower, kWait, kAccel, kUSB, kCartridge } kind;
+  // Key masks for kDown/kUp; 1/0 for kHeadset; the state for kPower (an int, as the power
+  // service's states are) and kCartridge; the record's first word for kUSB.
+  unsigned long keys;
   int msecs;           // kWait
   std::string text;    // the line, for the pictures' names
   int counts[3] = {0, 0, 0};  // kAccel: what the accelerometer reads on X, Y, Z from then on
+  unsigned long driver = 0;   // kUSB: the record's third word
+  unsigned long at = 0;       // timed sessions: when, in ms of device time after start
 };
 
 struct Session {
@@ -28,7 +33,25 @@ struct Session {
   std::vector<Step> steps;
 };
 
-// Parses the text; false with `error` naming the line that can't be read.
+// What a session file is written in.
+enum class Vocabulary {
+  kFactory,  // board lines, then one operator step a line: "press Up", "wait 200"...
+  kTimed,    // "<ms> button|power|usb|cartridge <arg> [arg]"; a button is released 100 ms later
+};
+
+// A line that could not be read, as written (comments and all).
+struct Refusal {
+  int number;        // 1 for the first line
+  std::string line;
+  bool unknownKind;  // its first word (after the time) is no step or event of the vocabulary;
+                     // else a word or number of it is unreadable
+};
+
+// Reads every line it can into `session`; a refused line adds nothing and the next is read.
+// Returns the refused lines in order: none when the whole text was read.
+std::vector<Refusal> ReadSession(const std::string& text, Vocabulary vocabulary, Session& session);
+
+// Parses a factory session; false with `error` naming the first line that can't be read.
 bool ParseSession(const std::string& text, Session& session, std::string& error);
 
 // The key mask of a name ("Up", "A", "VolumeUp", "Home"...); Home reports Menu's bit on the

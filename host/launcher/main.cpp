@@ -24,6 +24,7 @@
 #include "Plovix/Tessel/Platform.h"
 #include "pxos/DeviceRoot.h"
 #include "pxos/host/ScopedDeviceRoot.h"
+#include "SessionScript.h"
 
 using namespace Plovix::Tessel;
 
@@ -47,13 +48,6 @@ void OnTurn(int turn) {
   if (Host::WritePng(Host::ComposeScreen(), path)) printf("screen: %s\n", path.c_str());
 }
 
-unsigned long ButtonMask(const std::string& name) {
-  if (name == "A") return kButtonA;
-  if (name == "B") return kButtonB;
-  if (name == "Home") return kButtonHome;
-  return std::stoul(name, nullptr, 0);
-}
-
 // Schedules the session's events on the virtual clock; a line it cannot read is reported.
 void LoadSession() {
   FILE* f = pxos::Fopen(kSession, "r");
@@ -61,34 +55,34 @@ void LoadSession() {
     printf("session: none at %s\n", kSession);
     return;
   }
-  char line[256];
-  while (fgets(line, sizeof(line), f) != nullptr) {
-    std::istringstream in(line);
-    unsigned long ms = 0;
-    std::string kind, arg;
-    if (line[0] == '#' || !(in >> ms >> kind >> arg)) continue;
-    try {
-      if (kind == "button") {
-        const unsigned long mask = ButtonMask(arg);
-        Host::InjectButton(mask, mask, Host::AtMSecs(ms));
-        Host::InjectButton(0, mask, Host::AtMSecs(ms + 100));
-      } else if (kind == "power") {
-        Host::InjectPower(static_cast<tPowerState>(std::stoi(arg, nullptr, 0)), Host::AtMSecs(ms));
-      } else if (kind == "usb") {
-        std::string second;  // the record's third word (the driver mask), 0 when not given
-        in >> second;
-        Host::InjectUSB(std::stoul(arg, nullptr, 0), second.empty() ? 0 : std::stoul(second, nullptr, 0),
-                        Host::AtMSecs(ms));
-      } else if (kind == "cartridge") {
-        Host::InjectCartridge(std::stoul(arg, nullptr, 0), Host::AtMSecs(ms));
-      } else {
-        printf("session: unknown event: %s", line);
-      }
-    } catch (const std::exception&) {
-      printf("session: unreadable line: %s", line);
+  std::string text;
+  char chunk[4096];
+  for (size_t n; (n = fread(chunk, 1, sizeof(chunk), f)) > 0;) text.append(chunk, n);
+  fclose(f);
+  pxsession::Session session;
+  for (const pxsession::Refusal& r : pxsession::ReadSession(text, pxsession::Vocabulary::kTimed, session))
+    printf("session: %s: %s\n", r.unknownKind ? "unknown event" : "unreadable line", r.line.c_str());
+  for (const pxsession::Step& step : session.steps) {
+    switch (step.kind) {
+      case pxsession::Step::kDown:
+        Host::InjectButton(step.keys, step.keys, Host::AtMSecs(step.at));
+        break;
+      case pxsession::Step::kUp:
+        Host::InjectButton(0, step.keys, Host::AtMSecs(step.at));
+        break;
+      case pxsession::Step::kPower:
+        Host::InjectPower(static_cast<tPowerState>(static_cast<int>(step.keys)), Host::AtMSecs(step.at));
+        break;
+      case pxsession::Step::kUSB:
+        Host::InjectUSB(step.keys, step.driver, Host::AtMSecs(step.at));
+        break;
+      case pxsession::Step::kCartridge:
+        Host::InjectCartridge(step.keys, Host::AtMSecs(step.at));
+        break;
+      default:  // the timed vocabulary has no other steps
+        break;
     }
   }
-  fclose(f);
 }
 
 // The stand-in Flash-app module and an empty main title where the framework looks for them.
