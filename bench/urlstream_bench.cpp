@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <curl/curl.h>
+#include <sched.h>
 #include <sys/resource.h>
 
 #include <cstdlib>
@@ -77,7 +78,12 @@ void BM_LayerStream(benchmark::State& state) {
     info.mPath = url.c_str();
     info.mVersion = version.c_str();
     p.player.mTables.url.OpenURLStream(&p.player.mMovie, &info, 1);
-    while (!p.closed) p.player.Tick();
+    // A player ticks at its frame rate; a bare loop must at least give the core to the
+    // transfer and server threads, or it measures itself against them.
+    while (!p.closed) {
+      p.player.Tick();
+      sched_yield();
+    }
     if (p.received != size) state.SkipWithError("short body");
     kept = p.kept;
   }
