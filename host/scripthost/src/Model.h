@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -29,7 +30,9 @@ struct Object {
   std::string className;  // "Object", "Array" or a script class of the plug-in
   std::deque<std::pair<std::string, Value>> properties;  // insertion order; names stay put
   std::vector<Value> elements;                           // arrays
-  std::deque<std::string> elementNames;                  // names handed out for elements
+  // Names handed out for elements; made on the first enumeration only, as a deque costs
+  // over half a kilobyte even empty.
+  std::unique_ptr<std::deque<std::string>> elementNames;
   void* native = nullptr;
 };
 

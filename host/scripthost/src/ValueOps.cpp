@@ -79,9 +79,11 @@ int GetPropertyAt(ExtensionInterface* ext, void* object, int index, void* value,
     }
     size_t k = static_cast<size_t>(index) - 3;
     if (k >= o->elements.size()) return 0;
-    while (o->elementNames.size() <= k) o->elementNames.push_back(std::to_string(o->elementNames.size()));
+    if (!o->elementNames) o->elementNames.reset(new std::deque<std::string>());
+    std::deque<std::string>& names = *o->elementNames;
+    while (names.size() <= k) names.push_back(std::to_string(names.size()));
     l.m->Assign(*v, o->elements[k]);
-    *name = o->elementNames[k].c_str();
+    *name = names[k].c_str();
     return 1;
   }
   if (static_cast<size_t>(index) >= o->properties.size()) return 0;
