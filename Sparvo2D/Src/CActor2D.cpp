@@ -65,13 +65,13 @@ std::vector<boost::shared_ptr<CDrawChunk>>& CActor2D::getChunks() {
 
 void CActor2D::addCurrentFrameToDrawManager() {
   if (!mDrawManaged || mFrames.empty()) return;
-  const std::vector<boost::shared_ptr<CDrawChunk>> chunks = mFrames[mCurrentFrame].chunks;
+  const std::vector<boost::shared_ptr<CDrawChunk>>& chunks = mFrames[mCurrentFrame].chunks;
   for (const auto& chunk : chunks) CDrawManager::Instance()->add(shared_from_this(), chunk);
 }
 
 void CActor2D::removeCurrentFrameFromDrawManager() {
   if (!mDrawManaged || mFrames.empty()) return;
-  const std::vector<boost::shared_ptr<CDrawChunk>> chunks = mFrames[mCurrentFrame].chunks;
+  const std::vector<boost::shared_ptr<CDrawChunk>>& chunks = mFrames[mCurrentFrame].chunks;
   for (const auto& chunk : chunks) CDrawManager::Instance()->remove(shared_from_this(), chunk);
 }
 

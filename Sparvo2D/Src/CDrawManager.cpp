@@ -132,7 +132,9 @@ void CDrawManager::drawAll() {
   for (const auto& list : mOpaqueLists) list->draw();
   glEnable(GL_BLEND);
 
-  std::vector<tAlphaDrawList> heap;
+  // Kept between frames so a frame allocates nothing; it ends every frame empty.
+  std::vector<tAlphaDrawList>& heap = mAlphaHeap;
+  heap.clear();
   heap.reserve(mAlphaLists.size());
   for (const auto& list : mAlphaLists) heap.push_back(tAlphaDrawList{list->prepareAlphaDraw(), list});
   std::make_heap(heap.begin(), heap.end(), SortAlphaDrawLists);

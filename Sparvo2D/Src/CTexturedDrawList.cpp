@@ -77,9 +77,24 @@ bool CTexturedDrawList::add(boost::shared_ptr<CGraphicElement> element, boost::s
     mTextureId = textured->mTextureId;
     mHasAlpha = textured->mHasAlpha;
   }
-  mEntries.push_back(Entry{0, tFixed(), kUnplaced, kUnplaced, element, textured, false, 0});
+  const Entry fresh{0, tFixed(), kUnplaced, kUnplaced, element, textured, false, 0};
+  if (mSpareEntries.empty()) {
+    mEntries.push_back(fresh);
+  } else {
+    mEntries.splice(mEntries.end(), mSpareEntries, mSpareEntries.begin());
+    mEntries.back() = fresh;
+  }
   const auto it = std::prev(mEntries.end());
-  mPairs[PairKey{element.get(), textured.get()}].push_back(it);
+  const PairKey key{element.get(), textured.get()};
+  auto pair = mPairs.find(key);
+  if (pair == mPairs.end() && !mSparePairs.empty()) {
+    PairMap::node_type node = std::move(mSparePairs.back());
+    mSparePairs.pop_back();
+    node.key() = key;
+    pair = mPairs.insert(std::move(node)).position;
+  }
+  if (pair == mPairs.end()) pair = mPairs.emplace(key, std::vector<std::list<Entry>::iterator>()).first;
+  pair->second.push_back(it);
   mVertexCount = static_cast<uint16_t>(mVertexCount + vertices);
   const bool visible = element->getVisibility();
   linkSlot(*it, visible);
@@ -99,7 +114,7 @@ bool CTexturedDrawList::remove(boost::shared_ptr<CGraphicElement> element, boost
   if (found == mPairs.end()) return false;
   const auto it = found->second.front();
   found->second.erase(found->second.begin());
-  if (found->second.empty()) mPairs.erase(found);
+  if (found->second.empty()) mSparePairs.push_back(mPairs.extract(found));
   // Counted by where the entry is, which is where the element's visibility put it.
   const uint16_t indices = static_cast<uint16_t>(textured->mIndices.size());
   mVertexCount = static_cast<uint16_t>(mVertexCount - textured->mVertices.size());
@@ -108,7 +123,10 @@ bool CTexturedDrawList::remove(boost::shared_ptr<CGraphicElement> element, boost
   else
     mHiddenIndexCount = static_cast<uint16_t>(mHiddenIndexCount - indices);
   unlinkSlot(*it);
-  mEntries.erase(it);
+  // Kept for reuse without its references, which must not outlive the pair.
+  mSpareEntries.splice(mSpareEntries.end(), mEntries, it);
+  it->element.reset();
+  it->chunk.reset();
   mVerticesDirty = mIndicesDirty = true;
   return true;
 }
@@ -175,6 +193,8 @@ void CTexturedDrawList::shrink() {
   mScratchVertices = std::vector<tVect3>();
   mScratchTexCoords = std::vector<tVect2>();
   mScratchIndices = std::vector<uint16_t>();
+  mSpareEntries.clear();
+  mSparePairs = std::vector<PairMap::node_type>();
 }
 
 void CTexturedDrawList::clear() {
@@ -190,5 +210,7 @@ void CTexturedDrawList::clear() {
   mHiddenEntries.clear();
   mPairs.clear();
   mEntries.clear();
+  mSpareEntries.clear();
+  mSparePairs.clear();
   mAlphaCursor = 0;
 }

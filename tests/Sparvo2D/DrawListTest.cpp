@@ -129,6 +129,38 @@ TEST_F(DrawList, SamePairTwiceIsTwoEntries) {
   EXPECT_EQ(1u, List()->mEntries.size());
 }
 
+// Removed pairs are kept for reuse: they must hold no element, be found no more, and a pair
+// added in their place must be the one drawn.
+TEST_F(DrawList, RemovedPairLeavesNothingBehind) {
+  AddThree();
+  drawtest::CountFrame();
+  const long held = elements[0].use_count();
+  ASSERT_TRUE(CDrawManager::Instance()->remove(elements[0]));
+  EXPECT_EQ(held - 1, elements[0].use_count());
+  EXPECT_FALSE(List()->remove(elements[0], elements[0]->getChunks()[0]));
+  EXPECT_FALSE(List()->markDirtyVertices(elements[0], elements[0]->getChunks()[0]));
+
+  auto other = Element(QuadChunk(red, 8, 40, 16, 48, 1));
+  CDrawManager::Instance()->add(other);
+  EXPECT_EQ(3u, List()->mEntries.size());
+  other->setVisibility(false);
+  other->setVisibility(true);
+  other->moveBy(tVect2{tFixed::FromInt(16), tFixed()});
+  gltest::Image frame = drawtest::DrawFrame();
+  EXPECT_EQ(kBlack, frame.At(12, 12));
+  EXPECT_EQ(kBlack, frame.At(12, 44));
+  EXPECT_EQ(kRed, frame.At(28, 44));
+  EXPECT_EQ(kRed, frame.At(28, 12));
+
+  // The removed element comes back in the same list; shrinking frees the spares.
+  CDrawManager::Instance()->add(elements[0]);
+  CDrawManager::Instance()->shrinkAll();
+  frame = drawtest::DrawFrame();
+  EXPECT_EQ(kRed, frame.At(12, 12));
+  EXPECT_EQ(4u, List()->mEntries.size());
+  EXPECT_EQ(24, List()->mVisibleIndexCount);
+}
+
 TEST_F(DrawList, AlphaRunsEndAtTheLimitTiesIncluded) {
   auto blended = SolidTexture({0, 0, 255, 128}, true);
   auto list = boost::dynamic_pointer_cast<CTexturedDrawList>(QuadChunk(blended, 0, 0, 1, 1)->createDrawList());

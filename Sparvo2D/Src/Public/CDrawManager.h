@@ -3,6 +3,7 @@
 // from the farthest to the nearest.
 #pragma once
 #include <deque>
+#include <vector>
 
 #include <boost/shared_ptr.hpp>
 
@@ -46,4 +47,5 @@ class SPARVO2D_API CDrawManager {
                PairOperation operation);
   bool markDirtyVertices(const boost::shared_ptr<CGraphicElement>& element, const boost::shared_ptr<CDrawChunk>& chunk);
   static CDrawManager* mInstance;
+  std::vector<tAlphaDrawList> mAlphaHeap;  // drawAll's merge heap
 };

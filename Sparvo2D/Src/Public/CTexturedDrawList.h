@@ -70,7 +70,12 @@ class SPARVO2D_API CTexturedDrawList : public CDrawList {
     size_t operator()(const PairKey& k) const;
   };
   // Entries of each pair in order of addition (a pair may be added twice).
-  std::unordered_map<PairKey, std::vector<std::list<Entry>::iterator>, PairHash> mPairs;
+  using PairMap = std::unordered_map<PairKey, std::vector<std::list<Entry>::iterator>, PairHash>;
+  PairMap mPairs;
+  // Entries and pair nodes of removed pairs, reused by later adds so that a pair leaving and
+  // coming back (an actor changing animation) allocates nothing; shrink frees them.
+  std::list<Entry> mSpareEntries;
+  std::vector<PairMap::node_type> mSparePairs;
 
   Entry* findEntry(const boost::shared_ptr<CGraphicElement>& element, const CTexturedChunk* chunk, int visible);
   bool sameTexture(const CTexturedChunk* chunk) const;
