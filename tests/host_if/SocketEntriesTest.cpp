@@ -107,8 +107,8 @@ class Sockets : public ::testing::Test {
     return r;
   }
   short Send(uint32_t h, const std::string& text) {
-    FI_NetworkBufferInfo b{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())), text.size(),
-                           text.size(), 0};
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    FI_NetworkBufferInfo b{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())), size, size, 0};
     return player.mTables.socket.SocketSend(&player.mMovie, h, &b);
   }
   // Ticks until the predicate holds (the peer runs on its own thread).
