@@ -3,6 +3,7 @@
 // per search window; one log line a scanned pixel. And the resolution test of one region.
 #include <cstdlib>
 
+#include "tests/CameraLogLines.h"
 #include "tests/CameraTest.h"
 #include "tests/CameraTestTexts.h"
 
@@ -72,30 +73,6 @@ struct PeakSearch {
   }
 };
 
-// One pixel's log line, "%d, %d, ..., %d\n" of eleven values, formatted by hand: the log has a
-// line per scanned pixel and printf's parsing would be most of a search's time.
-void WriteLine(FILE* file, const int (&v)[11]) {
-  char line[11 * 13];
-  char* out = line;
-  for (int i = 0; i < 11; ++i) {
-    if (i > 0) {
-      *out++ = ',';
-      *out++ = ' ';
-    }
-    unsigned int magnitude = v[i] < 0 ? 0u - static_cast<unsigned int>(v[i]) : static_cast<unsigned int>(v[i]);
-    if (v[i] < 0) *out++ = '-';
-    char digits[10];
-    int n = 0;
-    do {
-      digits[n++] = static_cast<char>('0' + magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (n > 0) *out++ = digits[--n];
-  }
-  *out++ = '\n';
-  fwrite(line, 1, static_cast<size_t>(out - line), file);
-}
-
 // Start and (exclusive) end of a scan: a 16-bit index from the first value, the end never
 // beyond the picture.
 void ScanBounds(int first, int end, int size, uint32_t& from, uint32_t& to) {
@@ -122,6 +99,7 @@ void CCameraTest::LocateVerticalEdge_Sobel(const tEgdeDetectionPrm& prm, int32_t
   ScanBounds(prm.sCol, prm.eCol, pic.width, from, to);
   // A row outside the picture has nothing to scan.
   if (row < 0 || row >= pic.height || pic.pixels == nullptr) to = 0;
+  CameraLogLines lines(file);
   for (uint32_t x = from; x < to; ++x) {
     const int xi = static_cast<int>(x);
     const bool border = row == 0 || row == pic.height - 1 || xi == 0 || xi == pic.width - 1;
@@ -138,9 +116,10 @@ void CCameraTest::LocateVerticalEdge_Sobel(const tEgdeDetectionPrm& prm, int32_t
       bottom = pic.V(xi, row + 1);
     }
     magnitude[x] = abs(g.gradX);
-    WriteLine(file, {xi, red, green, blue, top, pic.V(xi, row), bottom, abs(g.gradX), g.gradX, g.gradY, g.grad});
+    lines.Write({xi, red, green, blue, top, pic.V(xi, row), bottom, abs(g.gradX), g.gradX, g.gradY, g.grad});
     peaks.Step(x);
   }
+  lines.Flush();
   char line[64];
   snprintf(line, sizeof(line), "Found %d vertical edges\n", count);
   WriteHeader(line, file);
@@ -167,6 +146,7 @@ int CCameraTest::LocateHorizontalEdge_Sobel(const tEgdeDetectionPrm& prm, int co
   uint32_t from, to;
   ScanBounds(prm.sRow, prm.eRow, pic.height, from, to);
   if (pic.pixels == nullptr) to = 0;
+  CameraLogLines lines(file);
   for (uint32_t y = from; y < to; ++y) {
     const int yi = static_cast<int>(y);
     const bool border = yi == 0 || yi == pic.height - 1;
@@ -182,9 +162,10 @@ int CCameraTest::LocateHorizontalEdge_Sobel(const tEgdeDetectionPrm& prm, int co
       bottom = pic.V(column, yi + 1);
     }
     magnitude[y] = abs(g.gradY);
-    WriteLine(file, {yi, red, green, blue, top, pic.V(column, yi), bottom, abs(g.gradY), g.gradX, g.gradY, g.grad});
+    lines.Write({yi, red, green, blue, top, pic.V(column, yi), bottom, abs(g.gradY), g.gradX, g.gradY, g.grad});
     peaks.Step(y);
   }
+  lines.Flush();
   return 0;
 }
 
