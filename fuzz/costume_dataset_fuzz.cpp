@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "Avatar2DPiece.h"
+#include "Avatar2DElement.h"
 #include "AvatarCostume.h"
 #include "CSceneLoaderDset.h"
 #include "FuzzFiles.h"

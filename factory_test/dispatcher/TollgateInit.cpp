@@ -20,7 +20,7 @@
 #include "tests/GPIOCart.h"
 #include "tests/LCDTouch.h"
 #include "tests/PowerTest.h"
-#include "tests/SpecialCommands.h"
+#include "tests/ServiceMenu.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;

@@ -12,7 +12,7 @@
 #include <boost/shared_array.hpp>
 #include <boost/shared_ptr.hpp>
 
-#include "Avatar2DPiece.h"
+#include "Avatar2DElement.h"
 #include "CBillboard.h"
 #include "CSprite.h"
 

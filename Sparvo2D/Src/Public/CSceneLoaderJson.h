@@ -7,7 +7,7 @@
 #include <glibmm/ustring.h>
 #include <boost/shared_ptr.hpp>
 
-#include "Avatar2DPiece.h"
+#include "Avatar2DElement.h"
 #include "CActor2D.h"
 #include "CBillboard.h"
 #include "CSprite.h"

@@ -1,5 +1,5 @@
 // The service menu: key chords, the 10 ms loop, the timed removal and the operations.
-#include "tests/SpecialCommands.h"
+#include "tests/ServiceMenu.h"
 
 #include <string>
 

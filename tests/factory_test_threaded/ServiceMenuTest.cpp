@@ -4,7 +4,7 @@
 #include "TestScreen.h"
 
 #include "Plovix/Tessel/KernelMPI.h"
-#include "tests/SpecialCommands.h"
+#include "tests/ServiceMenu.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,5 +1,5 @@
 // Avatar pieces: the quad of a costume piece, with the image's y axis turned upwards.
-#include "Avatar2DPiece.h"
+#include "Avatar2DElement.h"
 
 #include "BaseUtils.h"
 #include "CDrawChunk.h"

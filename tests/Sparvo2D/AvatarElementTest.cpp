@@ -1,9 +1,9 @@
-// Avatar pieces: the quad of the worked example at two levels, the picture it draws on Mesa,
+// Avatar pieces: the quad of a small costume at two levels, the picture it draws on Mesa,
 // and rebuilding when the piece or the costume changes.
 #include <gtest/gtest.h>
 
 #include "ActorTestSupport.h"
-#include "Avatar2DPiece.h"
+#include "Avatar2DElement.h"
 #include "CDrawManager.h"
 #include "CostumeTestSupport.h"
 #include "DeviceRootEnvironment.h"
@@ -46,7 +46,7 @@ void ExpectVect(double x, double y, tFixed gx, tFixed gy) {
 
 }  // namespace
 
-TEST_F(AvatarPiece, QuadOfTheExampleAtTwoScales) {
+TEST_F(AvatarPiece, QuadOfAnArmAtTwoScales) {
   const struct {
     int lod;
     double s;
