@@ -14,19 +14,18 @@ packages=(
   # The manufacturing-record tool and its check; unshare for the sandboxed test run.
   python3 util-linux
 
-  # Used by the chains being built (framework, 2D and UI, media player, video decoder,
-  # graphics driver, factory program, script plug-in); prune what none of them ends up using.
+  # The libraries, generators and oracles of the framework, 2D and UI, media player, video
+  # decoder, graphics driver, factory program and script plug-in.
   flex bison
   ffmpeg libavcodec-dev libavutil-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri
   libpng-dev libjpeg62-turbo-dev libfreetype-dev fonts-dejavu-core libcurl4-openssl-dev
   libpixman-1-dev libyuv-dev libfixmath-dev libspng-dev libopencv-imgproc-dev
   imagemagick python3-mido python3-fonttools python3-pyftpdlib
-  # The host device's default font file; TurboJPEG as the JPEG oracle of the media player's tests.
-  fonts-dejavu-core libturbojpeg0-dev
-  # The 2D library's benchmark peers (SDL2's renderer and SDL2_ttf) and apitrace to count a
-  # peer's GL calls.
-  libsdl2-dev libsdl2-ttf-dev apitrace
+  # TurboJPEG as the JPEG oracle of the media player's tests (DejaVu above is the host's font).
+  libturbojpeg0-dev
+  # The 2D library's benchmark peers: SDL2's renderer and SDL2_ttf.
+  libsdl2-dev libsdl2-ttf-dev
   # The media player's stream tests compare against the curl command line and make a throw-away
   # certificate with openssl.
   curl openssl
