@@ -2,41 +2,23 @@
 // the whole analysis on a fixed chart (AddressSanitizer watches the picture and the regions).
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "TollgateRoot.h"
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
 #include "tests/CameraTest.h"
 
 namespace {
-std::string gRoot;
 std::string gFile;
 
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(gRoot, ec);
-}
-
 bool SetUpRoot() {
-  char pattern[] = "/dev/shm/tgcam.XXXXXX";
-  char fallback[] = "/tmp/tgcam.XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) made = mkdtemp(fallback);
-  if (made == nullptr) return false;
-  gRoot = made;
-  atexit(RemoveRoot);
-  setenv("PX_DEVICE_ROOT", gRoot.c_str(), 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
-  for (const char* dir : {"/tmp", "/mfgdata", "/mfgdata/camera", "/PX", "/PX/Base", "/PX/Base/Tollgate"})
-    mkdir((gRoot + dir).c_str(), 0755);
-  gFile = gRoot + "/PX/Base/Tollgate/CameraAppConfig.txt";
+  if (!tollgatefuzz::MakeRoot("tgcam", {"/tmp", "/mfgdata", "/mfgdata/camera", "/PX", "/PX/Base", "/PX/Base/Tollgate"}))
+    return false;
+  gFile = tollgatefuzz::Root() + "/PX/Base/Tollgate/CameraAppConfig.txt";
   gAppPath = const_cast<char*>("/PX/Base/Tollgate");
   gPlatform = 1;
   gScreenSize = 1;
@@ -71,10 +53,7 @@ void DrawChart(Plovix::Tessel::tVideoSurf& picture) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = SetUpRoot();
   if (!ready) abort();
-  FILE* f = fopen(gFile.c_str(), "wb");
-  if (f == nullptr) abort();
-  fwrite(data, 1, size, f);
-  fclose(f);
+  tollgatefuzz::PutFile(gFile, data, size);
   Plovix::Tessel::CDisplayMPI display;
   void* overlay = display.CreateHandle(240, 320, Plovix::Tessel::kPixelFormatARGB8888, nullptr);
   {

@@ -1,19 +1,16 @@
 // Arbitrary controller responses through the optical touch test's frame reader and its
 // open/short and LED-level decoders, and arbitrary input event streams through the USB keyboard
 // test's reader, in both of its modes.
-#include <sys/stat.h>
-#include <unistd.h>
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <string>
 
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
+#include "TollgateRoot.h"
 #include "pxinput/host/InputSimControl.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
@@ -22,13 +19,7 @@
 #include "tests/USBKeyboard.h"
 
 namespace {
-std::string gRoot;
 std::deque<std::string> gSegments;  // the next contents of the files the tool writes
-
-void RemoveRoot() {
-  std::error_code ec;
-  std::filesystem::remove_all(gRoot, ec);
-}
 
 int WriteNext(const char* path) {
   FILE* f = pxos::Fopen(path, "w");
@@ -42,16 +33,7 @@ int WriteNext(const char* path) {
 }
 
 bool SetUp() {
-  char pattern[] = "/dev/shm/tgtf.XXXXXX";
-  char fallback[] = "/tmp/tgtf.XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) made = mkdtemp(fallback);
-  if (made == nullptr) return false;
-  gRoot = made;
-  atexit(RemoveRoot);
-  setenv("PX_DEVICE_ROOT", gRoot.c_str(), 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
-  mkdir((gRoot + "/tmp").c_str(), 0755);
+  if (!tollgatefuzz::MakeRoot("tgtf", {"/tmp"})) return false;
   pxos::commands::InstallFake("i2c-ctl /dev/i2c-0 rb 0x50 0x0 2 > /tmp/I2C_FrameStart",
                               [](const std::string&) { return WriteNext("/tmp/I2C_FrameStart"); });
   pxos::commands::InstallFake("i2c-ctl /dev/i2c-0 rb 0x50 0x0 ", [](const std::string& line) {

@@ -2,6 +2,7 @@
 #include "protocol/TestProtocol.h"
 
 #include "Plovix/Tessel/ButtonMPI.h"
+#include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "protocol/TollgateEventMsg.h"
 #include "pxos/CommandRunner.h"
@@ -52,6 +53,13 @@ bool CTestProtocol::PrepareScreen(int fontSize) {
 void CTestProtocol::ClearDisplay() {
   CUtil::MakeSolidColor(surface.width, surface.height, surface.pitch, surface.buffer, 0xff000000, 0);
   Invalidate();
+}
+
+void CTestProtocol::FullBacklight() {
+  display.SetBrightness(0, 0);
+  display.SetContrast(0, 64);
+  const int max = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
+  display.SetBacklight(0, static_cast<signed char>(max & 0xff));
 }
 
 void CTestProtocol::Invalidate() { display.Invalidate(0, nullptr); }

@@ -24,6 +24,8 @@ class CTestProtocol {
   // False when the layer has no pixels (nothing is drawn then).
   bool PrepareScreen(int fontSize);
   void ClearDisplay();  // opaque black, invalidated
+  // Brightness 0, contrast 64 and the configuration's maximum backlight (511 without one).
+  void FullBacklight();
   void Invalidate();
   int LineHeight() const { return metrics.height; }
 

@@ -151,10 +151,7 @@ void CAccelCalTest::DisplayScreen(int selection) {
   proto_.font.SetFontAttr(proto_.font.GetFontAttr());
   proto_.font.GetFontMetrics(&proto_.metrics);
   proto_.font.SetFontColor(kWhite);
-  proto_.display.SetBrightness(0, 0);
-  proto_.display.SetContrast(0, 64);
-  const int max = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(0, static_cast<signed char>(max & 0xff));
+  proto_.FullBacklight();
   struct Screen {
     const char* trace;
     const char* text;

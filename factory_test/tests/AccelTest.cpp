@@ -121,10 +121,7 @@ void CAccelTest::DisplayScreen() {
   std::lock_guard<std::mutex> g(drawLock_);
   if (!drawing_) return;  // not yet, or no longer: the main thread owns the screen
   proto_.font.SetFontColor(0xffffffff);
-  proto_.display.SetBrightness(0, 0);
-  proto_.display.SetContrast(0, 64);
-  const int max = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(0, static_cast<signed char>(max & 0xff));
+  proto_.FullBacklight();
   struct Screen {
     const char* trace;
     const char* label;

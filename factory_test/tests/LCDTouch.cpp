@@ -119,10 +119,7 @@ void CLCDTouch::DisplayMenu() {
   if (gPlatformFamily == 3) draw("<Right>         Optical Touch Test", line++);
   draw(rms, line++);
   if (gVestrimaCIP == 0 && combinedMode_ != 0) draw(combinedMode_ == 3 ? three : two, line++);
-  proto_.display.SetBrightness(0, 0);
-  proto_.display.SetContrast(0, 64);
-  const int max = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(0, static_cast<signed char>(max & 0xff));
+  proto_.FullBacklight();
   proto_.font.SetFontColor(kInstruction);
   draw((Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU").c_str(),
        gScreenSize == 1 ? 13 : 14);

@@ -205,10 +205,7 @@ void COpticalTouchTest::Process() {
 
 void COpticalTouchTest::DisplayMenu() {
   proto_.font.SetFontColor(kWhite);
-  proto_.display.SetBrightness(0, 0);
-  proto_.display.SetContrast(0, 64);
-  const int backlight = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(0, static_cast<signed char>(backlight));
+  proto_.FullBacklight();
   DisplayLine(kHomeGreen, 14, "Press <Home> to return to MAIN MENU");
   proto_.Invalidate();
   DisplayLine(kWhite, 7, "Acquiring Optical Open/Short and LEDLevels...");

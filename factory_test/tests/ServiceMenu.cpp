@@ -137,10 +137,7 @@ void CSpecialCommands::DisplayMenu() {
     if (e.rows[column] < 0 || (e.zukOnly && gPlatform != 3)) continue;
     draw(keyNames ? e.keyNames : e.ab, e.rows[column]);
   }
-  proto_.display.SetBrightness(0, 0);
-  proto_.display.SetContrast(0, 64);
-  const int max = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(0, static_cast<signed char>(max & 0xff));
+  proto_.FullBacklight();
   proto_.font.SetFontColor(0xFF44CC00);
   draw("Press <Home> to return to MAIN MENU", gScreenSize == 1 ? 13 : 14);
   proto_.Invalidate();

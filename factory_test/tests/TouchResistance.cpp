@@ -227,10 +227,7 @@ void CTouchResistance::Process() {
 
 void CTouchResistance::DisplayMenu() {
   proto_.font.SetFontColor(kWhite);
-  proto_.display.SetBrightness(0, 0);
-  proto_.display.SetContrast(0, 64);
-  const int backlight = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(0, static_cast<signed char>(backlight));
+  proto_.FullBacklight();
   DisplayLine(kHomeGreen, 14, "Press <Home> to return to MAIN MENU");
   DisplayLine(kWhite, 7, "Run the stylus along the borders continuosly");
 }

@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "CommandWords.h"
 #include "FactoryScripts.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
@@ -19,6 +19,8 @@ namespace pxos {
 namespace device {
 
 namespace {
+using devcmd::Words;
+
 struct DeviceState {
   std::mutex lock;
   bool off = false;
@@ -34,13 +36,6 @@ struct DeviceState {
 DeviceState& State() {
   static DeviceState* state = new DeviceState;  // lives until exit; fakes run on any thread
   return *state;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
 }
 
 bool IsNumber(const std::string& text) {

@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <mutex>
 #include <set>
-#include <sstream>
 #include <vector>
 
+#include "CommandWords.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/FactoryTools.h"
@@ -18,6 +18,8 @@ namespace pxos {
 namespace factory {
 
 namespace {
+using devcmd::Words;
+
 struct BenchState {
   std::mutex lock;
   std::set<std::string> modules;
@@ -31,13 +33,6 @@ BenchState& State() {
 const int kUsage = 2;
 const char kGpioFolder[] = "/sys/devices/virtual/gpio/gpio2130";
 const char kGpioTest[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] ";
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
 
 bool IsFolder(const char* path) {
   struct stat st;

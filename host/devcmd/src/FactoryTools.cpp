@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <vector>
 
+#include "CommandWords.h"
 #include "FactoryBench.h"
 #include "Plovix/Tessel/Host/CoreState.h"
 #include "pxos/FileSystem.h"
@@ -18,6 +18,9 @@ namespace pxos {
 namespace factory {
 
 namespace {
+using devcmd::Words;
+using devcmd::WriteDeviceFile;
+
 struct Setting {
   int code = 0;
   std::string line;
@@ -42,20 +45,6 @@ ToolState& State() {
 
 const char kPlayer[] = "/PX/Base/Flash/bin/saplayer ";
 const char kMfgStore[] = "/var/mfgdata/";
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-bool WriteDeviceFile(const std::string& path, const std::string& content) {
-  FILE* f = pxos::Fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(content.data(), 1, content.size(), f) == content.size();
-  return fclose(f) == 0 && ok;
-}
 
 Setting Get(const std::string& name) {
   std::lock_guard<std::mutex> g(State().lock);

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <map>
 #include <mutex>
-#include <sstream>
 #include <utility>
 
+#include "CommandWords.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
 
@@ -16,6 +16,9 @@ namespace pxos {
 namespace i2c {
 
 namespace {
+using devcmd::Words;
+using devcmd::WriteDeviceFile;
+
 const int kUsage = 2;
 const char kBusPrefix[] = "/dev/i2c-";
 const long kMaxCount = 256;
@@ -65,20 +68,6 @@ bool Number(const std::string& word, long max, long& value) {
   errno = 0;
   value = strtol(word.c_str(), &end, 0);
   return errno == 0 && *end == '\0' && value >= 0 && value <= max;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-  std::istringstream in(line);
-  std::vector<std::string> words;
-  for (std::string w; in >> w;) words.push_back(w);
-  return words;
-}
-
-bool WriteDeviceFile(const std::string& path, const std::string& content) {
-  FILE* f = pxos::Fopen(path.c_str(), "w");
-  if (f == nullptr) return false;
-  const bool ok = fwrite(content.data(), 1, content.size(), f) == content.size();
-  return fclose(f) == 0 && ok;
 }
 
 int Run(const std::string& line) {

@@ -140,6 +140,15 @@ void CameraFixture::LoadChart(const Chart& chart) {
   ASSERT_TRUE(io.Load("/host/camera/chart1.png", test_->picture()));
 }
 
+void CameraFixture::LoadNoise(unsigned seed) {
+  ASSERT_TRUE(test_->AllocatePicture());
+  unsigned char* pixels = test_->picture().buffer;
+  for (int i = 0; i < 1600 * 1200 * 3; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    pixels[i] = static_cast<unsigned char>(seed >> 16);
+  }
+}
+
 std::string CameraFixture::Log(const std::string& name) const { return pxtest::ReadFile("/mfgdata/camera/" + name); }
 
 uint32_t CameraFixture::Overlay(int x, int y) const {

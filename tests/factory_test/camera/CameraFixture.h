@@ -38,6 +38,8 @@ class CameraFixture : public ::testing::Test {
   void Make(bool readConfig = true);
   // The picture memory filled with the chart (as the camera delivers it).
   void LoadChart(const Chart& chart);
+  // The picture memory filled with deterministic noise from `seed`.
+  void LoadNoise(unsigned seed);
   std::string Log(const std::string& name) const;  // the analysis log of a picture name
   uint32_t Overlay(int x, int y) const;            // 0xAARRGGBB
   void BlackOverlay();                             // opaque black, as the test's screens start

@@ -59,13 +59,7 @@ using TollgateCameraSearchLog = CameraFixture;
 
 TEST_F(TollgateCameraSearchLog, RowLinesArePrintfsInOrderBeforeTheResult) {
   Make();
-  ASSERT_TRUE(test_->AllocatePicture());
-  unsigned char* pixels = test_->picture().buffer;
-  unsigned seed = 11;
-  for (int i = 0; i < 1600 * 1200 * 3; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    pixels[i] = static_cast<unsigned char>(seed >> 16);
-  }
+  ASSERT_NO_FATAL_FAILURE(LoadNoise(11));
   tEgdeDetectionPrm prm{};
   prm.maxNumEdges = 4;
   prm.vEdgePeakThreshold = 2000;

@@ -17,13 +17,8 @@ using TollgateCameraSobelOracle = CameraFixture;
 
 TEST_F(TollgateCameraSobelOracle, MagnitudesEqualOpenCV) {
   Make();
-  ASSERT_TRUE(test_->AllocatePicture());
-  unsigned char* pixels = test_->picture().buffer;
-  unsigned seed = 7;
-  for (int i = 0; i < 1600 * 1200 * 3; ++i) {
-    seed = seed * 1103515245u + 12345u;
-    pixels[i] = static_cast<unsigned char>(seed >> 16);
-  }
+  ASSERT_NO_FATAL_FAILURE(LoadNoise(7));
+  const unsigned char* pixels = test_->picture().buffer;
   cv::Mat v(1200, 1600, CV_32F);
   for (int y = 0; y < 1200; ++y)
     for (int x = 0; x < 1600; ++x) {
