@@ -76,28 +76,52 @@ TEST(BlitCopy, YuvTakesChromaFromEvenColumnsOnEvenRows) {
 }
 
 namespace {
-// A 12x4 source whose pixel (x, y) holds x and y, opaque.
+// A 12x4 opaque source whose pixel (x, y) holds x and y in bits every format keeps: blue x << 4,
+// green y << 6, red 0xF0 (so that no stored pixel is all zero).
 CBlitBuffer Numbered() {
   CBlitBuffer s = Make(kPixelFormatARGB8888, 12, 4);
   for (int y = 0; y < 4; ++y) {
     for (int x = 0; x < 12; ++x) {
       unsigned char* p = s.pixels + y * s.pitch + 4 * x;
-      p[0] = static_cast<unsigned char>(x);
-      p[1] = static_cast<unsigned char>(y);
-      p[2] = 0;
+      p[0] = static_cast<unsigned char>(x << 4);
+      p[1] = static_cast<unsigned char>(y << 6);
+      p[2] = 0xF0;
       p[3] = 255;
     }
   }
   return s;
 }
-// Where each destination pixel came from: "x,y" per pixel, "-" where nothing was drawn.
-std::string Origins(const CBlitBuffer& d) {
+// An ARGB8888 pixel (B, G, R, A) as stored in a format; YUV420 gives its luma.
+Px Stored(int format, const unsigned char* s) {
+  const int b = s[0], g = s[1], r = s[2], a = s[3];
+  switch (format) {
+    case kPixelFormatARGB4444:
+      return {static_cast<unsigned char>((g & 0xF0) | (b >> 4)), static_cast<unsigned char>((a & 0xF0) | (r >> 4))};
+    case kPixelFormatRGB565:
+      return Word((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+    case kPixelFormatRGB888:
+      return {s[0], s[1], s[2]};
+    case kPixelFormatYUV420:
+      return {static_cast<unsigned char>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16)};
+    default:
+      return Px(s, s + 4);
+  }
+}
+// Where each destination pixel came from: "x,y" per pixel, "-" where nothing was drawn (all
+// zero), "?" for a pixel no source pixel gives.
+std::string Origins(const CBlitBuffer& d, const CBlitBuffer& src) {
   std::string out;
   for (int y = 0; y < d.height; ++y) {
     for (int x = 0; x < d.width; ++x) {
-      Px p = At(d, x, y);
-      out += p[3] == 0 ? std::string("-") : std::to_string(p[0]) + "," + std::to_string(p[1]);
-      out += x + 1 < d.width ? " " : "|";
+      Px p = d.format == kPixelFormatYUV420 ? Px{d.pixels[y * d.pitch + x]} : At(d, x, y);
+      std::string origin = p == Px(p.size(), 0) ? "-" : "?";
+      for (int sy = 0; sy < src.height && origin == "?"; ++sy) {
+        for (int sx = 0; sx < src.width; ++sx) {
+          if (Stored(d.format, src.pixels + sy * src.pitch + 4 * sx) != p) continue;
+          origin = std::to_string(sx) + "," + std::to_string(sy);
+        }
+      }
+      out += origin + (x + 1 < d.width ? " " : "|");
     }
   }
   return out;
@@ -114,16 +138,34 @@ TEST(BlitCopy, MirrorsAndClips) {
       // right below left: source columns 9 down to 0 of rows 0 to 3 (first row shown fully)
       {{10, 0, 0, 1}, 0, 0, 10, 1, "9,0 8,0 7,0 6,0 5,0 4,0 3,0 2,0 1,0 0,0|"},
       {{0, 2, 4, 0}, 0, 0, 2, 4, "0,3 1,3|0,2 1,2|0,1 1,1|0,0 1,0|"},  // bottom below top
+      {{3, 0, 3, 1}, 0, 0, 3, 2, "2,2 1,2 0,2|2,1 1,1 0,1|"},          // both
       {{0, 3, 0, 2}, -5, -1, 4, 2, "0,0 1,0 2,0 -|0,1 1,1 2,1 -|"},    // moved to the edge, not cut
       {{0, 3, 0, 2}, 2, 1, 4, 2, "- - - -|- - 0,0 1,0|"},              // cut by the destination
+      {{3, 0, 2, 0}, 1, 1, 3, 2, "- - -|- 2,1 1,1|"},                  // mirrored and cut
       {{10, 20, 2, 9}, 0, 0, 3, 2, "10,2 11,2 -|10,3 11,3 -|"},        // clamped to the source
+      {{20, 10, 9, 2}, 0, 0, 3, 2, "11,3 10,3 -|11,2 10,2 -|"},        // mirrored and clamped
       {{-3, 2, -1, 1}, 0, 0, 3, 1, "0,0 1,0 -|"},
       {{0, 3, 0, 2}, 4, 0, 4, 2, "- - - -|- - - -|"},
   };
-  for (const Case& c : cases) {
-    CBlitBuffer d = Make(kPixelFormatARGB8888, c.w, c.h);
-    d.blitFromBuffer(Numbered(), c.rect, c.x, c.y, false);
-    EXPECT_EQ(c.origins, Origins(d)) << c.rect.left << "," << c.rect.right << " at " << c.x << "," << c.y;
+  const CBlitBuffer src = Numbered();
+  const int formats[] = {kPixelFormatARGB4444, kPixelFormatRGB565, kPixelFormatARGB8888, kPixelFormatRGB888,
+                         kPixelFormatYUV420};
+  for (int format : formats) {
+    for (const Case& c : cases) {
+      CBlitBuffer d = Make(format, c.w, c.h);
+      d.blitFromBuffer(src, c.rect, c.x, c.y, false);
+      EXPECT_EQ(c.origins, Origins(d, src)) << "format " << format << ": " << c.rect.left << "," << c.rect.right << ","
+                                            << c.rect.top << "," << c.rect.bottom << " at " << c.x << "," << c.y;
+    }
+  }
+  // A mirrored YUV420 copy takes chroma from its even copy columns: source columns 9, 7, 5.
+  CBlitBuffer yuv = Make(kPixelFormatYUV420, 6, 2);
+  yuv.blitFromBuffer(src, tRect{10, 4, 1, 3}, 0, 0, false);
+  for (int cx = 0; cx < 3; ++cx) {
+    const unsigned char* s = src.pixels + 1 * src.pitch + 4 * (9 - 2 * cx);  // destination row 0 is source row 1
+    const int b = s[0], g = s[1], r = s[2];
+    EXPECT_EQ(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128, yuv.pixels[yuv.pitch / 2 + cx]) << cx;
+    EXPECT_EQ(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128, yuv.pixels[yuv.pitch + yuv.pitch / 2 + cx]) << cx;
   }
 }
 

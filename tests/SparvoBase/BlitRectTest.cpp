@@ -1,6 +1,8 @@
 // Filling rectangles: stored and blended colours of every format, clipping, and the reports.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "BlitTestSupport.h"
 
 using namespace Plovix::Tessel;
@@ -110,22 +112,48 @@ TEST(BlitRect, YuvFillsLumaRowsAndChromaBlocks) {
 TEST(BlitRect, ClipsToTheBuffer) {
   struct Case {
     tRect rect;
-    const char* drawn;  // rows of a 4x3 buffer, '#' where filled
+    const char* drawn;   // rows of a 4x4 buffer, '#' where filled
+    const char* chroma;  // YUV420's 2x2 chroma blocks, row by row
   } cases[] = {
-      {{2, 10, 1, 10}, "...." "..##" "..##"},  // right and bottom beyond the edge
-      {{3, 3, 0, 3}, "...." "...." "...."},    // empty
-      {{3, 1, 0, 3}, "...." "...." "...."},    // left beyond right
-      {{0, 4, 2, 1}, "...." "...." "...."},
-      {{-2, 2, -1, 1}, "##.." "...." "...."},  // a negative left or top starts at the edge
+      {{2, 10, 1, 10}, "...." "..##" "..##" "..##", ".#" ".#"},  // right and bottom beyond the edge
+      {{1, 9, 0, 9}, ".###" ".###" ".###" ".###", "#." "#."},    // chroma: (4 - 1) / 2 blocks from 0
+      {{3, 3, 0, 4}, "...." "...." "...." "....", ".." ".."},    // empty
+      {{3, 1, 0, 4}, "...." "...." "...." "....", ".." ".."},    // left beyond right
+      {{0, 4, 2, 1}, "...." "...." "...." "....", ".." ".."},
+      {{-2, 2, -1, 1}, "##.." "...." "...." "....", ".." ".."},  // a negative left or top starts at the edge
   };
   for (const Case& c : cases) {
-    CBlitBuffer b = Make(kPixelFormatARGB8888, 4, 3);
-    b.blitRect(c.rect, 1, 1, 1, 1, false);
-    std::string drawn;
-    for (int y = 0; y < 3; ++y) {
-      for (int x = 0; x < 4; ++x) drawn += At(b, x, y)[0] == 1 ? '#' : '.';
+    std::ostringstream where;
+    where << c.rect.left << "," << c.rect.right << "," << c.rect.top << "," << c.rect.bottom;
+    for (const PackedCase& f : kPacked) {
+      CBlitBuffer b = Make(f.format, 4, 4);
+      FillPixels(b, f.before);
+      b.blitRect(c.rect, 0x12, 0x34, 0x56, 0x78, false);
+      std::string drawn;
+      for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 4; ++x) drawn += At(b, x, y) == f.stored ? '#' : At(b, x, y) == f.before ? '.' : '?';
+      }
+      EXPECT_EQ(c.drawn, drawn) << "format " << f.format << ": " << where.str();
     }
-    EXPECT_EQ(c.drawn, drawn) << c.rect.left << "," << c.rect.right << "," << c.rect.top << "," << c.rect.bottom;
+    // YUV420 of every byte 100: the colour is Y 55, U 148, V 111.
+    CBlitBuffer yuv = Make(kPixelFormatYUV420, 4, 4, 100);
+    yuv.blitRect(c.rect, 0x12, 0x34, 0x56, 0x78, false);
+    std::string luma, chroma;
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 4; ++x) {
+        const int v = yuv.pixels[y * yuv.pitch + x];
+        luma += v == 55 ? '#' : v == 100 ? '.' : '?';
+      }
+    }
+    for (int cy = 0; cy < 2; ++cy) {
+      for (int cx = 0; cx < 2; ++cx) {
+        const int u = yuv.pixels[yuv.pitch / 2 + cy * yuv.pitch + cx];
+        const int v = yuv.pixels[(yuv.height / 2) * yuv.pitch + yuv.pitch / 2 + cy * yuv.pitch + cx];
+        chroma += u == 148 && v == 111 ? '#' : u == 100 && v == 100 ? '.' : '?';
+      }
+    }
+    EXPECT_EQ(c.drawn, luma) << "YUV420: " << where.str();
+    EXPECT_EQ(c.chroma, chroma) << "YUV420: " << where.str();
   }
 }
 
