@@ -1,6 +1,6 @@
 // System events: what Notify records from each event, the priority of the flags the main loop
 // acts on (one branch per turn, nothing once shutting down), Home per platform, the pause key's
-// debounce, pause over the low-battery screen and the low-battery guard.
+// debounce, pause over the low-battery screen, its pop on the next turn and the low-battery guard.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -14,6 +14,7 @@
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
@@ -394,6 +395,36 @@ TEST(ManagerEvents, PauseOverTheLowBatteryScreen) {
   const int push = DebugIndex("pushing paused state\n", low);
   ASSERT_GT(push, low);
   EXPECT_GT(DebugIndex("mCurrentTransition = kReplaceTopApp !\n", push), push);
+}
+
+// Type 1: the low-battery screen asks for the pop from its Update once the animation has run,
+// 2980 ms after it came up; the next turn takes it off (Exit, no further Update: each Update
+// invalidates once) and the title below resumes.
+TEST(ManagerEvents, LowBatteryScreenLeavesOnTheTurnAfterItsPop) {
+  Host::SetPlatformName("Kobi");
+  InstallDevice();
+  M()->mUsbConnectPending = false;  // this platform has no critical-folder list
+  unsigned long upAt = 0;
+  int invalidatesBefore = 0;
+  probe::SetSuspendHook([&](const std::string&) {
+    upAt = Now();
+    invalidatesBefore = Host::InvalidateCalls();
+  });
+  probe::SetScript([&](const std::string&, int update) {
+    if (update == 1) {
+      Host::InjectPower(kPowerLowBattery);
+      Host::WaitEventsIdle();
+    } else if (update == 2) {
+      EXPECT_EQ(upAt + 2980, Now());
+      EXPECT_EQ(1u, M()->mApps.size());
+      EXPECT_EQ(invalidatesBefore + 1 + 299 + 1, Host::InvalidateCalls());  // Enter, Updates at 0 to 2980 ms, Exit
+      Request(CAppManager::kShutdown);
+    }
+  });
+  EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "1"}));
+  probe::SetSuspendHook(nullptr);
+  EXPECT_EQ(1, CountDebug("CLowBatteryState::Exit()\n"));
+  EXPECT_EQ((std::vector<std::string>{"Create", "Enter", "Update", "Suspend", "Resume", "Update"}), CallsOf("title"));
 }
 
 // A low-battery event 500 ms after the screen came up is dropped; one 1500 ms after brings it

@@ -125,6 +125,37 @@ TEST(PauseScreen, ViewportOnTheTablet) {
   EXPECT_EQ(std::string(CSystemData::Instance()->FindAudio("h_QUIL_UnPauseSfx_6.ogg").raw()), starts[1].path);
 }
 
+namespace {
+struct UnpauseCase {
+  const char* platform;
+  int width, height;
+  const char* folder;
+  bool sound;
+};
+class PauseScreenUnpause : public testing::TestWithParam<UnpauseCase> {};
+}  // namespace
+
+// The unpause sound of types 3 and 4, one device per run (the type is read once per process):
+// type 3 looks it up like type 5, type 4 plays none.
+TEST_P(PauseScreenUnpause, SoundByType) {
+  const UnpauseCase& c = GetParam();
+  Install(c.platform, c.width, c.height, c.folder);
+  CPauseState screen;
+  screen.Enter();
+  ASSERT_EQ(1u, Host::AudioStarts().size());
+  screen.Exit();
+  const auto starts = Host::AudioStarts();
+  ASSERT_EQ(c.sound ? 2u : 1u, starts.size());
+  if (c.sound) {
+    EXPECT_EQ(std::string(CSystemData::Instance()->FindAudio("h_QUIL_UnPauseSfx_6.ogg").raw()), starts[1].path);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, PauseScreenUnpause,
+                         testing::Values(UnpauseCase{"Bremona", 480, 272, "SlatAssets", true},
+                                         UnpauseCase{"TUVA", 320, 240, "TuvaAssets", false}),
+                         [](const testing::TestParamInfo<UnpauseCase>& info) { return std::string(info.param.platform); });
+
 // The audio system is paused once the pause sound ends, given back to a screen pushed over the
 // pause screen, and resumed at Exit; then the unpause sound plays.
 TEST(PauseScreen, AudioSystemHeldAfterThePauseSound) {

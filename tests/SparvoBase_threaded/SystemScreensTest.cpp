@@ -90,8 +90,8 @@ void ClearOverlay(CAppManager* manager) {
 }  // namespace
 
 // One Enter and one Update per case: which picture the overlay shows, whether the video
-// request (8 bytes) was sent and whether the manager was asked to stop; the title's locale
-// comes back at Exit.
+// request (8 bytes) was sent, after the picture and before the stop request, and whether the
+// manager was asked to stop; the title's locale comes back at Exit.
 TEST(PowerDownScreen, CauseByPowerStateBySaveScreen) {
   CAppManager* manager = InstallPowerDown();
   struct Case {
@@ -119,10 +119,19 @@ TEST(PowerDownScreen, CauseByPowerStateBySaveScreen) {
     Host::SetPowerState(c.state);
     CSystemData::Instance()->SetLocaleCode("fr-fr");
     Host::ResetReports();
+    int requests = 0;  // what the video request found: the picture up, the stop not yet asked
+    Host::OnReportSocket([&](const std::string& path) {
+      if (path != "/tmp/video_events_socket") return;
+      ++requests;
+      EXPECT_EQ(c.picture, vftest::OverlayPixel(160, 120));
+      EXPECT_FALSE(manager->mShutDownRequested);
+    });
     CPowerDownState screen;
     screen.Enter();
     screen.Update();
+    Host::OnReportSocket(nullptr);
     EXPECT_EQ(c.picture, vftest::OverlayPixel(160, 120));
+    EXPECT_EQ(c.video ? 1 : 0, requests);
     EXPECT_EQ(c.video ? 8u : 0u, Host::ReportBytes("/tmp/video_events_socket").size());
     EXPECT_EQ(c.stops, manager->mShutDownRequested);
     screen.Exit();

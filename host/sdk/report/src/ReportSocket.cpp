@@ -3,10 +3,12 @@
 #include "Plovix/Tessel/ReportSocket.h"
 
 #include <fcntl.h>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "Plovix/Tessel/Host/ReportControl.h"
@@ -24,6 +26,7 @@ struct State {
   std::vector<Peer> peers;
   std::map<std::string, std::string> log;
   bool fail = false;
+  std::function<void(const std::string&)> watcher;
 };
 State& S() {
   static State* s = new State;
@@ -48,13 +51,20 @@ void DrainLocked(State& s) {
 
 int CreateReportSocket(const char* path) {
   State& s = S();
-  std::lock_guard<std::mutex> g(s.lock);
-  if (s.fail || path == nullptr) return -1;
-  int fds[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
-  fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-  s.peers.push_back(Peer{path, fds[1]});
-  return fds[0];
+  std::function<void(const std::string&)> watcher;
+  int fd;
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    if (s.fail || path == nullptr) return -1;
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
+    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+    s.peers.push_back(Peer{path, fds[1]});
+    watcher = s.watcher;
+    fd = fds[0];
+  }
+  if (watcher) watcher(path);  // unlocked: the watcher may ask for the bytes so far
+  return fd;
 }
 
 namespace Host {
@@ -74,6 +84,11 @@ void ResetReports() {
   DrainLocked(s);
   s.log.clear();
   s.fail = false;
+  s.watcher = nullptr;
+}
+void OnReportSocket(std::function<void(const std::string& path)> watcher) {
+  std::lock_guard<std::mutex> g(S().lock);
+  S().watcher = std::move(watcher);
 }
 }  // namespace Host
 
