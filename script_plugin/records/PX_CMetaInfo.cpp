@@ -7,7 +7,6 @@
 #include "PackageType.h"
 #include "entry/PluginDebug.h"
 #include "records/ScriptResults.h"
-#include "values/ScriptText.h"
 
 using records::StoreBadArgument;
 using records::TrueFalse;
@@ -34,19 +33,14 @@ template <typename Setter>
 void SetText(FnInfo* fn, const char* method, Setter set) {
   OZM::CMetaInfo* info = InfoOf(fn);
   if (fn->mArgCount < 1 || info == nullptr) return StoreBadArgument(fn);
-  ScriptText arg(fn->mExtension, fn->mArgs[0]);
-  const char* text = arg.get() != nullptr ? arg.get() : "";
-  const bool ok = set(*info, Glib::ustring(text));
+  const Glib::ustring text = records::TextArg(fn, 0);
+  const bool ok = set(*info, text);
   records::StoreBool(fn, ok);
-  debugMPI_.DebugOut(kPluginTrace, "PX_CMetaInfo::%s( %s ) : %s\n", method, text, TrueFalse(ok));
+  debugMPI_.DebugOut(kPluginTrace, "PX_CMetaInfo::%s( %s ) : %s\n", method, text.c_str(), TrueFalse(ok));
 }
 
 // The tag name of the two tag queries: the first argument, "null" without one.
-Glib::ustring TagName(FnInfo* fn) {
-  if (fn->mArgCount < 1) return "null";
-  ScriptText arg(fn->mExtension, fn->mArgs[0]);
-  return arg.get() != nullptr ? Glib::ustring(arg.get()) : Glib::ustring();
-}
+Glib::ustring TagName(FnInfo* fn) { return fn->mArgCount < 1 ? Glib::ustring("null") : records::TextArg(fn, 0); }
 }  // namespace
 
 PX_CMetaInfo::PX_CMetaInfo(const Glib::ustring& folder) {
@@ -62,11 +56,7 @@ PX_CMetaInfo::~PX_CMetaInfo() {
 
 void PX_CMetaInfo::Constructor(FnInfo* fn) {
   debugMPI_.DebugOut(kPluginTrace, "PX_CMetaInfo::Constructor in MetaInfoPlugin \n");
-  Glib::ustring folder = "null";
-  if (fn->mArgCount >= 1) {
-    ScriptText arg(fn->mExtension, fn->mArgs[0]);
-    folder = arg.get() != nullptr ? arg.get() : "";
-  }
+  const Glib::ustring folder = fn->mArgCount >= 1 ? records::TextArg(fn, 0) : Glib::ustring("null");
   fn->mNativeInstance = new PX_CMetaInfo(folder);
 }
 

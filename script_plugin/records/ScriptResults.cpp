@@ -2,14 +2,11 @@
 
 #include "json_value.h"
 #include "values/BaseValue.h"
-#include "values/ScriptText.h"
+#include "values/ScriptArgs.h"
 
 namespace records {
 
-Glib::ustring TextArg(FnInfo* fn, int index) {
-  ScriptText text(fn->mExtension, fn->mArgs[index]);
-  return text.get() != nullptr ? Glib::ustring(text.get()) : Glib::ustring();
-}
+Glib::ustring TextArg(FnInfo* fn, int index) { return ArgText(fn->mExtension, fn->mArgs[index]); }
 
 // Built as a JSON array and handed over as the player's values do it everywhere else.
 void StoreStringArray(FnInfo* fn, const std::vector<Glib::ustring>& texts) {

@@ -9,7 +9,7 @@
 #include "MetaInfo.h"
 #include "Plovix/Tessel/Platform.h"
 #include "SystemData.h"
-#include "TesselInterface.h"
+#include "content/ContentAccess.h"
 #include "entry/PluginDebug.h"
 #include "json_file.h"
 #include "pxos/FileSystem.h"
@@ -50,16 +50,7 @@ bool TextMember(const OZM::Value& root, const char* name, Glib::ustring& out) {
 
 // Access enforced: a package closed to the device is shown only to the players it lists.
 bool PlayerMayUse(const OZM::CMetaInfo& meta) {
-  if (gGetGameInfoEnforceAccess != 1 || meta.GetDeviceAccess() == 1) return true;
-  unsigned long* players = nullptr;
-  const unsigned long count = meta.GetProfileAccess(players);
-  bool allowed = false;
-  if (count > 0 && players != nullptr) {
-    const unsigned long current = static_cast<unsigned long>(CSystemData::Instance()->GetCurrentPlayerID());
-    allowed = std::find(players, players + count, current) != players + count;
-  }
-  CTesselInterface::Free(players);
-  return allowed;
+  return gGetGameInfoEnforceAccess != 1 || content::PlayerAllowed(meta, CSystemData::Instance()->GetCurrentPlayerID());
 }
 
 // The other device family's packages need their icon adapted unless they name one of ours.
@@ -133,7 +124,7 @@ void CopyCartridgeIcons(GameInfo& info, GameInfoScan& scan) {
 unsigned char CollectGameInfo(Glib::ustring const& folder, void* context) {
   GameInfoScan& scan = *static_cast<GameInfoScan*>(context);
   BaseUtils* utils = BaseUtils::Instance();
-  if (utils->FileExists(folder + "/doom") || !utils->FileExists(folder + "/meta.inf")) return 1;
+  if (!content::IsInstalledPackage(folder)) return 1;
   OZM::CMetaInfo meta(folder);
   if (!meta.IsValid()) {
     debugMPI_.DebugOut(kPluginWarning, "OZM::CMetaInfo::IsValid == false!!!\n");

@@ -80,7 +80,6 @@ class SPARVOBASE_API CSequencer {
   CSequencer(unsigned char priority, bool priorityPolicy);
   void init();
   void HandleQueue();
-  void CopyStateFrom(const CSequencer& other);
   static void* ProcessPauseTask(void* sequencer);
 
   std::unique_ptr<AudioSeqListener> mListener;
