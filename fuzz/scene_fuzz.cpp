@@ -1,11 +1,13 @@
 // Fuzzes the 2D library's scene loaders. First byte: 0 reads the rest as a JSON scene, 1 as
 // a JSON actor document, 2 as an actor dataset pair (two little-endian bytes choosing where
-// the blob ends, then the blob, then the relocation list).
+// the blob ends, then the blob, then the relocation list), 3 as the same pair whose cels are
+// made into sprite cels (the element form).
 #include <cstdint>
 #include <string>
 
 #include "AvatarCostume.h"
 #include "CActor2D.h"
+#include "CSceneLoaderDset.h"
 #include "CSceneLoaderJson.h"
 #include "FuzzFiles.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -36,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
   AvatarCostume costume;
-  const uint8_t mode = data[0] % 3;
+  const uint8_t mode = data[0] % 4;
   ++data;
   --size;
   if (mode == 0) {
@@ -51,12 +53,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CActor2D actor;
     actor.loadJson(kJson, &costume, nullptr);
     Exercise(actor);
-  } else {
+  } else if (mode == 2) {
     if (size < 2) return 0;
     fuzzfiles::PutPair(data, size, kBlob, kList);
     CActor2D actor;
     actor.loadDset(kBlob, &costume, nullptr);
     Exercise(actor);
+  } else {
+    if (size < 2) return 0;
+    fuzzfiles::PutPair(data, size, kBlob, kList);
+    CSceneLoaderDset loader;
+    loader.setCostume(&costume);
+    const tDsetActor2D* root = nullptr;
+    const tDsetGraphicElement* element = nullptr;
+    const tDsetSpriteCel* cels = nullptr;
+    uint32_t count = 0;
+    if (!loader.loadActorDataset(kBlob, root) || !loader.actorCels(root, element, count, cels)) return 0;
+    // Each cel twice, so that the second pass finds every ID already made.
+    boost::shared_ptr<CSprite> sprite(new CSprite);
+    loader.parseGraphicElementPortion(element, sprite.get());
+    for (int pass = 0; pass < 2; ++pass)
+      for (uint32_t i = 0; i < count; ++i)
+        sprite->attach(loader.parseSpriteCel(reinterpret_cast<const tDsetSpriteCel*>(
+            reinterpret_cast<const unsigned char*>(cels) + i * CSceneLoaderDset::kSpriteCelSize)));
   }
   Plovix::Tessel::Host::ClearCapturedAsserts();
   Plovix::Tessel::Host::ClearCapturedDebug();

@@ -216,7 +216,7 @@ TEST_F(ActorLoad, DatasetIdsNumberObjectsInOrder) {
               {3, "glass.png", At(0, 8, 1)},
               {3, "glass.png", At(8, 8, 2)}},
              {}},
-            {"", 1, 10, {}, {{1, "none.png", At(30, 30)}}, {}}};
+            {"", 1, 10, {}, {{1, "broken.png", At(30, 30)}}, {}}};
   auto actor = Load(dsettest::ActorDset(d).Write(kDir + "ids"));
   EXPECT_EQ(1, texturetest::Logged("CSceneLoaderDset::parseBillboardChunk ID number is wrong, got 3, expected 2\n"));
   ASSERT_EQ(2u, actor->frameCount());
@@ -231,6 +231,39 @@ TEST_F(ActorLoad, DatasetIdsNumberObjectsInOrder) {
   EXPECT_TRUE(farCorner);
   ASSERT_EQ(1u, actor->frames()[1].chunks.size());
   EXPECT_EQ(8.0, actor->frames()[1].chunks[0]->mVertices[0].x.toReal());
+}
+
+TEST_F(ActorLoad, DatasetFrameSkipsBillboardsThatDidNotLoad) {
+  // Without a GL context no texture loads (with one, even a missing file gives the
+  // missing-asset art); billboard 1 is listed by both frames.
+  ActorDesc d;
+  d.actor = At(10, 5);
+  d.cels = {{"a", 0, 10, {}, {{0, "red.png", At(0, 0)}, {1, "glass.png", At(8, 0)}}, {}},
+            {"", 1, 10, {}, {{1, "glass.png", At(8, 0)}, {2, "red.png", At(16, 8)}}, {}}};
+  const std::string path = dsettest::ActorDset(d).Write(kDir + "holed");
+  CGraphics2D::Instance()->cleanup();
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+  auto actor = Load(path);
+  EXPECT_TRUE(texturetest::Asserted("CSceneLoaderDset::parseBillboard texture " + kDir + "red.png did not load"));
+  // The empty entries keep their IDs' places: the IDs stay in order.
+  EXPECT_EQ(0, texturetest::Logged("CSceneLoaderDset::parseBillboardChunk ID number is wrong, got 1, expected 0\n"));
+  EXPECT_EQ(0, texturetest::Logged("CSceneLoaderDset::parseBillboardChunk ID number is wrong, got 2, expected 1\n"));
+  ASSERT_EQ(2u, actor->frameCount());
+  for (const auto& frame : actor->frames()) EXPECT_TRUE(frame.chunks.empty());
+
+  // Drawn in a new context: nothing, where the same dataset loaded now draws.
+  texturetest::InitContext();
+  CDrawManager::Instance()->add(actor);
+  for (int frame = 0; frame < 2; ++frame) {
+    actor->gotoAndStop(frame);
+    const gltest::Image a = drawtest::DrawFrame();
+    int drawn = 0;
+    for (int y = 0; y < a.height; ++y)
+      for (int x = 0; x < a.width; ++x) drawn += a.At(x, y) != a.At(0, 0);
+    EXPECT_EQ(0, drawn) << frame;
+  }
+  CDrawManager::Instance()->remove(actor);
+  EXPECT_FALSE(Load(path)->frames()[0].chunks.empty());
 }
 
 TEST_F(ActorLoad, DumpIsTheGoldenXml) {

@@ -37,6 +37,28 @@ void Element(DsetWriter& w, uint32_t at, const ActorDesc::Element& e) {
   for (int i = 0; i < 4; ++i) w.bytes[at + 32 + i] = static_cast<uint8_t>(e.color[i]);
 }
 
+// A cel's duration, operations and children, without the braces.
+std::string CelBody(const ActorDesc::Cel& cel) {
+  std::ostringstream j;
+  j << "\"Duration\": " << cel.duration << ", \"Operations\": [";
+  for (size_t o = 0; o < cel.ops.size(); ++o)
+    j << (o ? ", " : "") << "{\"Opcode\": " << cel.ops[o].opcode << ", \"Oparg\": " << cel.ops[o].argument << "}";
+  j << "], \"Children\": [";
+  bool first = true;
+  for (const auto& b : cel.billboards) {
+    j << (first ? "" : ", ") << "{\"ElementType\": 0, \"ID\": " << b.id << ", \"URL\": \"" << b.url << "\", "
+      << Transform(b.element) << "}";
+    first = false;
+  }
+  for (const auto& p : cel.pieces) {
+    j << (first ? "" : ", ") << "{\"ElementType\": 4, \"ID\": " << p.id << ", \"Component\": \"" << p.component
+      << "\", \"Variation\": \"" << p.variation << "\", " << Transform(p.element) << "}";
+    first = false;
+  }
+  j << "]";
+  return j.str();
+}
+
 }  // namespace
 
 std::string ActorJson(const ActorDesc& actor) {
@@ -46,24 +68,19 @@ std::string ActorJson(const ActorDesc& actor) {
     const ActorDesc::Cel& cel = actor.cels[c];
     j << (c ? ", " : "") << "{\"ID\": " << cel.id << ", ";
     if (!cel.label.empty()) j << "\"Label\": \"" << cel.label << "\", ";
-    j << "\"Duration\": " << cel.duration << ", \"Operations\": [";
-    for (size_t o = 0; o < cel.ops.size(); ++o)
-      j << (o ? ", " : "") << "{\"Opcode\": " << cel.ops[o].opcode << ", \"Oparg\": " << cel.ops[o].argument << "}";
-    j << "], \"Children\": [";
-    bool first = true;
-    for (const auto& b : cel.billboards) {
-      j << (first ? "" : ", ") << "{\"ElementType\": 0, \"ID\": " << b.id << ", \"URL\": \"" << b.url << "\", "
-        << Transform(b.element) << "}";
-      first = false;
-    }
-    for (const auto& p : cel.pieces) {
-      j << (first ? "" : ", ") << "{\"ElementType\": 4, \"ID\": " << p.id << ", \"Component\": \"" << p.component
-        << "\", \"Variation\": \"" << p.variation << "\", " << Transform(p.element) << "}";
-      first = false;
-    }
-    j << "]}";
+    j << CelBody(cel) << "}";
   }
   j << "]}\n";
+  return j.str();
+}
+
+std::string CelsJson(const ActorDesc& actor) {
+  std::ostringstream j;
+  j << "[";
+  for (size_t c = 0; c < actor.cels.size(); ++c)
+    j << (c ? ", " : "") << "{\"ElementType\": 2, \"ID\": " << actor.cels[c].id << ", " << CelBody(actor.cels[c])
+      << "}";
+  j << "]\n";
   return j.str();
 }
 

@@ -42,6 +42,8 @@ struct ActorDesc {
 };
 
 std::string ActorJson(const ActorDesc& actor);
+// The cels alone, as a JSON scene of sprite cels (labels are not part of that form).
+std::string CelsJson(const ActorDesc& actor);
 DsetWriter ActorDset(const ActorDesc& actor);
 
 }  // namespace dsettest
