@@ -1,5 +1,7 @@
 // A screen of a label, an image and two buttons on Mesa, pressed through the SDK's event
 // thread: the caption inside its button, "over" after A, "up" again 1001 ms later.
+#include <cmath>
+
 #include "CDrawManager.h"
 #include "CGraphics2D.h"
 #include "CRollingList.h"
@@ -192,4 +194,80 @@ TEST_F(ScreenTest, WheelTurnHoldsDispatchAndKeepsThePanelsInStep) {
   EXPECT_EQ("Panel 1", panelText->mpText->getText());
   screen.OnScreenUpdate();  // the sixth draw ends the turn: the second press is handled
   EXPECT_EQ((std::vector<std::string>{"down", "down"}), screen.calls);
+}
+
+TEST_F(ScreenTest, WheelTurnReadBack) {
+  // Icons of one colour per item, so that each position's item shows in the frame; items 0 and
+  // 1 have panels of their own colours.
+  const tColor icon[6] = {{255, 255, 0, 255}, {0, 255, 255, 255}, {255, 0, 255, 255},
+                          {255, 128, 0, 255}, {128, 0, 255, 255}, {0, 128, 0, 255}};
+  const tColor panel[2] = {{90, 90, 90, 255}, {0, 90, 180, 255}};
+  const std::string dir = uitest::kDir;
+  for (int i = 0; i < 6; ++i) uitest::WriteSolidPNG(dir + "w" + std::to_string(i) + ".png", 8, 8, icon[i]);
+  for (int i = 0; i < 2; ++i) uitest::WriteSolidPNG(dir + "panel" + std::to_string(i) + ".png", 30, 30, panel[i]);
+  WheelScreen screen(
+      Write(R"({"Type": "StdImgHolder", "UniqueName": "Panel", "TextureURL": "panel1.png", "Pos": [100, 20, 0]},
+               {"Type": "StdScrollWheel", "UniqueName": "Wheel", "ScrollRadius": 40, "UseText": false})"),
+      uitest::kDir);
+  BaseUI::CScrollWheel* wheel = screen.Wheel();
+  ASSERT_NE(nullptr, wheel);
+  for (int i = 0; i < 6; ++i)
+    wheel->AddScrollingItem(new BaseUI::CIWheelData{2, dir + "w" + std::to_string(i) + ".png", "", "", "", "", ""});
+  wheel->mItems[0]->mPanelTexture = dir + "panel0.png";
+  wheel->mItems[1]->mPanelTexture = dir + "panel1.png";
+  wheel->ReInit(0);
+
+  // An icon's 8 x 8 pixels at angle a: from (40 sin a - 20, 40 cos a + 76), the arc's centre
+  // at (0, 120) less the icon's registration point (20, 44).
+  const auto iconAt = [](const gltest::Image& frame, tColor c, double degrees) {
+    const double rad = degrees * M_PI / 180;
+    const int x = static_cast<int>(std::lround(40 * std::sin(rad) - 20));
+    const int y = static_cast<int>(std::lround(40 * std::cos(rad) + 76));
+    return uitest::CountColour(frame, uitest::Rgba(c), x - 1, y - 1, x + 9, y + 9);
+  };
+  const auto everywhere = [](const gltest::Image& frame, tColor c) {
+    return uitest::CountColour(frame, uitest::Rgba(c), 0, 0, uitest::kWidth, uitest::kHeight);
+  };
+  const auto panelAt = [](const gltest::Image& frame, tColor c) {
+    return uitest::CountColour(frame, uitest::Rgba(c), 100, 20, 130, 50);
+  };
+
+  // At rest around item 0: items 5, 0, 1 at 48, 90 and 132 degrees; the ends (6 and 174) lie
+  // left of the frame. The panel is item 0's.
+  gltest::Image frame = uitest::DrawFrame("ui_screen_scroll_wheel");
+  EXPECT_EQ(64, iconAt(frame, icon[5], 48));
+  EXPECT_EQ(64, iconAt(frame, icon[0], 90));
+  EXPECT_EQ(64, iconAt(frame, icon[1], 132));
+  for (int i : {0, 1, 5}) EXPECT_EQ(64, everywhere(frame, icon[i])) << i;
+  for (int i : {2, 3, 4}) EXPECT_EQ(0, everywhere(frame, icon[i])) << i;
+  EXPECT_EQ(900, panelAt(frame, panel[0]));
+  EXPECT_EQ(0, everywhere(frame, panel[1]));
+
+  Host::InjectButton(0x2, 0x2);
+  Host::InjectButton(0x0, 0x2);
+  Host::WaitEventsIdle();
+  screen.OnScreenUpdate();  // handled: the turn starts
+  ASSERT_EQ(std::vector<std::string>{"down"}, screen.calls);
+  screen.OnScreenUpdate();
+  screen.OnScreenUpdate();
+  // Two frames of 9 degrees: every icon 18 degrees back along the arc, the panel unchanged.
+  frame = uitest::DrawFrame("ui_screen_scroll_wheel_turning");
+  EXPECT_EQ(64, iconAt(frame, icon[5], 30));
+  EXPECT_EQ(64, iconAt(frame, icon[0], 72));
+  EXPECT_EQ(64, iconAt(frame, icon[1], 114));
+  EXPECT_EQ(0, iconAt(frame, icon[0], 90));
+  EXPECT_GT(everywhere(frame, icon[2]), 0);  // item 2 comes in at 156 degrees, cut by the edge
+  EXPECT_EQ(900, panelAt(frame, panel[0]));
+
+  for (int f = 0; f < 3; ++f) screen.OnScreenUpdate();  // two more moves and the layout frame
+  // At rest around item 1: items 0, 1, 2 in the visible places, item 1's panel.
+  frame = uitest::DrawFrame("ui_screen_scroll_wheel_turned");
+  EXPECT_EQ(1, wheel->mCurrentIndex);
+  EXPECT_EQ(64, iconAt(frame, icon[0], 48));
+  EXPECT_EQ(64, iconAt(frame, icon[1], 90));
+  EXPECT_EQ(64, iconAt(frame, icon[2], 132));
+  for (int i : {0, 1, 2}) EXPECT_EQ(64, everywhere(frame, icon[i])) << i;
+  for (int i : {3, 4, 5}) EXPECT_EQ(0, everywhere(frame, icon[i])) << i;
+  EXPECT_EQ(900, panelAt(frame, panel[1]));
+  EXPECT_EQ(0, everywhere(frame, panel[0]));
 }
