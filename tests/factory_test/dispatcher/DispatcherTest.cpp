@@ -11,6 +11,7 @@
 #include "dispatcher/Tollgate.h"
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
+#include "pxos/host/DeviceCommands.h"
 
 using namespace Plovix::Tessel;
 using pxos::commands::ExitStatus;
@@ -171,11 +172,29 @@ TEST_F(TollgateDispatcher, ValidationResultScreenTakesOnlyHomeMenuAndPowerOff) {
   for (unsigned long keys : {0x1ul, 0x18ul, 0x4ul, 0x4001ul}) tollgate.ProcessButtonEvent(keys);
   EXPECT_TRUE(Host::FontDraws().empty());
   EXPECT_TRUE(pxos::commands::Recorded().empty());
+  // Vol-Up + Vol-Down: white, then sync and poweroff; a failing sync stops before the poweroff.
+  pxos::device::FailCommand("sync", 1);
+  tollgate.ProcessButtonEvent(0xc000);
+  EXPECT_EQ(std::vector<std::string>{"sync"}, pxos::commands::Recorded());
+  EXPECT_FALSE(pxos::device::PoweredOff());
+  pxos::commands::ClearRecorded();
+  tollgate.ProcessButtonEvent(0xc000);
+  EXPECT_EQ((std::vector<std::string>{"sync", "poweroff"}), pxos::commands::Recorded());
+  EXPECT_TRUE(pxos::device::PoweredOff());
+  EXPECT_EQ(0xffffffffu, Host::SurfaceImage(tollgate.displayHandle()).pixels.at(0));
+  EXPECT_TRUE(Host::FontDraws().empty());
   tollgate.ProcessButtonEvent(0x10000);
   EXPECT_FALSE(Host::FontDraws().empty());  // the menu again
   Host::ClearFontDraws();
   tollgate.ProcessButtonEvent(0x7);  // the menu takes keys again; three keys are no row
   EXPECT_TRUE(Host::FontDraws().empty());
+  // Menu leaves the result screen too.
+  tollgate.ProcessButtonEvent(0x18);
+  Host::ClearFontDraws();
+  tollgate.ProcessButtonEvent(0x4);
+  EXPECT_TRUE(Host::FontDraws().empty());
+  tollgate.ProcessButtonEvent(0x100);
+  EXPECT_TRUE(Drew("<Up>......................................Button Test", 0xffffffff));
 }
 
 // The rows this program runs so far, by what they leave in the command record: each key name
