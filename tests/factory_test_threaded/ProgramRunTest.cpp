@@ -1,5 +1,6 @@
 // The whole program in this process on the virtual clock: start-up, base validation, the
-// power-down event, a failing sync cancelling the quit, and the power-off that ends it.
+// power-down event, a failing sync cancelling the quit, a release starting nothing, and the
+// power-off that ends it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +88,22 @@ TEST_F(TollgateProgram, PowerDownEventPowersOffFromTheEventThread) {
   const auto lines = pxos::commands::Recorded();
   EXPECT_EQ(2, Count(lines, "poweroff"));
   EXPECT_EQ(0, Count(lines, "/PX/Base/Tollgate/ValidateBase.sh"));
+}
+
+TEST_F(TollgateProgram, AReleaseWithAKeyStillHeldStartsNothing) {
+  Host::InjectButton(kButtonDown, kButtonUp, Host::AtMSecs(10));  // Up released, Down held: no key went down
+  Host::InjectButton(0, kButtonDown, Host::AtMSecs(20));
+  Chord({kButtonHome}, 40);  // would end the audio test had it started
+  Chord({kButtonVolumeUp, kButtonVolumeDown}, 60);
+  EXPECT_EQ(0, Run());
+  EXPECT_TRUE(pxos::device::PoweredOff());
+  int audio = 0, menus = 0;
+  for (const auto& d : Host::FontDraws()) {
+    audio += d.text.rfind("Audio Test", 0) == 0;
+    menus += d.text == "Press <Vol-Up + Vol-Down> to TURN OFF";
+  }
+  EXPECT_EQ(0, audio);
+  EXPECT_EQ(1, menus);  // an ended test would have drawn the menu again
 }
 
 TEST_F(TollgateProgram, UpRunsTheButtonTestAndAPowerDownDuringItPowersOff) {
