@@ -34,7 +34,11 @@ bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_
 echo "== tests with AddressSanitizer and UBSan"
 # Mesa renders on the calling thread here (no llvmpipe workers, no shader-cache thread): fewer
 # threads for the leak checker to stop at exit, where its tracer has been seen to crash.
-asan_env=(ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The leak checker's own record of dynamic TLS blocks (kept by intercepting __tls_get_addr) can
+# hold a bogus range with this glibc; scanning it crashed the tracer in every run of one test
+# (build under /check, tests in the private namespace). Without that record the blocks are
+# still found: glibc allocates them on the heap and the thread's DTV points to them.
+asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
 failures() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$1" | tail -1; }
 status=0
@@ -46,9 +50,12 @@ bad=$(failures "$suite_log")
 # while it stops the threads), failing a test whose every check passed. Only when each failure
 # is that crash are the failed tests run again, on their own, at most twice; any other failure
 # stands.
+tracer_only() {
+  [ "$status" -ne 0 ] && [ "${bad:-0}" -gt 0 ] &&
+    [ "$(grep -c "LeakSanitizer has encountered a fatal error" "$suite_log" || true)" -eq "$bad" ]
+}
 tries=0
-while [ "$status" -ne 0 ] && [ "${bad:-0}" -gt 0 ] && [ "$tries" -lt 2 ] &&
-    [ "$(grep -c "LeakSanitizer has encountered a fatal error" "$suite_log" || true)" -eq "$bad" ]; do
+while tracer_only && [ "$tries" -lt 2 ]; do
   tries=$((tries + 1))
   echo "== the leak checker crashed after $bad passing test(s); running them again"
   status=0
@@ -56,6 +63,15 @@ while [ "$status" -ne 0 ] && [ "${bad:-0}" -gt 0 ] && [ "$tries" -lt 2 ] &&
     --rerun-failed | tee "$suite_log" || status=$?
   bad=$(failures "$suite_log")
 done
+# A test on which the leak checker crashes every time gets no leak check at all; it still has
+# to pass under AddressSanitizer and UBSan, and it is named here.
+if tracer_only; then
+  echo "== the leak checker cannot run on these tests; running them without it:"
+  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Failed)$/   \1/p' "$suite_log"
+  status=0
+  env "${asan_env[@]/detect_leaks=1/detect_leaks=0}" bash scripts/ctest-sandboxed.sh build-asan \
+    --output-on-failure --rerun-failed | tee "$suite_log" || status=$?
+fi
 if [ "$status" -ne 0 ]; then
   echo "tests with AddressSanitizer and UBSan failed"
   exit "$status"
