@@ -6,7 +6,6 @@
 #include <cstring>
 #include <new>
 
-#include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "gpio/GPIOUtil.h"
 #include "pxos/CommandRunner.h"
@@ -34,7 +33,6 @@ int HomeLine() { return gScreenSize == 1 ? 13 : 14; }
 CGPIOCart::CGPIOCart(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kButtonTestHandledTypes, 2),
       proto_(displayHandle, debounce),
-      screen_(0),
       brightness_(proto_.display.GetBrightness(0)),
       contrast_(proto_.display.GetContrast(0)),
       hwqaMode_(false) {
@@ -123,10 +121,7 @@ void CGPIOCart::DisplayMenu() {
     DisplayLine(kWhite, line++, "<Vol-Up>         Power LED ON");
     DisplayLine(kWhite, line++, "<Vol-Down>     Power LED OFF");
   }
-  proto_.display.SetBrightness(screen_, 0);
-  proto_.display.SetContrast(screen_, 64);
-  const int backlightMax = gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511;
-  proto_.display.SetBacklight(screen_, static_cast<signed char>(backlightMax & 0xff));
+  proto_.FullBacklight();
   DisplayLine(kInstruction, HomeLine(), "Press <Home> to return to MAIN MENU");
   proto_.Invalidate();
 }

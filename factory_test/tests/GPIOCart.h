@@ -34,7 +34,6 @@ class CGPIOCart : public Plovix::Tessel::IEventListener {
   void EndTest();
 
   CTestProtocol proto_;
-  unsigned long screen_;  // the SDK screen of SetBacklight
   signed char brightness_;
   signed char contrast_;
   bool hwqaMode_;
