@@ -24,12 +24,21 @@ const unsigned long kTimeOutMs = 2000;
 const int kMaxRaw = 1023;
 const int kMaxLevels = 100;
 
-bool XHeader(const int* raw) { return raw[0] == 0x21 && raw[1] == 0 && (raw[2] == 32 || raw[2] == 34); }
-bool YHeader(const int* raw) { return raw[0] == 0x21 && raw[1] == 1 && (raw[2] == 20 || raw[2] == 18); }
+// A response's first three values: its id, the axis (0 X, 1 Y) and one of that axis's two lengths.
+bool Header(const int* raw, int id, int axis) {
+  const bool length = axis == 0 ? raw[2] == 32 || raw[2] == 34 : raw[2] == 20 || raw[2] == 18;
+  return raw[0] == id && raw[1] == axis && length;
+}
 bool AllZero(const int* raw, int first, int last) {
   for (int i = first; i <= last; ++i)
     if (raw[i] != 0) return false;
   return true;
+}
+// One axis's levels, then its signals, on one line of standard output.
+void PrintLevels(const int* levels, int nLevels, const int* signals, int nSignals) {
+  for (int i = 0; i < nLevels; ++i) printf("%d ", levels[i]);
+  for (int i = 0; i < nSignals; ++i) printf("%d ", signals[i]);
+  printf("\n");
 }
 bool AnySet(const OpticalMasks& m) { return (m.pdOpen | m.pdShort | m.ledOpen | m.ledShort) != 0; }
 }  // namespace
@@ -164,7 +173,7 @@ int COpticalTouchTest::QueryOpenShort() {
     return -1;
   }
   openShortFailed_ = 0;
-  if (XHeader(raw_) && AllZero(raw_, 3, 11)) {
+  if (Header(raw_, 0x21, 0) && AllZero(raw_, 3, 11)) {
     proto_.debug.DebugOut(kDbgLvlVerbose, "X Open/Short Test PASS PASS PASS PASS!!!\n");
   } else {
     proto_.debug.DebugOut(kDbgLvlVerbose, "X Open/Short Error Detected\n");
@@ -179,7 +188,7 @@ int COpticalTouchTest::QueryOpenShort() {
     proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Y Open/Short record");
     return -1;
   }
-  const bool bytesClear = YHeader(raw_) && AllZero(raw_, 3, 7);
+  const bool bytesClear = Header(raw_, 0x21, 1) && AllZero(raw_, 3, 7);
   masksY_ = DecodeOpenShort(raw_ + 3, rawCount_ > 3 ? rawCount_ - 3 : 0, gnPD_Y, gnLED_Y);
   // Byte 8 holds the open flags of the 10-LED panel's last two LEDs: any decoded flag fails.
   if (bytesClear && !AnySet(masksY_)) {
@@ -202,12 +211,10 @@ int COpticalTouchTest::QueryLEDLevel() {
     proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open X LEDLevel record");
     return -1;
   }
-  const bool xHeader = raw_[0] == 0x1C && raw_[1] == 0 && (raw_[2] == 32 || raw_[2] == 34);
+  const bool xHeader = Header(raw_, 0x1C, 0);
   proto_.debug.DebugOut(kDbgLvlVerbose, xHeader ? "X LEDLevel header PASS\n" : "X LEDLevel header error\n");
   ExtractLEDLevels(raw_, rawCount_, levelsX_, nLevelsX_, signalsX_, nSignalsX_, kMaxLevels);
-  for (int i = 0; i < nLevelsX_; ++i) printf("%d ", levelsX_[i]);
-  for (int i = 0; i < nSignalsX_; ++i) printf("%d ", signalsX_[i]);
-  printf("\n");
+  PrintLevels(levelsX_, nLevelsX_, signalsX_, nSignalsX_);
 
   proto_.kernel.TaskSleep(100);
   ReadI2CResponse(true, 0x1C);
@@ -216,11 +223,9 @@ int COpticalTouchTest::QueryLEDLevel() {
     proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Y LEDLevel record");
     return -1;
   }
-  const bool yHeader = raw_[0] == 0x1C && raw_[1] == 1 && (raw_[2] == 20 || raw_[2] == 18);
+  const bool yHeader = Header(raw_, 0x1C, 1);
   proto_.debug.DebugOut(kDbgLvlVerbose, yHeader ? "Y LEDLevel header PASS\n" : "Y LEDLevel header error\n");
   ExtractLEDLevels(raw_, rawCount_, levelsY_, nLevelsY_, signalsY_, nSignalsY_, kMaxLevels);
-  for (int i = 0; i < nLevelsY_; ++i) printf("%d ", levelsY_[i]);
-  for (int i = 0; i < nSignalsY_; ++i) printf("%d ", signalsY_[i]);
-  printf("\n");
+  PrintLevels(levelsY_, nLevelsY_, signalsY_, nSignalsY_);
   return 0;
 }
