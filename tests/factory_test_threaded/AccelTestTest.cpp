@@ -34,7 +34,7 @@ class TollgateAccelTest : public factorytest::TestScreen {
     {
       CAccelTest test(handle_, &debounce_);
       EXPECT_EQ(0, test.Activate());
-      endedAt_ = CKernelMPI().GetElapsedTimeAsMSecs();
+      endedAt_ = Now();
     }
   }
   static std::vector<std::string> I2c() {

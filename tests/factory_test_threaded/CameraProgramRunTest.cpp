@@ -13,36 +13,16 @@
 #include "Plovix/Tessel/Host/CameraStillControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
-#include "app/TollgateMain.h"
+#include "ProgramKeys.h"
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 
 using namespace Plovix::Tessel;
-using pxos::commands::ExitStatus;
-using pxos::commands::InstallFake;
-
-namespace {
-// Keys pressed one after the other (3 ms apart, as a hand does it: the menu loop acts on the
-// combination it saw and drops what came in meanwhile), held, then all released.
-void Chord(std::vector<unsigned long> keys, uint64_t at) {
-  unsigned long held = 0;
-  for (unsigned long k : keys) {
-    held |= k;
-    Host::InjectButton(held, k, Host::AtMSecs(at));
-    at += 3;
-  }
-  Host::InjectButton(0, held, Host::AtMSecs(at));
-}
-}  // namespace
+using factorytest::Chord;
 
 TEST(TollgateCameraProgram, GrabsTheShippedChartAndLoadsTheTestPicture) {
-  factorytest::LayProgram();
-  pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n");
-  pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
-  InstallFake(" dmesg | grep BMA222", [](const std::string&) { return 0; });
-  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
-  InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
+  factorytest::LayWholeProgram("", true);
   Host::ResetCameraStills();
   // The device image ships the chart the camera sees and the same chart as the test picture.
   ASSERT_GT(pxtest::ReadFile("/host/camera/chart1.png").size(), 1000u);
@@ -58,9 +38,7 @@ TEST(TollgateCameraProgram, GrabsTheShippedChartAndLoadsTheTestPicture) {
   Chord({kButtonRight}, 50);
   Chord({kButtonHome}, 60);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 80);
-  char argv0[] = "/PX/Base/Tollgate/Tollgate";
-  char* argv[] = {argv0, nullptr};
-  EXPECT_EQ(0, TollgateMain(1, argv));
+  EXPECT_EQ(0, factorytest::RunProgram());
   Host::UnfreezeClock();
   int passes = 0;
   for (const auto& d : Host::FontDraws()) passes += d.text == "PASS";

@@ -34,8 +34,8 @@ class TollgateGPIOTest : public factorytest::TestScreen {
     const int before = Host::RegisteredListeners();
     EXPECT_EQ(0, test.Activate());
     EXPECT_EQ(before + 1, Host::RegisteredListeners());
-    Press(kTollgateHome, Plovix::Tessel::CKernelMPI().GetElapsedTimeAsMSecs() + 5);
-    Plovix::Tessel::CKernelMPI().TaskSleep(20);
+    Press(kTollgateHome, Now() + 5);
+    kernel_.TaskSleep(20);
     Host::WaitEventsIdle();
     EXPECT_EQ(before, Host::RegisteredListeners());
     EXPECT_TRUE(debounce_.Test());

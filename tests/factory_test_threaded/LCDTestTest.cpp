@@ -15,14 +15,12 @@ const char kEcho[] = "> /sys/class/backlight/px2000-pwm-bl/brightness";
 
 class TollgateLCDTest : public factorytest::TestScreen {
  protected:
-  unsigned long Now() { return kernel_.GetElapsedTimeAsMSecs(); }
   // A key 10 ms from now, then long enough for its step.
   void Step(unsigned long key) {
     Press(key, Now() + 10);
     kernel_.TaskSleep(100);
   }
   std::string Echo(int level) { return "echo " + std::to_string(level) + " " + kEcho; }
-  CKernelMPI kernel_;
 };
 }  // namespace
 
@@ -57,7 +55,7 @@ TEST_F(TollgateLCDTest, StepsHoldUpLaterKeysForOneAndTwoSeconds) {
   Board(2, 1);
   std::vector<unsigned long> echoes;  // virtual time of each backlight step
   pxos::commands::InstallFake("echo ", [&](const std::string&) {
-    echoes.push_back(kernel_.GetElapsedTimeAsMSecs());
+    echoes.push_back(Now());
     return 0;
   });
   CLCDTest test(handle_, &debounce_);

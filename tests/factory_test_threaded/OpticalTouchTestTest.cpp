@@ -112,9 +112,9 @@ TEST_F(TollgateOpticalTouch, FrameReaderLimitsIdsAndTimeOut) {
   EXPECT_NE(std::string::npos, trace.find("Error! i2c response signature error 0x12"));
   // A silent controller: 2000 ms of the virtual clock, then the time-out.
   controller_->SetSilent(true);
-  const unsigned long start = CKernelMPI().GetElapsedTimeAsMSecs();
+  const unsigned long start = Now();
   EXPECT_EQ(-1, test.ReadI2CResponse(true, 0x30));
-  const unsigned long spent = CKernelMPI().GetElapsedTimeAsMSecs() - start;
+  const unsigned long spent = Now() - start;
   EXPECT_GE(spent, 2001u);
   EXPECT_LE(spent, 2002u);
 }

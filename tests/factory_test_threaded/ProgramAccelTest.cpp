@@ -12,7 +12,6 @@
 #include "Plovix/Tessel/Host/AccelerometerControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "ProgramKeys.h"
-#include "app/TollgateMain.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 #include "pxos/host/FactoryTools.h"
@@ -21,18 +20,11 @@
 using namespace Plovix::Tessel;
 using factorytest::Chord;
 using factorytest::Drawn;
-using pxos::commands::ExitStatus;
-using pxos::commands::InstallFake;
 
 TEST(TollgateProgramAccel, CalibratesThenTestsWithTheStoredRecord) {
-  factorytest::LayProgram();
+  factorytest::LayWholeProgram();
   pxos::factory::InstallFactoryTools();
-  pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n");
-  pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
   pxtest::WriteFile("/sys/devices/system/board/platform_family", "SLAT\n");
-  InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
-  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
-  InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
   // Flat, landscape and portrait (16 counts a g), then portrait, landscape and flat again.
   const int positions[][3] = {{0, 0, -16}, {0, -16, 0}, {16, 0, 0}, {16, 0, 0}, {0, -16, 0}, {0, 0, -16}};
   for (const auto& p : positions)
@@ -44,9 +36,7 @@ TEST(TollgateProgramAccel, CalibratesThenTestsWithTheStoredRecord) {
   Chord({kButtonB, kButtonUp}, 7000);  // the accelerometer test
   Chord({kButtonHome}, 8000);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 9000);
-  char argv0[] = "/PX/Base/Tollgate/Tollgate";
-  char* argv[] = {argv0, nullptr};
-  EXPECT_EQ(0, TollgateMain(1, argv));
+  EXPECT_EQ(0, factorytest::RunProgram());
   Host::UnfreezeClock();
   EXPECT_TRUE(pxos::device::PoweredOff());
   EXPECT_EQ(2, Drawn("TEST PASSED"));  // before the save and after it

@@ -13,7 +13,6 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
-#include "app/TollgateMain.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 #include "pxos/host/FactoryTools.h"
@@ -21,26 +20,17 @@
 using namespace Plovix::Tessel;
 using factorytest::Chord;
 using factorytest::Drawn;
-using pxos::commands::ExitStatus;
-using pxos::commands::InstallFake;
 
 TEST(TollgateProgramMic, RecordsAndPlaysBackFromTheMainMenu) {
-  factorytest::LayProgram();
+  factorytest::LayWholeProgram("_Mic_Recording_Time=2;\n");
   pxos::factory::InstallFactoryTools();
-  pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n_Mic_Recording_Time=2;\n");
-  pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
-  InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
-  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
-  InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
   Host::FreezeClock(0);
   Chord({kButtonB, kButtonDown}, 10);  // the microphone test
   Chord({kButtonUp}, 2000);            // two seconds of recording
   Chord({kButtonDown}, 5000);
   Chord({kButtonHome}, 6000);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 7000);
-  char argv0[] = "/PX/Base/Tollgate/Tollgate";
-  char* argv[] = {argv0, nullptr};
-  EXPECT_EQ(0, TollgateMain(1, argv));
+  EXPECT_EQ(0, factorytest::RunProgram());
   Host::UnfreezeClock();
   EXPECT_TRUE(pxos::device::PoweredOff());
   const auto lines = pxos::commands::Recorded();

@@ -15,13 +15,13 @@
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
 #include "Plovix/Tessel/PowerMPI.h"
-#include "app/TollgateMain.h"
+#include "ProgramKeys.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 
 using namespace Plovix::Tessel;
-using pxos::commands::ExitStatus;
-using pxos::commands::InstallFake;
+using factorytest::Chord;
+using factorytest::RunProgram;
 
 namespace {
 int Count(const std::vector<std::string>& lines, const std::string& line) {
@@ -31,33 +31,12 @@ int Count(const std::vector<std::string>& lines, const std::string& line) {
 class TollgateProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    factorytest::LayProgram();
-    pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n");
-    pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
+    factorytest::LayWholeProgram("", true);
     pxtest::WriteFile("/tmp/ValidateNANDResult", "PASS\n");
-    InstallFake(" dmesg | grep BMA222", [](const std::string&) { return 0; });
-    InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return 0; });
-    InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
-    InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [](const std::string&) { return 0; });
+    pxos::commands::InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [](const std::string&) { return 0; });
     Host::FreezeClock(0);
   }
   void TearDown() override { Host::UnfreezeClock(); }
-  // Keys pressed one after the other (3 ms apart, as a hand does it, so the menu loop acts on
-  // each state before the next), held, then all released.
-  void Chord(std::vector<unsigned long> keys, uint64_t at) {
-    unsigned long held = 0;
-    for (unsigned long k : keys) {
-      held |= k;
-      Host::InjectButton(held, k, Host::AtMSecs(at));
-      at += 3;
-    }
-    Host::InjectButton(0, held, Host::AtMSecs(at));
-  }
-  int Run() {
-    char argv0[] = "/PX/Base/Tollgate/Tollgate";
-    char* argv[] = {argv0, nullptr};
-    return TollgateMain(1, argv);
-  }
 };
 }  // namespace
 
@@ -68,7 +47,7 @@ TEST_F(TollgateProgram, ValidatesThenPowersOffOnBothVolumeKeys) {
   pxos::device::FailCommand("sync", 1);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 70);  // sync fails: the menu stays
   Chord({kButtonVolumeDown, kButtonVolumeUp}, 90);
-  EXPECT_EQ(0, Run());
+  EXPECT_EQ(0, RunProgram());
   EXPECT_TRUE(pxos::device::PoweredOff());
   const auto lines = pxos::commands::Recorded();
   ASSERT_GE(lines.size(), 3u);
@@ -84,7 +63,7 @@ TEST_F(TollgateProgram, PowerDownEventPowersOffFromTheEventThread) {
   Host::Inject(CPowerMessage(kPowerBattery), Host::AtMSecs(5));  // no keys in a power event
   Host::Inject(CPowerMessage(kPowerShutdown), Host::AtMSecs(10));
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 20);
-  EXPECT_EQ(0, Run());
+  EXPECT_EQ(0, RunProgram());
   const auto lines = pxos::commands::Recorded();
   EXPECT_EQ(2, Count(lines, "poweroff"));
   EXPECT_EQ(0, Count(lines, "/PX/Base/Tollgate/ValidateBase.sh"));
@@ -95,7 +74,7 @@ TEST_F(TollgateProgram, AReleaseWithAKeyStillHeldStartsNothing) {
   Host::InjectButton(0, kButtonDown, Host::AtMSecs(20));
   Chord({kButtonHome}, 40);  // would end the audio test had it started
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 60);
-  EXPECT_EQ(0, Run());
+  EXPECT_EQ(0, RunProgram());
   EXPECT_TRUE(pxos::device::PoweredOff());
   int audio = 0, menus = 0;
   for (const auto& d : Host::FontDraws()) {
@@ -118,7 +97,7 @@ TEST_F(TollgateProgram, UpRunsTheButtonTestAndAPowerDownDuringItPowersOff) {
   Host::Inject(CPowerMessage(kPowerShutdown), Host::AtMSecs(at));  // reaches the dispatcher during the test
   Chord({kButtonMenu}, at + 10);                                   // ends the passed test
   Chord({kButtonVolumeUp, kButtonVolumeDown}, at + 30);
-  EXPECT_EQ(0, Run());
+  EXPECT_EQ(0, RunProgram());
   bool passed = false;
   for (const auto& d : Host::FontDraws()) passed |= d.text == "TEST PASSED";
   EXPECT_TRUE(passed);

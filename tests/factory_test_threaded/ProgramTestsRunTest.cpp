@@ -12,28 +12,21 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
-#include "app/TollgateMain.h"
+#include "ProgramKeys.h"
 #include "pxgpio/host/GpioSimControl.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 
 using namespace Plovix::Tessel;
-using pxos::commands::ExitStatus;
-using pxos::commands::InstallFake;
 
 namespace {
 class TollgateProgramTests : public ::testing::Test {
  protected:
   void SetUp() override {
-    factorytest::LayProgram();
-    pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n");
-    pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
+    factorytest::LayWholeProgram();
     pxtest::WriteFile("/PX/Base/Tollgate/rsrc/Noise.raw", "raw");
     pxtest::WriteFile("/sys/devices/platform/px2000-power/voltage", "4012\n");
     pxtest::WriteFile("/sys/devices/system/adc/channel1", "1500\n");
-    InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
-    InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
-    InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
     pxgpio::sim::Reset();
     Host::SetPowerState(kPowerBattery);
     Host::FreezeClock(0);
@@ -59,9 +52,7 @@ TEST_F(TollgateProgramTests, AudioTestWithHeadphonesThenThePowerMenu) {
   Key(kHeadphoneJackDetect, kButtonRight, 100);               // the power menu
   Key(kHeadphoneJackDetect, kButtonHome, 1600);               // after a turn of the battery task
   Key(kHeadphoneJackDetect, kButtonVolumeUp | kButtonVolumeDown, 1700);
-  char argv0[] = "/PX/Base/Tollgate/Tollgate";
-  char* argv[] = {argv0, nullptr};
-  EXPECT_EQ(0, TollgateMain(1, argv));
+  EXPECT_EQ(0, factorytest::RunProgram());
   ASSERT_EQ(1u, Host::AudioStarts().size());
   EXPECT_EQ("Noise.raw", Host::AudioStarts()[0].path);
   EXPECT_TRUE(Drew("<Headset Disconnected>"));

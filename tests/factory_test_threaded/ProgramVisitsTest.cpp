@@ -15,7 +15,6 @@
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
-#include "app/TollgateMain.h"
 #include "protocol/TollgateEventMsg.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
@@ -24,8 +23,6 @@
 using namespace Plovix::Tessel;
 using factorytest::Chord;
 using factorytest::Drawn;
-using pxos::commands::ExitStatus;
-using pxos::commands::InstallFake;
 
 namespace {
 // The factory layer (the top one) as a picture, when pictures are asked for.
@@ -47,13 +44,8 @@ void PictureAt(uint64_t msecs, const std::string& name) {
 }  // namespace
 
 TEST(TollgateProgramVisits, LcdAndTouchServiceMenuAndBacklightCalibration) {
-  factorytest::LayProgram();
+  factorytest::LayWholeProgram("_LCD_combined_test=3;\n");
   pxos::factory::InstallFactoryTools();
-  pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n_LCD_combined_test=3;\n");
-  pxtest::WriteFile("/PX/Base/Tollgate/meta.inf", "Version=\"1.2.345\"\n");
-  InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
-  InstallFake("ls -al /usr/bin/mfgmode.sh", [](const std::string&) { return 0; });
-  InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
   Host::FreezeClock(0);
   Chord({kButtonLeft}, 10);  // LCD & Touch
   PictureAt(200, "lcd_touch_menu_320x240");
@@ -69,9 +61,7 @@ TEST(TollgateProgramVisits, LcdAndTouchServiceMenuAndBacklightCalibration) {
   PictureAt(5600, "backlight_calibration_320x240");
   Chord({kButtonHome}, 6000);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 7000);
-  char argv0[] = "/PX/Base/Tollgate/Tollgate";
-  char* argv[] = {argv0, nullptr};
-  EXPECT_EQ(0, TollgateMain(1, argv));
+  EXPECT_EQ(0, factorytest::RunProgram());
   Host::UnfreezeClock();
   EXPECT_TRUE(pxos::device::PoweredOff());
   EXPECT_EQ(2, Drawn("LCD & Touch Screen Tests"));

@@ -11,11 +11,7 @@ using namespace Plovix::Tessel;
 namespace {
 const char kFolder[] = "/PX/Base/Tollgate/";
 
-class TollgateSpecialCommands : public factorytest::TestScreen {
- protected:
-  unsigned long Now() { return kernel_.GetElapsedTimeAsMSecs(); }
-  CKernelMPI kernel_;
-};
+using TollgateSpecialCommands = factorytest::TestScreen;
 }  // namespace
 
 TEST_F(TollgateSpecialCommands, CombinationsUnderBootDeviceAndPlatform) {
@@ -77,7 +73,7 @@ TEST_F(TollgateSpecialCommands, RemovalAfterTwoSecondsUnlessAnyButtonEventComesF
   Board(3, 3);
   std::vector<unsigned long> removals;
   pxos::commands::InstallFake(std::string(kFolder) + "DeleteMfg.sh", [&](const std::string&) {
-    removals.push_back(kernel_.GetElapsedTimeAsMSecs());
+    removals.push_back(Now());
     return 0;
   });
   // Vol-Up held, then Home (the Menu bit on ZUK): released at 1990 ms, nothing; held past 2 s, removed.

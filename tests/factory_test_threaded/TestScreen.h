@@ -15,6 +15,7 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
+#include "Plovix/Tessel/KernelMPI.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "protocol/Debounce.h"
@@ -71,6 +72,7 @@ class TestScreen : public ::testing::Test {
     Plovix::Tessel::Host::InjectButton(0, held, Plovix::Tessel::Host::AtMSecs(at + 5));
   }
   void Press(unsigned long key, uint64_t at) { Chord({key}, at); }
+  unsigned long Now() { return kernel_.GetElapsedTimeAsMSecs(); }  // ms on the virtual clock
   uint32_t PixelAt(int x, int y) {
     const unsigned char* p = display_.GetBuffer(handle_) + y * display_.GetPitch(handle_) + x * 4;
     return static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
@@ -105,6 +107,7 @@ class TestScreen : public ::testing::Test {
   Plovix::Tessel::CDisplayMPI display_;
   void* handle_ = nullptr;
   Cdebounce debounce_;
+  Plovix::Tessel::CKernelMPI kernel_;
 };
 
 }  // namespace factorytest
