@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -13,6 +14,7 @@ namespace {
 enum Verdict { kRead, kUnknown, kUnreadable };
 
 const int kMaxScreenSide = 4096;
+const uint64_t kLatestEventMs = UINT64_MAX / 1000 - 100;
 
 // A whole word as an unsigned number in `base` (0: 0x.. hex, 0.. octal, else decimal); no sign.
 bool ReadUnsigned(const std::string& word, int base, unsigned long& value) {
@@ -93,7 +95,9 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
 // A framework line: "<ms> <kind> <arg> [arg]", the numbers in C notation (0x.. hex).
 Verdict ReadTimedLine(const std::vector<std::string>& w, const std::string& shown, Session& session) {
   unsigned long at = 0;
-  if (!ReadUnsigned(w[0], 10, at)) return kUnreadable;
+  // The events are due in microseconds on a 64-bit clock: a later time (a button's release
+  // included) would wrap round to an early one.
+  if (!ReadUnsigned(w[0], 10, at) || at > kLatestEventMs) return kUnreadable;
   if (w.size() < 2) return kUnreadable;
   const std::string& kind = w[1];
   if (kind != "button" && kind != "power" && kind != "usb" && kind != "cartridge") return kUnknown;

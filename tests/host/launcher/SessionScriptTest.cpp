@@ -106,6 +106,7 @@ TEST(SessionScript, TimedEventLines) {
       {"family SLAT", false},       {"1000 power four", false},   {"1000 power 99999999999", false},
       {"1000 usb 1 2 3", false},    {"1000 usb 0x1 zz", false},   {"1000 cartridge", false},
       {"99999999999999999999999 cartridge 1", false},
+      {"18446744073709551 button A", false},  // past the clock's last microsecond
   };
   for (const auto& b : bad) {
     pxsession::Session s;
