@@ -3,7 +3,7 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -12,6 +12,9 @@ namespace pxsession {
 namespace {
 
 enum Verdict { kRead, kUnknown, kUnreadable };
+
+const int kMaxScreenSide = 4096;
+const uint64_t kLatestEventMs = UINT64_MAX / 1000 - 100;
 
 // A whole word as an unsigned number in `base` (0: 0x.. hex, 0.. octal, else decimal); no sign.
 bool ReadUnsigned(const std::string& word, int base, unsigned long& value) {
@@ -22,10 +25,11 @@ bool ReadUnsigned(const std::string& word, int base, unsigned long& value) {
   return end != word.c_str() && *end == '\0' && errno == 0;
 }
 
-bool ReadInt(const std::string& word, int& value) {
+// A whole word as an int in `base` (as above).
+bool ReadInt(const std::string& word, int base, int& value) {
   char* end = nullptr;
   errno = 0;
-  const long v = strtol(word.c_str(), &end, 0);
+  const long v = strtol(word.c_str(), &end, base);
   if (word.empty() || *end != '\0' || errno != 0 || v < INT_MIN || v > INT_MAX) return false;
   value = static_cast<int>(v);
   return true;
@@ -36,6 +40,10 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
                         Session& session) {
   Board& b = session.board;
   const std::string& verb = w[0];
+  // Decimal, whole and within [lo, hi]: the numbers of a factory line.
+  auto number = [](const std::string& word, int lo, int hi, int& value) {
+    return ReadInt(word, 10, value) && value >= lo && value <= hi;
+  };
   const bool boardLine = verb == "family" || verb == "platform" || verb == "screen" || verb == "bma222" ||
                          verb == "sdboot";
   if (boardLine) {
@@ -44,10 +52,18 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
     if (verb == "platform") b.platform = w[1];
     if (verb == "bma222") b.bma222 = w[1] == "yes";
     if (verb == "sdboot") b.sdBoot = w[1] == "yes";
-    if (verb == "screen" && sscanf(w[1].c_str(), "%dx%d", &b.width, &b.height) != 2) return kUnreadable;
+    if (verb == "screen") {
+      // "<width>x<height>"; the host composes the screen in memory, so a size past any
+      // device's is refused rather than allocated.
+      const size_t x = w[1].find('x');
+      if (x == std::string::npos || !number(w[1].substr(0, x), 1, kMaxScreenSide, b.width) ||
+          !number(w[1].substr(x + 1), 1, kMaxScreenSide, b.height))
+        return kUnreadable;
+    }
     return kRead;
   }
   stepsBegun = true;
+  int value = 0;
   auto key = [&](const std::string& name) { return KeyMask(name, b.family); };
   if ((verb == "press" || verb == "down" || verb == "release") && w.size() == 2 && key(w[1]) != 0) {
     if (verb != "release") session.steps.push_back({Step::kDown, key(w[1]), 0, shown});
@@ -58,19 +74,16 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
     session.steps.push_back({Step::kUp, key(w[1]) | key(w[3]), 0, shown});
   } else if (verb == "headset" && w.size() == 2 && (w[1] == "in" || w[1] == "out")) {
     session.steps.push_back({Step::kHeadset, w[1] == "in" ? 1ul : 0ul, 0, shown});
-  } else if (verb == "power" && w.size() == 2 && atoi(w[1].c_str()) >= 0 && atoi(w[1].c_str()) <= 7) {
-    session.steps.push_back({Step::kPower, static_cast<unsigned long>(atoi(w[1].c_str())), 0, shown});
+  } else if (verb == "power" && w.size() == 2 && number(w[1], 0, 7, value)) {
+    session.steps.push_back({Step::kPower, static_cast<unsigned long>(value), 0, shown});
   } else if (verb == "accel" && w.size() == 4) {
     Step step{Step::kAccel, 0, 0, shown};
     for (int a = 0; a < 3; ++a) {
-      char* end = nullptr;
-      const long v = strtol(w[1 + a].c_str(), &end, 10);
-      if (*end != '\0' || v < -4096 || v > 4096) return kUnreadable;
-      step.counts[a] = static_cast<int>(v);
+      if (!number(w[1 + a], -4096, 4096, step.counts[a])) return kUnreadable;
     }
     session.steps.push_back(step);
-  } else if (verb == "wait" && w.size() == 2 && atoi(w[1].c_str()) > 0) {
-    session.steps.push_back({Step::kWait, 0, atoi(w[1].c_str()), shown});
+  } else if (verb == "wait" && w.size() == 2 && number(w[1], 1, INT_MAX, value)) {
+    session.steps.push_back({Step::kWait, 0, value, shown});
   } else {
     const bool known = verb == "press" || verb == "down" || verb == "release" || verb == "hold" ||
                        verb == "headset" || verb == "power" || verb == "accel" || verb == "wait";
@@ -82,7 +95,9 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
 // A framework line: "<ms> <kind> <arg> [arg]", the numbers in C notation (0x.. hex).
 Verdict ReadTimedLine(const std::vector<std::string>& w, const std::string& shown, Session& session) {
   unsigned long at = 0;
-  if (!ReadUnsigned(w[0], 10, at)) return kUnreadable;
+  // The events are due in microseconds on a 64-bit clock: a later time (a button's release
+  // included) would wrap round to an early one.
+  if (!ReadUnsigned(w[0], 10, at) || at > kLatestEventMs) return kUnreadable;
   if (w.size() < 2) return kUnreadable;
   const std::string& kind = w[1];
   if (kind != "button" && kind != "power" && kind != "usb" && kind != "cartridge") return kUnknown;
@@ -104,7 +119,7 @@ Verdict ReadTimedLine(const std::vector<std::string>& w, const std::string& show
   }
   if (kind == "power") {
     int state = 0;
-    if (!ReadInt(w[2], state)) return kUnreadable;
+    if (!ReadInt(w[2], 0, state)) return kUnreadable;
     step.kind = Step::kPower;
     step.keys = static_cast<unsigned long>(static_cast<long>(state));  // back to an int when played
   } else if (kind == "usb") {

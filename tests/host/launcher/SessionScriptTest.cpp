@@ -38,7 +38,11 @@ TEST(SessionScript, BoardThenSteps) {
 TEST(SessionScript, RefusedLinesAreNamed) {
   const char* bad[] = {"press Up\nfamily SLAT\n", "press Start\n", "wait -3\n",     "hold A Left\n",
                        "screen big\n",            "power 9\n",     "headset on\n", "jump\n",
-                       "accel 0 0\n",             "accel 0 0 x\n", "accel 0 0 5000\n"};
+                       "accel 0 0\n",             "accel 0 0 x\n", "accel 0 0 5000\n",
+                       // Numbers are whole words: no trailing text, no overflow, no screen
+                       // size that could not be composed.
+                       "power 3x\n", "wait 20ms\n", "wait 99999999999\n", "screen 480x272junk\n",
+                       "screen -1x240\n", "screen 0x0\n", "screen 100000x100000\n", "screen 480x\n"};
   for (const char* text : bad) {
     pxsession::Session s;
     std::string error;
@@ -102,6 +106,7 @@ TEST(SessionScript, TimedEventLines) {
       {"family SLAT", false},       {"1000 power four", false},   {"1000 power 99999999999", false},
       {"1000 usb 1 2 3", false},    {"1000 usb 0x1 zz", false},   {"1000 cartridge", false},
       {"99999999999999999999999 cartridge 1", false},
+      {"18446744073709551 button A", false},  // past the clock's last microsecond
   };
   for (const auto& b : bad) {
     pxsession::Session s;
