@@ -68,30 +68,8 @@ std::string Ops(const std::vector<operation>& ops) {
 
 // A frame as comparable text: its time, operations and sorted triangles.
 std::string Describe(const tActor2DFrameStruct& frame) {
-  std::vector<std::string> triangles;
-  for (const auto& chunk : frame.chunks) {
-    auto* t = dynamic_cast<CTexturedChunk*>(chunk.get());
-    if (!t) {
-      triangles.push_back("not textured");
-      continue;
-    }
-    for (size_t i = 0; i + 2 < t->mIndices.size(); i += 3) {
-      std::ostringstream tri;
-      tri << "tex " << t->mTexture.get();
-      for (int k = 0; k < 3; ++k) {
-        const uint16_t v = t->mIndices[i + k];
-        tri << " (" << t->mVertices[v].x.raw() << "," << t->mVertices[v].y.raw() << "," << t->mVertices[v].z.raw()
-            << " " << t->mTexCoords[v].x.raw() << "," << t->mTexCoords[v].y.raw() << ")";
-      }
-      triangles.push_back(tri.str());
-    }
-  }
-  std::sort(triangles.begin(), triangles.end());
-  std::ostringstream out;
-  out << "duration " << frame.duration << " enter " << Ops(frame.enterOperations) << "exit "
-      << Ops(frame.exitOperations) << "\n";
-  for (const auto& t : triangles) out << "  " << t << "\n";
-  return out.str();
+  return "duration " + std::to_string(frame.duration) + " enter " + Ops(frame.enterOperations) + "exit " +
+         Ops(frame.exitOperations) + "\n" + actortest::Triangles(frame.chunks);
 }
 
 std::string DescribeActor(const PeekActor& actor) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "ActorTestSupport.h"
 #include "ActorWriter.h"
 #include "CSceneLoaderDset.h"
 #include "CSceneLoaderJson.h"
@@ -65,28 +66,9 @@ std::string Ops(CSpriteCel& cel, bool enter) {
 // A cel as comparable text: its time, operations and sorted triangles.
 std::string Describe(const boost::shared_ptr<CSpriteCel>& cel) {
   if (!cel) return "no cel";
-  std::vector<std::string> triangles;
-  for (const auto& chunk : cel->getChunks()) {
-    auto* t = dynamic_cast<CTexturedChunk*>(chunk.get());
-    if (!t) {
-      triangles.push_back("not textured");
-      continue;
-    }
-    for (size_t i = 0; i + 2 < t->mIndices.size(); i += 3) {
-      std::ostringstream tri;
-      tri << "tex " << t->mTexture.get() << " alpha " << t->mHasAlpha;
-      for (int k = 0; k < 3; ++k) {
-        const uint16_t v = t->mIndices[i + k];
-        tri << " (" << t->mVertices[v].x.raw() << "," << t->mVertices[v].y.raw() << "," << t->mVertices[v].z.raw()
-            << " " << t->mTexCoords[v].x.raw() << "," << t->mTexCoords[v].y.raw() << ")";
-      }
-      triangles.push_back(tri.str());
-    }
-  }
-  std::sort(triangles.begin(), triangles.end());
   std::ostringstream out;
-  out << "duration " << cel->duration << " enter " << Ops(*cel, true) << "exit " << Ops(*cel, false) << "\n";
-  for (const auto& t : triangles) out << "  " << t << "\n";
+  out << "duration " << cel->duration << " enter " << Ops(*cel, true) << "exit " << Ops(*cel, false) << "\n"
+      << actortest::Triangles(cel->getChunks());
   return out.str();
 }
 
