@@ -21,18 +21,11 @@
 
 using actortest::PeekActor;
 using dsettest::ActorDesc;
+using dsettest::At;
 
 namespace {
 
 const std::string kDir = "/PX/Bulk/Actor/";
-
-ActorDesc::Element At(double x, double y, double z = 0) {
-  ActorDesc::Element e;
-  e.pos[0] = x;
-  e.pos[1] = y;
-  e.pos[2] = z;
-  return e;
-}
 
 ActorDesc Sample() {
   ActorDesc d;
@@ -53,17 +46,7 @@ class ActorLoad : public testing::Test {
  protected:
   void SetUp() override {
     texturetest::InitContext();
-    costumetest::WritePicture(kDir + "red.png", 8, 8, [](int, int) { return gltest::Rgba{255, 0, 0, 255}; });
-    costumetest::WritePicture(kDir + "glass.png", 8, 8, [](int c, int) {
-      return gltest::Rgba{0, 0, 255, static_cast<uint8_t>(c < 4 ? 128 : 255)};
-    });
-    costumetest::WritePicture(kDir + "piece.png", 16, 16, [](int c, int) {
-      return gltest::Rgba{0, static_cast<uint8_t>(c * 16), 0, 255};
-    });
-    dsettest::CostumeDesc costumeDesc;
-    costumeDesc.levels = {{100, "piece.png", {{"arm", {{"left", {2, 2, 14, 10}, {2, 10}}}}}}};
-    pxtest::WriteFile(kDir + "costume.json", dsettest::CostumeJson(costumeDesc));
-    costume.addFromJson(kDir + "costume.json", nullptr, 0);
+    costumetest::WriteActorArt(kDir, costume);
   }
   boost::shared_ptr<PeekActor> Load(const std::string& path) {
     boost::shared_ptr<PeekActor> actor(new PeekActor);
@@ -85,30 +68,8 @@ std::string Ops(const std::vector<operation>& ops) {
 
 // A frame as comparable text: its time, operations and sorted triangles.
 std::string Describe(const tActor2DFrameStruct& frame) {
-  std::vector<std::string> triangles;
-  for (const auto& chunk : frame.chunks) {
-    auto* t = dynamic_cast<CTexturedChunk*>(chunk.get());
-    if (!t) {
-      triangles.push_back("not textured");
-      continue;
-    }
-    for (size_t i = 0; i + 2 < t->mIndices.size(); i += 3) {
-      std::ostringstream tri;
-      tri << "tex " << t->mTexture.get();
-      for (int k = 0; k < 3; ++k) {
-        const uint16_t v = t->mIndices[i + k];
-        tri << " (" << t->mVertices[v].x.raw() << "," << t->mVertices[v].y.raw() << "," << t->mVertices[v].z.raw()
-            << " " << t->mTexCoords[v].x.raw() << "," << t->mTexCoords[v].y.raw() << ")";
-      }
-      triangles.push_back(tri.str());
-    }
-  }
-  std::sort(triangles.begin(), triangles.end());
-  std::ostringstream out;
-  out << "duration " << frame.duration << " enter " << Ops(frame.enterOperations) << "exit "
-      << Ops(frame.exitOperations) << "\n";
-  for (const auto& t : triangles) out << "  " << t << "\n";
-  return out.str();
+  return "duration " + std::to_string(frame.duration) + " enter " + Ops(frame.enterOperations) + "exit " +
+         Ops(frame.exitOperations) + "\n" + actortest::Triangles(frame.chunks);
 }
 
 std::string DescribeActor(const PeekActor& actor) {

@@ -1,7 +1,9 @@
 // Shared pieces of the actor tests.
 #include "ActorTestSupport.h"
 
+#include <algorithm>
 #include <map>
+#include <sstream>
 
 #include "CDrawManager.h"
 #include "CTexturedDrawList.h"
@@ -26,6 +28,31 @@ boost::shared_ptr<PeekActor> Build(const std::vector<FrameDesc>& frames, int x, 
       actor->pushBackOperation(static_cast<unsigned short>(actor->frameCount() - 1), op.opcode, op.argument);
   }
   return actor;
+}
+
+std::string Triangles(const std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
+  std::vector<std::string> triangles;
+  for (const auto& chunk : chunks) {
+    auto* t = dynamic_cast<CTexturedChunk*>(chunk.get());
+    if (!t) {
+      triangles.push_back("not textured");
+      continue;
+    }
+    for (size_t i = 0; i + 2 < t->mIndices.size(); i += 3) {
+      std::ostringstream tri;
+      tri << "tex " << t->mTexture.get() << " alpha " << t->mHasAlpha;
+      for (int k = 0; k < 3; ++k) {
+        const uint16_t v = t->mIndices[i + k];
+        tri << " (" << t->mVertices[v].x.raw() << "," << t->mVertices[v].y.raw() << "," << t->mVertices[v].z.raw()
+            << " " << t->mTexCoords[v].x.raw() << "," << t->mTexCoords[v].y.raw() << ")";
+      }
+      triangles.push_back(tri.str());
+    }
+  }
+  std::sort(triangles.begin(), triangles.end());
+  std::string out;
+  for (const auto& t : triangles) out += "  " + t + "\n";
+  return out;
 }
 
 Filed FiledFor(const boost::shared_ptr<CGraphicElement>& element) {

@@ -31,6 +31,10 @@ class PeekActor : public CActor2D {
 // One 8 x 8 opaque quad per frame at (x, y), textured with the frame's colour.
 boost::shared_ptr<PeekActor> Build(const std::vector<FrameDesc>& frames, int x = 0, int y = 0);
 
+// Chunks as comparable text: their triangles, sorted, one line each with the texture, its
+// alpha mark and each corner's position and texture coordinates.
+std::string Triangles(const std::vector<boost::shared_ptr<CDrawChunk>>& chunks);
+
 // Entries of the draw lists that hold this element, and the chunks among them.
 struct Filed {
   int entries = 0;

@@ -61,6 +61,14 @@ std::string CelBody(const ActorDesc::Cel& cel) {
 
 }  // namespace
 
+ActorDesc::Element At(double x, double y, double z) {
+  ActorDesc::Element e;
+  e.pos[0] = x;
+  e.pos[1] = y;
+  e.pos[2] = z;
+  return e;
+}
+
 std::string ActorJson(const ActorDesc& actor) {
   std::ostringstream j;
   j << "{" << Transform(actor.actor) << ", \"Animation\": [";

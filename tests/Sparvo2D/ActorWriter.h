@@ -41,6 +41,9 @@ struct ActorDesc {
   std::vector<Cel> cels;
 };
 
+// An element at (x, y, z), otherwise untransformed.
+ActorDesc::Element At(double x, double y, double z = 0);
+
 std::string ActorJson(const ActorDesc& actor);
 // The cels alone, as a JSON scene of sprite cels (labels are not part of that form).
 std::string CelsJson(const ActorDesc& actor);

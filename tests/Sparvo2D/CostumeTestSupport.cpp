@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DeviceRootEnvironment.h"
+#include "DsetWriter.h"
 
 namespace costumetest {
 
@@ -22,6 +23,20 @@ void WritePicture(const std::string& path, int w, int h, const std::function<glt
     }
   pxtest::MakeDirs(path.substr(0, path.rfind('/')));
   ASSERT_TRUE(gltest::WritePNG(image, pxtest::Host(path)));
+}
+
+void WriteActorArt(const std::string& dir, AvatarCostume& costume) {
+  WritePicture(dir + "red.png", 8, 8, [](int, int) { return gltest::Rgba{255, 0, 0, 255}; });
+  WritePicture(dir + "glass.png", 8, 8, [](int c, int) {
+    return gltest::Rgba{0, 0, 255, static_cast<uint8_t>(c < 4 ? 128 : 255)};
+  });
+  WritePicture(dir + "piece.png", 16, 16, [](int c, int) {
+    return gltest::Rgba{0, static_cast<uint8_t>(c * 16), 0, 255};
+  });
+  dsettest::CostumeDesc desc;
+  desc.levels = {{100, "piece.png", {{"arm", {{"left", {2, 2, 14, 10}, {2, 10}}}}}}};
+  pxtest::WriteFile(dir + "costume.json", dsettest::CostumeJson(desc));
+  costume.addFromJson(dir + "costume.json", nullptr, 0);
 }
 
 std::string Catalogue(const AvatarCostume& costume) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "ActorTestSupport.h"
 #include "ActorWriter.h"
 #include "CSceneLoaderDset.h"
 #include "CSceneLoaderJson.h"
@@ -18,19 +19,12 @@
 #include "TextureTestSupport.h"
 
 using dsettest::ActorDesc;
+using dsettest::At;
 using dsettest::DsetWriter;
 
 namespace {
 
 const std::string kDir = "/PX/Bulk/SceneDset/";
-
-ActorDesc::Element At(double x, double y, double z = 0) {
-  ActorDesc::Element e;
-  e.pos[0] = x;
-  e.pos[1] = y;
-  e.pos[2] = z;
-  return e;
-}
 
 // Shared billboard and piece IDs, a turned and scaled billboard, and
 // operations that are sorted, stripped of their argument (5) or dropped (9).
@@ -72,28 +66,9 @@ std::string Ops(CSpriteCel& cel, bool enter) {
 // A cel as comparable text: its time, operations and sorted triangles.
 std::string Describe(const boost::shared_ptr<CSpriteCel>& cel) {
   if (!cel) return "no cel";
-  std::vector<std::string> triangles;
-  for (const auto& chunk : cel->getChunks()) {
-    auto* t = dynamic_cast<CTexturedChunk*>(chunk.get());
-    if (!t) {
-      triangles.push_back("not textured");
-      continue;
-    }
-    for (size_t i = 0; i + 2 < t->mIndices.size(); i += 3) {
-      std::ostringstream tri;
-      tri << "tex " << t->mTexture.get() << " alpha " << t->mHasAlpha;
-      for (int k = 0; k < 3; ++k) {
-        const uint16_t v = t->mIndices[i + k];
-        tri << " (" << t->mVertices[v].x.raw() << "," << t->mVertices[v].y.raw() << "," << t->mVertices[v].z.raw()
-            << " " << t->mTexCoords[v].x.raw() << "," << t->mTexCoords[v].y.raw() << ")";
-      }
-      triangles.push_back(tri.str());
-    }
-  }
-  std::sort(triangles.begin(), triangles.end());
   std::ostringstream out;
-  out << "duration " << cel->duration << " enter " << Ops(*cel, true) << "exit " << Ops(*cel, false) << "\n";
-  for (const auto& t : triangles) out << "  " << t << "\n";
+  out << "duration " << cel->duration << " enter " << Ops(*cel, true) << "exit " << Ops(*cel, false) << "\n"
+      << actortest::Triangles(cel->getChunks());
   return out.str();
 }
 
@@ -107,17 +82,7 @@ class SceneDset : public testing::Test {
  protected:
   void SetUp() override {
     texturetest::InitContext();
-    costumetest::WritePicture(kDir + "red.png", 8, 8, [](int, int) { return gltest::Rgba{255, 0, 0, 255}; });
-    costumetest::WritePicture(kDir + "glass.png", 8, 8, [](int c, int) {
-      return gltest::Rgba{0, 0, 255, static_cast<uint8_t>(c < 4 ? 128 : 255)};
-    });
-    costumetest::WritePicture(kDir + "piece.png", 16, 16, [](int c, int) {
-      return gltest::Rgba{0, static_cast<uint8_t>(c * 16), 0, 255};
-    });
-    dsettest::CostumeDesc costumeDesc;
-    costumeDesc.levels = {{100, "piece.png", {{"arm", {{"left", {2, 2, 14, 10}, {2, 10}}}}}}};
-    pxtest::WriteFile(kDir + "costume.json", dsettest::CostumeJson(costumeDesc));
-    costume.addFromJson(kDir + "costume.json", nullptr, 0);
+    costumetest::WriteActorArt(kDir, costume);
     for (CSceneLoaderDset* l : {&dset, &bare}) l->setDefaultPath(kDir);
     dset.setCostume(&costume);
     json.setCostume(&costume);
