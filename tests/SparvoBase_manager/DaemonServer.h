@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "DeviceRootEnvironment.h"
-#include "WaitUntil.h"
 #include "Plovix/Tessel/KernelMPI.h"
+#include "WaitUntil.h"
 #include "pxos/FileSystem.h"
 
 namespace mgrtest {

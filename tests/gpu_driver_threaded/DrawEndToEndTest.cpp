@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "AsmTestSupport.h"
+#include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
 #include "tg4/Command.h"
 #include "tg4/Draw.h"
 #include "tg4/SharedContext.h"
-#include "WaitUntil.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
+#include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
 #include "tg4/Command.h"
 #include "tg4/Program.h"
-#include "WaitUntil.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 
 #include "BaseUtils.h"
 #include "DeviceRootEnvironment.h"
-#include "WaitUntil.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "WaitUntil.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
@@ -117,8 +117,7 @@ class FakeDaemon {
     }
     if (!mBehaviour.reply.empty()) send(conn, mBehaviour.reply.data(), mBehaviour.reply.size(), MSG_NOSIGNAL);
     if (mBehaviour.holdOpen) {
-      while (WaitReadable(conn, pxtest::kHangCapMs) && recv(conn, buf, sizeof(buf), 0) > 0) {
-      }
+      while (WaitReadable(conn, pxtest::kHangCapMs) && recv(conn, buf, sizeof(buf), 0) > 0) {}
     }
   }
 

@@ -1,10 +1,10 @@
 // The calendar clock seam: setting the clock moves the process's own clock, never this machine's.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
-#include <sys/time.h>
 
 #include "pxos/Rtc.h"
 #include "pxos/host/RtcControl.h"

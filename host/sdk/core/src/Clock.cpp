@@ -21,7 +21,7 @@ std::atomic<uint64_t> gVirtualUSecs{0};
 std::mutex gChangeLock;  // guards changes and the driver id; reads of the clock take no lock
 std::condition_variable gChanged;  // waiters off the driver thread
 std::thread::id gDriver;
-int gSleepers = 0;  // threads off the driver waiting for virtual time (under gChangeLock)
+int gSleepers = 0;              // threads off the driver waiting for virtual time (under gChangeLock)
 std::recursive_mutex gRunLock;  // one advance at a time
 thread_local bool tSelfClocked = false;
 
