@@ -4,9 +4,9 @@
 # labelled threaded with ThreadSanitizer, and the fuzz targets for a fixed total (8 minutes
 # of fuzzing split evenly, at most 30 s each; PX_FUZZ_SECONDS sets each target's time), as
 # many at once as there are cores.
-# Every stage runs and is timed, whatever failed before it. The closing line counts each test
-# once: "tests: N passed, N failed, N skipped" (a skipped or disabled test is not a pass). The
-# command fails when a stage failed or when no test ran.
+# Every stage is timed and runs whatever failed before it, except a tree's tests after its build
+# failed. The closing line counts each test once: "tests: N passed, N failed, N skipped" (a
+# skipped or disabled test is not a pass). The command fails when a stage failed or no test ran.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 jobs=$(nproc)
