@@ -127,7 +127,15 @@ fuzz_targets() {
   return "$rc"
 }
 
-# Mesa renders on the calling thread (no llvmpipe workers, no shader-cache thread).
+# The leak checker stops every thread at exit and scans their stacks and thread-local blocks.
+# Its own record of dynamic thread-local blocks (kept by intercepting __tls_get_addr) is wrong
+# with this glibc: it holds a bogus range (e.g. "DTLS 13 at 0xee4-0x1800001fe6"), and its
+# tracer dies on it ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error")
+# in every ctest run of Text.DejaVuGlyphsMatchFreeTypesOwnRendering. Without the record the
+# blocks are still scanned: glibc allocates them on the heap and each thread's DTV points to
+# them. Mesa renders on the calling thread (no llvmpipe workers, no shader-cache thread), and
+# the GL tests end their context before exit, so few threads are left to stop. To see what the
+# checker stops and scans: LSAN_OPTIONS=verbosity=1:log_threads=1.
 asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
 
