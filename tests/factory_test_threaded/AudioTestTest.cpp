@@ -16,7 +16,7 @@
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/AudioTest.h"
+#include "hwtests/AudioTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;

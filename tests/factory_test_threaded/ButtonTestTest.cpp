@@ -13,7 +13,7 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
 #include "globals/Globals.h"
-#include "tests/ButtonTest.h"
+#include "hwtests/ButtonTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;

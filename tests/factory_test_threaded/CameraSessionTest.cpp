@@ -15,7 +15,7 @@
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
 #include "globals/Globals.h"
-#include "tests/CameraTest.h"
+#include "hwtests/CameraTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;

@@ -17,7 +17,7 @@
 #include "pxgpio/host/GpioSimControl.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/GPIOCart.h"
+#include "hwtests/GPIOCart.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;

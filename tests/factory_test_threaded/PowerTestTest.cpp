@@ -24,7 +24,7 @@
 #include "pxgpio/host/GpioSimControl.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/PowerTest.h"
+#include "hwtests/PowerTest.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
