@@ -144,31 +144,22 @@ void BlitBitmap(FI_BlitOp& op, const PixelRows& kernels) {
 
 short CanBlitTransformation(const FI_BlitTransformation& t) {
   const int32_t* w = t.mWords;
-  const bool handed =
-      w[0] >= 1 && w[1] == 0 && w[2] >= 1 && w[3] == 0 && w[4] == 0 && w[5] >= 1 && (w[13] & 3) != 0 && w[6] == 5;
+  const bool handed = w[0] >= 1 && w[1] == 0 && w[2] >= 1 && w[3] == 0 && w[4] == 0 && w[5] >= 1 &&
+                      (w[13] & 3) != 0 && w[6] == 5;
   return handed ? 0 : 1;
 }
 
 int64_t BitmapRowBytes(int format, int64_t w) {
   switch (format) {
-    case 0:
-      return (w + 7) * 8;
-    case 1:
-      return (w + 6) * 4;
-    case 2:
-      return (w + 4) * 4;
-    case 3:
-      return w;
-    case 4:
-      return w * 2;
-    case 5:
-      return w * 4;
+    case 0: return (w + 7) * 8;
+    case 1: return (w + 6) * 4;
+    case 2: return (w + 4) * 4;
+    case 3: return w;
+    case 4: return w * 2;
+    case 5: return w * 4;
     case 6:
-    case 7:
-      return ((w + 1) * 3) & ~int64_t{3};
-    case 8:
-      return (w * 2 + 3) & ~int64_t{3};
-    default:
-      return -1;
+    case 7: return ((w + 1) * 3) & ~int64_t{3};
+    case 8: return (w * 2 + 3) & ~int64_t{3};
+    default: return -1;
   }
 }
