@@ -14,39 +14,144 @@ inline int SignExtend(uint32_t v, int bits) {
   return static_cast<int>(v << (32 - bits)) >> (32 - bits);
 }
 
+// TCOEF codes (with their sign bit) decoded by one lookup of the window's top 8 bits, or two
+// for longer codes: derived once from the code table.
+struct TcoefEntry {
+  uint8_t length;  // of the code without its sign bit; 0: no code
+  uint8_t run;     // or, for a longer code, the index of its second-level table
+  uint8_t level;
+  uint8_t flags;
+};
+enum : uint8_t { kEntryLast = 1, kEntryEscape = 2, kEntryLonger = 4 };
+const int kSecondBits = 5;  // codes are at most 13 bits long
+
+struct TcoefLookup {
+  TcoefEntry first[256];
+  TcoefEntry second[32][1 << kSecondBits];
+};
+
+TcoefLookup BuildTcoefLookup() {
+  TcoefLookup t{};
+  int seconds = 0;
+  for (int i = 0; i < kTcoefCodes[0]; ++i) {
+    const int length = kTcoefCodes[2 + 2 * i];
+    const uint32_t bits = static_cast<uint16_t>(kTcoefCodes[3 + 2 * i]);
+    const int value = i + kTcoefCodes[1];
+    TcoefEntry e{static_cast<uint8_t>(length), 0, 0, 0};
+    if (value == kTcoefEscape) {
+      e.flags = kEntryEscape;
+    } else {
+      e.run = kTcoefRun[value];
+      e.level = kTcoefLevel[value];
+      e.flags = value >= kTcoefFirstLast ? kEntryLast : 0;
+    }
+    TcoefEntry* level = t.first;
+    int rest = length, levelBits = 8;
+    if (length > 8) {
+      TcoefEntry& link = t.first[bits >> (length - 8)];
+      if (link.flags != kEntryLonger) link = TcoefEntry{0, static_cast<uint8_t>(seconds++), 0, kEntryLonger};
+      level = t.second[link.run];
+      rest = length - 8;
+      levelBits = kSecondBits;
+    }
+    const uint32_t chunk = bits & ((1u << rest) - 1);
+    for (uint32_t k = chunk << (levelBits - rest); k < (chunk + 1) << (levelBits - rest); ++k) level[k] = e;
+  }
+  return t;
+}
+
+const TcoefLookup& Tcoef() {
+  static const TcoefLookup lookup = BuildTcoefLookup();
+  return lookup;
+}
+
+struct Coefficient {
+  int last, run, level;
+};
+
+// One coefficient code through the reader's checked reads; false on a reader error.
+bool ReadCoefficientChecked(fifo_t* f, const void* table, int version, Coefficient* c) {
+  const int value = FifoDecode(f, table);
+  if (value == kNoCode) return false;
+  if (value == kTcoefEscape) {
+    if (version == 0) {
+      c->last = static_cast<int>(FifoGetBits(f, 1));
+      c->run = static_cast<int>(FifoGetBits(f, 6));
+      c->level = SignExtend(FifoGetBits(f, 8), 8);
+    } else {
+      const int wide = static_cast<int>(FifoGetBits(f, 1));
+      c->last = static_cast<int>(FifoGetBits(f, 1));
+      c->run = static_cast<int>(FifoGetBits(f, 6));
+      c->level = wide ? SignExtend(FifoGetBits(f, 11), 11) : SignExtend(FifoGetBits(f, 7), 7);
+    }
+    return f->mError == kFifoOk;
+  }
+  c->last = value >= kTcoefFirstLast;
+  c->run = kTcoefRun[value];
+  c->level = kTcoefLevel[value];
+  if (FifoGetBit(f)) c->level = -c->level;
+  return true;
+}
+
+// The longest code with its escape fields is 26 bits: with this many bits left no read of a
+// code can fail, and one 64-bit window serves it all.
+const uint32_t kRoomyBits = 32;
+
+// One coefficient code from a window; false when its bits are no code.
+inline bool ReadCoefficientFast(fifo_t* f, const TcoefLookup& t, int version, Coefficient* c) {
+  uint64_t w = FifoWindow64(f);
+  TcoefEntry e = t.first[w >> 56];
+  if (e.flags & kEntryLonger) e = t.second[e.run][(w >> (56 - kSecondBits)) & ((1u << kSecondBits) - 1)];
+  if (e.length == 0) return false;
+  if (!(e.flags & kEntryEscape)) {
+    c->last = e.flags & kEntryLast;
+    c->run = e.run;
+    c->level = (w << e.length) >> 63 ? -e.level : e.level;
+    f->mPos += e.length + 1u;
+    return true;
+  }
+  w <<= e.length;
+  uint32_t used = e.length;
+  auto take = [&w, &used](int n) {
+    const uint32_t v = static_cast<uint32_t>(w >> (64 - n));
+    w <<= n;
+    used += n;
+    return v;
+  };
+  const int levelBits = version == 0 ? 8 : (take(1) ? 11 : 7);
+  c->last = static_cast<int>(take(1));
+  c->run = static_cast<int>(take(6));
+  c->level = SignExtend(take(levelBits), levelBits);
+  f->mPos += used;
+  return true;
+}
+
 // Reads coefficient codes from zig-zag position `pos` into the block. Answers the position of the
 // last coefficient, -1 for a block abandoned by a run past 63, or -2 on a reader error.
 int ReadCoefficients(fifo_t* f, const void* table, int version, int quant, int pos,
                      int32_t* block) {
+  const TcoefLookup& fast = Tcoef();
+  // The reader's fields are worked on in a local copy (stores into the block could alias them)
+  // and written back on every way out.
+  fifo_t r = *f;
+  auto finish = [f, &r](int result) {
+    *f = r;
+    return result;
+  };
   int lastPos = pos;
   for (;;) {
-    int value = FifoDecode(f, table);
-    if (value == kNoCode) return -2;
-    int last, run, level;
-    if (value == kTcoefEscape) {
-      if (version == 0) {
-        last = static_cast<int>(FifoGetBits(f, 1));
-        run = static_cast<int>(FifoGetBits(f, 6));
-        level = SignExtend(FifoGetBits(f, 8), 8);
-      } else {
-        const int wide = static_cast<int>(FifoGetBits(f, 1));
-        last = static_cast<int>(FifoGetBits(f, 1));
-        run = static_cast<int>(FifoGetBits(f, 6));
-        level = wide ? SignExtend(FifoGetBits(f, 11), 11) : SignExtend(FifoGetBits(f, 7), 7);
-      }
-      if (f->mError != kFifoOk) return -2;
-    } else {
-      last = value >= kTcoefFirstLast;
-      run = kTcoefRun[value];
-      level = kTcoefLevel[value];
-      if (FifoGetBit(f)) level = -level;
+    Coefficient c;
+    // Near the end of the data, after an error, or at a pattern that is no code, the checked
+    // reads go on exactly as they always have.
+    if (FifoBitsLeft(&r) < kRoomyBits || r.mError != kFifoOk || !ReadCoefficientFast(&r, fast, version, &c)) {
+      if (!ReadCoefficientChecked(&r, table, version, &c)) return finish(-2);
     }
-    pos += run;
-    if (pos > 63) return -1;
-    block[kZigZag[pos]] = Dequantise(level, quant);
+    pos += c.run;
+    if (pos > 63) return finish(-1);
+    block[kZigZag[pos]] = Dequantise(c.level, quant);
     lastPos = pos;
     ++pos;
-    if (last) return f->mError != kFifoOk ? -2 : lastPos;
+    if (c.last) return finish(r.mError != kFifoOk ? -2 : lastPos);
   }
 }
 

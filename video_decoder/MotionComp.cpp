@@ -49,6 +49,60 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), p);
   }
 }
+// The luma of a one-vector macroblock in rows of sixteen: the four blocks share the vector, so
+// they are one 16 x 16 prediction; each 8 x 8 quarter adds its residual when it is coded
+// (mask: top-left 8, top-right 4, bottom-left 2, bottom-right 1).
+template <int kKind>
+inline __m128i PredictRow16(const unsigned char* s, int stride) {
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (kKind == 0) return p;
+  if (kKind == 1) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)));
+  if (kKind == 2) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
+  const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride));
+  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride + 1));
+  const __m128i two = _mm_set1_epi16(2);
+  __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
+                             _mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero)));
+  __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)),
+                             _mm_add_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(t, zero)));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, two), 2);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, two), 2);
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Eight rows of sixteen with the residuals of the coded halves.
+template <int kKind>
+inline void Predict16Rows(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride,
+                          const int16_t* res, bool left, bool right) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r, src += srcStride, dst += dstStride, res += 16) {
+    __m128i p = PredictRow16<kKind>(src, srcStride);
+    if (left || right) {
+      __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+      if (left) lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
+      if (right) hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res + 8)));
+      p = _mm_packus_epi16(lo, hi);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), p);
+  }
+}
+
+template <int kKind>
+void Predict16(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride, const int16_t* res,
+               unsigned mask) {
+  Predict16Rows<kKind>(src, srcStride, dst, dstStride, res, mask & 8, mask & 4);
+  Predict16Rows<kKind>(src + 8 * srcStride, srcStride, dst + 8 * dstStride, dstStride, res + 128, mask & 2, mask & 1);
+}
+
+void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
+                   const int16_t* res, unsigned mask) {
+  const unsigned char* src = ref + static_cast<ptrdiff_t>(y + (vy >> 1)) * stride + x + (vx >> 1);
+  static void (*const kKinds[4])(const unsigned char*, int, unsigned char*, int, const int16_t*, unsigned) = {
+      Predict16<0>, Predict16<1>, Predict16<2>, Predict16<3>};
+  kKinds[(vx & 1) | (vy & 1) << 1](src, stride, dst, stride, res, mask);
+}
 #else
 // Without SSE2: aligned members read words, unaligned ones bytes.
 inline uint32_t Load32(const unsigned char* p) {
@@ -115,6 +169,9 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
 }
 
 #endif
+
+void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
+                   const int16_t* res, unsigned mask);
 
 }  // namespace
 
@@ -191,6 +248,20 @@ void PredictBlock(const unsigned char* ref, int refStride, int bx, int by, int v
   }
 }
 
+#if !defined(__SSE2__)
+namespace {
+// Without SSE2 the four blocks one by one.
+void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
+                   const int16_t* res, unsigned mask) {
+  for (int b = 0; b < 4; ++b) {
+    const int bx = (b & 1) * 8, by = (b >> 1) * 8;
+    PredictBlock(ref, stride, x + bx, y + by, vx, vy, dst + by * stride + bx, stride,
+                 (mask & (8u >> b)) ? res + by * 16 + bx : nullptr, 16);
+  }
+}
+}  // namespace
+#endif
+
 void FillPlaneBoundaries(unsigned char* plane, int width, int height, int stride) {
   const int border = 16;
   if (width <= 0 || height <= 0) return;
@@ -248,13 +319,15 @@ int MotionCompensation(int macroblock, int x, int y, short* types, macroblockvec
     cx = ChromaFromLuma(v.mX[0]);
     cy = ChromaFromLuma(v.mY[0]);
   }
-  for (int b = 0; b < 4; ++b) {
-    const int k = type == 2 ? b : 0;
-    const int bx = (b & 1) * 8, by = (b >> 1) * 8;
-    const bool coded = (mask & (8u >> b)) != 0;
-    PredictBlock(ref[0], lumaStride, x + bx, y + by, v.mX[k], v.mY[k],
-                 curY + by * lumaStride + bx, lumaStride,
-                 coded ? residual + by * 16 + bx : nullptr, 16);
+  if (type != 2) {
+    PredictLuma16(ref[0], lumaStride, x, y, v.mX[0], v.mY[0], curY, residual, mask & 15);
+  } else {
+    for (int b = 0; b < 4; ++b) {
+      const int bx = (b & 1) * 8, by = (b >> 1) * 8;
+      const bool coded = (mask & (8u >> b)) != 0;
+      PredictBlock(ref[0], lumaStride, x + bx, y + by, v.mX[b], v.mY[b], curY + by * lumaStride + bx, lumaStride,
+                   coded ? residual + by * 16 + bx : nullptr, 16);
+    }
   }
   PredictBlock(ref[1], chromaStride, x / 2, y / 2, cx, cy, curU, chromaStride,
                (mask & 32) ? residual + 256 : nullptr, 8);
