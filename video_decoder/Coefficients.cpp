@@ -2,6 +2,10 @@
 // and the choice of inverse transform.
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "CodeTables.h"
 #include "HuffTable.h"
 #include "Idct.h"
@@ -128,8 +132,7 @@ inline bool ReadCoefficientFast(fifo_t* f, const TcoefLookup& t, int version, Co
 
 // Reads coefficient codes from zig-zag position `pos` into the block. Answers the position of the
 // last coefficient, -1 for a block abandoned by a run past 63, or -2 on a reader error.
-int ReadCoefficients(fifo_t* f, const void* table, int version, int quant, int pos,
-                     int32_t* block) {
+int ReadCoefficients(fifo_t* f, const void* table, int version, int quant, int pos, int16_t* block) {
   const TcoefLookup& fast = Tcoef();
   // The reader's fields are worked on in a local copy (stores into the block could alias them)
   // and written back on every way out.
@@ -148,11 +151,20 @@ int ReadCoefficients(fifo_t* f, const void* table, int version, int quant, int p
     }
     pos += c.run;
     if (pos > 63) return finish(-1);
-    block[kZigZag[pos]] = Dequantise(c.level, quant);
+    block[kZigZag[pos]] = static_cast<int16_t>(Dequantise(c.level, quant));
     lastPos = pos;
     ++pos;
     if (c.last) return finish(r.mError != kFifoOk ? -2 : lastPos);
   }
+}
+
+// Plain vector stores: a string store's start-up costs more than the 128 bytes.
+inline void ClearBlock(int16_t* block) {
+#if defined(__SSE2__)
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+#else
+  memset(block, 0, 64 * sizeof(int16_t));
+#endif
 }
 
 }  // namespace
@@ -165,20 +177,20 @@ void DecompressIntraBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int versio
     for (int r = 0; r < 8; ++r) memset(dest + r * stride, dc, 8);
     return;
   }
-  int32_t block[64];
-  memset(block, 0, sizeof block);
-  block[0] = dc * 8;
+  alignas(16) int16_t block[64];
+  ClearBlock(block);
+  block[0] = static_cast<int16_t>(dc * 8);
   int last = ReadCoefficients(f, d->mpSupport->mpDecodeTables[kTableTcoef], version, quant, 1,
                               block);
   if (last < 0) return;  // abandoned or cut short: the destination keeps its bytes
-  InvDctFixedPointIntra(block, dest, stride);
+  InvDctPixels(block, dest, stride);
 }
 
 void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant,
                           int16_t* residual, int stride) {
   if (!coded) return;
-  int32_t block[64];
-  memset(block, 0, sizeof block);
+  alignas(16) int16_t block[64];
+  ClearBlock(block);
   int last = ReadCoefficients(f, d->mpSupport->mpDecodeTables[kTableTcoef], version, quant, 0,
                               block);
   if (last < 0) {
@@ -186,10 +198,10 @@ void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int versio
     for (int r = 0; r < 8; ++r) memset(residual + r * stride, 0, 8 * sizeof(int16_t));
     return;
   }
+  // Blocks with coefficients past the DC take the full form: the reduced form of the first
+  // positions gives the same numbers, and the vector path of the full form is the quicker.
   if (last == 0)
-    InvDct1FixedPoint(block, residual, stride);
-  else if (last <= 8)
-    InvDct10FixedPoint(block, residual, stride);
+    InvDctDcResidual(block[0], residual, stride);
   else
-    InvDctFixedPoint(block, residual, stride);
+    InvDctResidual(block, residual, stride);
 }

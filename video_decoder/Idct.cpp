@@ -155,19 +155,10 @@ inline __m128i OutOf16(__m128i v) {
   return _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(0x8000)), 16);
 }
 
-// The whole transform into eight rows of 16-bit results; false when the block needs the scalar
-// path (its coefficients or column results are too large for 16-bit lanes).
-inline bool Transform(const int32_t* block, __m128i* rows) {
-  __m128i d[8], wide = _mm_setzero_si128();
-  for (int r = 0; r < 8; ++r) {
-    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
-    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r + 4));
-    wide = _mm_or_si128(wide, _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(a, _mm_set1_epi32(4095)), 13),
-                                           _mm_srli_epi32(_mm_add_epi32(b, _mm_set1_epi32(4095)), 13)));
-    d[r] = _mm_packs_epi32(a, b);
-  }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xFFFF) return false;
-  __m128i lo[8], hi[8], mid[8], cols[8];
+// The transform of eight rows of 16-bit coefficients (each within +-4095) into eight rows of
+// 16-bit results; false when a column result does not fit 16 bits (the scalar path serves).
+inline bool TransformRows(const __m128i* d, __m128i* rows) {
+  __m128i lo[8], hi[8], mid[8], cols[8], wide = _mm_setzero_si128();
   Butterfly8(d, _mm_set1_epi32(1024), 11, lo, hi);
   for (int r = 0; r < 8; ++r) {
     wide = _mm_or_si128(wide, _mm_or_si128(OutOf16(lo[r]), OutOf16(hi[r])));
@@ -181,7 +172,29 @@ inline bool Transform(const int32_t* block, __m128i* rows) {
   return true;
 }
 
-inline bool ResidualSimd(const int32_t* block, int16_t* out, int stride) {
+// The whole transform into eight rows of 16-bit results; false when the block needs the scalar
+// path (its coefficients or column results are too large for 16-bit lanes).
+inline bool Transform(const int32_t* block, __m128i* rows) {
+  __m128i d[8], wide = _mm_setzero_si128();
+  for (int r = 0; r < 8; ++r) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r + 4));
+    wide = _mm_or_si128(wide, _mm_or_si128(_mm_srli_epi32(_mm_add_epi32(a, _mm_set1_epi32(4095)), 13),
+                                           _mm_srli_epi32(_mm_add_epi32(b, _mm_set1_epi32(4095)), 13)));
+    d[r] = _mm_packs_epi32(a, b);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xFFFF) return false;
+  return TransformRows(d, rows);
+}
+
+inline bool Transform(const int16_t* block, __m128i* rows) {
+  __m128i d[8];
+  for (int r = 0; r < 8; ++r) d[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  return TransformRows(d, rows);
+}
+
+template <typename Coefficient>
+inline bool ResidualSimd(const Coefficient* block, int16_t* out, int stride) {
   __m128i rows[8];
   if (!Transform(block, rows)) return false;
   for (int r = 0; r < 8; ++r)
@@ -189,7 +202,8 @@ inline bool ResidualSimd(const int32_t* block, int16_t* out, int stride) {
   return true;
 }
 
-inline bool PixelSimd(const int32_t* block, unsigned char* out, int stride) {
+template <typename Coefficient>
+inline bool PixelSimd(const Coefficient* block, unsigned char* out, int stride) {
   __m128i rows[8];
   if (!Transform(block, rows)) return false;
   for (int r = 0; r < 8; ++r)
@@ -228,10 +242,44 @@ void InvDctFixedPointIntra(int32_t* block, unsigned char* out, int stride) {
   RowsOut<8>(block, out, stride, Clamp255);
 }
 
-void InvDct1FixedPoint(int32_t* block, int16_t* out, int stride) {
-  const int16_t v = static_cast<int16_t>((block[0] * 4 + 16) >> 5);
+void InvDct1FixedPoint(int32_t* block, int16_t* out, int stride) { InvDctDcResidual(block[0], out, stride); }
+
+void InvDctDcResidual(int32_t dc, int16_t* out, int stride) {
+  const int16_t v = static_cast<int16_t>((dc * 4 + 16) >> 5);
+#if defined(__SSE2__)
+  const __m128i row = _mm_set1_epi16(v);
+  for (int r = 0; r < 8; ++r, out += stride) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), row);
+#else
   for (int r = 0; r < 8; ++r, out += stride)
     for (int c = 0; c < 8; ++c) out[c] = v;
+#endif
+}
+
+namespace {
+// The 16-bit blocks' scalar path: the coefficients widened into the 32-bit work area.
+void Widen(const int16_t* block, int32_t* wide) {
+  for (int k = 0; k < 64; ++k) wide[k] = block[k];
+}
+}  // namespace
+
+void InvDctResidual(const int16_t* block, int16_t* out, int stride) {
+#if defined(__SSE2__)
+  if (ResidualSimd(block, out, stride)) return;
+#endif
+  int32_t wide[64];
+  Widen(block, wide);
+  Columns(wide, 8, 8);
+  RowsOut<8>(wide, out, stride, Residual);
+}
+
+void InvDctPixels(const int16_t* block, unsigned char* out, int stride) {
+#if defined(__SSE2__)
+  if (PixelSimd(block, out, stride)) return;
+#endif
+  int32_t wide[64];
+  Widen(block, wide);
+  Columns(wide, 8, 8);
+  RowsOut<8>(wide, out, stride, Clamp255);
 }
 
 void InvDct10FixedPoint(int32_t* block, int16_t* out, int stride) {

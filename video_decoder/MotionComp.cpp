@@ -103,6 +103,55 @@ void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, i
       Predict16<0>, Predict16<1>, Predict16<2>, Predict16<3>};
   kKinds[(vx & 1) | (vy & 1) << 1](src, stride, dst, stride, res, mask);
 }
+// U and V of a macroblock side by side: eight bytes of each in one row of sixteen.
+template <int kKind>
+inline __m128i PredictRowPair(const unsigned char* u, const unsigned char* v, int stride) {
+  auto both = [](const unsigned char* a, const unsigned char* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  };
+  const __m128i p = both(u, v);
+  if (kKind == 0) return p;
+  if (kKind == 1) return _mm_avg_epu8(p, both(u + 1, v + 1));
+  if (kKind == 2) return _mm_avg_epu8(p, both(u + stride, v + stride));
+  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+  const __m128i q = both(u + 1, v + 1), r = both(u + stride, v + stride), t = both(u + stride + 1, v + stride + 1);
+  __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
+                             _mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero)));
+  __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)),
+                             _mm_add_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(t, zero)));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, two), 2);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, two), 2);
+  return _mm_packus_epi16(lo, hi);
+}
+
+// The chroma residuals: U's eight by eight, then V's.
+template <int kKind>
+void PredictChromaPair(const unsigned char* u, const unsigned char* v, int stride, unsigned char* dstU,
+                       unsigned char* dstV, const int16_t* res, unsigned mask) {
+  const __m128i zero = _mm_setzero_si128();
+  const bool withU = mask & 32, withV = mask & 16;
+  for (int r = 0; r < 8; ++r, u += stride, v += stride, dstU += stride, dstV += stride, res += 8) {
+    __m128i p = PredictRowPair<kKind>(u, v, stride);
+    if (withU || withV) {
+      __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+      if (withU) lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
+      if (withV) hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res + 64)));
+      p = _mm_packus_epi16(lo, hi);
+    }
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dstU), p);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dstV), _mm_unpackhi_epi64(p, p));
+  }
+}
+
+void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, int cy, unsigned char* dstU,
+                   unsigned char* dstV, const int16_t* res, unsigned mask) {
+  const ptrdiff_t at = static_cast<ptrdiff_t>(y + (cy >> 1)) * stride + x + (cx >> 1);
+  static void (*const kKinds[4])(const unsigned char*, const unsigned char*, int, unsigned char*, unsigned char*,
+                                 const int16_t*, unsigned) = {PredictChromaPair<0>, PredictChromaPair<1>,
+                                                              PredictChromaPair<2>, PredictChromaPair<3>};
+  kKinds[(cx & 1) | (cy & 1) << 1](ref[1] + at, ref[2] + at, stride, dstU, dstV, res, mask);
+}
 #else
 // Without SSE2: aligned members read words, unaligned ones bytes.
 inline uint32_t Load32(const unsigned char* p) {
@@ -172,6 +221,9 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
 
 void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
                    const int16_t* res, unsigned mask);
+// U and V at (x, y) with the chroma vector; res holds U's residuals, then V's (mask bits 32, 16).
+void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, int cy, unsigned char* dstU,
+                   unsigned char* dstV, const int16_t* res, unsigned mask);
 
 }  // namespace
 
@@ -259,6 +311,12 @@ void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, i
                  (mask & (8u >> b)) ? res + by * 16 + bx : nullptr, 16);
   }
 }
+
+void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, int cy, unsigned char* dstU,
+                   unsigned char* dstV, const int16_t* res, unsigned mask) {
+  PredictBlock(ref[1], stride, x, y, cx, cy, dstU, stride, (mask & 32) ? res : nullptr, 8);
+  PredictBlock(ref[2], stride, x, y, cx, cy, dstV, stride, (mask & 16) ? res + 64 : nullptr, 8);
+}
 }  // namespace
 #endif
 
@@ -329,9 +387,6 @@ int MotionCompensation(int macroblock, int x, int y, short* types, macroblockvec
                    coded ? residual + by * 16 + bx : nullptr, 16);
     }
   }
-  PredictBlock(ref[1], chromaStride, x / 2, y / 2, cx, cy, curU, chromaStride,
-               (mask & 32) ? residual + 256 : nullptr, 8);
-  PredictBlock(ref[2], chromaStride, x / 2, y / 2, cx, cy, curV, chromaStride,
-               (mask & 16) ? residual + 320 : nullptr, 8);
+  PredictChroma(ref, chromaStride, x / 2, y / 2, cx, cy, curU, curV, residual + 256, mask);
   return 0;
 }
