@@ -161,7 +161,11 @@ int ReadCoefficients(fifo_t* f, const void* table, int version, int quant, int p
 // Plain vector stores: a string store's start-up costs more than the 128 bytes.
 inline void ClearBlock(int16_t* block) {
 #if defined(__SSE2__)
-  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(block + i), _mm_setzero_si128());
+  // Written out: as a loop the compiler turns it back into a string store.
+  __m128i* rows = reinterpret_cast<__m128i*>(block);
+  const __m128i zero = _mm_setzero_si128();
+  rows[0] = zero, rows[1] = zero, rows[2] = zero, rows[3] = zero;
+  rows[4] = zero, rows[5] = zero, rows[6] = zero, rows[7] = zero;
 #else
   memset(block, 0, 64 * sizeof(int16_t));
 #endif
