@@ -98,24 +98,22 @@ bool ReadCoefficientChecked(fifo_t* f, const void* table, int version, Coefficie
 }
 
 // The longest code with its escape fields is 26 bits: with this many bits left no read of a
-// code can fail, and one 64-bit window serves it all.
+// code can fail.
 const uint32_t kRoomyBits = 32;
+const int kLongestCode = 26;
 
-// One coefficient code from a window; false when its bits are no code.
-inline bool ReadCoefficientFast(fifo_t* f, const TcoefLookup& t, int version, Coefficient* c) {
-  uint64_t w = FifoWindow64(f);
+// One coefficient code from the top of a window; answers the bits it took, 0 when they are no code.
+inline int CoefficientFromWindow(const TcoefLookup& t, int version, uint64_t w, Coefficient* c) {
   TcoefEntry e = t.first[w >> 56];
   if (e.flags & kEntryLonger) e = t.second[e.run][(w >> (56 - kSecondBits)) & ((1u << kSecondBits) - 1)];
-  if (e.length == 0) return false;
   if (!(e.flags & kEntryEscape)) {
     c->last = e.flags & kEntryLast;
     c->run = e.run;
     c->level = (w << e.length) >> 63 ? -e.level : e.level;
-    f->mPos += e.length + 1u;
-    return true;
+    return e.length == 0 ? 0 : e.length + 1;
   }
   w <<= e.length;
-  uint32_t used = e.length;
+  int used = e.length;
   auto take = [&w, &used](int n) {
     const uint32_t v = static_cast<uint32_t>(w >> (64 - n));
     w <<= n;
@@ -126,8 +124,7 @@ inline bool ReadCoefficientFast(fifo_t* f, const TcoefLookup& t, int version, Co
   c->last = static_cast<int>(take(1));
   c->run = static_cast<int>(take(6));
   c->level = SignExtend(take(levelBits), levelBits);
-  f->mPos += used;
-  return true;
+  return used;
 }
 
 // Reads coefficient codes from zig-zag position `pos` into the block. Answers the position of the
@@ -135,18 +132,32 @@ inline bool ReadCoefficientFast(fifo_t* f, const TcoefLookup& t, int version, Co
 int ReadCoefficients(fifo_t* f, const void* table, int version, int quant, int pos, int16_t* block) {
   const TcoefLookup& fast = Tcoef();
   // The reader's fields are worked on in a local copy (stores into the block could alias them)
-  // and written back on every way out.
+  // and written back on every way out; the next bits wait in a 64-bit window.
   fifo_t r = *f;
   auto finish = [f, &r](int result) {
     *f = r;
     return result;
   };
+  uint64_t window = 0;
+  int windowBits = 0;
   int lastPos = pos;
   for (;;) {
     Coefficient c;
+    int used = 0;
+    if (FifoBitsLeft(&r) >= kRoomyBits && r.mError == kFifoOk) {
+      if (windowBits < kLongestCode) {
+        window = FifoWindow64(&r);
+        windowBits = 64 - static_cast<int>(r.mPos & 7);
+      }
+      used = CoefficientFromWindow(fast, version, window, &c);
+      window <<= used;
+      windowBits -= used;
+      r.mPos += used;
+    }
     // Near the end of the data, after an error, or at a pattern that is no code, the checked
     // reads go on exactly as they always have.
-    if (FifoBitsLeft(&r) < kRoomyBits || r.mError != kFifoOk || !ReadCoefficientFast(&r, fast, version, &c)) {
+    if (used == 0) {
+      windowBits = 0;
       if (!ReadCoefficientChecked(&r, table, version, &c)) return finish(-2);
     }
     pos += c.run;
