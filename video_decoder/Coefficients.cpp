@@ -213,10 +213,12 @@ void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int versio
     for (int r = 0; r < 8; ++r) memset(residual + r * stride, 0, 8 * sizeof(int16_t));
     return;
   }
-  // Blocks with coefficients past the DC take the full form: the reduced form of the first
-  // positions gives the same numbers, and the vector path of the full form is the quicker.
+  // Every form gives the same numbers; the vector forms for the top-left corner and the whole
+  // block serve the blocks with coefficients past the DC.
   if (last == 0)
     InvDctDcResidual(block[0], residual, stride);
+  else if (last <= 9)
+    InvDctResidualCorner(block, residual, stride);
   else
     InvDctResidual(block, residual, stride);
 }

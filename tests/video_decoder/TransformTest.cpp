@@ -106,6 +106,17 @@ TEST(TransformTest, ShortcutFormsEqualTheFullForm) {
         for (int c = 0; c < 8; ++c) ASSERT_EQ(full[16 * r + c], dc[16 * r + c]) << "block " << i;
     } else {
       InvDct10FixedPoint(work.data(), fast, 16);
+      // The decoder's corner form takes the first ten positions, all within the top-left 4 x 4;
+      // some blocks sit at the coefficient limits, where column results leave 16 bits.
+      std::vector<int32_t> corner = RandomBlock(gen, 10, 2048, 60);
+      if (i % 100 == 1)
+        for (int k = 0; k < 10; ++k) corner[kZigZag[k]] = (i / 100) % 2 ? 2047 : -2048;
+      const std::vector<int16_t> narrow(corner.begin(), corner.end());
+      int16_t expect[128], got[128];
+      InvDctFixedPoint(corner.data(), expect, 16);
+      InvDctResidualCorner(narrow.data(), got, 16);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) ASSERT_EQ(expect[16 * r + c], got[16 * r + c]) << "corner block " << i;
     }
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) ASSERT_EQ(full[16 * r + c], fast[16 * r + c]) << "block " << i;
