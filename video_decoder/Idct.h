@@ -18,7 +18,7 @@ void InvDct10FixedPoint(int32_t* block, int16_t* out, int stride);
 // results as the 32-bit forms.
 void InvDctResidual(const int16_t* block, int16_t* out, int stride);
 void InvDctPixels(const int16_t* block, unsigned char* out, int stride);
-// Only the top-left 4 x 4 coefficients may be non-zero (zig-zag positions 0 to 9 lie there).
+// Only the first ten zig-zag positions may be non-zero (they lie in the top-left 4 x 4).
 void InvDctResidualCorner(const int16_t* block, int16_t* out, int stride);
 // A block whose only coefficient is the DC.
 void InvDctDcResidual(int32_t dc, int16_t* out, int stride);
