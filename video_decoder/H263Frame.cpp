@@ -69,6 +69,12 @@ void IntraPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   }
 }
 
+// The reference's luma lines of the next four macroblocks, before their predictions read them.
+inline void PrefetchAhead(const DecodeInstance_t* d, unsigned char* const* ref, int mbx, int mby) {
+  const unsigned char* next = ref[0] + static_cast<ptrdiff_t>(mby * 16) * d->mLumaStride + mbx * 16 + 64;
+  for (int r = 0; r < 16; ++r) __builtin_prefetch(next + r * d->mLumaStride);
+}
+
 int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   fifo_t* f = d->mpFifo;
   const void* mcbpcTable = d->mpSupport->mpDecodeTables[kTableMcbpcInter];
@@ -88,6 +94,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   for (int mby = 0; mby < ph / 16; ++mby) {
     for (int mbx = 0; mbx < pw / 16; ++mbx, ++index) {
       const MacroblockPlace p = Place(d, planes, mbx, mby);
+      if ((mbx & 3) == 0) PrefetchAhead(d, ref, mbx, mby);
       int mcbpc;
       for (;;) {
         if (FifoGetBit(f) != 0) {
