@@ -292,20 +292,20 @@ void InvDctDcResidual(int32_t dc, int16_t* out, int stride) {
 }
 
 namespace {
-// The 16-bit blocks' scalar path: the coefficients widened into the 32-bit work area.
-void Widen(const int16_t* block, int32_t* wide) {
-  for (int k = 0; k < 64; ++k) wide[k] = block[k];
-}
+// The 16-bit blocks' scalar path: the coefficients widened into a 32-bit work area.
+struct Widened {
+  int32_t c[64];
+  explicit Widened(const int16_t* block) {
+    for (int k = 0; k < 64; ++k) c[k] = block[k];
+  }
+};
 }  // namespace
 
 void InvDctResidual(const int16_t* block, int16_t* out, int stride) {
 #if defined(__SSE2__)
   if (ResidualSimd(block, out, stride)) return;
 #endif
-  int32_t wide[64];
-  Widen(block, wide);
-  Columns(wide, 8, 8);
-  RowsOut<8>(wide, out, stride, Residual);
+  InvDctFixedPoint(Widened(block).c, out, stride);
 }
 
 void InvDctResidualCorner(const int16_t* block, int16_t* out, int stride) {
@@ -329,10 +329,7 @@ void InvDctPixels(const int16_t* block, unsigned char* out, int stride) {
 #if defined(__SSE2__)
   if (PixelSimd(block, out, stride)) return;
 #endif
-  int32_t wide[64];
-  Widen(block, wide);
-  Columns(wide, 8, 8);
-  RowsOut<8>(wide, out, stride, Clamp255);
+  InvDctFixedPointIntra(Widened(block).c, out, stride);
 }
 
 void InvDct10FixedPoint(int32_t* block, int16_t* out, int stride) {

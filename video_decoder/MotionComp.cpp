@@ -49,20 +49,9 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), p);
   }
 }
-// The luma of a one-vector macroblock in rows of sixteen: the four blocks share the vector, so
-// they are one 16 x 16 prediction; each 8 x 8 quarter adds its residual when it is coded
-// (mask: top-left 8, top-right 4, bottom-left 2, bottom-right 1).
-template <int kKind>
-inline __m128i PredictRow16(const unsigned char* s, int stride) {
-  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-  if (kKind == 0) return p;
-  if (kKind == 1) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)));
-  if (kKind == 2) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)));
-  const __m128i zero = _mm_setzero_si128();
-  const __m128i q = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1));
-  const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride));
-  const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride + 1));
-  const __m128i two = _mm_set1_epi16(2);
+// (p + q + r + t + 2) >> 2 on sixteen bytes.
+inline __m128i Average4(__m128i p, __m128i q, __m128i r, __m128i t) {
+  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
   __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
                              _mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero)));
   __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)),
@@ -72,20 +61,37 @@ inline __m128i PredictRow16(const unsigned char* s, int stride) {
   return _mm_packus_epi16(lo, hi);
 }
 
+// Sixteen predicted bytes plus the eight residuals of each coded half (null: not coded), clamped.
+inline __m128i WithResiduals(__m128i p, const int16_t* low, const int16_t* high) {
+  if (low == nullptr && high == nullptr) return p;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+  if (low != nullptr) lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
+  if (high != nullptr) hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// The luma of a one-vector macroblock in rows of sixteen: the four blocks share the vector, so
+// they are one 16 x 16 prediction; each 8 x 8 quarter adds its residual when it is coded
+// (mask: top-left 8, top-right 4, bottom-left 2, bottom-right 1).
+template <int kKind>
+inline __m128i PredictRow16(const unsigned char* s, int stride) {
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (kKind == 0) return p;
+  if (kKind == 1) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)));
+  if (kKind == 2) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)));
+  return Average4(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride + 1)));
+}
+
 // Eight rows of sixteen with the residuals of the coded halves.
 template <int kKind>
 inline void Predict16Rows(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride,
                           const int16_t* res, bool left, bool right) {
-  const __m128i zero = _mm_setzero_si128();
   for (int r = 0; r < 8; ++r, src += srcStride, dst += dstStride, res += 16) {
-    __m128i p = PredictRow16<kKind>(src, srcStride);
-    if (left || right) {
-      __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-      if (left) lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
-      if (right) hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res + 8)));
-      p = _mm_packus_epi16(lo, hi);
-    }
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), p);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), WithResiduals(PredictRow16<kKind>(src, srcStride),
+                                                                    left ? res : nullptr, right ? res + 8 : nullptr));
   }
 }
 
@@ -114,31 +120,17 @@ inline __m128i PredictRowPair(const unsigned char* u, const unsigned char* v, in
   if (kKind == 0) return p;
   if (kKind == 1) return _mm_avg_epu8(p, both(u + 1, v + 1));
   if (kKind == 2) return _mm_avg_epu8(p, both(u + stride, v + stride));
-  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
-  const __m128i q = both(u + 1, v + 1), r = both(u + stride, v + stride), t = both(u + stride + 1, v + stride + 1);
-  __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
-                             _mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero)));
-  __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)),
-                             _mm_add_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(t, zero)));
-  lo = _mm_srli_epi16(_mm_add_epi16(lo, two), 2);
-  hi = _mm_srli_epi16(_mm_add_epi16(hi, two), 2);
-  return _mm_packus_epi16(lo, hi);
+  return Average4(p, both(u + 1, v + 1), both(u + stride, v + stride), both(u + stride + 1, v + stride + 1));
 }
 
 // The chroma residuals: U's eight by eight, then V's.
 template <int kKind>
 void PredictChromaPair(const unsigned char* u, const unsigned char* v, int stride, unsigned char* dstU,
                        unsigned char* dstV, const int16_t* res, unsigned mask) {
-  const __m128i zero = _mm_setzero_si128();
   const bool withU = mask & 32, withV = mask & 16;
   for (int r = 0; r < 8; ++r, u += stride, v += stride, dstU += stride, dstV += stride, res += 8) {
-    __m128i p = PredictRowPair<kKind>(u, v, stride);
-    if (withU || withV) {
-      __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
-      if (withU) lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
-      if (withV) hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(res + 64)));
-      p = _mm_packus_epi16(lo, hi);
-    }
+    const __m128i p =
+        WithResiduals(PredictRowPair<kKind>(u, v, stride), withU ? res : nullptr, withV ? res + 64 : nullptr);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dstU), p);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dstV), _mm_unpackhi_epi64(p, p));
   }
