@@ -310,12 +310,8 @@ void InvDctResidual(const int16_t* block, int16_t* out, int stride) {
 
 void InvDctResidualCorner(const int16_t* block, int16_t* out, int stride) {
 #if defined(__SSE2__)
-  // The ten coefficients one by one: a wide load right after narrow stores to the same bytes
-  // would wait for them.
-  const int16_t* b = block;
-  const __m128i d[4] = {_mm_setr_epi16(b[0], b[1], b[2], b[3], 0, 0, 0, 0),
-                        _mm_setr_epi16(b[8], b[9], b[10], 0, 0, 0, 0, 0),
-                        _mm_setr_epi16(b[16], b[17], 0, 0, 0, 0, 0, 0), _mm_setr_epi16(b[24], 0, 0, 0, 0, 0, 0, 0)};
+  __m128i d[4];
+  for (int r = 0; r < 4; ++r) d[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
   __m128i rows[8];
   if (TransformRowsCorner(d, rows)) {
     for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), rows[r]);
