@@ -119,25 +119,54 @@ void Walk(const UploadArea& a) {
     for (uint32_t x = bx1; x < x1; ++x) single(x, y);
   }
   const size_t r = a.rowBytes;
-  for (uint32_t y = by0; y < by1; y += b) {
-    const uint32_t row = RowOffset(y, s, a.stride);
-    const uint8_t* in0 = in(bx0, y);
-    if (b == 2) {
+  if (b == 2) {
+    for (uint32_t y = by0; y < by1; y += 2) {
+      const uint32_t row = RowOffset(y, s, a.stride);
+      const uint8_t* in0 = in(bx0, y);
       const uint8_t* dither = kBlockDither.d[y & 2];  // quarter (y & 2) | (x & 2) / 2
       for (uint32_t x = bx0; x < bx1; x += 2, in0 += 2 * C::kIn) {
         C::Block(in0, in0 + r, a.level + size_t(ColumnOffset(x, s) + row) * C::kOut, dither + (x & 2) * 2);
       }
-      continue;
     }
-    for (uint32_t x = bx0; x < bx1; x += 4, in0 += 4 * C::kIn) {
-      uint8_t* out = a.level + size_t(ColumnOffset(x, s) + row) * C::kOut;
-      if (C::Quad(in0, r, out)) continue;
-      const uint8_t* in2 = in0 + 2 * r;
-      C::Block(in0, in0 + r, out, kBlockDither.d[0]);
-      C::Block(in0 + 2 * C::kIn, in0 + r + 2 * C::kIn, out + 4 * C::kOut, kBlockDither.d[1]);
-      C::Block(in2, in2 + r, out + 8 * C::kOut, kBlockDither.d[2]);
-      C::Block(in2 + 2 * C::kIn, in2 + r + 2 * C::kIn, out + 12 * C::kOut, kBlockDither.d[3]);
+    return;
+  }
+  auto quad = [r](const uint8_t* in0, uint8_t* out) {
+    if (C::Quad(in0, r, out)) return;
+    const uint8_t* in2 = in0 + 2 * r;
+    C::Block(in0, in0 + r, out, kBlockDither.d[0]);
+    C::Block(in0 + 2 * C::kIn, in0 + r + 2 * C::kIn, out + 4 * C::kOut, kBlockDither.d[1]);
+    C::Block(in2, in2 + r, out + 8 * C::kOut, kBlockDither.d[2]);
+    C::Block(in2 + 2 * C::kIn, in2 + r + 2 * C::kIn, out + 12 * C::kOut, kBlockDither.d[3]);
+  };
+  // Bands of 8 rows where the tiles allow go 8x8 texels at a time: four 4x4 blocks, one run of 64
+  // texels in the level; the rest 4x4 blocks. The column's place is kept as tile start and Z
+  // part, which steps by a dilated add.
+  const uint32_t m = (1u << s) - 1;
+  const size_t down = 4 * r, z4 = 32 * C::kOut;  // a 4x4 block below: 4 rows on, 32 texels on
+  for (uint32_t y = by0; y < by1;) {
+    const bool eight = s >= 3 && (y & 7) == 0 && y + 8 <= by1;
+    const uint8_t* in0 = in(bx0, y);
+    uint8_t* level = a.level + size_t(RowOffset(y, s, a.stride)) * C::kOut;
+    uint32_t tile = (bx0 & ~m) << s, z = SpreadBits(bx0 & m);
+    for (uint32_t x = bx0; x < bx1;) {
+      uint8_t* out = level + size_t(tile + z) * C::kOut;
+      uint32_t step = eight && (x & 7) == 0 && x + 8 <= bx1 ? 8 : 4;
+      quad(in0, out);
+      if (eight) quad(in0 + down, out + z4);
+      if (step == 8) {
+        quad(in0 + 4 * C::kIn, out + 16 * C::kOut);
+        quad(in0 + down + 4 * C::kIn, out + 48 * C::kOut);
+      }
+      x += step;
+      in0 += step * C::kIn;
+      if ((x & m) == 0) {
+        tile += 1u << (2 * s);
+        z = 0;
+      } else {
+        z = ((z | 0xAAAAAAAAu) + 4 * step) & 0x55555555u;
+      }
     }
+    y += eight ? 8 : 4;
   }
 }
 

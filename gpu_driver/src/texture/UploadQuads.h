@@ -43,16 +43,15 @@ struct Dither {
 inline constexpr Dither k565(1, 2, 1, 8), k5551(1, 1, 1, 8), k4444(0, 0, 0, 0);
 
 // Four rows of 32-bit results below 2^16 to 16 Z-ordered 16-bit texels.
-TG4_TEXEL_INLINE void Put16(uint8_t* out, const __m128i o[4]) {
-  __m128i v[4];
-  for (int i = 0; i < 4; ++i) v[i] = _mm_srai_epi32(_mm_slli_epi32(o[i], 16), 16);
-  Store(out, _mm_shuffle_epi32(_mm_packs_epi32(v[0], v[1]), _MM_SHUFFLE(3, 1, 2, 0)));
-  Store(out + 16, _mm_shuffle_epi32(_mm_packs_epi32(v[2], v[3]), _MM_SHUFFLE(3, 1, 2, 0)));
+TG4_TEXEL_INLINE void Put16(uint8_t* out, __m128i o0, __m128i o1, __m128i o2, __m128i o3) {
+  auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
+  Store(out, _mm_shuffle_epi32(_mm_packs_epi32(low(o0), low(o1)), _MM_SHUFFLE(3, 1, 2, 0)));
+  Store(out + 16, _mm_shuffle_epi32(_mm_packs_epi32(low(o2), low(o3)), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 // Four rows of 32-bit results below 256 to 16 Z-ordered bytes.
-TG4_TEXEL_INLINE void Put8(uint8_t* out, const __m128i o[4]) {
-  __m128i b = _mm_packus_epi16(_mm_packs_epi32(o[0], o[1]), _mm_packs_epi32(o[2], o[3]));
+TG4_TEXEL_INLINE void Put8(uint8_t* out, __m128i o0, __m128i o1, __m128i o2, __m128i o3) {
+  __m128i b = _mm_packus_epi16(_mm_packs_epi32(o0, o1), _mm_packs_epi32(o2, o3));
   b = _mm_shufflelo_epi16(b, _MM_SHUFFLE(3, 1, 2, 0));
   Store(out, _mm_shufflehi_epi16(b, _MM_SHUFFLE(3, 1, 2, 0)));
 }
@@ -96,50 +95,62 @@ TG4_TEXEL_INLINE bool CopyQuad(const uint8_t* in, size_t r, uint8_t* out) {
   }
 }
 
+// The four rows of 8888 texels at in, each converted by row(colours, row number), then put.
+template <class Row, class Put>
+TG4_TEXEL_INLINE void Rows(const uint8_t* in, size_t r, uint8_t* out, Row row, Put put) {
+  put(out, row(quad::Load(in), 0), row(quad::Load(in + r), 1), row(quad::Load(in + 2 * r), 2),
+      row(quad::Load(in + 3 * r), 3));
+}
+
 template <Texel L>
 TG4_TEXEL_INLINE bool ConvertQuad8888(const uint8_t* in, size_t r, uint8_t* out) {
   using namespace quad;
-  __m128i c[4], o[4];
-  for (int y = 0; y < 4; ++y) c[y] = Load(in + y * r);
   if constexpr (L == Texel::RGB565) {
-    for (int y = 0; y < 4; ++y) {
-      __m128i v = _mm_adds_epu8(c[y], k565.Row(y));
-      o[y] = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), Mask(0xF800)),
-                                       _mm_and_si128(_mm_srli_epi32(v, 5), Mask(0x07E0))),
-                          _mm_and_si128(_mm_srli_epi32(v, 19), Mask(0x001F)));
-    }
-    Put16(out, o);
+    Rows(
+        in, r, out,
+        [](__m128i c, int y) {
+          __m128i v = _mm_adds_epu8(c, k565.Row(y));
+          return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), Mask(0xF800)),
+                                           _mm_and_si128(_mm_srli_epi32(v, 5), Mask(0x07E0))),
+                              _mm_and_si128(_mm_srli_epi32(v, 19), Mask(0x001F)));
+        },
+        Put16);
     return true;
   } else if constexpr (L == Texel::RGBA5551) {
-    for (int y = 0; y < 4; ++y) {
-      __m128i v = _mm_adds_epu8(c[y], k5551.Row(y));
-      o[y] = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), Mask(0xF800)),
-                                       _mm_and_si128(_mm_srli_epi32(v, 5), Mask(0x07C0))),
-                          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 18), Mask(0x003E)), _mm_srli_epi32(v, 31)));
-    }
-    Put16(out, o);
+    Rows(
+        in, r, out,
+        [](__m128i c, int y) {
+          __m128i v = _mm_adds_epu8(c, k5551.Row(y));
+          return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), Mask(0xF800)),
+                                           _mm_and_si128(_mm_srli_epi32(v, 5), Mask(0x07C0))),
+                              _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 18), Mask(0x003E)), _mm_srli_epi32(v, 31)));
+        },
+        Put16);
     return true;
   } else if constexpr (L == Texel::RGBA4444) {
-    for (int y = 0; y < 4; ++y) {
-      __m128i v = _mm_adds_epu8(c[y], k4444.Row(y));
-      o[y] = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), Mask(0xF000)),
-                                       _mm_and_si128(_mm_srli_epi32(v, 4), Mask(0x0F00))),
-                          _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), Mask(0x00F0)), _mm_srli_epi32(v, 28)));
-    }
-    Put16(out, o);
+    Rows(
+        in, r, out,
+        [](__m128i c, int y) {
+          __m128i v = _mm_adds_epu8(c, k4444.Row(y));
+          return _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_slli_epi32(v, 8), Mask(0xF000)),
+                                           _mm_and_si128(_mm_srli_epi32(v, 4), Mask(0x0F00))),
+                              _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), Mask(0x00F0)), _mm_srli_epi32(v, 28)));
+        },
+        Put16);
     return true;
   } else if constexpr (L == Texel::LA88) {
-    for (int y = 0; y < 4; ++y)
-      o[y] = _mm_or_si128(Luminance(c[y]), _mm_and_si128(_mm_srli_epi32(c[y], 16), Mask(0xFF00)));
-    Put16(out, o);
+    Rows(
+        in, r, out,
+        [](__m128i c, int) { return _mm_or_si128(Luminance(c), _mm_and_si128(_mm_srli_epi32(c, 16), Mask(0xFF00))); },
+        Put16);
     return true;
   } else if constexpr (L == Texel::L8) {
-    for (int y = 0; y < 4; ++y) o[y] = Luminance(c[y]);
-    Put8(out, o);
+    Rows(
+        in, r, out, [](__m128i c, int) { return Luminance(c); }, Put8);
     return true;
   } else if constexpr (L == Texel::A8) {
-    for (int y = 0; y < 4; ++y) o[y] = _mm_srli_epi32(c[y], 24);
-    Put8(out, o);
+    Rows(
+        in, r, out, [](__m128i c, int) { return _mm_srli_epi32(c, 24); }, Put8);
     return true;
   } else {
     return false;
