@@ -77,24 +77,15 @@ Texel SourceTexel(uint32_t format, uint32_t type, uint32_t* bytes) {
 
 ReadTexel SourceReader(Texel texel) {
   switch (texel) {
-    case Texel::A8:
-      return ReadA8;
-    case Texel::L8:
-      return ReadL8;
-    case Texel::LA88:
-      return ReadLA88;
-    case Texel::RGB565:
-      return ReadRGB565;
-    case Texel::RGBA4444:
-      return ReadRGBA4444Source;
-    case Texel::RGBA5551:
-      return ReadRGBA5551;
-    case Texel::RGBA8888:
-      return ReadRGBA8888;
-    case Texel::RGB888:
-      return ReadRGB888;
-    default:
-      return nullptr;
+    case Texel::A8: return ReadA8;
+    case Texel::L8: return ReadL8;
+    case Texel::LA88: return ReadLA88;
+    case Texel::RGB565: return ReadRGB565;
+    case Texel::RGBA4444: return ReadRGBA4444Source;
+    case Texel::RGBA5551: return ReadRGBA5551;
+    case Texel::RGBA8888: return ReadRGBA8888;
+    case Texel::RGB888: return ReadRGB888;
+    default: return nullptr;
   }
 }
 
@@ -104,22 +95,14 @@ ReadTexel LevelReader(Texel texel) {
 
 StoreTexel LevelStore(Texel texel) {
   switch (texel) {
-    case Texel::A8:
-      return AtPosition<StoreA8>;
-    case Texel::L8:
-      return AtPosition<StoreL8>;
-    case Texel::LA88:
-      return AtPosition<StoreLA88>;
-    case Texel::RGB565:
-      return AtPosition<StoreRGB565>;
-    case Texel::RGBA4444:
-      return AtPosition<StoreRGBA4444>;
-    case Texel::RGBA5551:
-      return AtPosition<StoreRGBA5551>;
-    case Texel::RGBA8888:
-      return AtPosition<StoreRGBA8888>;
-    default:
-      return nullptr;
+    case Texel::A8: return AtPosition<StoreA8>;
+    case Texel::L8: return AtPosition<StoreL8>;
+    case Texel::LA88: return AtPosition<StoreLA88>;
+    case Texel::RGB565: return AtPosition<StoreRGB565>;
+    case Texel::RGBA4444: return AtPosition<StoreRGBA4444>;
+    case Texel::RGBA5551: return AtPosition<StoreRGBA5551>;
+    case Texel::RGBA8888: return AtPosition<StoreRGBA8888>;
+    default: return nullptr;
   }
 }
 
