@@ -243,8 +243,12 @@ TEST(Heap, RandomSequenceChoosesTheSameBlocks) {
   };
   for (int step = 0; step < 30000; ++step) {
     if (live.size() < 500 && (live.empty() || random() % 100 < 52)) {
-      uint32_t size = sizes[random() % 10] / (1 + random() % 4) + random() % 3;
-      MemoryNode* node = MemoryNode::Malloc(size, aligns[random() % 4]);
+      // One draw a statement: the order of draws inside one expression is unspecified.
+      uint32_t size = sizes[random() % 10];
+      size /= 1 + random() % 4;
+      size += random() % 3;
+      uint32_t align = aligns[random() % 4];
+      MemoryNode* node = MemoryNode::Malloc(size, align);
       ASSERT_NE(nullptr, node);
       uint32_t place = 0;
       for (MemoryHeap* heap = MemoryHeap::m_pRoot; heap != node->GetHeap(); heap = heap->GetNext()) ++place;
