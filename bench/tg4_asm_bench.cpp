@@ -28,8 +28,8 @@ std::string Shader(int functions) {
   return text;
 }
 
-void BM_AssembleLargeShader(benchmark::State& state) {
-  std::string text = Shader(static_cast<int>(state.range(0)));
+// Assembles the text once per iteration.
+void AssembleEach(benchmark::State& state, const std::string& text) {
   for (auto _ : state) {
     ShaderObject* object = _zq_tg4_asm_do_(text.c_str(), std::malloc, std::free, nullptr);
     if (object == nullptr) {
@@ -38,6 +38,11 @@ void BM_AssembleLargeShader(benchmark::State& state) {
     }
     zq_tg4_delete_shader(object, std::free);
   }
+}
+
+void BM_AssembleLargeShader(benchmark::State& state) {
+  std::string text = Shader(static_cast<int>(state.range(0)));
+  AssembleEach(state, text);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
   state.counters["source_bytes"] = static_cast<double>(text.size());
 }
@@ -57,15 +62,7 @@ std::string Symbols(int count) {
 }
 
 void BM_AssembleManySymbols(benchmark::State& state) {
-  std::string text = Symbols(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    ShaderObject* object = _zq_tg4_asm_do_(text.c_str(), std::malloc, std::free, nullptr);
-    if (object == nullptr) {
-      state.SkipWithError("assembly failed");
-      break;
-    }
-    zq_tg4_delete_shader(object, std::free);
-  }
+  AssembleEach(state, Symbols(static_cast<int>(state.range(0))));
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_AssembleManySymbols)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond);
