@@ -86,6 +86,24 @@ TEST(Heap, AlignmentPaddingStaysFreeAndTheExactFitWins) {
   CheckHeaps();
 }
 
+// A free node split from outside stays two free nodes the allocator can find: a request of
+// the front part's size takes it as the exact fit.
+TEST(Heap, SplittingAFreeNodeKeepsBothPartsFindable) {
+  MemoryNode* first = MemoryNode::Malloc(16, 4);
+  MemoryNode* rest = first->GetNext();
+  ASSERT_FALSE(rest->IsUsed());
+  ASSERT_EQ(rest, first->GetHeap()->InsertNewNode(rest, 100));
+  MemoryNode* tail = rest->GetNext();
+  MemoryNode* exact = MemoryNode::Malloc(100, 4);
+  EXPECT_EQ(rest, exact);
+  MemoryNode* next = MemoryNode::Malloc(32, 4);
+  EXPECT_EQ(tail->GetPhysical(), next->GetPhysical());
+  CheckHeaps();
+  for (MemoryNode* n : {first, exact, next}) n->Free();
+  CheckHeaps();
+  MemoryHeap::CleanFreeHeap();
+}
+
 TEST(Heap, OneEmptyHeapStaysMappedAndASecondOneReleasesIt) {
   MemoryNode* first = MemoryNode::Malloc(0x30000, 4);
   MemoryNode* second = MemoryNode::Malloc(0x30000, 4);  // does not fit beside the first

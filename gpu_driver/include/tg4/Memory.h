@@ -15,7 +15,8 @@ namespace EGL {
 typedef uint32_t MemoryAlign;
 
 class MemoryNode;
-struct FreeTree;
+struct FreeIndex;
+struct FreeEntry;
 
 class TG4_API MemoryHeap {
  public:
@@ -49,7 +50,7 @@ class TG4_API MemoryHeap {
 
  private:
   friend class MemoryNode;
-  friend struct FreeTree;
+  friend struct FreeIndex;
   uint32_t m_Handle;
   MemoryHeap* m_pNext;
   uint8_t* m_pVirtual;
@@ -57,8 +58,10 @@ class TG4_API MemoryHeap {
   uint32_t m_Size;
   uint32_t m_FreeBytes;
   MemoryNode* m_pFirst;
-  MemoryNode* m_pFreeRoot;  // the free nodes by size, then address
-  uint32_t m_FreeBound;     // no free node is larger: heaps that can't fit are passed at once
+  FreeEntry* m_pFreeEntries;  // the free nodes by size, then address
+  uint32_t m_FreeCount;
+  uint32_t m_FreeCapacity;
+  uint32_t m_NodeCount;
 };
 
 class TG4_API MemoryNode {
@@ -84,7 +87,7 @@ class TG4_API MemoryNode {
 
  private:
   friend class MemoryHeap;
-  friend struct FreeTree;
+  friend struct FreeIndex;
   MemoryNode* m_pPrev;
   MemoryNode* m_pNext;
   MemoryHeap* m_pHeap;
@@ -92,11 +95,6 @@ class TG4_API MemoryNode {
   uint32_t m_Physical;
   uint8_t* m_pVirtual;
   uint32_t m_Size;
-  // Links of the heap's tree of free nodes (a treap ordered by size, then address).
-  MemoryNode* m_pLeft;
-  MemoryNode* m_pRight;
-  MemoryNode* m_pUp;
-  uint32_t m_Priority;
 };
 
 class TG4_API Memory : public Object {

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "memory/FreeTree.h"
+#include "memory/FreeIndex.h"
 #include "memory/HeapAssert.h"
 #include "pxgpu/GpuOs.h"
 #include "tg4/Memory.h"
@@ -48,8 +48,10 @@ MemoryHeap::MemoryHeap()
       m_Size(0),
       m_FreeBytes(0),
       m_pFirst(nullptr),
-      m_pFreeRoot(nullptr),
-      m_FreeBound(0) {
+      m_pFreeEntries(nullptr),
+      m_FreeCount(0),
+      m_FreeCapacity(0),
+      m_NodeCount(0) {
   if (m_iDrvRefCount == 0) {
     m_hVMem = pxgpu::Open("/dev/vmem", O_RDWR);
     m_hMem = pxgpu::Open("/dev/mem", kMemOpenFlags);
@@ -59,8 +61,8 @@ MemoryHeap::MemoryHeap()
 }
 
 MemoryHeap::~MemoryHeap() {
-  while (m_pFirst != nullptr) FreeTree::DropNode(m_pFirst);
-  m_pFreeRoot = nullptr;
+  while (m_pFirst != nullptr) FreeIndex::DropNode(m_pFirst);
+  FreeIndex::Release(this);
   BaseFree();
   UnregisterFreeHeap();
   if (--m_iDrvRefCount == 0) {
@@ -68,7 +70,7 @@ MemoryHeap::~MemoryHeap() {
     if (m_hMem > 0) pxgpu::Close(m_hMem);
     m_hVMem = 0;
     m_hMem = 0;
-    FreeTree::ReleaseSpareNodes();
+    FreeIndex::ReleaseSpareNodes();
   }
   for (MemoryHeap** link = &m_pRoot; *link != nullptr; link = &(*link)->m_pNext) {
     if (*link == this) {
@@ -122,22 +124,26 @@ void MemoryHeap::BaseFree() {
 }
 
 MemoryNode* MemoryHeap::InsertNewNode(MemoryNode* node, uint32_t offset) {
-  // A free node sits in the tree by its size: it leaves for the split and both parts return.
-  bool indexed = node != nullptr && node->m_pHeap == this && !node->m_Used && offset != 0 && offset < node->m_Size;
-  if (indexed) FreeTree::Erase(this, node);
-  MemoryNode* rest = FreeTree::Split(this, node, offset);
-  if (indexed) {
-    FreeTree::Insert(this, node);
-    if (rest != nullptr) FreeTree::Insert(this, rest);
+  // Free nodes are indexed by size: a free node leaves for the split, and both parts return.
+  bool ours = node != nullptr && node->m_pHeap == this;
+  if (ours && !FreeIndex::Reserve(this, 1)) {
+    TG4_HEAP_ASSERT("InsertNewNode", 156);
+    return nullptr;
   }
+  bool indexed = ours && !node->m_Used && offset != 0 && offset < node->m_Size;
+  if (indexed) FreeIndex::Erase(this, node);
+  MemoryNode* rest = FreeIndex::Split(this, node, offset);
+  if (indexed) FreeIndex::Insert(this, node);
+  if (ours && rest != nullptr) FreeIndex::Insert(this, rest);
   return rest != nullptr ? node : nullptr;
 }
 
 MemoryNode* MemoryHeap::HeapAlloc(uint32_t size, MemoryAlign align) {
   if (m_Handle == 0) {
     if (BaseMalloc(size) == nullptr) return nullptr;
-    MemoryNode* whole = FreeTree::TakeNode(this);
-    if (whole == nullptr) {
+    MemoryNode* whole = FreeIndex::TakeNode(this);
+    if (whole == nullptr || !FreeIndex::Reserve(this, 2)) {
+      if (whole != nullptr) FreeIndex::DropNode(whole);
       TG4_HEAP_ASSERT("HeapAlloc", 378);
       BaseFree();
       return nullptr;
@@ -146,33 +152,40 @@ MemoryNode* MemoryHeap::HeapAlloc(uint32_t size, MemoryAlign align) {
     whole->m_Physical = m_Physical;
     whole->m_pVirtual = m_pVirtual;
     m_pFirst = whole;
-    FreeTree::Insert(this, whole);
+    FreeIndex::Insert(this, whole);
   }
-  if (size > m_FreeBytes || size > m_FreeBound) return nullptr;
+  // The largest free node is the last one: heaps that cannot fit are passed at once.
+  uint32_t count = FreeIndex::Count(this);
+  if (size > m_FreeBytes || FreeIndex::Largest(this) < size) return nullptr;
+  // Two splits at most: room for the free parts first, so nothing fails half done.
+  if (!FreeIndex::Reserve(this, 2)) return nullptr;
   // Best fit: the smallest free node that holds size plus its padding, the lowest address of
-  // equal ones; the tree gives them in that order.
-  MemoryNode* best = FreeTree::LowerBound(this, size);
-  if (best == nullptr) m_FreeBound = size - 1;
+  // equal ones; the index gives them in that order.
+  MemoryNode* best = nullptr;
   uint32_t padding = 0;
-  for (; best != nullptr; best = FreeTree::Next(best)) {
-    padding = (align - (best->m_Physical & (align - 1))) & (align - 1);
-    if (uint64_t(size) + padding <= best->m_Size) break;
+  for (uint32_t i = FreeIndex::LowerBound(this, size); i < count; ++i) {
+    MemoryNode* node = FreeIndex::At(this, i);
+    padding = (align - (node->m_Physical & (align - 1))) & (align - 1);
+    if (uint64_t(size) + padding <= node->m_Size) {
+      best = node;
+      break;
+    }
   }
   if (best == nullptr) return nullptr;
-  FreeTree::Erase(this, best);
+  FreeIndex::Erase(this, best);
   if (padding != 0) {  // the padding stays a free node in front
-    MemoryNode* rest = FreeTree::Split(this, best, padding);
-    FreeTree::Insert(this, best);
+    MemoryNode* rest = FreeIndex::Split(this, best, padding);
+    FreeIndex::Insert(this, best);
     if (rest == nullptr) return nullptr;
     best = rest;
   }
   if (best->m_Size > size) {
-    MemoryNode* tail = FreeTree::Split(this, best, size);
+    MemoryNode* tail = FreeIndex::Split(this, best, size);
     if (tail == nullptr) {
-      FreeTree::Insert(this, best);
+      FreeIndex::Insert(this, best);
       return nullptr;
     }
-    FreeTree::Insert(this, tail);
+    FreeIndex::Insert(this, tail);
   }
   best->m_Used = 1;
   m_FreeBytes -= size;

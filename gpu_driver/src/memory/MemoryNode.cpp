@@ -2,7 +2,7 @@
 // mutex serialises both; heaps are made and destroyed only under it.
 #include <new>
 
-#include "memory/FreeTree.h"
+#include "memory/FreeIndex.h"
 #include "memory/HeapAssert.h"
 #include "tg4/Memory.h"
 
@@ -23,11 +23,7 @@ MemoryNode::MemoryNode(MemoryHeap* heap)
       m_Used(0),
       m_Physical(0),
       m_pVirtual(nullptr),
-      m_Size(0),
-      m_pLeft(nullptr),
-      m_pRight(nullptr),
-      m_pUp(nullptr),
-      m_Priority(0) {}
+      m_Size(0) {}
 
 MemoryNode::~MemoryNode() {
   if (m_pPrev != nullptr) m_pPrev->m_pNext = m_pNext;
@@ -71,17 +67,17 @@ int MemoryNode::Free() {
   MemoryNode* merged = this;
   if (m_pPrev != nullptr && !m_pPrev->m_Used) {
     merged = m_pPrev;
-    FreeTree::Erase(heap, merged);
+    FreeIndex::Erase(heap, merged);
     merged->m_Size += m_Size;
-    FreeTree::DropNode(this);
+    FreeIndex::DropNode(this);
   }
   MemoryNode* next = merged->m_pNext;
   if (next != nullptr && !next->m_Used) {
-    FreeTree::Erase(heap, next);
+    FreeIndex::Erase(heap, next);
     merged->m_Size += next->m_Size;
-    FreeTree::DropNode(next);
+    FreeIndex::DropNode(next);
   }
-  FreeTree::Insert(heap, merged);
+  FreeIndex::Insert(heap, merged);
   if (heap->m_FreeBytes == heap->m_Size) heap->RegisterFreeHeap();
   return 1;
 }
