@@ -42,7 +42,8 @@ TEST(AsmScale, LargeShadersAssembleAsBefore) {
     int functions;
     uint64_t digest;
   };
-  for (const Case& c : {Case{3, 0xb77d6651fe3356f7ull}, Case{300, 0x3ee93dfd0f9c8783ull}, Case{3000, 0xec784552889fd8a9ull}}) {
+  for (const Case& c :
+       {Case{3, 0xb77d6651fe3356f7ull}, Case{300, 0x3ee93dfd0f9c8783ull}, Case{3000, 0xec784552889fd8a9ull}}) {
     tg4test::Result r = tg4test::Assemble(Shader(c.functions));
     ASSERT_NE(nullptr, r.object) << r.error;
     uint64_t digest = 0xCBF29CE484222325ull;

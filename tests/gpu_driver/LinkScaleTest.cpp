@@ -36,7 +36,8 @@ std::string Generated(int j, int n, const std::string& extra) {
   text += ".section const\n";
   for (int i = 0; i < n / 4; ++i) {
     std::string d = o + "d" + std::to_string(i);
-    text += d + ": .type int, #2\n.word " + std::to_string(i) + "\n.word -" + std::to_string(j) + "\n.export " + d + "\n";
+    text +=
+        d + ": .type int, #2\n.word " + std::to_string(i) + "\n.word -" + std::to_string(j) + "\n.export " + d + "\n";
   }
   // Calls into the functions of the next object of the same stage.
   int calls = j == 1 || j == 4 ? 0 : n / 8;
@@ -71,10 +72,20 @@ uint64_t Mix(uint64_t hash, const uint32_t* words, size_t count) {
 
 // Every word the program holds but its pointers.
 uint64_t Digest(const LinkedProgram& p) {
-  const uint32_t record[] = {p.imageSize,  p.infoLogLength, p.constantSize,      p.dataSize,
-                             p.codeSize,   p.stackSize,     p.vertexEntry,       p.fragmentEntry,
-                             p.valuesChanged, p.one,        p.arrayTypeCount,    p.colorVaryingMask,
-                             uint32_t(p.texCoord0Register), uint32_t(p.texCoord1Register)};
+  const uint32_t record[] = {p.imageSize,
+                             p.infoLogLength,
+                             p.constantSize,
+                             p.dataSize,
+                             p.codeSize,
+                             p.stackSize,
+                             p.vertexEntry,
+                             p.fragmentEntry,
+                             p.valuesChanged,
+                             p.one,
+                             p.arrayTypeCount,
+                             p.colorVaryingMask,
+                             uint32_t(p.texCoord0Register),
+                             uint32_t(p.texCoord1Register)};
   uint64_t hash = Mix(0xCBF29CE484222325ull, record, sizeof record / 4);
   hash = Mix(hash, p.image, p.imageSize / 4);
   hash = Mix(hash, p.constants, p.dataSize / 4);  // the uniform part is left as allocated
@@ -101,7 +112,8 @@ TEST_F(LinkScale, GeneratedProgramsLinkAsBefore) {
     int n;
     uint64_t digest;
   };
-  for (const Case& c : {Case{8, 0xb0d833ab91dfdc4full}, Case{160, 0x62217ea59b769260ull}, Case{960, 0xef32a07e3f8aba73ull}}) {
+  for (const Case& c :
+       {Case{8, 0xb0d833ab91dfdc4full}, Case{160, 0x62217ea59b769260ull}, Case{960, 0xef32a07e3f8aba73ull}}) {
     Linked l = LinkGenerated(c.n);
     ASSERT_NE(nullptr, l.program) << l.error;
     EXPECT_EQ(c.digest, Digest(*l.program)) << std::hex << Digest(*l.program) << " n " << std::dec << c.n;
@@ -119,7 +131,8 @@ TEST_F(LinkScale, FirstConflictIsReported) {
   const char kLate[] = ".text\nlate: .func static\nend\n.globl late\n";
   const Case cases[] = {
       {"", kLate, kLate, "*E: tg4_link(859): late is duplicated\n"},
-      {".section uniform\nlateu: .type vec4, #2\n.export lateu\n", ".section uniform\nlateu: .type vec3\n.export lateu\n",
+      {".section uniform\nlateu: .type vec4, #2\n.export lateu\n",
+       ".section uniform\nlateu: .type vec3\n.export lateu\n",
        ".section uniform\nlateu: .type vec4, #3\n.export lateu\n", "*E: tg4_link(512): lateu is overwritten\n"},
       // A uniform and initialized data of one name and type share a global, and resolving fails.
       {"", ".section uniform\no4d7: .type int, #2\n.export o4d7\n", "", "*E: tg4_link(1004): o4d7 is duplicated\n"},

@@ -16,15 +16,13 @@ using namespace tg4test;
 struct Pair {
   uint32_t format, type;
 };
-const Pair kSources[] = {{kAlpha, kUByte},       {kLuminance, kUByte},     {kLuminanceAlpha, kUByte},
-                         {kRgb, kUByte},         {kRgb, kUShort565},       {kRgba, kUByte},
-                         {kRgba, kUShort4444},   {kRgba, kUShort5551},     {kRgb8, kUByte},
-                         {kRgba8, kUByte},       {kRgb565, kUShort565},    {kRgba4, kUShort4444},
+const Pair kSources[] = {{kAlpha, kUByte},      {kLuminance, kUByte}, {kLuminanceAlpha, kUByte}, {kRgb, kUByte},
+                         {kRgb, kUShort565},    {kRgba, kUByte},      {kRgba, kUShort4444},      {kRgba, kUShort5551},
+                         {kRgb8, kUByte},       {kRgba8, kUByte},     {kRgb565, kUShort565},     {kRgba4, kUShort4444},
                          {kRgb5A1, kUShort5551}};
 // Every stored format but ETC1 (GL_RGBA8 for 8888: plain GL_RGBA depends on the process's flag).
-const Pair kLevels[] = {{kAlpha, kUByte},        {kLuminance, kUByte},   {kLuminanceAlpha, kUByte},
-                        {kRgb565, kUShort565},   {kRgba4, kUShort4444},  {kRgb5A1, kUShort5551},
-                        {kRgba8, kUByte}};
+const Pair kLevels[] = {{kAlpha, kUByte},      {kLuminance, kUByte},   {kLuminanceAlpha, kUByte}, {kRgb565, kUShort565},
+                        {kRgba4, kUShort4444}, {kRgb5A1, kUShort5551}, {kRgba8, kUByte}};
 
 uint64_t Mix(uint64_t hash, const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
@@ -47,8 +45,8 @@ TEST(TextureUpload, EveryPairStoresAsBefore) {
     int mip, width, height, x, y, w, h, alignment;
   };
   const Upload uploads[] = {
-      {0, 13, 7, 3, 1, 9, 5, 1},  {0, 13, 7, 0, 0, 13, 7, 4}, {0, 37, 21, 5, 2, 31, 17, 8},
-      {0, 64, 32, 0, 0, 64, 32, 4}, {2, 6, 5, 1, 1, 5, 3, 2}, {3, 1, 1, 0, 0, 1, 1, 1},
+      {0, 13, 7, 3, 1, 9, 5, 1},    {0, 13, 7, 0, 0, 13, 7, 4}, {0, 37, 21, 5, 2, 31, 17, 8},
+      {0, 64, 32, 0, 0, 64, 32, 4}, {2, 6, 5, 1, 1, 5, 3, 2},   {3, 1, 1, 0, 0, 1, 1, 1},
   };
   uint64_t digest = 0xCBF29CE484222325ull;
   uint32_t seed = 1;

@@ -17,13 +17,7 @@ class HeapGuard {
 }  // namespace
 
 MemoryNode::MemoryNode(MemoryHeap* heap)
-    : m_pPrev(nullptr),
-      m_pNext(nullptr),
-      m_pHeap(heap),
-      m_Used(0),
-      m_Physical(0),
-      m_pVirtual(nullptr),
-      m_Size(0) {}
+    : m_pPrev(nullptr), m_pNext(nullptr), m_pHeap(heap), m_Used(0), m_Physical(0), m_pVirtual(nullptr), m_Size(0) {}
 
 MemoryNode::~MemoryNode() {
   if (m_pPrev != nullptr) m_pPrev->m_pNext = m_pNext;
