@@ -176,4 +176,17 @@ TEST_F(LinkPatch, CallToAFunctionOfTheFollowingObject) {
   EXPECT_EQ(0xC8u, bra & 0xFFF);
 }
 
+TEST_F(LinkPatch, CallToAFunctionOfThePreviousObject) {
+  Objects o;
+  o.AddVertex("g: .func static\nnop\nnop\nf: .func static\nend\n.globl f\n");
+  o.AddVertex(".shadertype vertex\n.export gl_Position\n.import f\nmain: .func kernel\nnop\nbra f\nend\n");
+  o.AddFragment(kFragmentMain);
+  Linked l = tg4test::Link(o);
+  ASSERT_NE(nullptr, l.program) << l.error;
+  // f is word 2 of the first object, three words before the caller; the branch at its word 1.
+  uint32_t bra = l.program->image[l.Header(6) + 3 + 1];
+  EXPECT_EQ(-2, static_cast<int32_t>(bra) >> 12);
+  EXPECT_EQ(0xC8u, bra & 0xFFF);
+}
+
 }  // namespace

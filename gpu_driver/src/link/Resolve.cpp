@@ -37,9 +37,11 @@ struct Resolver {
       LinkFail(1203, "critical error (%s)\n", name);
       return -1;
     }
-    for (int32_t i = 0; i < s->globalCount; ++i) {
-      const LinkGlobal& g = s->globals[i];
-      if (std::strcmp(g.name, name) != 0) continue;
+    const LinkGlobal* globals = s->globals;
+    int32_t i =
+        NameIndexFind(s->globalIndex, name, NameHash(name), -1, [globals](int32_t k) { return globals[k].name; });
+    if (i >= 0) {
+      const LinkGlobal& g = globals[i];
       if (SymbolSection(g.symbol) != SymbolSection(symbol)) {
         LinkFail(1004, "%s is duplicated\n", name);
         return -1;
@@ -65,9 +67,11 @@ struct Resolver {
       return 1;
     }
     int32_t stage = object->stage;
-    for (int32_t i = 0; i < s->stageCount[stage]; ++i) {
-      const LinkStageSymbol& e = s->stageTable[stage][i];
-      if (std::strcmp(e.name, name) != 0) continue;
+    const LinkStageSymbol* table = s->stageTable[stage];
+    int32_t i =
+        NameIndexFind(s->stageIndex[stage], name, NameHash(name), -1, [table](int32_t k) { return table[k].name; });
+    if (i >= 0) {
+      const LinkStageSymbol& e = table[i];
       if (e.symbol == nullptr) {
         *value = static_cast<uint32_t>(e.objectIndex);
         return 1;
@@ -76,7 +80,9 @@ struct Resolver {
         case 1:
           // Branch fields count words from the instruction (the assembler's addend is minus the
           // instruction's word index), so a function elsewhere is given in words too.
-          *value = (e.symbol[3] + e.object->codeOffset - object->codeOffset) / 4;
+          // A function in an earlier object lies behind: the distance is signed.
+          *value = static_cast<uint32_t>(
+              (int64_t{e.symbol[3]} + int64_t{e.object->codeOffset} - int64_t{object->codeOffset}) / 4);
           return 1;
         case 8:
           *value = e.symbol[3] + e.object->dataOffset;
