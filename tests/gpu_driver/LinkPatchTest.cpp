@@ -176,4 +176,34 @@ TEST_F(LinkPatch, CallToAFunctionOfTheFollowingObject) {
   EXPECT_EQ(0xC8u, bra & 0xFFF);
 }
 
+TEST_F(LinkPatch, OtherReferencesToAnotherObjectsFunctionTakeBytes) {
+  // 8 + 5 * 4 + 4 bytes: helper, at the next object's start, lies 32 bytes on.
+  std::string caller =
+      ".shadertype vertex\n.export gl_Position\n.import helper\nmain: .func kernel\n"
+      "mov $r1, helper + 4\n";
+  for (int i = 0; i < 5; ++i) caller += "nop\n";
+  caller += "end\n";
+  Objects o;
+  o.AddVertex(caller);
+  o.AddVertex("helper: .func static\nend\n.globl helper\n");
+  o.AddFragment(kFragmentMain);
+  Linked l = tg4test::Link(o);
+  ASSERT_NE(nullptr, l.program) << l.error;
+  EXPECT_EQ(32u + 4, AddressField(l.program->image, l.Header(6)));
+}
+
+TEST_F(LinkPatch, CallBackToAFunctionOfTheObjectBefore) {
+  Objects o;
+  // b sits at byte 8 of the first object, whose code is 12 bytes long.
+  o.AddVertex(
+      ".shadertype vertex\n.export gl_Position\nmain: .func kernel\nnop\nend\n"
+      "b: .func static\nend\n.globl b\n");
+  o.AddVertex(".import b\nc: .func static\nnop\nnop\nbra b\nend\n");
+  o.AddFragment(kFragmentMain);
+  Linked l = tg4test::Link(o);
+  ASSERT_NE(nullptr, l.program) << l.error;
+  // The branch at word 2 of the second object (word 5 of the code) goes back 3 words to b.
+  EXPECT_EQ(-3, static_cast<int32_t>(l.program->image[l.Header(6) + 5]) >> 12);
+}
+
 }  // namespace
