@@ -8,6 +8,7 @@
 
 #include "entry/PluginDebug.h"
 #include "json_reader.h"
+#include "values/ScriptText.h"
 
 namespace {
 // The player lists three properties of an array ahead of its elements.
@@ -81,10 +82,8 @@ class Walk {
         break;
       }
       case kExtTypeString: {
-        char* text = nullptr;
-        mExt->GetString(mExt, value, &text);
-        Put(place(), OZM::Value(text != nullptr ? text : ""));
-        mExt->FreeString(mExt, text);
+        const ScriptText text(mExt, value);
+        Put(place(), OZM::Value(text.get() != nullptr ? text.get() : ""));
         break;
       }
       case kExtTypeBool: {

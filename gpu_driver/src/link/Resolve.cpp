@@ -12,8 +12,16 @@ struct Resolver {
   bool fragment;
   uint32_t varyingBase;
 
-  void PatchAll(const uint32_t* symbol, uint32_t base, uint32_t value) const {
-    for (uint32_t k = 0; k < symbol[4]; ++k) PatchReference(s->image, s->imageWords, base, symbol[5 + k], value);
+  // `textDistance`: the value is a distance in bytes between two functions; branch fields
+  // (kinds 5 and 6) count words from the instruction, like the assembler's own branches.
+  void PatchAll(const uint32_t* symbol, uint32_t base, uint32_t value, bool textDistance = false) const {
+    const uint32_t words = static_cast<uint32_t>(static_cast<int32_t>(value) / 4);
+    for (uint32_t k = 0; k < symbol[4]; ++k) {
+      const uint32_t reference = symbol[5 + k];
+      const uint32_t kind = reference >> 28;
+      const bool branch = textDistance && (kind == 5 || kind == 6);
+      PatchReference(s->image, s->imageWords, base, reference, branch ? words : value);
+    }
   }
 
   uint32_t VaryingValue(int32_t first) const {
@@ -53,7 +61,7 @@ struct Resolver {
     return -1;
   }
 
-  int External(const char* name, uint32_t* value) const {
+  int External(const char* name, uint32_t* value, bool* textDistance) const {
     for (const LinkAttribute& a : s->attributes) {
       if (a.index == kFreeIndex) break;
       if (a.declaration != nullptr && std::strcmp(a.name, name) == 0) {
@@ -78,11 +86,9 @@ struct Resolver {
       }
       switch (SymbolSection(e.symbol)) {
         case 1:
-          // Branch fields count words from the instruction (the assembler's addend is minus the
-          // instruction's word index), so a function elsewhere is given in words too.
-          // A function in an earlier object lies behind: the distance is signed.
-          *value = static_cast<uint32_t>(
-              (int64_t{e.symbol[3]} + int64_t{e.object->codeOffset} - int64_t{object->codeOffset}) / 4);
+          // A function in an earlier object lies behind: the distance wraps as a signed byte count.
+          *value = e.symbol[3] + e.object->codeOffset - object->codeOffset;
+          *textDistance = true;
           return 1;
         case 8:
           *value = e.symbol[3] + e.object->dataOffset;
@@ -108,6 +114,7 @@ struct Resolver {
   bool Symbol(const uint32_t* symbol) const {
     const char* name = SymbolName(object->view, symbol);
     uint32_t value = 0;
+    bool textDistance = false;
     int result = 0;
     switch (SymbolSection(symbol)) {
       case 2:
@@ -129,13 +136,13 @@ struct Resolver {
         break;
       }
       case 9:
-        result = External(name, &value);
+        result = External(name, &value, &textDistance);
         break;
       default:
         return true;
     }
     if (result < 0) return false;
-    if (result > 0) PatchAll(symbol, object->codeOffset / 4, value);
+    if (result > 0) PatchAll(symbol, object->codeOffset / 4, value, textDistance);
     return true;
   }
 };
