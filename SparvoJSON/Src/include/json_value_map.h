@@ -16,6 +16,8 @@
 
 namespace OZM {
 
+class Arena;
+
 class SPARVOJSON_API Value::ObjectValues {
  public:
   typedef CZString key_type;
@@ -107,8 +109,8 @@ class SPARVOJSON_API Value::ObjectValues {
   friend class Value;
   friend class Reader;
   struct Chunk;
-  // Sized so that a map stays within the allocator's smallest, fastest blocks.
-  static const uint32_t kInlineOrder = 8;
+  // Room for the order of a map of one or two entries; larger ones keep it elsewhere.
+  static const uint32_t kInlineOrder = 2;
 
   value_type** lowerBound(const key_type& key) const;
   value_type** findEntry(const key_type& key) const;
@@ -129,6 +131,16 @@ class SPARVOJSON_API Value::ObjectValues {
   Value& appendUnordered(const char* name, size_t length);
   void finishAppending();
 
+  // Maps of a parsed document live in its arena and take their entries from it; Destroy()
+  // releases a map wherever it lives. Null when memory runs out.
+  static ObjectValues* CreateIn(Arena* arena);
+  static void Destroy(ObjectValues* map);
+  // Storage for one entry, to be constructed by the caller and handed to adopt().
+  value_type* slot() { return allocateSlot(); }
+  // Takes `count` constructed entries as the whole content of an empty map: index keys in
+  // order, or name keys in any order (sorted here, of equal names the last kept).
+  void adopt(value_type* const* entries, uint32_t count, bool names);
+
   void* allocate(size_t bytes, size_t alignment);
   void addChunk(size_t size);
   value_type* allocateSlot();
@@ -148,7 +160,7 @@ class SPARVOJSON_API Value::ObjectValues {
   value_type** order_;
   uint32_t size_;
   uint32_t orderCapacity_;
-  void* memory_[5 + kInlineOrder];
+  void* memory_[6 + kInlineOrder];
 };
 
 }  // namespace OZM
