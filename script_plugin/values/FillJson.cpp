@@ -66,12 +66,16 @@ class WalkBase {
         child = nullptr;
         mExt->GetObject(mExt, value, &child);
         if (mOnPath.count(child) != 0) {
-          debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s refers back to an enclosing object: left out\n", name);
+          if (!mQuiet) {
+            debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s refers back to an enclosing object: left out\n", name);
+          }
           return -1;
         }
         if (depth + 1 > OZM::Reader::kMaxNesting) {
-          debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s nests deeper than %d levels: left out\n", name,
-                             OZM::Reader::kMaxNesting);
+          if (!mQuiet) {
+            debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s nests deeper than %d levels: left out\n", name,
+                               OZM::Reader::kMaxNesting);
+          }
           return -1;
         }
         return type;
@@ -91,8 +95,17 @@ class WalkBase {
   }
   void Leave(void* object) { mOnPath.erase(object); }
 
+  // Silences the warnings while it lives, when asked to.
+  struct Quiet {
+    Quiet(WalkBase& walk, bool quiet) : walk(walk), was(walk.mQuiet) { walk.mQuiet = was || quiet; }
+    ~Quiet() { walk.mQuiet = was; }
+    WalkBase& walk;
+    bool was;
+  };
+
   ExtensionInterface* mExt;
   std::unordered_set<void*> mOnPath;  // the objects being walked, from the root down
+  bool mQuiet = false;
 };
 
 // Into a value tree.
@@ -172,38 +185,32 @@ class TextWalk : WalkBase {
   void Object(void* object, int depth) {
     mOut.put('{');
     Enter(object);
-    struct Property {
-      const char* name;
-      int index;
-    };
-    std::vector<Property> properties;
-    Each(object, 0, [&](void*, const char* name, int i) {
-      if (!Skipped(name)) properties.push_back({name, i});
-    });
-    std::stable_sort(properties.begin(), properties.end(),
-                     [](const Property& a, const Property& b) { return std::strcmp(a.name, b.name) < 0; });
+    // Objects mostly list their properties in name order already (those PX.JSON.load made
+    // do): then each member is written as it comes. At the first name out of order the
+    // members go back out and are written again sorted.
+    const size_t start = mOut.size();
+    const char* last = nullptr;
+    int broken = -1;
     bool first = true;
-    void* scratch = nullptr;
-    if (!properties.empty()) mExt->NewValue(mExt, &scratch, 0);
-    for (size_t k = 0; k < properties.size() && scratch != nullptr;) {
-      size_t end = k + 1;
-      while (end < properties.size() && std::strcmp(properties[end].name, properties[k].name) == 0) ++end;
-      // The later of equal names replaces the earlier, when it is converted at all.
-      for (size_t j = end; j-- > k;) {
-        const char* name = nullptr;
-        mExt->GetPropertyAt(mExt, object, properties[j].index, scratch, &name);
-        void* child = nullptr;
-        int type = Admit(scratch, depth, name, child);
-        if (type < 0) continue;
-        if (!first) mOut.put(',');
-        first = false;
-        mOut.putName(name);
-        Member(scratch, type, child, depth);
-        break;
+    Each(object, 0, [&](void* value, const char* name, int i) {
+      if (broken >= 0 || Skipped(name)) return;
+      if (last != nullptr && std::strcmp(last, name) >= 0) {
+        broken = i;
+        return;
       }
-      k = end;
+      last = name;
+      void* child = nullptr;
+      int type = Admit(value, depth, name, child);
+      if (type < 0) return;
+      if (!first) mOut.put(',');
+      first = false;
+      mOut.putName(name);
+      Member(value, type, child, depth);
+    });
+    if (broken >= 0) {
+      mOut.truncate(start);
+      Sorted(object, depth, broken);
     }
-    if (scratch != nullptr) mExt->ReleaseValue(mExt, scratch);
     Leave(object);
     mOut.put('}');
   }
@@ -227,6 +234,43 @@ class TextWalk : WalkBase {
   std::string Take() { return mOut.take(); }
 
  private:
+  // The members in name order, of equal names the one converted last. The properties before
+  // `seen` were converted once already: their warnings are not given again.
+  void Sorted(void* object, int depth, int seen) {
+    struct Property {
+      const char* name;
+      int index;
+    };
+    std::vector<Property> properties;
+    Each(object, 0, [&](void*, const char* name, int i) {
+      if (!Skipped(name)) properties.push_back({name, i});
+    });
+    std::stable_sort(properties.begin(), properties.end(),
+                     [](const Property& a, const Property& b) { return std::strcmp(a.name, b.name) < 0; });
+    bool first = true;
+    void* scratch = nullptr;
+    if (!properties.empty()) mExt->NewValue(mExt, &scratch, 0);
+    for (size_t k = 0; k < properties.size() && scratch != nullptr;) {
+      size_t end = k + 1;
+      while (end < properties.size() && std::strcmp(properties[end].name, properties[k].name) == 0) ++end;
+      for (size_t j = end; j-- > k;) {
+        const char* name = nullptr;
+        mExt->GetPropertyAt(mExt, object, properties[j].index, scratch, &name);
+        Quiet quiet(*this, properties[j].index < seen);
+        void* child = nullptr;
+        int type = Admit(scratch, depth, name, child);
+        if (type < 0) continue;
+        if (!first) mOut.put(',');
+        first = false;
+        mOut.putName(name);
+        Member(scratch, type, child, depth);
+        break;
+      }
+      k = end;
+    }
+    if (scratch != nullptr) mExt->ReleaseValue(mExt, scratch);
+  }
+
   void Member(void* value, int type, void* child, int depth) {
     switch (type) {
       case kExtTypeInt: {

@@ -45,6 +45,9 @@ class SPARVOJSON_API CompactWriter {
   void putBool(bool value);
   // A null text is written as two double quotes.
   void putString(const char* value);
+  // The bytes written so far; truncate() drops those after the first `count`.
+  size_t size() const;
+  void truncate(size_t count);
   // The text followed by "\n", as FastWriter::write ends it; nothing may be put afterwards.
   std::string take();
 

@@ -125,6 +125,10 @@ void CompactWriter::putBool(bool value) {
 
 void CompactWriter::putString(const char* value) { Format::AppendQuoted(*out_, value); }
 
+size_t CompactWriter::size() const { return out_->size(); }
+
+void CompactWriter::truncate(size_t count) { out_->truncate(count); }
+
 std::string CompactWriter::take() {
   out_->put('\n');
   return out_->take();
