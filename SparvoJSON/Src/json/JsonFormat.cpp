@@ -29,8 +29,9 @@ struct EscapeTable {
 const EscapeTable kEscapes;
 
 #if defined(__SSE2__)
-// The bytes of an aligned block that end a run: the NUL and the escaped bytes, as bits.
-inline unsigned RunEnds(const char* block) {
+// The bytes of an aligned block that end a run: the NUL and the escaped bytes, as bits. The
+// block may reach past the text's heap block (see RunEnd).
+__attribute__((no_sanitize_address)) inline unsigned RunEnds(const char* block) {
   __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
   __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),

@@ -173,6 +173,7 @@ void Value::ObjectValues::Destroy(ObjectValues* map) {
 }
 
 void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count, bool names) {
+  if (count == 0) return;
   if (count > kInlineOrder) {
     Memory& m = memory();
     void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
