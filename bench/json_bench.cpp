@@ -261,13 +261,15 @@ void Parse_Nlohmann(benchmark::State& state) {
   Label(state, static_cast<int>(state.range(0)));
 }
 
-void Write_OZM(benchmark::State& state) {
+// Writes every document with a fresh writer of the kind given.
+template <class Writer>
+void WriteWith_OZM(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
   std::vector<OZM::Value> roots(docs.size());
   for (size_t i = 0; i < docs.size(); ++i) OZM::Reader().parse(docs[i], roots[i]);
   for (auto _ : state) {
     for (const auto& root : roots) {
-      OZM::FastWriter writer;
+      Writer writer;
       Glib::ustring text = writer.write(root);
       benchmark::DoNotOptimize(text.bytes());
     }
@@ -275,29 +277,25 @@ void Write_OZM(benchmark::State& state) {
   Label(state, static_cast<int>(state.range(0)));
 }
 
-void WriteStyled_OZM(benchmark::State& state) {
-  const auto& docs = Corpus(static_cast<int>(state.range(0)));
-  std::vector<OZM::Value> roots(docs.size());
-  for (size_t i = 0; i < docs.size(); ++i) OZM::Reader().parse(docs[i], roots[i]);
-  for (auto _ : state) {
-    for (const auto& root : roots) {
-      OZM::StyledWriter writer;
-      Glib::ustring text = writer.write(root);
-      benchmark::DoNotOptimize(text.bytes());
-    }
-  }
-  Label(state, static_cast<int>(state.range(0)));
-}
+void Write_OZM(benchmark::State& state) { WriteWith_OZM<OZM::FastWriter>(state); }
+void WriteStyled_OZM(benchmark::State& state) { WriteWith_OZM<OZM::StyledWriter>(state); }
 
-void WritePretty_RapidJSON(benchmark::State& state) {
+typedef rapidjson::Writer<rapidjson::StringBuffer> RapidWriter;
+typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> RapidPrettyWriter;
+void Indent(RapidWriter&) {}
+// One item a line, no indent: the styled writer's layout.
+void Indent(RapidPrettyWriter& writer) { writer.SetIndent(' ', 0); }
+
+template <class Writer>
+void WriteWith_RapidJSON(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
   std::vector<rapidjson::Document> roots(docs.size());
   for (size_t i = 0; i < docs.size(); ++i) roots[i].Parse(docs[i].data(), docs[i].size());
   for (auto _ : state) {
     for (const auto& root : roots) {
       rapidjson::StringBuffer buffer;
-      rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-      writer.SetIndent(' ', 0);
+      Writer writer(buffer);
+      Indent(writer);
       root.Accept(writer);
       std::string text(buffer.GetString(), buffer.GetSize());
       benchmark::DoNotOptimize(text.size());
@@ -306,21 +304,8 @@ void WritePretty_RapidJSON(benchmark::State& state) {
   Label(state, static_cast<int>(state.range(0)));
 }
 
-void Write_RapidJSON(benchmark::State& state) {
-  const auto& docs = Corpus(static_cast<int>(state.range(0)));
-  std::vector<rapidjson::Document> roots(docs.size());
-  for (size_t i = 0; i < docs.size(); ++i) roots[i].Parse(docs[i].data(), docs[i].size());
-  for (auto _ : state) {
-    for (const auto& root : roots) {
-      rapidjson::StringBuffer buffer;
-      rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-      root.Accept(writer);
-      std::string text(buffer.GetString(), buffer.GetSize());
-      benchmark::DoNotOptimize(text.size());
-    }
-  }
-  Label(state, static_cast<int>(state.range(0)));
-}
+void Write_RapidJSON(benchmark::State& state) { WriteWith_RapidJSON<RapidWriter>(state); }
+void WritePretty_RapidJSON(benchmark::State& state) { WriteWith_RapidJSON<RapidPrettyWriter>(state); }
 
 void Write_Nlohmann(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));

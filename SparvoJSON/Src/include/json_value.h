@@ -139,11 +139,10 @@ class SPARVOJSON_API Value {
  private:
   Value& resolveReference(const char* key);
   // Reader fast paths: adopt a malloc'd buffer; take a text kept by the document's arena;
-  // take a map; add the element that follows the last one.
+  // take a map.
   void adoptString(char* buffer);
   void borrowString(const char* text);
   void adoptMap(ValueType type, ObjectValues* map);
-  Value& appendAtEnd(ArrayIndex index);
   // Payload copy of scalars and strings; containers get an empty map of their own.
   void copyShallow(const Value& other);
   typedef std::vector<std::pair<const ObjectValues*, ObjectValues*>> CopyList;

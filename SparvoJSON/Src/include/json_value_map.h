@@ -1,9 +1,10 @@
 // OZM::Value::ObjectValues: the ordered member map shared by arrays and objects. Entries are
 // kept in key order through a sorted array of pointers; the entries themselves live in memory
-// owned by the map (a small first part inside the map, then growing chunks) and never move, so
-// a reference to a member stays valid while others are added or removed. Maps filled in bulk
-// (read from text, copied) keep their key texts in that memory too; a key added on its own
-// owns a heap copy, so that removing and adding members does not grow the map.
+// owned by the map (growing chunks, or for a read document the document's arena, which also
+// holds the map itself) and never move, so a reference to a member stays valid while others
+// are added or removed. Maps filled in bulk (read from text, copied) keep their key texts in
+// that memory too; a key added on its own owns a heap copy, so that removing and adding
+// members does not grow the map.
 // Included by json_value.h; including it alone brings json_value.h first.
 #pragma once
 #include "json_value.h"
@@ -122,13 +123,9 @@ class SPARVOJSON_API Value::ObjectValues {
   Value& findOrInsert(const key_type& key);
   // A copy of key (its text kept by the map) after the last entry; the caller keeps the order.
   Value& appendCopy(const key_type& key) { return insertAt(order_ + size_, key, true); }
-  // An element under `index` after the last one; the caller keeps the order.
-  Value& appendIndex(int index);
   void reserve(size_type count);
 
-  // Bulk loading: members appended in any order, sorted once by finishAppending(); of equal
-  // names the one appended last stays. Nothing may look the map up in between.
-  Value& appendUnordered(const char* name, size_t length);
+  // Sorts members added in any order (adopt() does); of equal names the one added last stays.
   void finishAppending();
 
   // Maps of a parsed document live in its arena and take their entries from it; Destroy()

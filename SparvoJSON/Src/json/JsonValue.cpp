@@ -523,8 +523,6 @@ const Value& Value::operator[](ArrayIndex index) const {
 
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
 
-Value& Value::appendAtEnd(ArrayIndex index) { return value_.map_->appendIndex(static_cast<int>(index)); }
-
 Value& Value::append(const Value& value) { return (*this)[size()] = value; }
 
 Value& Value::resolveReference(const char* key) {

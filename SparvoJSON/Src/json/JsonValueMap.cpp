@@ -413,35 +413,11 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
   return entry->second;
 }
 
-Value& Value::ObjectValues::appendIndex(int index) {
-  if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
-  value_type* entry = allocateSlot();
-  new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(index, CZString::MapText()),
-                         std::forward_as_tuple(Value::Fresh()));
-  order_[size_++] = entry;
-  return entry->second;
-}
-
 Value& Value::ObjectValues::findOrInsert(const key_type& key) {
   if (size_ == 0 || KeyLess(order_[size_ - 1]->first, key)) return insertAt(order_ + size_, key, false);
   value_type** it = lowerBound(key);
   if (it != order_ + size_ && KeyEqual((*it)->first, key)) return (*it)->second;
   return insertAt(it, key, false);
-}
-
-Value& Value::ObjectValues::appendUnordered(const char* name, size_t length) {
-  Memory& m = memory();
-  if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
-  char* text = static_cast<char*>(allocate(length + 1, 1));
-  memcpy(text, name, length);
-  text[length] = '\0';
-  m.mapKeys = true;
-  value_type* entry = allocateSlot();
-  new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
-                         std::forward_as_tuple());
-  if (size_ != 0 && !m.unsorted && !KeyLess(order_[size_ - 1]->first, entry->first)) m.unsorted = true;
-  order_[size_++] = entry;
-  return entry->second;
 }
 
 void Value::ObjectValues::finishAppending() {
