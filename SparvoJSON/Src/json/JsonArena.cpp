@@ -18,8 +18,7 @@ struct Arena::Block {
 
 namespace {
 const size_t kSmallest = 1024;
-// Below the size the C library always maps anew, whatever it has learnt.
-const size_t kLargest = size_t(16) << 20;
+const size_t kLargest = size_t(64) << 20;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
@@ -27,7 +26,7 @@ Arena* Arena::Create(size_t expected) {
   if (room == nullptr) return nullptr;
   Arena* arena = new (room) Arena;
   // A parsed document takes a few times its text; a small one fits its first block.
-  arena->nextSize_ = std::min(std::max(expected * 2, kSmallest), kLargest);
+  arena->nextSize_ = std::min(std::max(expected + expected / 2, kSmallest), kLargest);
   return arena;
 }
 
