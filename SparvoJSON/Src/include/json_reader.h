@@ -102,7 +102,7 @@ class SPARVOJSON_API Reader {
   Location lastValueEnd_;
   Value* lastValue_;
   Arena* arena_;                     // the document being read
-  std::vector<void*> entries_;       // members of the open containers, innermost last
+  std::vector<Value::ObjectValues::value_type*> entries_;  // members of the open containers, innermost last
   bool escaped_;                     // the last string token holds a backslash
 };
 

@@ -309,12 +309,11 @@ void Reader::readNumber() {
 // that a failed parse keeps what was built.
 struct Reader::MemberCollector {
   Value::ObjectValues* map;
-  std::vector<void*>& entries;
+  std::vector<Value::ObjectValues::value_type*>& entries;
   size_t first;
   bool names;
   ~MemberCollector() {
-    map->adopt(reinterpret_cast<Value::ObjectValues::value_type* const*>(entries.data() + first),
-               static_cast<uint32_t>(entries.size() - first), names);
+    map->adopt(entries.data() + first, static_cast<uint32_t>(entries.size() - first), names);
     entries.resize(first);
   }
 };
