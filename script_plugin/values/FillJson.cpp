@@ -285,10 +285,8 @@ class TextWalk : WalkBase {
         break;
       }
       case kExtTypeString: {
-        char* text = nullptr;
-        mExt->GetString(mExt, value, &text);
-        mOut.putString(text != nullptr ? text : "");
-        mExt->FreeString(mExt, text);
+        const ScriptText text(mExt, value);
+        mOut.putString(text.get() != nullptr ? text.get() : "");
         break;
       }
       case kExtTypeBool: {
