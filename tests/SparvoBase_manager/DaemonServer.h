@@ -15,6 +15,7 @@
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/KernelMPI.h"
+#include "WaitUntil.h"
 #include "pxos/FileSystem.h"
 
 namespace mgrtest {
@@ -44,10 +45,10 @@ class DaemonServer {
     return mRequests;
   }
   // Waits until `count` requests of the command have come (a request that needs no answer may
-  // still be on its way when the caller returns); gives up after ten seconds.
+  // still be on its way when the caller returns); gives up only on a hang.
   void WaitFor(uint32_t command, size_t count) {
     std::unique_lock<std::mutex> g(mLock);
-    mArrived.wait_for(g, std::chrono::seconds(10), [&] {
+    mArrived.wait_for(g, pxtest::kHangCap, [&] {
       size_t n = 0;
       for (const auto& r : mRequests) n += r.first == command ? 1 : 0;
       return n >= count;

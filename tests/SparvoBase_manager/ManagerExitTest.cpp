@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "DaemonServer.h"
 #include "ManagerTestSupport.h"
 #include "Plovix/Tessel/CartridgeMPI.h"
@@ -16,6 +18,7 @@
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/PowerMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
+#include "WaitUntil.h"
 
 using namespace Plovix::Tessel;
 using namespace mgrtest;
@@ -165,7 +168,7 @@ TEST(ManagerExitDeathTest, CartridgeRestartRequestExitsWith42) {
         M();
         Host::InjectCartridge(kCartridgeRestart);
         Host::WaitEventsIdle();
-        sleep(5);  // the event thread ends the process
+        std::this_thread::sleep_for(pxtest::kHangCap);  // the event thread ends the process
       },
       testing::ExitedWithCode(42), "");
 }
@@ -201,7 +204,7 @@ TEST(ManagerExitDeathTest, PowerOffTimerExitsWithZero) {
         if (Host::TimersStarted() != 1) _exit(4);
         CKernelMPI().TaskSleep(1000);
         Host::SettleTimers();
-        sleep(5);
+        std::this_thread::sleep_for(pxtest::kHangCap);  // the timer ends the process
         _exit(5);
       },
       testing::ExitedWithCode(0), "");

@@ -47,9 +47,10 @@ size_t CallCount() {
   return gCalls.data.size();
 }
 
-// Waits (boundedly) until the sequence is over.
+// Waits until the sequence is over; gives up only on a hang (a minute of sleeps). The sleep is
+// the SDK's, so that on a frozen clock it moves virtual time on.
 bool WaitStopped(const CSequencer& s) {
-  for (int i = 0; i < 2000 && s.IsPlaying(); ++i) CKernelMPI().TaskSleep(5);
+  for (int i = 0; i < 12000 && s.IsPlaying(); ++i) CKernelMPI().TaskSleep(5);
   return !s.IsPlaying();
 }
 

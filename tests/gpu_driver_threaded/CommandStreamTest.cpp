@@ -7,6 +7,7 @@
 #include <future>
 #include <vector>
 
+#include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
 #include "tg4/Command.h"
 
@@ -234,7 +235,7 @@ TEST_F(CommandStream, TheWriterRunsAtMostThreeBuffersAheadOfTheCore) {
   EXPECT_EQ(std::future_status::timeout, fourth.wait_for(50ms));
   EXPECT_EQ(3u, sim::SubmissionCount());
   sim::ReleaseCompletions(1);
-  ASSERT_EQ(std::future_status::ready, fourth.wait_for(5s));
+  ASSERT_EQ(std::future_status::ready, fourth.wait_for(pxtest::kHangCap));
   EXPECT_EQ(4u, sim::SubmissionCount());
 
   auto finish = std::async(std::launch::async, [this] { cmd->Finish(); });
@@ -242,7 +243,7 @@ TEST_F(CommandStream, TheWriterRunsAtMostThreeBuffersAheadOfTheCore) {
   sim::ReleaseCompletions(2);
   EXPECT_EQ(std::future_status::timeout, finish.wait_for(50ms));
   sim::ReleaseCompletions(1);
-  ASSERT_EQ(std::future_status::ready, finish.wait_for(5s));
+  ASSERT_EQ(std::future_status::ready, finish.wait_for(pxtest::kHangCap));
   EXPECT_EQ(4u, sim::CompletedCount());
 }
 
@@ -260,7 +261,7 @@ TEST_F(CommandStream, LinkedMemoryLivesUntilTheCoreHasFinished) {
   cmd->LinkMemory(nullptr);
   EXPECT_EQ(1, memory->Release());  // the command's reference remains
   cmd->Flush();
-  EXPECT_TRUE(sim::WaitForSubmissions(1, 5000));
+  EXPECT_TRUE(sim::WaitForSubmissions(1, pxtest::kHangCapMs));
   EXPECT_FALSE(g_memoryGone);
   sim::ReleaseCompletions(1);
   cmd->Finish();
@@ -273,7 +274,7 @@ TEST_F(CommandStream, AnAutomaticSubmissionLeavesTheReferencesToTheNextFlush) {
   cmd->LinkMemory(memory);
   memory->Release();
   for (uint32_t i = 0; i < 4100; ++i) cmd->Push(0x060, i);  // one automatic submission
-  ASSERT_TRUE(sim::WaitForCompleted(1, 5000));
+  ASSERT_TRUE(sim::WaitForCompleted(1, pxtest::kHangCapMs));
   EXPECT_FALSE(g_memoryGone);
   cmd->Finish();
   EXPECT_TRUE(g_memoryGone);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AsmTestSupport.h"
+#include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
 #include "tg4/Command.h"
 #include "tg4/Draw.h"
@@ -97,7 +98,7 @@ TEST(DrawEndToEnd, AssembleLinkDrawAndReadBackFromTheCore) {
     ASSERT_EQ(1, draw.Present(cmd));
     cmd->Render();
     cmd->Flush();
-    ASSERT_TRUE(sim::WaitForSubmissions(1, 5000));
+    ASSERT_TRUE(sim::WaitForSubmissions(1, pxtest::kHangCapMs));
     EXPECT_EQ((std::vector<EGL::Command*>{cmd}), probe->applied);
 
     const sim::Submission s = sim::Submissions().back();

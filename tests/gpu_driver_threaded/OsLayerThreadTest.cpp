@@ -7,6 +7,7 @@
 #include <future>
 #include <thread>
 
+#include "WaitUntil.h"
 #include "tg4/Memory.h"
 #include "tg4/OsLayer.h"
 
@@ -20,7 +21,7 @@ TEST(OsLayerThreads, FifoBlocksTheFifthPushUntilAPop) {
   auto fifth = std::async(std::launch::async, [&] { fifo.Push(5); });
   EXPECT_EQ(std::future_status::timeout, fifth.wait_for(50ms));
   EXPECT_EQ(1u, fifo.Pop());
-  EXPECT_EQ(std::future_status::ready, fifth.wait_for(5s));
+  EXPECT_EQ(std::future_status::ready, fifth.wait_for(pxtest::kHangCap));
   for (uint32_t i = 2; i <= 5; ++i) EXPECT_EQ(i, fifo.Pop());
 }
 

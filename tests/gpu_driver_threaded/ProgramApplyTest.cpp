@@ -7,6 +7,7 @@
 
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
+#include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
 #include "tg4/Command.h"
 #include "tg4/Program.h"
@@ -58,11 +59,11 @@ TEST_F(ProgramApply, ASecondApplyWhileTheFirstIsInFlightUsesANewUniformBlock) {
   sim::HoldCompletion(true);
   program->Apply(cmd);
   cmd->Flush();
-  ASSERT_TRUE(sim::WaitForSubmissions(base + 1, 5000));
+  ASSERT_TRUE(sim::WaitForSubmissions(base + 1, pxtest::kHangCapMs));
   program->SetUniformfv(k, 4, second);
   program->Apply(cmd);
   cmd->Flush();
-  ASSERT_TRUE(sim::WaitForSubmissions(base + 2, 5000));
+  ASSERT_TRUE(sim::WaitForSubmissions(base + 2, pxtest::kHangCapMs));
 
   uint32_t a = 0, b = 0;
   ASSERT_TRUE(LastWrite(0, 0x810, &a));
@@ -84,7 +85,7 @@ TEST_F(ProgramApply, ASecondApplyWhileTheFirstIsInFlightUsesANewUniformBlock) {
   ASSERT_EQ(0, program->GetUniformMemory()->GetRefCount());
   program->Apply(cmd);
   cmd->Flush();
-  ASSERT_TRUE(sim::WaitForSubmissions(base + 3, 5000));
+  ASSERT_TRUE(sim::WaitForSubmissions(base + 3, pxtest::kHangCapMs));
   uint32_t c = 0;
   ASSERT_TRUE(LastWrite(2, 0x810, &c));
   EXPECT_EQ(b, c);
@@ -99,7 +100,7 @@ TEST_F(ProgramApply, AProgramWhoseLastLinkFailedSendsNothing) {
   program->Apply(cmd);
   program->Apply(nullptr);
   cmd->Flush();
-  ASSERT_TRUE(sim::WaitForSubmissions(base + 1, 5000));
+  ASSERT_TRUE(sim::WaitForSubmissions(base + 1, pxtest::kHangCapMs));
   const std::vector<sim::Submission> all = sim::Submissions();
   for (const auto& w : all.at(base).writes) EXPECT_FALSE(w.first >= 0x800 && w.first <= 0x830) << w.first;
 }

@@ -17,6 +17,7 @@
 
 #include "SocketHandler.h"
 #include "TestPlayer.h"
+#include "WaitUntil.h"
 
 namespace {
 // Binds a stream socket to 127.0.0.1 on an ephemeral port; the port.
@@ -113,12 +114,11 @@ class Sockets : public ::testing::Test {
   }
   // Ticks until the predicate holds (the peer runs on its own thread).
   bool TickUntil(const std::function<bool()>& done) {
-    for (int i = 0; i < 2000; ++i) {
-      player.Tick(i);
-      if (done()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return false;
+    unsigned long tick = 0;
+    return pxtest::WaitUntil([&] {
+      player.Tick(tick++);
+      return done();
+    });
   }
   std::string H(uint32_t h) { return std::to_string(h); }
 
@@ -163,8 +163,7 @@ TEST_F(Sockets, PeerSendsThenClosesInPiecesOf1024) {
   player.Tick();
   // Once the peer has sent everything and closed (loopback bytes are queued by then), one
   // tick reads it all.
-  for (int i = 0; i < 5000 && !server.Finished(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(server.Finished());
+  ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
   player.Tick();
   std::string d = "data " + H(h) + " ";
   EXPECT_EQ((std::vector<std::string>{"status " + H(h) + " 0 0", d + "1024 cap 1024 0", d + "1024 cap 1024 0",
@@ -231,8 +230,7 @@ TEST_F(Sockets, HeldConnectionKeepsQuietAndReleaseClosesIt) {
   EXPECT_EQ(3, Send(h, "abc"));
   player.Tick();
   player.Stop();  // the handler closes its sockets without reporting
-  for (int i = 0; i < 2000 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_TRUE(done);
+  EXPECT_TRUE(pxtest::WaitUntil([&] { return done.load(); }));
   EXPECT_EQ("abc", received);
   EXPECT_EQ(1u, events.log.size());
 }

@@ -1,8 +1,7 @@
 // URL-stream tests: the recording player.
 #include "StreamTestSupport.h"
 
-#include <chrono>
-#include <thread>
+#include "WaitUntil.h"
 
 StreamPlayer* StreamPlayer::sCurrent = nullptr;
 
@@ -91,18 +90,16 @@ short StreamPlayer::Open(const StreamURL& url, unsigned short id) {
   return mPlayer.mTables.url.OpenURLStream(&mPlayer.mMovie, &info, id);
 }
 
-bool StreamPlayer::PumpUntil(const std::function<bool()>& done, int milliseconds) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
+bool StreamPlayer::PumpUntil(const std::function<bool()>& done) {
+  return pxtest::WaitUntil([&] {
+    if (done()) return true;
     Tick();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
+    return false;
+  });
 }
 
-bool StreamPlayer::PumpUntilClosed(unsigned short id, int milliseconds) {
-  return PumpUntil([&] { return Closed(id) != nullptr; }, milliseconds);
+bool StreamPlayer::PumpUntilClosed(unsigned short id) {
+  return PumpUntil([&] { return Closed(id) != nullptr; });
 }
 
 const StreamEvent* StreamPlayer::Closed(unsigned short id) const {

@@ -40,9 +40,9 @@ class StreamPlayer {
   short Open(const StreamURL& url, unsigned short id);
   short Open(const std::string& url, unsigned short id) { return Open(StreamURL(url), id); }
   void Tick() { mPlayer.Tick(); }
-  // Ticks (1 ms apart) until the predicate holds; false after the time-out.
-  bool PumpUntil(const std::function<bool()>& done, int milliseconds = 10000);
-  bool PumpUntilClosed(unsigned short id, int milliseconds = 10000);
+  // Ticks (1 ms apart) until the predicate holds; false only when it never does (a hang).
+  bool PumpUntil(const std::function<bool()>& done);
+  bool PumpUntilClosed(unsigned short id);
 
   const StreamEvent* Closed(unsigned short id) const;  // null while not closed
   std::vector<StreamEvent> Of(unsigned short id) const;

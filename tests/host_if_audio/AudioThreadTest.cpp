@@ -9,8 +9,11 @@
 #include <vector>
 
 #include "Plovix/Tessel/Host/AudioStreamControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/KernelMPI.h"
 #include "SoundObject.h"
 #include "SoundTestSupport.h"
+#include "WaitUntil.h"
 
 namespace Host = Plovix::Tessel::Host;
 using namespace std::chrono_literals;
@@ -18,16 +21,6 @@ using namespace std::chrono_literals;
 namespace {
 const std::vector<unsigned char> kMidi = {'M', 'T', 'h', 'd', 0, 0, 0,    6,    0,  0,   0,    1,    0,    96, 'M', 'T',
                                           'r', 'k', 0,   0,   0, 9, 0x00, 0x90, 60, 100, 0x81, 0x40, 0x80, 60, 0};
-
-template <typename F>
-bool WaitFor(F done, std::chrono::milliseconds limit = 10000ms) {
-  auto end = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
 
 class AudioThread : public ::testing::Test {
  protected:
@@ -45,7 +38,7 @@ TEST_F(AudioThread, StreamFedByThePlayerPlaysEveryBufferInOrder) {
   ASSERT_EQ(1, p.mTables.sound.OpenStreamSoundDevice(p.Movie()));
   const int kBuffers = 20;
   int pushed = 0;
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(pxtest::WaitUntil([&] {
     p.Tick();
     if (pushed < kBuffers && pushed - SoundRecorder::Get().Played() < 6) {
       std::vector<int16_t> buf(2048);
@@ -59,7 +52,7 @@ TEST_F(AudioThread, StreamFedByThePlayerPlaysEveryBufferInOrder) {
   std::this_thread::sleep_for(5ms);
   p.mTables.sound.ResumeSound(p.Movie());
   p.mTables.sound.CloseStreamSoundDevice(p.Movie());
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(pxtest::WaitUntil([&] {
     p.Tick();
     return so->mPlatformOpen == 0;
   }));
@@ -81,9 +74,9 @@ TEST_F(AudioThread, MidiEventSoundDecodedOnTheAudioThread) {
   Host::SetAudioStreamThreaded(true, 1024, 8);
   SoundPlayer p;
   ASSERT_EQ(1, p.mTables.sound.PlaySound(p.Movie(), const_cast<unsigned char*>(kMidi.data()), kMidi.size(), 2));
-  ASSERT_TRUE(WaitFor([] { return SoundRecorder::Get().Events().size() == 2; }));
+  ASSERT_TRUE(pxtest::WaitUntil([] { return SoundRecorder::Get().Events().size() == 2; }));
   EXPECT_EQ((std::vector<int>{0, 1}), SoundRecorder::Get().Events());
-  ASSERT_TRUE(WaitFor([&] {
+  ASSERT_TRUE(pxtest::WaitUntil([&] {
     p.Tick();
     return p.Hub()->mSoundObject->mPlatformOpen == 0;
   }));
@@ -113,6 +106,9 @@ TEST_F(AudioThread, StopAndPlayAgainWhileTheCallbackRuns) {
 }
 
 TEST_F(AudioThread, SecondOutputWaitsUntilTheFirstStopsStreaming) {
+  // On a frozen clock the second output's wait is a sleep that only this thread's steps end, so
+  // the test sees it waiting however long that thread takes to get there.
+  Host::FreezeClock(0);
   TesselSound first(nullptr);
   first.Load(nullptr);
   ASSERT_EQ(1, first.OpenDevice(2, 16, 32000, 4096, "/dev/dsp"));
@@ -121,10 +117,12 @@ TEST_F(AudioThread, SecondOutputWaitsUntilTheFirstStopsStreaming) {
     TesselSound later(nullptr);
     built = true;
   });
-  std::this_thread::sleep_for(60ms);
+  EXPECT_TRUE(pxtest::WaitUntil([&] { return built || Host::VirtualSleepers() == 1; }));
   EXPECT_FALSE(built.load());
   first.CloseDevice();
+  Plovix::Tessel::CKernelMPI().TaskSleep(10);  // its next look finds the stream stopped
   second.join();
   EXPECT_TRUE(built.load());
+  Host::UnfreezeClock();
 }
 }  // namespace

@@ -8,6 +8,7 @@
 #include "StreamNetRequest.h"
 #include "StreamObject.h"
 #include "StreamTestSupport.h"
+#include "WaitUntil.h"
 
 namespace {
 const char* const kShown[] = {"Content-Type",      "Content-size", "Content-Length",
@@ -17,7 +18,7 @@ const char* const kShown[] = {"Content-Type",      "Content-size", "Content-Leng
 
 class StreamNet : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(10000)); }
+  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(pxtest::kHangCapMs)); }
   LoopbackHttpServer server;
 };
 }  // namespace

@@ -2,9 +2,7 @@
 // download with seeking, a download buffer that cannot grow, and ftp and https peers.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "ChildProcess.h"
 #include "LoopbackHttpServer.h"
@@ -13,11 +11,12 @@
 #include "StreamNetRequest.h"
 #include "StreamObject.h"
 #include "StreamTestSupport.h"
+#include "WaitUntil.h"
 
 namespace {
 class StreamNetPeers : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(10000)); }
+  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(pxtest::kHangCapMs)); }
   LoopbackHttpServer server;
 };
 
@@ -38,10 +37,7 @@ TEST_F(StreamNetPeers, SlowPeerDeliversEverythingAndCancelStopsCallbacks) {
 
   // Cancelled with everything downloaded but nothing shown yet: the player hears nothing.
   ASSERT_EQ(1, p.Open(server.URL("/hello"), 3));
-  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (p.mPlayer.mTables.url.FLVGetBytesLoaded(&p.mPlayer.mMovie, 3) < 11 && std::chrono::steady_clock::now() < end) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  ASSERT_TRUE(pxtest::WaitUntil([&] { return p.mPlayer.mTables.url.FLVGetBytesLoaded(&p.mPlayer.mMovie, 3) >= 11; }));
   p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 3);
   ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(3) == nullptr; }));
   EXPECT_EQ("", p.Kinds(3));
@@ -52,7 +48,7 @@ TEST_F(StreamNetPeers, StalledPeerFailsAfterTheStallTime) {
   StreamNetRequest::sStallSeconds = 1;
   StreamPlayer p;
   ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
-  ASSERT_TRUE(p.PumpUntilClosed(1, 30000));  // libcurl judges the speed over a few seconds
+  ASSERT_TRUE(p.PumpUntilClosed(1));  // libcurl judges the speed over a few seconds
   EXPECT_EQ(0, p.Closed(1)->a);
   EXPECT_EQ(500, p.Closed(1)->b);
 }
@@ -60,6 +56,9 @@ TEST_F(StreamNetPeers, StalledPeerFailsAfterTheStallTime) {
 // Cancel and release while a transfer waits on a silent peer: the thread ends by itself and
 // touches nothing that went away.
 TEST_F(StreamNetPeers, ReleaseDuringATransfer) {
+  // Only the cancel can end the transfers then, however long the wait for them takes.
+  const long stall = StreamNetRequest::sStallSeconds;
+  StreamNetRequest::sStallSeconds = 3600;
   {
     StreamPlayer p;
     ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
@@ -67,7 +66,8 @@ TEST_F(StreamNetPeers, ReleaseDuringATransfer) {
     ASSERT_TRUE(p.PumpUntil([&] { return p.Kinds(1).find('d') != std::string::npos; }));
     p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 1);
   }
-  EXPECT_TRUE(StreamNetRequest::WaitForThreads(5000));
+  EXPECT_TRUE(StreamNetRequest::WaitForThreads(pxtest::kHangCapMs));
+  StreamNetRequest::sStallSeconds = stall;
 }
 
 TEST_F(StreamNetPeers, KeptDownloadReopensAtTheSoughtOffset) {
@@ -152,7 +152,7 @@ TEST_F(StreamNetPeers, FtpFileIsByteIdenticalAndAMissingOneFails) {
                     "print(s.address[1], flush=True)\n"
                     "s.serve_forever()\n",
                     dir});
-  const std::string port = ftp.FirstLine(10000);
+  const std::string port = ftp.FirstLine(pxtest::kHangCapMs);
   ASSERT_FALSE(port.empty()) << "no ftp server (python3-pyftpdlib)";
   StreamPlayer p(65536);
   ASSERT_EQ(1, p.Open("ftp://127.0.0.1:" + port + "/movie.bin", 1));
@@ -185,7 +185,7 @@ TEST_F(StreamNetPeers, HttpsWithAnUntrustedCertificateFails) {
                     "print(s.server_address[1], flush=True)\n"
                     "s.serve_forever()\n",
                     dir + "/cert.pem", dir + "/key.pem"});
-  const std::string port = tls.FirstLine(10000);
+  const std::string port = tls.FirstLine(pxtest::kHangCapMs);
   ASSERT_FALSE(port.empty());
   StreamPlayer p;
   ASSERT_EQ(1, p.Open("https://127.0.0.1:" + port + "/", 1));

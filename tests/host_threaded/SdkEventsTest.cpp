@@ -17,6 +17,7 @@
 #include "Plovix/Tessel/Host/PowerControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
+#include "WaitUntil.h"
 
 using namespace Plovix::Tessel;
 
@@ -109,17 +110,24 @@ TEST(SdkEvents, ConsumedEventStopsAndTargetedPostReachesOnlyItsListener) {
 }
 
 namespace {
+// Its Notify goes on only once the test unregisters it, and then takes its time: an unregister
+// that did not wait for it would return while it is still inside.
 class Slow : public IEventListener {
  public:
   Slow() : IEventListener(kTypes, 1) {}
   tEventStatus Notify(const IEventMessage&) override {
+    inside = true;
     entered = true;
+    while (!unregistering) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     ++calls;
+    inside = false;
     return kEventStatusOK;
   }
   static const unsigned long kTypes[1];
   std::atomic<bool> entered{false};
+  std::atomic<bool> inside{false};
+  std::atomic<bool> unregistering{false};
   std::atomic<int> calls{0};
 };
 const unsigned long Slow::kTypes[1] = {kAllButtonEvents};
@@ -131,10 +139,12 @@ TEST(SdkEvents, NoNotifyAfterUnregisterReturns) {
   events.RegisterEventListener(&slow);
   events.PostEvent(CButtonMessage(tButtonData2{1, 1, 0}), 0, nullptr);
   events.PostEvent(CButtonMessage(tButtonData2{0, 1, 0}), 0, nullptr);
-  while (!slow.entered) std::this_thread::yield();
+  ASSERT_TRUE(pxtest::WaitUntil([&] { return slow.entered.load(); }));
+  slow.unregistering = true;
   ASSERT_EQ(kNoErr, events.UnregisterEventListener(&slow));
+  EXPECT_FALSE(slow.inside);  // the Notify in progress finished before Unregister returned
   const int seen = slow.calls;
-  EXPECT_EQ(1, seen);  // the Notify in progress finished before Unregister returned
+  EXPECT_GE(seen, 1);  // the second, too, when it came before the unregister
   Host::WaitEventsIdle();
   EXPECT_EQ(seen, slow.calls.load());
   EXPECT_EQ(kInvalidParamErr, events.UnregisterEventListener(&slow));
@@ -233,24 +243,21 @@ TEST(SdkVirtualTime, TurnInjectionsArriveWithTheirWatchdogFeed) {
 TEST(SdkVirtualTime, SleepOffTheDriverWaitsForVirtualTime) {
   CKernelMPI kernel;
   Host::FreezeClock(0);
-  std::atomic<bool> started{false};
   std::atomic<bool> woke{false};
   std::thread other([&] {
-    started = true;
     kernel.TaskSleep(500);
     woke = true;
   });
-  // The sleeper takes its deadline right after it says it started; on a loaded machine that
-  // thread may not run for a while, so wait for it rather than for a fixed time.
-  while (!started) std::this_thread::yield();
+  // The clock moves only once the sleeper has taken its deadline: on a loaded machine that
+  // thread may not run for a while. (The short waits give a wrong early wake its chance.)
+  EXPECT_TRUE(pxtest::WaitUntil([] { return Host::VirtualSleepers() == 1; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(woke);
   kernel.TaskSleep(499);
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_FALSE(woke);
   kernel.TaskSleep(1);
-  for (int i = 0; i < 500 && !woke; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(woke);
+  EXPECT_TRUE(pxtest::WaitUntil([&] { return woke.load(); }));
   if (!woke) kernel.TaskSleep(1000);  // let the sleeper go so the test ends, whatever went wrong
   other.join();
   Host::UnfreezeClock();

@@ -19,6 +19,7 @@
 #include "BaseUtils.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "WaitUntil.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
@@ -105,7 +106,7 @@ class FakeDaemon {
   void Serve(int conn) {
     std::string request;
     char buf[16];
-    while (request.size() < 8 && WaitReadable(conn, 5000)) {
+    while (request.size() < 8 && WaitReadable(conn, pxtest::kHangCapMs)) {
       const ssize_t n = recv(conn, buf, 8 - request.size(), 0);
       if (n <= 0) break;
       request.append(buf, static_cast<size_t>(n));
@@ -116,8 +117,7 @@ class FakeDaemon {
     }
     if (!mBehaviour.reply.empty()) send(conn, mBehaviour.reply.data(), mBehaviour.reply.size(), MSG_NOSIGNAL);
     if (mBehaviour.holdOpen) {
-      while (WaitReadable(conn, 10000) && recv(conn, buf, sizeof(buf), 0) > 0) {
-      }
+      while (WaitReadable(conn, pxtest::kHangCapMs) && recv(conn, buf, sizeof(buf), 0) > 0) {}
     }
   }
 
@@ -141,7 +141,7 @@ extern "C" __attribute__((visibility("default"))) ssize_t send(int fd, const voi
   static SendFn realSend = reinterpret_cast<SendFn>(dlsym(RTLD_NEXT, "send"));
   if (gSendAfterHangUp) {
     pollfd p{fd, POLLRDHUP, 0};
-    poll(&p, 1, 5000);
+    poll(&p, 1, pxtest::kHangCapMs);
   }
   return realSend(fd, data, size, flags);
 }

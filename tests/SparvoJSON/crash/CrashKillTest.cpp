@@ -1,96 +1,68 @@
 // Writers killed with SIGKILL at random moments: a JSON document and settings.cfg always load
-// as one whole version, and the usage log keeps every whole record and takes new ones.
+// as one whole version, and not older than the last save that returned; a created document is
+// whole or missing; the usage log keeps every whole record and takes new ones.
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <functional>
-#include <random>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <filesystem>
 
 #include "FileIO.h"
 #include "LogDataSession.h"
 #include "LogFile.h"
 #include "crash/CrashTestSupport.h"
+#include "crash/KillRounds.h"
 #include "json_file.h"
 
+using crashtest::KilledWriter;
 using crashtest::VersionText;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// Each test stops after this many kills or this long, whichever comes first.
-const int kMaxKills = 150;
-const auto kBudget = std::chrono::seconds(5);
-
-// Runs `write(v)` for v = first, first + 1, ... in a child process and kills the child with
-// SIGKILL after `delay` microseconds.
-void KillWriter(unsigned delay, uint32_t first, const std::function<void(uint32_t)>& write) {
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    for (uint32_t v = first;; ++v) write(v);
-  }
-  usleep(delay);
-  kill(child, SIGKILL);
-  int status = 0;
-  ASSERT_EQ(child, waitpid(child, &status, 0));
-  ASSERT_TRUE(WIFSIGNALED(status)) << "the writer ended on its own";
-}
-
-// Kill rounds with random delays up to `maxDelay` microseconds; `round(delay)` kills one writer
-// and checks what it left.
-void KillRounds(unsigned maxDelay, const std::function<void(unsigned)>& round) {
-  std::mt19937 random(53);
-  std::uniform_int_distribution<unsigned> delay(0, maxDelay);
-  const Clock::time_point end = Clock::now() + kBudget;
-  for (int kill = 0; kill < kMaxKills && Clock::now() < end && !::testing::Test::HasFatalFailure(); ++kill) {
-    round(delay(random));
-  }
-}
-
 // JSON documents from 100 B to 1 MB.
 const std::vector<size_t> kDocSizes = {100, 3000, 40000, 300000, 1000000};
 const char kDoc[] = "/PX/Bulk/Data/crash.json";
 const char kCreated[] = "/PX/Bulk/Data/created.json";
 
-void SaveDocVersion(uint32_t v) {
-  OZM::CJSonFile created(kCreated, 1);
-  created.Load();
+bool SaveDocVersion(uint32_t v) {
   OZM::CJSonFile doc(kDoc, 0);
   doc.mRoot["version"] = OZM::Value(v);
   doc.mRoot["pad"] = OZM::Value(VersionText(v, kDocSizes));
-  doc.Save();
+  return doc.Save() == 0;
 }
-
 }  // namespace
 
 TEST(CrashKill, JsonDocumentIsAlwaysOneWholeVersion) {
-  SaveDocVersion(0);
+  ASSERT_TRUE(SaveDocVersion(0));
   uint32_t last = 0;
-  int round = 0;
-  KillRounds(30000, [&](unsigned delay) {
-    // Every other writer first creates a missing document, and is killed early, while it does.
-    const bool create = round++ % 2 == 0;
-    if (create) pxtest::RemoveAll(kCreated);
-    KillWriter(create ? delay % 400 : delay, last + 1, SaveDocVersion);
+  crashtest::KillWriters(1, SaveDocVersion, [&](const KilledWriter& killed, uint32_t& next) {
     OZM::CJSonFile doc(kDoc, 0);
     ASSERT_EQ(0u, doc.Load());
     const uint32_t v = doc.mRoot["version"].asUInt();
-    ASSERT_GE(v, last);
     ASSERT_TRUE(doc.mRoot["pad"].asString() == VersionText(v, kDocSizes)) << "version " << v << " is cut or mixed";
+    ASSERT_TRUE(killed.MayHold(v, last)) << "version " << v << " after " << last << ", " << killed;
     last = v;
-    // A creation cut short leaves no file or a whole one, and never stops a later load.
+    // The version it was killed in may never come whole: the next writer goes on after it.
+    next = killed.LastBegun() + 1;
+  });
+  // What the dead writers left goes at the next commit.
+  ASSERT_TRUE(SaveDocVersion(last + 1));
+  EXPECT_TRUE(crashtest::Shadows("/PX/Bulk/Data").empty());
+}
+
+TEST(CrashKill, ACreatedDocumentIsWholeOrMissingAndDeadCreatorsLeaveNoPile) {
+  // Each version: the document is missing again and a load creates it.
+  const auto create = [](uint32_t) {
+    pxtest::RemoveAll(kCreated);
+    return OZM::CJSonFile(kCreated, 1).Load() == 0;
+  };
+  crashtest::KillWriters(0, create, [](const KilledWriter&, uint32_t&) {
     const std::string created = pxtest::ReadFile(kCreated);
     ASSERT_TRUE(!pxtest::Exists(kCreated) || created == "{}\r\n") << created.size() << " bytes";
-    ASSERT_EQ(0u, OZM::CJSonFile(kCreated, 1).Load());
+    // A creation removes what dead creators left before it starts its own: nothing stays
+    // but the shadow of the last one.
+    const std::vector<std::string> shadows = crashtest::ShadowsOf(kCreated);
+    ASSERT_LE(shadows.size(), 1u) << shadows.size() << " shadows of the created document";
   });
-  EXPECT_GT(last, 0u) << "no version was ever saved";
-  // What the dead writers left goes at the next commit.
-  SaveDocVersion(last + 1);
-  EXPECT_TRUE(crashtest::Shadows("/PX/Bulk/Data").empty());
+  ASSERT_EQ(0u, OZM::CJSonFile(kCreated, 1).Load());
+  EXPECT_EQ("{}\r\n", pxtest::ReadFile(kCreated));
 }
 
 namespace {
@@ -98,31 +70,30 @@ const char kSettings[] = "/PX/Bulk/settings.cfg";
 const char* const kSettingKeys[] = {"CrashA", "CrashB", "CrashC", "CrashD"};
 const std::vector<size_t> kSettingPads = {0, 40, 150};
 
-void WriteSettingsVersion(uint32_t v) {
+bool WriteSettingsVersion(uint32_t v) {
   CFileIO settings;
   settings.Open(kSettings);
   for (const char* key : kSettingKeys) settings.SetUInt(key, v);
   settings.SetStr("CrashPad", VersionText(v, kSettingPads).c_str());
-  settings.Write();
+  return settings.Write();
 }
 }  // namespace
 
 TEST(CrashKill, SettingsFileIsAlwaysOneWholeVersion) {
-  WriteSettingsVersion(0);
+  ASSERT_TRUE(WriteSettingsVersion(0));
   uint32_t last = 0;
-  KillRounds(4000, [&](unsigned delay) {
-    KillWriter(delay, last + 1, WriteSettingsVersion);
+  crashtest::KillWriters(1, WriteSettingsVersion, [&](const KilledWriter& killed, uint32_t& next) {
     CFileIO settings;
     ASSERT_TRUE(settings.Open(kSettings));
     const uint32_t v = settings.GetUInt("CrashA");
-    ASSERT_GE(v, last);
     for (const char* key : kSettingKeys) ASSERT_EQ(v, settings.GetUInt(key)) << key;
     ASSERT_STREQ(VersionText(v, kSettingPads).c_str(), settings.GetStr("CrashPad"));
     ASSERT_TRUE(settings.HasKey("Cheats"));  // the device's own keys stay
+    ASSERT_TRUE(killed.MayHold(v, last)) << "version " << v << " after " << last << ", " << killed;
     last = v;
+    next = killed.LastBegun() + 1;
   });
-  EXPECT_GT(last, 0u) << "no version was ever written";
-  WriteSettingsVersion(last + 1);
+  ASSERT_TRUE(WriteSettingsVersion(last + 1));
   EXPECT_TRUE(crashtest::Shadows("/PX/Bulk").empty());
 }
 
@@ -133,11 +104,20 @@ const std::vector<size_t> kRecordTexts = {10, 400, 9000, 30000, 70000};
 const unsigned kDebugInfoType = 25;
 const unsigned kLogInType = 3;
 
-void AppendRecordVersion(uint32_t v) {
+bool AppendRecordVersion(uint32_t v) {
   CLogFile* log = CLogFile::Instance();
   if (!log->IsProfileSet()) log->SetCurrentProfile(kPlayerID_0);
   LogData::Sparvo::CDebugInfo record(static_cast<unsigned short>(v), VersionText(v, kRecordTexts).c_str());
   log->Append(record);
+  return true;  // an append reports nothing
+}
+
+// Three logs together are capped near 1 MB: a writer stops well before, and the test starts
+// this log afresh now and then.
+const size_t kLogRoom = 600000;
+bool LogHasRoom() {
+  std::error_code error;
+  return std::filesystem::file_size(pxtest::Host(kLog), error) < kLogRoom;
 }
 
 // The payload of the record of version v: its code, its text and a zero byte.
@@ -154,16 +134,8 @@ TEST(CrashKill, UsageLogKeepsEveryWholeRecordAndTakesNewOnes) {
   ASSERT_EQ(104u, header.size());
   std::string kept = header;  // the log as the last check left it
   size_t checked = 0;         // its records
-  uint32_t last = 0;
   int cut = 0;
-  KillRounds(3000, [&](unsigned delay) {
-    // Three logs together are capped near 1 MB: this one is started afresh now and then.
-    if (kept.size() > 300000) {
-      pxtest::WriteFile(kLog, header);
-      kept = header;
-      checked = 0;
-    }
-    KillWriter(delay, last + 1, AppendRecordVersion);
+  const auto check = [&](const KilledWriter& killed, uint32_t& next) {
     if (pxtest::ReadFile(kLog).size() > kept.size()) {
       std::vector<crashtest::LogRecord> records;
       if (!crashtest::SplitLog(pxtest::ReadFile(kLog), &records)) ++cut;
@@ -180,15 +152,27 @@ TEST(CrashKill, UsageLogKeepsEveryWholeRecordAndTakesNewOnes) {
     ASSERT_TRUE(crashtest::SplitLog(log, &records)) << "a record does not read";
     ASSERT_GT(records.size(), checked);
     EXPECT_EQ(kLogInType, records.back().type) << "the new record is not the last one";
-    // The killed writer's whole records: the versions after the last one, in order.
-    for (size_t i = checked; i + 1 < records.size(); ++i) {
-      ASSERT_EQ(kDebugInfoType, records[i].type) << "record " << i;
-      ASSERT_TRUE(records[i].payload == RecordPayload(last + 1)) << "record " << i << " is not version " << last + 1;
-      ++last;
+    // The killed writer's whole records: its versions in order, each append that returned
+    // among them.
+    const size_t whole = records.size() - 1 - checked;
+    ASSERT_GE(whole, killed.finished) << "a record whose append returned is lost";
+    ASSERT_LE(whole, killed.begun);
+    for (size_t i = 0; i < whole; ++i) {
+      const crashtest::LogRecord& record = records[checked + i];
+      const uint32_t v = killed.first + static_cast<uint32_t>(i);
+      ASSERT_EQ(kDebugInfoType, record.type) << "record " << checked + i;
+      ASSERT_TRUE(record.payload == RecordPayload(v)) << "record " << checked + i << " is not version " << v;
     }
-    checked = records.size();
-    kept = log;
-  });
-  EXPECT_GT(last, 0u) << "no record was ever appended";
+    next = killed.first + static_cast<uint32_t>(whole);
+    if (log.size() > kLogRoom / 2) {
+      pxtest::WriteFile(kLog, header);
+      kept = header;
+      checked = 0;
+    } else {
+      kept = log;
+      checked = records.size();
+    }
+  };
+  crashtest::KillWriters(1, AppendRecordVersion, check, LogHasRoom);
   RecordProperty("KillsThatCutARecord", cut);
 }

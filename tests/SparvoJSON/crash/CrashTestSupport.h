@@ -26,6 +26,17 @@ inline std::vector<std::string> Shadows(const std::string& logicalFolder) {
   return names;
 }
 
+// Names of the shadow files of atomic writes of one file.
+inline std::vector<std::string> ShadowsOf(const std::string& logicalFile) {
+  const size_t slash = logicalFile.rfind('/');
+  const std::string prefix = logicalFile.substr(slash + 1) + ".sdk-atomic.";
+  std::vector<std::string> names;
+  for (const std::string& name : Shadows(logicalFile.substr(0, slash))) {
+    if (name.compare(0, prefix.size(), prefix) == 0) names.push_back(name);
+  }
+  return names;
+}
+
 struct LogRecord {
   unsigned type;
   std::string payload;

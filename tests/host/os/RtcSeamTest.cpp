@@ -1,6 +1,7 @@
 // The calendar clock seam: setting the clock moves the process's own clock, never this machine's.
 #include <gtest/gtest.h>
 
+#include <sys/time.h>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -12,25 +13,45 @@ namespace {
 struct CalendarReset {
   ~CalendarReset() { pxos::rtc::ResetCalendarClock(); }
 };
+
+double MonotonicSeconds() {
+  timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
+
+time_t MachineSeconds() {
+  timeval tv{};
+  gettimeofday(&tv, nullptr);
+  return tv.tv_sec;
+}
 }  // namespace
 
 TEST(RtcSeam, SetTimeMovesTheSeamClockAndLeavesTheMachineClock) {
   CalendarReset reset;
   const time_t machineBefore = time(nullptr);
   const time_t target = 1230768000;  // 2009-01-01 00:00 UTC
+  const double setAt = MonotonicSeconds();
   ASSERT_EQ(0, pxos::SetTimeOfDay(timeval{target, 250000}));
   EXPECT_EQ(1, pxos::rtc::SetTimeCount());
   EXPECT_EQ(target, pxos::rtc::LastSetTime());
 
   timeval tv{};
   ASSERT_EQ(0, pxos::GetTimeOfDay(&tv));
+  const time_t calendar = pxos::CalendarTime();
+  // The seam's clock runs on from the set time as this machine's does, however long that took.
+  const time_t ranOn = static_cast<time_t>(MonotonicSeconds() - setAt + 0.25) + 1;
   EXPECT_GE(tv.tv_sec, target);
-  EXPECT_LE(tv.tv_sec, target + 5);  // the seam's clock runs on from the set time
-  EXPECT_NEAR(static_cast<double>(target), static_cast<double>(pxos::CalendarTime()), 5.0);
+  EXPECT_LE(tv.tv_sec, target + ranOn);
+  EXPECT_GE(calendar, tv.tv_sec);
+  EXPECT_LE(calendar, target + ranOn);
   EXPECT_GE(time(nullptr), machineBefore);  // this machine's clock did not move back
 
   pxos::rtc::ResetCalendarClock();
-  EXPECT_NEAR(static_cast<double>(time(nullptr)), static_cast<double>(pxos::CalendarTime()), 5.0);
+  const time_t before = MachineSeconds();
+  const time_t afterReset = pxos::CalendarTime();
+  EXPECT_GE(afterReset, before);
+  EXPECT_LE(afterReset, MachineSeconds());
 }
 
 TEST(RtcSeam, SetTimeWhilePinnedMovesThePin) {

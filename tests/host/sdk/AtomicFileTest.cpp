@@ -161,13 +161,8 @@ TEST(AtomicFile, TheSamePidAfterARestartSavesAtOnce) {
   EXPECT_TRUE(NoShadowLeft());
 }
 
-TEST(AtomicFile, ACommitRemovesDeadWritersShadowsAndKeepsLiveOnes) {
+TEST(AtomicFile, DeadWritersShadowsGoWhenAWriteStartsAndWhenItCommitsLiveOnesStay) {
   pxtest::WriteFile(kTarget, "old content");
-  for (int i = 0; i < 3; ++i) {
-    const pid_t dead = fork();
-    if (dead == 0) DieWriting();
-    ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
-  }
   // A live writer in another process, holding its write open until told to commit.
   int ready[2], go[2];
   ASSERT_EQ(0, pipe(ready));
@@ -183,9 +178,24 @@ TEST(AtomicFile, ACommitRemovesDeadWritersShadowsAndKeepsLiveOnes) {
   }
   char c = 0;
   ASSERT_EQ(1, read(ready[0], &c, 1));
-  EXPECT_EQ(4, ShadowCount());
+  auto killWriters = [] {
+    for (int i = 0; i < 3; ++i) {
+      const pid_t dead = fork();
+      if (dead == 0) DieWriting();
+      ASSERT_EQ(dead, waitpid(dead, nullptr, 0));
+    }
+  };
+  killWriters();
+  // Each of them removed its dead predecessor as it started.
+  EXPECT_EQ(2, ShadowCount());
 
-  EXPECT_EQ(0, WriteAtomic(kTarget, "new"));
+  FILE* f = fopenAtomic(kTarget, "w");
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(2, ShadowCount());  // the live writer's and ours
+  killWriters();
+  EXPECT_EQ(3, ShadowCount());
+  fputs("new", f);
+  EXPECT_EQ(0, fcloseAtomic(f));
   EXPECT_EQ("new", pxtest::ReadFile(kTarget));
   EXPECT_EQ(1, ShadowCount());  // the live writer's
 

@@ -1,6 +1,7 @@
 // Atomic file replacement: write a shadow file beside the target, flush, fsync, rename, sync
 // the folder. Every writer holds a lock on its shadow while it lives, so a shadow that nobody
-// holds is a dead writer's leftover: it never blocks a later write and is removed at commit.
+// holds is a dead writer's leftover: it never blocks a later write and is removed when a write
+// of the same target starts and when one commits.
 #include "Plovix/Tessel/AtomicFile.h"
 
 #include <cstring>
@@ -186,6 +187,10 @@ FILE* fopenAtomic(const char* path, const char* mode) {
   // processes) must never write into each other's new content.
   AtomicState& s = State();
   std::lock_guard<std::mutex> g(s.lock);
+  // Not only at commit: writers that keep dying before they commit (of a document that is only
+  // ever created, say) would pile up. Before our own shadow exists, so that a writer killed from
+  // here on leaves no shadow but its own.
+  RemoveStaleShadows(target);
   Pending p;
   p.target = target;
   p.shadow.reset(new Shadow);

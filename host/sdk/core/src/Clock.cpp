@@ -21,6 +21,7 @@ std::atomic<uint64_t> gVirtualUSecs{0};
 std::mutex gChangeLock;  // guards changes and the driver id; reads of the clock take no lock
 std::condition_variable gChanged;  // waiters off the driver thread
 std::thread::id gDriver;
+int gSleepers = 0;              // threads off the driver waiting for virtual time (under gChangeLock)
 std::recursive_mutex gRunLock;  // one advance at a time
 thread_local bool tSelfClocked = false;
 
@@ -172,7 +173,14 @@ void SleepMSecs(unsigned long msecs) {
   // Off the driver: wait for virtual time to pass the deadline (or for the clock to thaw).
   std::unique_lock<std::mutex> g(gChangeLock);
   const uint64_t deadline = gVirtualUSecs + usecs;
+  ++gSleepers;
   gChanged.wait(g, [&] { return !gFrozen || gVirtualUSecs >= deadline; });
+  --gSleepers;
+}
+
+int VirtualSleepers() {
+  std::lock_guard<std::mutex> g(gChangeLock);
+  return gSleepers;
 }
 
 void FreezeClock(uint64_t usecs) {

@@ -34,6 +34,9 @@ TESSEL_API void FreezeClock(uint64_t usecs);
 TESSEL_API void AdvanceClock(uint64_t usecs);
 TESSEL_API void UnfreezeClock();
 TESSEL_API void SetDriverThread();
+// Threads other than the driver asleep on the frozen clock, each with its deadline taken: what
+// a test waits for before it moves the clock past a sleeper.
+TESSEL_API int VirtualSleepers();
 
 }  // namespace Host
 }  // namespace Tessel
