@@ -4,7 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# Only what this job runs (the target px_main_job): no test, benchmark or fuzz program.
+PX_TARGETS=px_main_job bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 build/host/px-launcher host/device_image
 # The factory program on a fresh device root, played by the device image's session
 # (host/device_image/usr/share/tollgate/session.txt); its screens go to build/factory-screens.

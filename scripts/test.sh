@@ -1,117 +1,168 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the code for raw OS calls, builds and
 # runs the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests
-# labelled threaded with ThreadSanitizer, and each fuzz
-# target for a bounded time (PX_FUZZ_SECONDS each; by default 30 s, less once 8 minutes
-# split evenly gives less).
-set -euo pipefail
-cd "$(dirname "$0")/.."
+# labelled threaded with ThreadSanitizer, and the fuzz targets for a fixed total (8 minutes
+# of fuzzing split evenly, at most 30 s each; PX_FUZZ_SECONDS sets each target's time), as
+# many at once as there are cores.
+# Every stage is timed and runs whatever failed before it, except a tree's tests after its build
+# failed. The closing line counts each test once: "tests: N passed, N failed, N skipped" (a
+# skipped or disabled test is not a pass). The command fails when a stage failed or no test ran.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 1
 jobs=$(nproc)
-bash scripts/setup.sh
-bash scripts/check-raw-os-calls.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 
-echo "== build"
-bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-# Counts of every suite run, for the closing line.
-passed=0
-failed=0
-count() {
-  local log=$1 total bad
-  total=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2/p' "$log" | tail -1)
-  bad=$(sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\1/p' "$log" | tail -1)
-  passed=$((passed + ${total:-0} - ${bad:-0}))
-  failed=$((failed + ${bad:-0}))
+passed=0 failed=0 skipped=0
+broken=()        # stages that failed
+report=()        # one line per stage: name, wall and CPU seconds, result
+
+# Seconds of CPU used by this shell's finished children (`times` in this shell, not a subshell).
+child_cpu() {
+  times >"$work/times"
+  awk 'NR == 2 {
+    n = split($0, t, " "); s = 0
+    for (i = 1; i <= n; i++) { split(t[i], p, "m"); s += p[1] * 60 + p[2] }
+    printf "%d", s }' "$work/times"
 }
-suite_log=$(mktemp)
-trap 'rm -f "$suite_log"' EXIT
 
-echo "== tests"
-bash scripts/ctest-sandboxed.sh build --output-on-failure -j"$jobs" | tee "$suite_log"
-count "$suite_log"
-
-echo "== build with AddressSanitizer and UBSan"
-bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug -DPX_SANITIZE=ON -DPX_BENCH=OFF
-echo "== tests with AddressSanitizer and UBSan"
-# Mesa renders on the calling thread here (no llvmpipe workers, no shader-cache thread): fewer
-# threads for the leak checker to stop at exit, where its tracer has been seen to crash.
-# The leak checker's own record of dynamic TLS blocks (kept by intercepting __tls_get_addr) can
-# hold a bogus range with this glibc; scanning it crashed the tracer in every run of one test
-# (build under /check, tests in the private namespace). Without that record the blocks are
-# still found: glibc allocates them on the heap and the thread's DTV points to them.
-asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
-failures() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of.*/\1/p' "$1" | tail -1; }
-status=0
-env "${asan_env[@]}" bash scripts/ctest-sandboxed.sh build-asan --output-on-failure -j"$jobs" \
-  | tee "$suite_log" || status=$?
-total=$(sed -n 's/.*tests failed out of \([0-9]*\).*/\1/p' "$suite_log" | tail -1)
-bad=$(failures "$suite_log")
-# On a loaded machine the leak checker's own tracer now and then crashes at exit (signal 11
-# while it stops the threads), failing a test whose every check passed. Only when each failure
-# is that crash are the failed tests run again, on their own, at most twice; any other failure
-# stands.
-tracer_only() {
-  [ "$status" -ne 0 ] && [ "${bad:-0}" -gt 0 ] &&
-    [ "$(grep -c "LeakSanitizer has encountered a fatal error" "$suite_log" || true)" -eq "$bad" ]
+# stage NAME COMMAND...: runs one stage, times it and records whether it failed.
+stage() {
+  local name=$1 start=$SECONDS cpu rc=0
+  shift
+  echo "== $name"
+  cpu=$(child_cpu)
+  "$@" || rc=$?
+  cpu=$(($(child_cpu) - cpu))
+  [ "$rc" -eq 0 ] || broken+=("$name")
+  report+=("$(printf '%-42s %6d s %7d s  %s' "$name" $((SECONDS - start)) "$cpu" \
+    "$([ "$rc" -eq 0 ] && echo ok || echo "FAILED ($rc)")")")
+  return "$rc"
 }
-tries=0
-while tracer_only && [ "$tries" -lt 2 ]; do
-  tries=$((tries + 1))
-  echo "== the leak checker crashed after $bad passing test(s); running them again"
-  status=0
-  env "${asan_env[@]}" bash scripts/ctest-sandboxed.sh build-asan --output-on-failure \
-    --rerun-failed | tee "$suite_log" || status=$?
-  bad=$(failures "$suite_log")
-done
-# A test on which the leak checker crashes every time gets no leak check at all; it still has
-# to pass under AddressSanitizer and UBSan, and it is named here.
-if tracer_only; then
-  echo "== the leak checker cannot run on these tests; running them without it:"
-  sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (Failed)$/   \1/p' "$suite_log"
-  status=0
-  env "${asan_env[@]/detect_leaks=1/detect_leaks=0}" bash scripts/ctest-sandboxed.sh build-asan \
-    --output-on-failure --rerun-failed | tee "$suite_log" || status=$?
-fi
-if [ "$status" -ne 0 ]; then
-  echo "tests with AddressSanitizer and UBSan failed"
-  exit "$status"
-fi
-passed=$((passed + ${total:-0}))
 
-echo "== build with ThreadSanitizer (the programs with threaded tests)"
-PX_TARGETS=px_threaded_tests bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON \
-  -DPX_BENCH=OFF
-echo "== threaded tests with ThreadSanitizer"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  bash scripts/ctest-sandboxed.sh build-tsan --output-on-failure -j"$jobs" -L threaded | tee "$suite_log"
-count "$suite_log"
+# Adds one ctest run's results to the counts. ctest counts a skipped test (GTEST_SKIP, a skip
+# code) among those that passed and leaves disabled ones out; both count as skipped here.
+count_ctest() {
+  local log=$1 summary total bad skip disabled
+  summary=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$log" | tail -1)
+  if [ -z "$summary" ]; then
+    echo "no test ran"
+    return 1
+  fi
+  read -r bad total <<<"$summary"
+  # The lists after the summary name each test that did not run, with the reason.
+  skip=$(sed -n '/ tests passed, [0-9]* tests failed out of /,$p' "$log" | grep -cE '^\s+[0-9]+ - .* \(Skipped\)$')
+  disabled=$(sed -n '/ tests passed, [0-9]* tests failed out of /,$p' "$log" | grep -cE '^\s+[0-9]+ - .* \(Disabled\)$')
+  passed=$((passed + total - bad - skip))
+  failed=$((failed + bad))
+  skipped=$((skipped + skip + disabled))
+  [ "$total" -gt 0 ]
+}
 
-echo "== fuzz targets"
-CC=clang CXX=clang++ bash scripts/build.sh build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON \
-  -DPX_TESTS=OFF -DPX_BENCH=OFF
-fuzzers=$(find build-fuzz/fuzz -maxdepth 1 -type f -name '*_fuzz' -perm -u+x 2>/dev/null | sort)
-# The targets share a fixed total (8 minutes), split evenly, at most 30 s each.
-count_fuzzers=$(echo "$fuzzers" | grep -c . || true)
-share=$((480 / (count_fuzzers > 0 ? count_fuzzers : 1)))
-seconds=${PX_FUZZ_SECONDS:-$((share < 30 ? share : 30))}
-for f in $fuzzers; do
+# run_suite BUILD_DIR [VAR=value...] [ctest options...]: the suite in BUILD_DIR, sandboxed,
+# with those variables set, counted.
+run_suite() {
+  local dir=$1 rc=0 vars=()
+  shift
+  while [ $# -gt 0 ] && [[ $1 == *=* ]]; do
+    vars+=("$1")
+    shift
+  done
+  env "${vars[@]}" bash scripts/ctest-sandboxed.sh "$dir" --output-on-failure -j"$jobs" "$@" |
+    tee "$work/suite.log" || rc=$?
+  count_ctest "$work/suite.log" || rc=1
+  return "$rc"
+}
+
+# run_fuzzer TARGET SECONDS: one fuzz target on a copy of its seed corpus; the verdict and
+# the log go to files named after it, printed once every target has run.
+run_fuzzer() {
+  local f=$1 seconds=$2 name corpus dir
   name=$(basename "$f")
   corpus=fuzz/corpus/${name%_fuzz}
-  work=$(mktemp -d)
-  [ -d "$corpus" ] && cp -r "$corpus/." "$work/"
-  echo "-- $name for ${seconds}s"
+  dir=$work/fuzz/$name
+  mkdir -p "$dir/corpus"
+  [ -d "$corpus" ] && cp -r "$corpus/." "$dir/corpus/"
   if "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$work/" "$work" >"$work.log" 2>&1; then
-    tail -5 "$work.log"
-    passed=$((passed + 1))
+      -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1; then
+    echo ok >"$dir/verdict"
   else
-    cat "$work.log"
-    echo "fuzz target $name failed; its input:"
-    ls "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-* 2>/dev/null | head -3 | xargs -r od -A x -t x1z | head -40
-    failed=$((failed + 1))
+    echo failed >"$dir/verdict"
   fi
-  rm -rf "$work" "$work.log"
-done
-echo "== all checks done"
-echo "tests and fuzz targets: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+}
+
+fuzz_targets() {
+  local fuzzers count share seconds f name dir
+  fuzzers=$(find build-fuzz/fuzz -maxdepth 1 -type f -name '*_fuzz' -perm -u+x 2>/dev/null | sort)
+  count=$(grep -c . <<<"$fuzzers" || true)
+  if [ "$count" -eq 0 ]; then
+    echo "no fuzz target was built"
+    return 1
+  fi
+  share=$((480 / count))
+  seconds=${PX_FUZZ_SECONDS:-$((share < 30 ? share : 30))}
+  echo "$count targets, ${seconds}s each, $jobs at a time"
+  for f in $fuzzers; do
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
+    run_fuzzer "$f" "$seconds" &
+  done
+  wait
+  local rc=0
+  for f in $fuzzers; do
+    name=$(basename "$f")
+    dir=$work/fuzz/$name
+    echo "-- $name"
+    if [ "$(cat "$dir/verdict" 2>/dev/null)" = ok ]; then
+      tail -5 "$dir/log"
+      passed=$((passed + 1))
+    else
+      cat "$dir/log"
+      echo "fuzz target $name failed; its input:"
+      ls "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-* 2>/dev/null | head -3 |
+        xargs -r od -A x -t x1z | head -40
+      failed=$((failed + 1))
+      rc=1
+    fi
+  done
+  return "$rc"
+}
+
+# The leak checker stops every thread at exit and scans their stacks and thread-local blocks.
+# Its own record of dynamic thread-local blocks (kept by intercepting __tls_get_addr) is wrong
+# with this glibc: it holds a bogus range (e.g. "DTLS 13 at 0xee4-0x1800001fe6"), and its
+# tracer dies on it ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error")
+# in every ctest run of Text.DejaVuGlyphsMatchFreeTypesOwnRendering. Without the record the
+# blocks are still scanned: glibc allocates them on the heap and each thread's DTV points to
+# them. Mesa renders on the calling thread (no llvmpipe workers, no shader-cache thread), and
+# the GL tests end their context before exit, so few threads are left to stop. To see what the
+# checker stops and scans: LSAN_OPTIONS=verbosity=1:log_threads=1.
+asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
+
+stage "setup" bash scripts/setup.sh || exit 1
+stage "raw OS call check" bash scripts/check-raw-os-calls.sh
+
+stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+  stage "tests" run_suite build
+
+stage "build with AddressSanitizer and UBSan" bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
+  -DPX_SANITIZE=ON -DPX_BENCH=OFF &&
+  stage "tests with AddressSanitizer and UBSan" run_suite build-asan "${asan_env[@]}"
+
+stage "build with ThreadSanitizer (threaded tests)" env PX_TARGETS=px_threaded_tests bash scripts/build.sh \
+  build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_BENCH=OFF &&
+  stage "threaded tests with ThreadSanitizer" run_suite build-tsan \
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 -L threaded
+
+stage "build fuzz targets" env CC=clang CXX=clang++ PX_TARGETS=px_fuzz_targets bash scripts/build.sh build-fuzz \
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON -DPX_TESTS=OFF -DPX_BENCH=OFF &&
+  stage "fuzz targets" fuzz_targets
+
+echo "== stage times (wall, CPU) on $jobs cores"
+printf '%s\n' "${report[@]}"
+if [ ${#broken[@]} -gt 0 ]; then
+  echo "failed stages: ${broken[*]}"
+fi
+[ $((passed + failed)) -gt 0 ] || echo "no test ran"
+echo "tests: $passed passed, $failed failed, $skipped skipped"
+[ ${#broken[@]} -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
