@@ -54,6 +54,8 @@ Bytes Jpeg(bool progressive) {
   return out;
 }
 
+const Bytes& Rgb();
+
 void LayerDecode(benchmark::State& state, const Bytes& (*image)()) {
   const Bytes& bytes = image();
   std::vector<uint32_t> target(static_cast<size_t>(kWidth) * kHeight);
@@ -93,6 +95,30 @@ void TurboJpeg(benchmark::State& state, const Bytes& (*image)()) {
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
 }
 
+// 57 bytes: a PNG header, then an iTXt chunk that declares a gigabyte. The size step
+// refuses it; this measures what the refusal costs.
+const Bytes& Oversized() {
+  static const Bytes b = [] {
+    Bytes png = Rgb();
+    png.resize(33);  // the signature and the header
+    const unsigned char chunk[] = {0x3F, 0xFF, 0xFF, 0xFF, 'i', 'T', 'X', 't'};
+    png.insert(png.end(), chunk, chunk + sizeof chunk);
+    png.resize(png.size() + 16, 0);
+    return png;
+  }();
+  return b;
+}
+
+void LayerRefusal(benchmark::State& state, const Bytes& (*image)()) {
+  const Bytes& bytes = image();
+  FI_ImageData data{bytes.data(), bytes.size()};
+  FI_ImageInfo info{};
+  for (auto _ : state) {
+    if (GetPngInfo(&data, &info)) state.SkipWithError("not refused");
+    benchmark::ClobberMemory();
+  }
+}
+
 const Bytes& Rgb() { static const Bytes b = Png(false); return b; }
 const Bytes& Rgba() { static const Bytes b = Png(true); return b; }
 const Bytes& Baseline() { static const Bytes b = Jpeg(false); return b; }
@@ -107,4 +133,5 @@ BENCHMARK_CAPTURE(LayerDecode, jpeg_baseline, Baseline);
 BENCHMARK_CAPTURE(TurboJpeg, jpeg_baseline, Baseline);
 BENCHMARK_CAPTURE(LayerDecode, jpeg_progressive, Progressive);
 BENCHMARK_CAPTURE(TurboJpeg, jpeg_progressive, Progressive);
+BENCHMARK_CAPTURE(LayerRefusal, png_oversized_itxt, Oversized);
 BENCHMARK_MAIN();

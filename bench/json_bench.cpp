@@ -1,12 +1,18 @@
-// Parse and compact-write throughput of OZM::Reader / OZM::FastWriter beside RapidJSON and
-// nlohmann::json, on the same texts: a set shaped like the device's files, and larger
-// generated documents of a megabyte or more.
+// Parse and write throughput of OZM::Reader / OZM::FastWriter / OZM::StyledWriter beside
+// RapidJSON and nlohmann::json, on the same texts: a set shaped like the device's files, larger
+// generated documents of a megabyte or more, documents from 1 KiB to 16 MiB and single objects
+// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
 #include <nlohmann/json.hpp>
+#include <algorithm>
+#include <map>
 #include <random>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
+#include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 #include <string>
 #include <vector>
@@ -15,7 +21,56 @@
 #include "json_value.h"
 #include "json_writer.h"
 
+// Every heap block of the program passes through here: the bytes in use and their peak.
+extern "C" {
+void* __libc_malloc(size_t);
+void* __libc_calloc(size_t, size_t);
+void* __libc_realloc(void*, size_t);
+void __libc_free(void*);
+}
+
 namespace {
+std::atomic<long> gHeapBytes{0};
+std::atomic<long> gHeapPeak{0};
+
+void* Counted(void* block) {
+  if (block != nullptr) {
+    long now = gHeapBytes.fetch_add(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed) +
+               static_cast<long>(malloc_usable_size(block));
+    long peak = gHeapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+  }
+  return block;
+}
+void Uncount(void* block) {
+  if (block != nullptr) gHeapBytes.fetch_sub(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed);
+}
+}  // namespace
+
+extern "C" {
+void* malloc(size_t size) { return Counted(__libc_malloc(size)); }
+void* calloc(size_t count, size_t size) { return Counted(__libc_calloc(count, size)); }
+void* realloc(void* block, size_t size) {
+  Uncount(block);
+  return Counted(__libc_realloc(block, size));
+}
+void free(void* block) {
+  Uncount(block);
+  __libc_free(block);
+}
+}
+
+namespace {
+
+// Runs parse() once outside the timing and reports the heap it held at its peak.
+template <typename Parse>
+void PeakHeap(benchmark::State& state, Parse parse) {
+  long before = gHeapBytes.load();
+  gHeapPeak.store(before);
+  parse();
+  state.counters["peak_heap"] = static_cast<double>(gHeapPeak.load() - before);
+}
 
 std::string Real(std::mt19937& random) {
   return std::to_string(random() % 2000) + "." + std::to_string(random() % 1000);
@@ -107,9 +162,45 @@ std::string Texts() {
   return text + "}";
 }
 
+// Scene-like records until the text reaches `bytes`.
+std::string SceneOf(size_t bytes) {
+  std::mt19937 random(19);
+  std::string text = "[";
+  while (text.size() < bytes) {
+    if (text.size() > 1) text += ",";
+    text += "{\"Name\": \"" + Name(random, "node_") + "\",\"X\": " + std::to_string(random() % 1000) +
+            ",\"Alpha\": " + Real(random) + ",\"Visible\": false,\"Tags\": [\"a\",null]}";
+  }
+  return text + "]";
+}
+
+// One object of `count` members, in no particular name order.
+std::string ObjectOf(int count) {
+  std::mt19937 random(23);
+  std::string text = "{";
+  for (int i = 0; i < count; ++i) {
+    if (i) text += ",";
+    text += "\"" + Name(random, "m") + "_" + std::to_string(i) + "\": " + std::to_string(random() % 1000);
+  }
+  return text + "}";
+}
+
+// 0-3: the sets above; 10 + k: a scene-like document of 1, 16, 256, 4096 and 16384 KiB;
+// 20 + k: one object of 10, 1,000, 10,000, 100,000, 300,000 members.
 const std::vector<std::string>& Corpus(int which) {
-  static std::vector<std::vector<std::string>> corpora = {DeviceFiles(), {Scene()}, {Numbers()}, {Texts()}};
-  return corpora[which];
+  static std::map<int, std::vector<std::string>> corpora;
+  auto found = corpora.find(which);
+  if (found != corpora.end()) return found->second;
+  std::vector<std::string> docs;
+  static const int kMembers[] = {10, 1000, 10000, 100000, 300000};
+  if (which == 0) docs = DeviceFiles();
+  if (which == 1) docs = {Scene()};
+  if (which == 2) docs = {Numbers()};
+  if (which == 3) docs = {Texts()};
+  static const int kShifts[] = {0, 4, 8, 12, 14};
+  if (which >= 10 && which < 15) docs = {SceneOf(size_t(1024) << kShifts[which - 10])};
+  if (which >= 20 && which < 25) docs = {ObjectOf(kMembers[which - 20])};
+  return corpora[which] = docs;
 }
 
 size_t Bytes(const std::vector<std::string>& docs) {
@@ -120,12 +211,18 @@ size_t Bytes(const std::vector<std::string>& docs) {
 
 void Label(benchmark::State& state, int which) {
   static const char* names[] = {"device files", "scene", "numbers", "texts"};
-  state.SetLabel(names[which] + std::string(" ") + std::to_string(Bytes(Corpus(which)) / 1024) + " KiB");
+  std::string name = which < 4 ? names[which] : which < 20 ? "scene-like" : "object";
+  if (which >= 20) name += " of " + std::to_string(std::count(Corpus(which)[0].begin(), Corpus(which)[0].end(), ':'));
+  state.SetLabel(name + " " + std::to_string(Bytes(Corpus(which)) / 1024) + " KiB");
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * Bytes(Corpus(which))));
 }
 
 void Parse_OZM(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
+  PeakHeap(state, [&] {
+    std::vector<OZM::Value> roots(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) OZM::Reader().parse(docs[i].data(), docs[i].data() + docs[i].size(), roots[i]);
+  });
   for (auto _ : state) {
     for (const auto& d : docs) {
       OZM::Reader reader;
@@ -139,6 +236,10 @@ void Parse_OZM(benchmark::State& state) {
 
 void Parse_RapidJSON(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
+  PeakHeap(state, [&] {
+    std::vector<rapidjson::Document> roots(docs.size());
+    for (size_t i = 0; i < docs.size(); ++i) roots[i].Parse(docs[i].data(), docs[i].size());
+  });
   for (auto _ : state) {
     for (const auto& d : docs) {
       rapidjson::Document doc;
@@ -160,13 +261,15 @@ void Parse_Nlohmann(benchmark::State& state) {
   Label(state, static_cast<int>(state.range(0)));
 }
 
-void Write_OZM(benchmark::State& state) {
+// Writes every document with a fresh writer of the kind given.
+template <class Writer>
+void WriteWith_OZM(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
   std::vector<OZM::Value> roots(docs.size());
   for (size_t i = 0; i < docs.size(); ++i) OZM::Reader().parse(docs[i], roots[i]);
   for (auto _ : state) {
     for (const auto& root : roots) {
-      OZM::FastWriter writer;
+      Writer writer;
       Glib::ustring text = writer.write(root);
       benchmark::DoNotOptimize(text.bytes());
     }
@@ -174,14 +277,25 @@ void Write_OZM(benchmark::State& state) {
   Label(state, static_cast<int>(state.range(0)));
 }
 
-void Write_RapidJSON(benchmark::State& state) {
+void Write_OZM(benchmark::State& state) { WriteWith_OZM<OZM::FastWriter>(state); }
+void WriteStyled_OZM(benchmark::State& state) { WriteWith_OZM<OZM::StyledWriter>(state); }
+
+typedef rapidjson::Writer<rapidjson::StringBuffer> RapidWriter;
+typedef rapidjson::PrettyWriter<rapidjson::StringBuffer> RapidPrettyWriter;
+void Indent(RapidWriter&) {}
+// One item a line, no indent: the styled writer's layout.
+void Indent(RapidPrettyWriter& writer) { writer.SetIndent(' ', 0); }
+
+template <class Writer>
+void WriteWith_RapidJSON(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
   std::vector<rapidjson::Document> roots(docs.size());
   for (size_t i = 0; i < docs.size(); ++i) roots[i].Parse(docs[i].data(), docs[i].size());
   for (auto _ : state) {
     for (const auto& root : roots) {
       rapidjson::StringBuffer buffer;
-      rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+      Writer writer(buffer);
+      Indent(writer);
       root.Accept(writer);
       std::string text(buffer.GetString(), buffer.GetSize());
       benchmark::DoNotOptimize(text.size());
@@ -189,6 +303,9 @@ void Write_RapidJSON(benchmark::State& state) {
   }
   Label(state, static_cast<int>(state.range(0)));
 }
+
+void Write_RapidJSON(benchmark::State& state) { WriteWith_RapidJSON<RapidWriter>(state); }
+void WritePretty_RapidJSON(benchmark::State& state) { WriteWith_RapidJSON<RapidPrettyWriter>(state); }
 
 void Write_Nlohmann(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
@@ -205,11 +322,18 @@ void Write_Nlohmann(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(Parse_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Parse_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+// The device set, the large documents, then the growth in size and in members of one object.
+void Cases(benchmark::internal::Benchmark* b) {
+  b->DenseRange(0, 3)->DenseRange(10, 14)->DenseRange(20, 24)->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(Parse_OZM)->Apply(Cases);
+BENCHMARK(Parse_RapidJSON)->Apply(Cases);
 BENCHMARK(Parse_Nlohmann)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Write_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
-BENCHMARK(Write_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Write_OZM)->Apply(Cases);
+BENCHMARK(Write_RapidJSON)->Apply(Cases);
 BENCHMARK(Write_Nlohmann)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteStyled_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(WritePretty_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

@@ -15,6 +15,7 @@
 #include "ScriptHost.h"
 #include "entry/PluginEntry.h"
 #include "pxos/DeviceRoot.h"
+#include "values/FillJson.h"
 
 namespace {
 benchroot::DeviceRoot gRoot;
@@ -102,8 +103,35 @@ void NlohmannSave(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
+// The text alone, without the file and its sync: the walk of the script object straight into
+// text beside nlohmann's dump of the same document.
+void PxSaveText(benchmark::State& state) {
+  const std::string path = FileFor(state.range(0));
+  Plugin p;
+  void* value = p.host.Call("PX.JSON", "load", {p.host.String(path)});
+  void* object = p.host.ObjectOf(value);
+  for (auto _ : state) {
+    std::string text = p.host.IsArray(object) ? JsonTextOfArray(p.host.Interface(), object)
+                                              : JsonTextOfObject(p.host.Interface(), object);
+    benchmark::DoNotOptimize(text.size());
+  }
+  p.host.Release(value);
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void NlohmannDump(benchmark::State& state) {
+  std::ifstream file(pxos::HostPath(FileFor(state.range(0))), std::ios::binary);
+  const nlohmann::json doc = nlohmann::json::parse(file);
+  for (auto _ : state) {
+    std::string text = doc.dump() + "\n";
+    benchmark::DoNotOptimize(text.size());
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
 }  // namespace
 
+BENCHMARK(PxSaveText)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(NlohmannDump)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PxLoad)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannLoad)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PxSave)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);

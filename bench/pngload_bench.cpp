@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,32 @@ void Sparvo(benchmark::State& state) {
   }
 }
 
+// 57 bytes: a header, then an iTXt chunk that declares a gigabyte. The load refuses it;
+// this measures what the refusal costs.
+std::string OversizedPath() { return Folder() + "/oversized.png"; }
+
+void WriteOversized() {
+  std::FILE* out = std::fopen(PathOf(1).c_str(), "rb");
+  unsigned char head[33];  // the signature and the header
+  const bool read = out != nullptr && std::fread(head, 1, sizeof head, out) == sizeof head;
+  if (out != nullptr) std::fclose(out);
+  out = std::fopen(OversizedPath().c_str(), "wb");
+  if (!read || out == nullptr) std::abort();
+  const unsigned char chunk[24] = {0x3F, 0xFF, 0xFF, 0xFF, 'i', 'T', 'X', 't'};
+  std::fwrite(head, 1, sizeof head, out);
+  std::fwrite(chunk, 1, sizeof chunk, out);
+  std::fclose(out);
+}
+
+void SparvoRefusal(benchmark::State& state) {
+  const std::string path = OversizedPath();
+  for (auto _ : state) {
+    CTexturePNG texture(path, false, true, false);
+    if (texture.mInRAM) state.SkipWithError("not refused");
+  }
+}
+BENCHMARK(SparvoRefusal);
+
 void Spng(benchmark::State& state) {
   const std::string path = PathOf(static_cast<int>(state.range(0)));
   std::vector<uint8_t> out;
@@ -140,12 +167,14 @@ int main(int argc, char** argv) {
   if (!mkdtemp(folder)) return 1;
   Folder() = folder;
   for (int i = 0; i < 4; ++i) Write(i);
+  WriteOversized();
   std::printf("files 0..3: %s %s %s %s, %d x %d\n", kFiles[0].name, kFiles[1].name, kFiles[2].name, kFiles[3].name,
               kSide, kSide);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   for (int i = 0; i < 4; ++i) unlink(PathOf(i).c_str());
+  unlink(OversizedPath().c_str());
   rmdir(folder);
   return 0;
 }

@@ -16,7 +16,7 @@
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
-#include "tests/CameraTest.h"
+#include "hwtests/CameraTest.h"
 
 namespace {
 const int kW = 1600, kH = 1200;

@@ -13,6 +13,7 @@
 #include "ScriptHost.h"
 #include "values/BaseValue.h"
 #include "values/FillJson.h"
+#include "json_writer.h"
 
 namespace {
 void Check(bool ok) {
@@ -118,7 +119,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   pxscript::ScriptHost& host = g.host;
   const size_t values = host.LiveValues();
 
-  OZM::Value first = ToJson(host, g.AnyObject());
+  void* root = g.AnyObject();
+  OZM::Value first = ToJson(host, root);
+  // The text PX.JSON.save writes straight from the walk is the text of the value tree.
+  const std::string text =
+      host.IsArray(root) ? JsonTextOfArray(host.Interface(), root) : JsonTextOfObject(host.Interface(), root);
+  Check(text == OZM::FastWriter().write(first).raw());
+  Check(host.LiveTexts() == 0);
   void* once = ToScript(host, first);
   OZM::Value second = ToJson(host, host.ObjectOf(once));
   void* twice = ToScript(host, second);

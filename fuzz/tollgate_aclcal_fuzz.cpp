@@ -9,7 +9,7 @@
 #include "TollgateRoot.h"
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
-#include "tests/AccelTest.h"
+#include "hwtests/AccelTest.h"
 
 namespace {
 std::string gFile;

@@ -10,7 +10,7 @@
 #include "TollgateRoot.h"
 #include "globals/Globals.h"
 #include "pxos/host/CommandControl.h"
-#include "tests/CameraTest.h"
+#include "hwtests/CameraTest.h"
 
 namespace {
 std::string gFile;

@@ -14,9 +14,9 @@
 #include "pxinput/host/InputSimControl.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
-#include "tests/OpticalTouchDecode.h"
-#include "tests/OpticalTouchTest.h"
-#include "tests/USBKeyboard.h"
+#include "hwtests/OpticalTouchDecode.h"
+#include "hwtests/OpticalTouchTest.h"
+#include "hwtests/USBKeyboard.h"
 
 namespace {
 std::deque<std::string> gSegments;  // the next contents of the files the tool writes

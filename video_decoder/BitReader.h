@@ -50,6 +50,25 @@ inline uint32_t FifoWindow(const fifo_t* f) {
   return w << (f->mPos & 7);
 }
 
+// The 64 bits from the read position, most significant first, bytes past the buffer reading as
+// zeros: at least 57 of them are the stream's.
+inline uint64_t FifoWindow64(const fifo_t* f) {
+  const uint32_t byte = f->mPos >> 3;
+  const unsigned char* p = f->mpBuffer + byte;
+  uint64_t w = 0;
+  if (byte + 8 <= f->mSize) {
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    memcpy(&w, p, 8);
+    w = __builtin_bswap64(w);
+#else
+    for (int i = 0; i < 8; ++i) w = w << 8 | p[i];
+#endif
+  } else {
+    for (uint32_t i = 0; i < 8; ++i) w = w << 8 | (byte + i < f->mSize ? p[i] : 0);
+  }
+  return w << (f->mPos & 7);
+}
+
 // n from 1 to 25.
 inline uint32_t FifoGetBits(fifo_t* f, int n) {
   if (FifoBitsLeft(f) < static_cast<uint32_t>(n)) {

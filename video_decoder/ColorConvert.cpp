@@ -146,12 +146,9 @@ int CreateBGRAFromYUV(void* context, VKImage_t* image) {
   const int columns = std::min({c->mWidth, image->mWidth, image->mStride / 4});
   if (rows <= 0 || columns <= 0) return 0;
   auto* base = reinterpret_cast<unsigned char*>(image->mpPixels);
-  for (int py = 0; py < rows; ++py) {
-    const int row = image->mBottomUp ? image->mHeight - 1 - py : py;
-    auto* out = reinterpret_cast<uint32_t*>(base + static_cast<ptrdiff_t>(row) * image->mStride);
-    ConvertCharYUV12ToRGBASpan(c->mpColor, c->mpPlanes[0] + py * c->mLumaStride,
-                               c->mpPlanes[1] + (py >> 1) * c->mChromaStride,
-                               c->mpPlanes[2] + (py >> 1) * c->mChromaStride, 0, columns, out);
-  }
+  const ptrdiff_t stride = image->mStride;
+  unsigned char* first = image->mBottomUp ? base + static_cast<ptrdiff_t>(image->mHeight - 1) * stride : base;
+  ConvertCharYUV12ToBGRA(c->mpColor, c->mpPlanes[0], c->mpPlanes[1], c->mpPlanes[2], c->mLumaStride, c->mChromaStride,
+                         columns, rows, first, image->mBottomUp ? -stride : stride);
   return 0;
 }

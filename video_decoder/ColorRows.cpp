@@ -12,6 +12,7 @@
 #endif
 
 #include "ColorConvert.h"
+#include "ColorStore.h"
 
 namespace {
 
@@ -128,21 +129,8 @@ __attribute__((target("avx2"))) inline void Convert32(const unsigned char* y, co
     rgb[h][1] = _mm256_add_epi16(yp, g2);
     rgb[h][2] = _mm256_add_epi16(yp, b2);
   }
-  const __m256i r = _mm256_packus_epi16(rgb[0][0], rgb[1][0]);
-  const __m256i gg = _mm256_packus_epi16(rgb[0][1], rgb[1][1]);
-  const __m256i b = _mm256_packus_epi16(rgb[0][2], rgb[1][2]);
-  const __m256i a = _mm256_set1_epi8(static_cast<char>(0xFF));
-  const __m256i bg0 = _mm256_unpacklo_epi8(b, gg), bg1 = _mm256_unpackhi_epi8(b, gg);
-  const __m256i ra0 = _mm256_unpacklo_epi8(r, a), ra1 = _mm256_unpackhi_epi8(r, a);
-  const __m256i p0 = _mm256_unpacklo_epi16(bg0, ra0);  // 0-3 | 16-19
-  const __m256i p1 = _mm256_unpackhi_epi16(bg0, ra0);  // 4-7 | 20-23
-  const __m256i p2 = _mm256_unpacklo_epi16(bg1, ra1);  // 8-11 | 24-27
-  const __m256i p3 = _mm256_unpackhi_epi16(bg1, ra1);  // 12-15 | 28-31
-  __m256i* o = reinterpret_cast<__m256i*>(out);
-  _mm256_storeu_si256(o + 0, _mm256_permute2x128_si256(p0, p1, 0x20));
-  _mm256_storeu_si256(o + 1, _mm256_permute2x128_si256(p2, p3, 0x20));
-  _mm256_storeu_si256(o + 2, _mm256_permute2x128_si256(p0, p1, 0x31));
-  _mm256_storeu_si256(o + 3, _mm256_permute2x128_si256(p2, p3, 0x31));
+  const __m256i r[2] = {rgb[0][0], rgb[1][0]}, gg[2] = {rgb[0][1], rgb[1][1]}, b[2] = {rgb[0][2], rgb[1][2]};
+  StoreBGRA32(r, gg, b, out);
 }
 
 // Runs of 32 in one call, so the constants stay in registers.

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CodeTables.h"
+#include "CompactCodes.h"
 #include "HuffTable.h"
 #include "Macroblock.h"
 #include "MotionComp.h"
@@ -49,15 +50,17 @@ void IntraPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   fifo_t* f = d->mpFifo;
   const void* mcbpcTable = d->mpSupport->mpDecodeTables[kTableMcbpcIntra];
   const void* cbpyTable = d->mpSupport->mpDecodeTables[kTableCbpy];
+  const CompactCodes& mcbpcCompact = CompactCodesOf(kTableMcbpcIntra);
+  const CompactCodes& cbpyCompact = CompactCodesOf(kTableCbpy);
   unsigned char* const* planes = d->mpPlanes[d->mCurrent];
   int quant = h.mQuant;
   for (int mby = 0; mby < d->mPaddedHeight / 16; ++mby) {
     for (int mbx = 0; mbx < d->mPaddedWidth / 16; ++mbx) {
       int mcbpc;
-      do mcbpc = FifoDecode(f, mcbpcTable);
+      do mcbpc = FifoDecodeCompact(f, mcbpcCompact, mcbpcTable);
       while (mcbpc == kMcbpcIntraStuffing);
       if (mcbpc == kNoCode) return;
-      const int cbpy = FifoDecode(f, cbpyTable);
+      const int cbpy = FifoDecodeCompact(f, cbpyCompact, cbpyTable);
       if (cbpy == kNoCode) return;
       if (mcbpc >= 4) quant = ReadDquant(f, quant);
       IntraBlocks(d, Place(d, planes, mbx, mby), cbpy, mcbpc & 3, h.mVersion, quant);
@@ -66,10 +69,18 @@ void IntraPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   }
 }
 
+// The reference's luma lines of the next four macroblocks, before their predictions read them.
+inline void PrefetchAhead(const DecodeInstance_t* d, unsigned char* const* ref, int mbx, int mby) {
+  const unsigned char* next = ref[0] + static_cast<ptrdiff_t>(mby * 16) * d->mLumaStride + mbx * 16 + 64;
+  for (int r = 0; r < 16; ++r) __builtin_prefetch(next + r * d->mLumaStride);
+}
+
 int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   fifo_t* f = d->mpFifo;
   const void* mcbpcTable = d->mpSupport->mpDecodeTables[kTableMcbpcInter];
   const void* cbpyTable = d->mpSupport->mpDecodeTables[kTableCbpy];
+  const CompactCodes& mcbpcCompact = CompactCodesOf(kTableMcbpcInter);
+  const CompactCodes& cbpyCompact = CompactCodesOf(kTableCbpy);
   unsigned char* const* planes = d->mpPlanes[d->mCurrent];
   unsigned char** ref = d->mpPlanes[d->mCurrent ^ 1];
   const int pw = d->mPaddedWidth, ph = d->mPaddedHeight;
@@ -83,6 +94,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   for (int mby = 0; mby < ph / 16; ++mby) {
     for (int mbx = 0; mbx < pw / 16; ++mbx, ++index) {
       const MacroblockPlace p = Place(d, planes, mbx, mby);
+      if ((mbx & 3) == 0) PrefetchAhead(d, ref, mbx, mby);
       int mcbpc;
       for (;;) {
         if (FifoGetBit(f) != 0) {
@@ -90,7 +102,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
           break;
         }
         if (f->mError != kFifoOk) return 0;
-        mcbpc = FifoDecode(f, mcbpcTable);
+        mcbpc = FifoDecodeCompact(f, mcbpcCompact, mcbpcTable);
         if (mcbpc != kMcbpcInterStuffing) break;
       }
       if (f->mError != kFifoOk) return 0;
@@ -102,7 +114,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
       }
       const int type = mcbpc / 4, cbpc = mcbpc & 3;
       d->mpTypes[index] = static_cast<int16_t>(type);
-      const int cbpy = FifoDecode(f, cbpyTable);
+      const int cbpy = FifoDecodeCompact(f, cbpyCompact, cbpyTable);
       if (cbpy == kNoCode) return 0;
       if (type == 1 || type == 4) quant = ReadDquant(f, quant);
       if (type > 4) return 44;

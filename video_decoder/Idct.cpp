@@ -95,23 +95,30 @@ inline __m128i Pair(int a, int b) {
   return _mm_set1_epi32(static_cast<int>(static_cast<uint16_t>(a) | static_cast<uint32_t>(b) << 16));
 }
 
-// One butterfly over four lanes of interleaved pairs (d0,d4), (d2,d6), (d1,d3), (d5,d7).
-inline void Butterfly4(__m128i d04, __m128i d26, __m128i d13, __m128i d57, __m128i bias, int shift,
-                       __m128i* out) {
+// a + d57 x the pair of constants, when the upper inputs may be non-zero.
+template <bool kUpper>
+inline __m128i Upper(__m128i a, __m128i d57, __m128i constants) {
+  return kUpper ? _mm_add_epi32(a, _mm_madd_epi16(d57, constants)) : a;
+}
+
+// One butterfly over four lanes of interleaved pairs (d0,d4), (d2,d6), (d1,d3), (d5,d7). Without
+// kUpper, d4 to d7 are known to be 0: their products are left out (t1 then equals t0).
+template <bool kUpper>
+inline void Butterfly4(__m128i d04, __m128i d26, __m128i d13, __m128i d57, __m128i bias, int shift, __m128i* out) {
   const __m128i t0 = _mm_add_epi32(_mm_madd_epi16(d04, Pair(8192, 8192)), bias);
-  const __m128i t1 = _mm_add_epi32(_mm_madd_epi16(d04, Pair(8192, -8192)), bias);
+  const __m128i t1 = kUpper ? _mm_add_epi32(_mm_madd_epi16(d04, Pair(8192, -8192)), bias) : t0;
   const __m128i t2 = _mm_madd_epi16(d26, Pair(k0541, k0541 - k1847));
   const __m128i t3 = _mm_madd_epi16(d26, Pair(k0541 + k0765, k0541));
   const __m128i e10 = _mm_add_epi32(t0, t3), e13 = _mm_sub_epi32(t0, t3);
   const __m128i e11 = _mm_add_epi32(t1, t2), e12 = _mm_sub_epi32(t1, t2);
-  const __m128i o0 = _mm_add_epi32(_mm_madd_epi16(d13, Pair(k1175 - k0899, k1175 - k1961)),
-                                   _mm_madd_epi16(d57, Pair(k1175, k0298 - k0899 + k1175 - k1961)));
-  const __m128i o1 = _mm_add_epi32(_mm_madd_epi16(d13, Pair(k1175 - k0390, k1175 - k2562)),
-                                   _mm_madd_epi16(d57, Pair(k2053 - k2562 + k1175 - k0390, k1175)));
-  const __m128i o2 = _mm_add_epi32(_mm_madd_epi16(d13, Pair(k1175, k3072 - k2562 + k1175 - k1961)),
-                                   _mm_madd_epi16(d57, Pair(k1175 - k2562, k1175 - k1961)));
-  const __m128i o3 = _mm_add_epi32(_mm_madd_epi16(d13, Pair(k1501 - k0899 + k1175 - k0390, k1175)),
-                                   _mm_madd_epi16(d57, Pair(k1175 - k0390, k1175 - k0899)));
+  const __m128i o0 = Upper<kUpper>(_mm_madd_epi16(d13, Pair(k1175 - k0899, k1175 - k1961)), d57,
+                                   Pair(k1175, k0298 - k0899 + k1175 - k1961));
+  const __m128i o1 = Upper<kUpper>(_mm_madd_epi16(d13, Pair(k1175 - k0390, k1175 - k2562)), d57,
+                                   Pair(k2053 - k2562 + k1175 - k0390, k1175));
+  const __m128i o2 = Upper<kUpper>(_mm_madd_epi16(d13, Pair(k1175, k3072 - k2562 + k1175 - k1961)), d57,
+                                   Pair(k1175 - k2562, k1175 - k1961));
+  const __m128i o3 = Upper<kUpper>(_mm_madd_epi16(d13, Pair(k1501 - k0899 + k1175 - k0390, k1175)), d57,
+                                   Pair(k1175 - k0390, k1175 - k0899));
   out[0] = _mm_srai_epi32(_mm_add_epi32(e10, o3), shift);
   out[1] = _mm_srai_epi32(_mm_add_epi32(e11, o2), shift);
   out[2] = _mm_srai_epi32(_mm_add_epi32(e12, o1), shift);
@@ -124,11 +131,12 @@ inline void Butterfly4(__m128i d04, __m128i d26, __m128i d13, __m128i d57, __m12
 
 // The butterfly down eight vectors of eight 16-bit lanes; 32-bit results in lo (lanes 0-3)
 // and hi (lanes 4-7).
+template <bool kUpper>
 inline void Butterfly8(const __m128i* d, __m128i bias, int shift, __m128i* lo, __m128i* hi) {
-  Butterfly4(_mm_unpacklo_epi16(d[0], d[4]), _mm_unpacklo_epi16(d[2], d[6]),
-             _mm_unpacklo_epi16(d[1], d[3]), _mm_unpacklo_epi16(d[5], d[7]), bias, shift, lo);
-  Butterfly4(_mm_unpackhi_epi16(d[0], d[4]), _mm_unpackhi_epi16(d[2], d[6]),
-             _mm_unpackhi_epi16(d[1], d[3]), _mm_unpackhi_epi16(d[5], d[7]), bias, shift, hi);
+  Butterfly4<kUpper>(_mm_unpacklo_epi16(d[0], d[4]), _mm_unpacklo_epi16(d[2], d[6]), _mm_unpacklo_epi16(d[1], d[3]),
+                     _mm_unpacklo_epi16(d[5], d[7]), bias, shift, lo);
+  Butterfly4<kUpper>(_mm_unpackhi_epi16(d[0], d[4]), _mm_unpackhi_epi16(d[2], d[6]), _mm_unpackhi_epi16(d[1], d[3]),
+                     _mm_unpackhi_epi16(d[5], d[7]), bias, shift, hi);
 }
 
 inline void Transpose8(const __m128i* r, __m128i* c) {
@@ -155,6 +163,51 @@ inline __m128i OutOf16(__m128i v) {
   return _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(0x8000)), 16);
 }
 
+// The transform of eight rows of 16-bit coefficients (each within +-4095) into eight rows of
+// 16-bit results; false when a column result does not fit 16 bits (the scalar path serves).
+inline bool TransformRows(const __m128i* d, __m128i* rows) {
+  __m128i lo[8], hi[8], mid[8], cols[8], wide = _mm_setzero_si128();
+  Butterfly8<true>(d, _mm_set1_epi32(1024), 11, lo, hi);
+  for (int r = 0; r < 8; ++r) {
+    wide = _mm_or_si128(wide, _mm_or_si128(OutOf16(lo[r]), OutOf16(hi[r])));
+    mid[r] = _mm_packs_epi32(lo[r], hi[r]);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xFFFF) return false;
+  Transpose8(mid, cols);
+  Butterfly8<true>(cols, _mm_set1_epi32(131072), 18, lo, hi);
+  for (int k = 0; k < 8; ++k) mid[k] = _mm_packs_epi32(lo[k], hi[k]);
+  Transpose8(mid, rows);
+  return true;
+}
+
+// The same for a block whose coefficients all lie in its top-left 4 x 4 corner (rows d[0..3]):
+// the column pass has four columns and four inputs, the row pass four inputs.
+inline bool TransformRowsCorner(const __m128i* d, __m128i* rows) {
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo[8], hi[8], mid[8], cols[8], wide = zero;
+  Butterfly4<false>(_mm_unpacklo_epi16(d[0], zero), _mm_unpacklo_epi16(d[2], zero), _mm_unpacklo_epi16(d[1], d[3]),
+                    zero, _mm_set1_epi32(1024), 11, lo);
+  for (int r = 0; r < 8; ++r) {
+    wide = _mm_or_si128(wide, OutOf16(lo[r]));
+    mid[r] = _mm_packs_epi32(lo[r], zero);
+  }
+  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, zero)) != 0xFFFF) return false;
+  // Four columns of eight rows.
+  const __m128i a0 = _mm_unpacklo_epi16(mid[0], mid[1]), a1 = _mm_unpacklo_epi16(mid[2], mid[3]);
+  const __m128i a2 = _mm_unpacklo_epi16(mid[4], mid[5]), a3 = _mm_unpacklo_epi16(mid[6], mid[7]);
+  const __m128i b0 = _mm_unpacklo_epi32(a0, a1), b1 = _mm_unpackhi_epi32(a0, a1);
+  const __m128i b2 = _mm_unpacklo_epi32(a2, a3), b3 = _mm_unpackhi_epi32(a2, a3);
+  cols[0] = _mm_unpacklo_epi64(b0, b2);
+  cols[1] = _mm_unpackhi_epi64(b0, b2);
+  cols[2] = _mm_unpacklo_epi64(b1, b3);
+  cols[3] = _mm_unpackhi_epi64(b1, b3);
+  cols[4] = cols[5] = cols[6] = cols[7] = zero;
+  Butterfly8<false>(cols, _mm_set1_epi32(131072), 18, lo, hi);
+  for (int k = 0; k < 8; ++k) mid[k] = _mm_packs_epi32(lo[k], hi[k]);
+  Transpose8(mid, rows);
+  return true;
+}
+
 // The whole transform into eight rows of 16-bit results; false when the block needs the scalar
 // path (its coefficients or column results are too large for 16-bit lanes).
 inline bool Transform(const int32_t* block, __m128i* rows) {
@@ -167,21 +220,17 @@ inline bool Transform(const int32_t* block, __m128i* rows) {
     d[r] = _mm_packs_epi32(a, b);
   }
   if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xFFFF) return false;
-  __m128i lo[8], hi[8], mid[8], cols[8];
-  Butterfly8(d, _mm_set1_epi32(1024), 11, lo, hi);
-  for (int r = 0; r < 8; ++r) {
-    wide = _mm_or_si128(wide, _mm_or_si128(OutOf16(lo[r]), OutOf16(hi[r])));
-    mid[r] = _mm_packs_epi32(lo[r], hi[r]);
-  }
-  if (_mm_movemask_epi8(_mm_cmpeq_epi32(wide, _mm_setzero_si128())) != 0xFFFF) return false;
-  Transpose8(mid, cols);
-  Butterfly8(cols, _mm_set1_epi32(131072), 18, lo, hi);
-  for (int k = 0; k < 8; ++k) mid[k] = _mm_packs_epi32(lo[k], hi[k]);
-  Transpose8(mid, rows);
-  return true;
+  return TransformRows(d, rows);
 }
 
-inline bool ResidualSimd(const int32_t* block, int16_t* out, int stride) {
+inline bool Transform(const int16_t* block, __m128i* rows) {
+  __m128i d[8];
+  for (int r = 0; r < 8; ++r) d[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  return TransformRows(d, rows);
+}
+
+template <typename Coefficient>
+inline bool ResidualSimd(const Coefficient* block, int16_t* out, int stride) {
   __m128i rows[8];
   if (!Transform(block, rows)) return false;
   for (int r = 0; r < 8; ++r)
@@ -189,7 +238,8 @@ inline bool ResidualSimd(const int32_t* block, int16_t* out, int stride) {
   return true;
 }
 
-inline bool PixelSimd(const int32_t* block, unsigned char* out, int stride) {
+template <typename Coefficient>
+inline bool PixelSimd(const Coefficient* block, unsigned char* out, int stride) {
   __m128i rows[8];
   if (!Transform(block, rows)) return false;
   for (int r = 0; r < 8; ++r)
@@ -228,10 +278,54 @@ void InvDctFixedPointIntra(int32_t* block, unsigned char* out, int stride) {
   RowsOut<8>(block, out, stride, Clamp255);
 }
 
-void InvDct1FixedPoint(int32_t* block, int16_t* out, int stride) {
-  const int16_t v = static_cast<int16_t>((block[0] * 4 + 16) >> 5);
+void InvDct1FixedPoint(int32_t* block, int16_t* out, int stride) { InvDctDcResidual(block[0], out, stride); }
+
+void InvDctDcResidual(int32_t dc, int16_t* out, int stride) {
+  const int16_t v = static_cast<int16_t>((dc * 4 + 16) >> 5);
+#if defined(__SSE2__)
+  const __m128i row = _mm_set1_epi16(v);
+  for (int r = 0; r < 8; ++r, out += stride) _mm_storeu_si128(reinterpret_cast<__m128i*>(out), row);
+#else
   for (int r = 0; r < 8; ++r, out += stride)
     for (int c = 0; c < 8; ++c) out[c] = v;
+#endif
+}
+
+namespace {
+// The 16-bit blocks' scalar path: the coefficients widened into a 32-bit work area.
+struct Widened {
+  int32_t c[64];
+  explicit Widened(const int16_t* block) {
+    for (int k = 0; k < 64; ++k) c[k] = block[k];
+  }
+};
+}  // namespace
+
+void InvDctResidual(const int16_t* block, int16_t* out, int stride) {
+#if defined(__SSE2__)
+  if (ResidualSimd(block, out, stride)) return;
+#endif
+  InvDctFixedPoint(Widened(block).c, out, stride);
+}
+
+void InvDctResidualCorner(const int16_t* block, int16_t* out, int stride) {
+#if defined(__SSE2__)
+  __m128i d[4];
+  for (int r = 0; r < 4; ++r) d[r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 8 * r));
+  __m128i rows[8];
+  if (TransformRowsCorner(d, rows)) {
+    for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), rows[r]);
+    return;
+  }
+#endif
+  InvDctResidual(block, out, stride);
+}
+
+void InvDctPixels(const int16_t* block, unsigned char* out, int stride) {
+#if defined(__SSE2__)
+  if (PixelSimd(block, out, stride)) return;
+#endif
+  InvDctFixedPointIntra(Widened(block).c, out, stride);
 }
 
 void InvDct10FixedPoint(int32_t* block, int16_t* out, int stride) {

@@ -49,6 +49,101 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
     _mm_storel_epi64(reinterpret_cast<__m128i*>(dst), p);
   }
 }
+// (p + q + r + t + 2) >> 2 on sixteen bytes.
+inline __m128i Average4(__m128i p, __m128i q, __m128i r, __m128i t) {
+  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+  __m128i lo = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_unpacklo_epi8(q, zero)),
+                             _mm_add_epi16(_mm_unpacklo_epi8(r, zero), _mm_unpacklo_epi8(t, zero)));
+  __m128i hi = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(p, zero), _mm_unpackhi_epi8(q, zero)),
+                             _mm_add_epi16(_mm_unpackhi_epi8(r, zero), _mm_unpackhi_epi8(t, zero)));
+  lo = _mm_srli_epi16(_mm_add_epi16(lo, two), 2);
+  hi = _mm_srli_epi16(_mm_add_epi16(hi, two), 2);
+  return _mm_packus_epi16(lo, hi);
+}
+
+// Sixteen predicted bytes plus the eight residuals of each coded half (null: not coded), clamped.
+inline __m128i WithResiduals(__m128i p, const int16_t* low, const int16_t* high) {
+  if (low == nullptr && high == nullptr) return p;
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lo = _mm_unpacklo_epi8(p, zero), hi = _mm_unpackhi_epi8(p, zero);
+  if (low != nullptr) lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(low)));
+  if (high != nullptr) hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(high)));
+  return _mm_packus_epi16(lo, hi);
+}
+
+// The luma of a one-vector macroblock in rows of sixteen: the four blocks share the vector, so
+// they are one 16 x 16 prediction; each 8 x 8 quarter adds its residual when it is coded
+// (mask: top-left 8, top-right 4, bottom-left 2, bottom-right 1).
+template <int kKind>
+inline __m128i PredictRow16(const unsigned char* s, int stride) {
+  const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (kKind == 0) return p;
+  if (kKind == 1) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)));
+  if (kKind == 2) return _mm_avg_epu8(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)));
+  return Average4(p, _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 1)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride)),
+                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + stride + 1)));
+}
+
+// Eight rows of sixteen with the residuals of the coded halves.
+template <int kKind>
+inline void Predict16Rows(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride,
+                          const int16_t* res, bool left, bool right) {
+  for (int r = 0; r < 8; ++r, src += srcStride, dst += dstStride, res += 16) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), WithResiduals(PredictRow16<kKind>(src, srcStride),
+                                                                    left ? res : nullptr, right ? res + 8 : nullptr));
+  }
+}
+
+template <int kKind>
+void Predict16(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride, const int16_t* res,
+               unsigned mask) {
+  Predict16Rows<kKind>(src, srcStride, dst, dstStride, res, mask & 8, mask & 4);
+  Predict16Rows<kKind>(src + 8 * srcStride, srcStride, dst + 8 * dstStride, dstStride, res + 128, mask & 2, mask & 1);
+}
+
+void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
+                   const int16_t* res, unsigned mask) {
+  const unsigned char* src = ref + static_cast<ptrdiff_t>(y + (vy >> 1)) * stride + x + (vx >> 1);
+  static void (*const kKinds[4])(const unsigned char*, int, unsigned char*, int, const int16_t*, unsigned) = {
+      Predict16<0>, Predict16<1>, Predict16<2>, Predict16<3>};
+  kKinds[(vx & 1) | (vy & 1) << 1](src, stride, dst, stride, res, mask);
+}
+// U and V of a macroblock side by side: eight bytes of each in one row of sixteen.
+template <int kKind>
+inline __m128i PredictRowPair(const unsigned char* u, const unsigned char* v, int stride) {
+  auto both = [](const unsigned char* a, const unsigned char* b) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(b)));
+  };
+  const __m128i p = both(u, v);
+  if (kKind == 0) return p;
+  if (kKind == 1) return _mm_avg_epu8(p, both(u + 1, v + 1));
+  if (kKind == 2) return _mm_avg_epu8(p, both(u + stride, v + stride));
+  return Average4(p, both(u + 1, v + 1), both(u + stride, v + stride), both(u + stride + 1, v + stride + 1));
+}
+
+// The chroma residuals: U's eight by eight, then V's.
+template <int kKind>
+void PredictChromaPair(const unsigned char* u, const unsigned char* v, int stride, unsigned char* dstU,
+                       unsigned char* dstV, const int16_t* res, unsigned mask) {
+  const bool withU = mask & 32, withV = mask & 16;
+  for (int r = 0; r < 8; ++r, u += stride, v += stride, dstU += stride, dstV += stride, res += 8) {
+    const __m128i p =
+        WithResiduals(PredictRowPair<kKind>(u, v, stride), withU ? res : nullptr, withV ? res + 64 : nullptr);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dstU), p);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dstV), _mm_unpackhi_epi64(p, p));
+  }
+}
+
+void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, int cy, unsigned char* dstU,
+                   unsigned char* dstV, const int16_t* res, unsigned mask) {
+  const ptrdiff_t at = static_cast<ptrdiff_t>(y + (cy >> 1)) * stride + x + (cx >> 1);
+  static void (*const kKinds[4])(const unsigned char*, const unsigned char*, int, unsigned char*, unsigned char*,
+                                 const int16_t*, unsigned) = {PredictChromaPair<0>, PredictChromaPair<1>,
+                                                              PredictChromaPair<2>, PredictChromaPair<3>};
+  kKinds[(cx & 1) | (cy & 1) << 1](ref[1] + at, ref[2] + at, stride, dstU, dstV, res, mask);
+}
 #else
 // Without SSE2: aligned members read words, unaligned ones bytes.
 inline uint32_t Load32(const unsigned char* p) {
@@ -115,6 +210,12 @@ inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst,
 }
 
 #endif
+
+void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
+                   const int16_t* res, unsigned mask);
+// U and V at (x, y) with the chroma vector; res holds U's residuals, then V's (mask bits 32, 16).
+void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, int cy, unsigned char* dstU,
+                   unsigned char* dstV, const int16_t* res, unsigned mask);
 
 }  // namespace
 
@@ -191,6 +292,26 @@ void PredictBlock(const unsigned char* ref, int refStride, int bx, int by, int v
   }
 }
 
+#if !defined(__SSE2__)
+namespace {
+// Without SSE2 the four blocks one by one.
+void PredictLuma16(const unsigned char* ref, int stride, int x, int y, int vx, int vy, unsigned char* dst,
+                   const int16_t* res, unsigned mask) {
+  for (int b = 0; b < 4; ++b) {
+    const int bx = (b & 1) * 8, by = (b >> 1) * 8;
+    PredictBlock(ref, stride, x + bx, y + by, vx, vy, dst + by * stride + bx, stride,
+                 (mask & (8u >> b)) ? res + by * 16 + bx : nullptr, 16);
+  }
+}
+
+void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, int cy, unsigned char* dstU,
+                   unsigned char* dstV, const int16_t* res, unsigned mask) {
+  PredictBlock(ref[1], stride, x, y, cx, cy, dstU, stride, (mask & 32) ? res : nullptr, 8);
+  PredictBlock(ref[2], stride, x, y, cx, cy, dstV, stride, (mask & 16) ? res + 64 : nullptr, 8);
+}
+}  // namespace
+#endif
+
 void FillPlaneBoundaries(unsigned char* plane, int width, int height, int stride) {
   const int border = 16;
   if (width <= 0 || height <= 0) return;
@@ -248,17 +369,16 @@ int MotionCompensation(int macroblock, int x, int y, short* types, macroblockvec
     cx = ChromaFromLuma(v.mX[0]);
     cy = ChromaFromLuma(v.mY[0]);
   }
-  for (int b = 0; b < 4; ++b) {
-    const int k = type == 2 ? b : 0;
-    const int bx = (b & 1) * 8, by = (b >> 1) * 8;
-    const bool coded = (mask & (8u >> b)) != 0;
-    PredictBlock(ref[0], lumaStride, x + bx, y + by, v.mX[k], v.mY[k],
-                 curY + by * lumaStride + bx, lumaStride,
-                 coded ? residual + by * 16 + bx : nullptr, 16);
+  if (type != 2) {
+    PredictLuma16(ref[0], lumaStride, x, y, v.mX[0], v.mY[0], curY, residual, mask & 15);
+  } else {
+    for (int b = 0; b < 4; ++b) {
+      const int bx = (b & 1) * 8, by = (b >> 1) * 8;
+      const bool coded = (mask & (8u >> b)) != 0;
+      PredictBlock(ref[0], lumaStride, x + bx, y + by, v.mX[b], v.mY[b], curY + by * lumaStride + bx, lumaStride,
+                   coded ? residual + by * 16 + bx : nullptr, 16);
+    }
   }
-  PredictBlock(ref[1], chromaStride, x / 2, y / 2, cx, cy, curU, chromaStride,
-               (mask & 32) ? residual + 256 : nullptr, 8);
-  PredictBlock(ref[2], chromaStride, x / 2, y / 2, cx, cy, curV, chromaStride,
-               (mask & 16) ? residual + 320 : nullptr, 8);
+  PredictChroma(ref, chromaStride, x / 2, y / 2, cx, cy, curU, curV, residual + 256, mask);
   return 0;
 }

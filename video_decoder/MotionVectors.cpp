@@ -2,6 +2,7 @@
 // wrapped into -32..31 half pixels. A macroblock with one vector holds it in all four pairs, so
 // "its block k if it has four vectors, else its first" is always block k.
 #include "CodeTables.h"
+#include "CompactCodes.h"
 #include "HuffTable.h"
 #include "Macroblock.h"
 #include "VelvikSupport.h"
@@ -33,6 +34,7 @@ void GetMotionVectors(DecodeInstance_t* d, int mbx, int mby, int type, bool firs
       (mby > 0 && mbx + 1 < columns) ? &d->mpVectors[index - columns + 1] : nullptr;
   auto at = [](const macroblockvec_t* m, int k) { return m ? Vec{m->mX[k], m->mY[k]} : Vec{0, 0}; };
   const void* mvd = d->mpSupport->mpDecodeTables[kTableMvd];
+  const CompactCodes& compact = CompactCodesOf(kTableMvd);
   fifo_t* f = d->mpFifo;
 
   const int count = type == 2 ? 4 : 1;
@@ -49,8 +51,8 @@ void GetMotionVectors(DecodeInstance_t* d, int mbx, int mby, int type, bool firs
       p = l;
     else
       p = Vec{Median(l.x, a.x, ar.x), Median(l.y, a.y, ar.y)};
-    const int dx = FifoDecode(f, mvd);
-    const int dy = dx == kNoCode ? kNoCode : FifoDecode(f, mvd);
+    const int dx = FifoDecodeCompact(f, compact, mvd);
+    const int dy = dx == kNoCode ? kNoCode : FifoDecodeCompact(f, compact, mvd);
     if (dy == kNoCode) return;
     const int vx = Wrap(p.x + dx), vy = Wrap(p.y + dy);
     if (count == 1) {

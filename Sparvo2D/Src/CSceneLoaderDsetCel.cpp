@@ -30,17 +30,18 @@ operation ReadOperation(const CDsetReader& r, uint32_t at) {
 boost::shared_ptr<CSpriteCel> CSceneLoaderDset::parseSpriteCel(const tDsetSpriteCel* record) {
   uint32_t at = 0;
   CelParts c;
-  const bool inside = offsetOf(record, kSpriteCelSize, at) && ReadCel(mFile->reader, at, c);
-  SCENE_DSET_ASSERT(inside, "CSceneLoaderDset::%s record is not inside the dataset", "parseSpriteCel");
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, kSpriteCelSize, at, nullptr);
+  const bool inside = file && ReadCel(file->reader, at, c);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseSpriteCel");
   if (!inside) return boost::shared_ptr<CSpriteCel>();
   boost::shared_ptr<CSpriteCel> cel(new CSpriteCel);
   cel->getChunks().reserve(c.boards + c.pieces);
-  const unsigned char* base = mFile->blob.get();
+  const unsigned char* base = file->blob.get();
   if (c.boards) parseBillboards(c.boards, reinterpret_cast<const tDsetBillboard*>(base + c.boardsAt), cel.get());
   if (c.pieces) parseAvatarPieces(c.pieces, reinterpret_cast<const tDsetAvatarPiece*>(base + c.piecesAt), cel.get());
   cel->duration = c.duration;
   for (uint32_t i = 0; i < c.ops; ++i)
-    cel->pushBackOperation(ReadOperation(mFile->reader, c.opsAt + i * kOperationSize));
+    cel->pushBackOperation(ReadOperation(file->reader, c.opsAt + i * kOperationSize));
   return cel;
 }
 
@@ -49,14 +50,15 @@ void CSceneLoaderDset::parseSpriteCel(const tDsetSpriteCel* record, unsigned sho
                                       std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
   uint32_t at = 0;
   CelParts c;
-  const bool inside = offsetOf(record, kSpriteCelSize, at) && ReadCel(mFile->reader, at, c);
-  SCENE_DSET_ASSERT(inside, "CSceneLoaderDset::%s record is not inside the dataset", "parseSpriteCel");
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, kSpriteCelSize, at, nullptr);
+  const bool inside = file && ReadCel(file->reader, at, c);
+  SCENE_DSET_ASSERT(inside, kOutside, "parseSpriteCel");
   if (!inside) return;
   chunks.reserve(chunks.size() + c.boards + c.pieces);
-  const unsigned char* base = mFile->blob.get();
+  const unsigned char* base = file->blob.get();
   if (c.boards) parseBillboards(c.boards, reinterpret_cast<const tDsetBillboard*>(base + c.boardsAt), chunks);
   if (c.pieces) parseAvatarPieces(c.pieces, reinterpret_cast<const tDsetAvatarPiece*>(base + c.piecesAt), chunks);
   duration = c.duration;
   for (uint32_t i = 0; i < c.ops; ++i)
-    pushBackOperation(ReadOperation(mFile->reader, c.opsAt + i * kOperationSize), enter, exit);
+    pushBackOperation(ReadOperation(file->reader, c.opsAt + i * kOperationSize), enter, exit);
 }

@@ -1,5 +1,5 @@
 // The scene records of datasets: graphic elements, operations, billboards, avatar pieces and
-// sprite cels, in element form and in chunk form. A record outside the loaded dataset is
+// sprite cels, in element form and in chunk form. A record outside every live dataset is
 // reported and yields nothing.
 #include "CDrawChunk.h"
 #include "CSceneLoaderDset.h"
@@ -12,8 +12,6 @@ using Plovix::Tessel::kDbgLvlNoteable;
 using namespace scenedset;
 
 namespace {
-const char kOutside[] = "CSceneLoaderDset::%s record is not inside the dataset";
-
 // The ID rule: true with the object already made for that ID; an ID beyond the next one is
 // logged, and the caller makes the next object all the same.
 template <typename T>
@@ -30,31 +28,29 @@ bool Known(uint16_t id, const std::vector<boost::shared_ptr<T>>& list, const cha
   return false;
 }
 
-template <typename Record>
-const Record* At(const Record* first, unsigned long i, uint32_t size) {
-  return reinterpret_cast<const Record*>(reinterpret_cast<const unsigned char*>(first) + i * size);
+tColor ColorOf(uint32_t rgba) {
+  return tColor{static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
+                static_cast<uint8_t>(rgba >> 24)};
 }
-}  // namespace
 
-bool CSceneLoaderDset::readElement(uint32_t at, tVect3& pos, tFixed& rotation, tVect2& scale, tVect2& reg,
-                                   tColor& color) const {
-  const CDsetReader& r = mFile->reader;
+bool ReadElement(const CDsetReader& r, uint32_t at, tVect3& pos, tFixed& rotation, tVect2& scale, tVect2& reg,
+                 tColor& color) {
   uint32_t rgba = 0;
   if (!r.Fixed(at, pos.x) || !r.Fixed(at + 4, pos.y) || !r.Fixed(at + 8, pos.z) || !r.Fixed(at + 12, rotation) ||
       !r.Fixed(at + 16, scale.x) || !r.Fixed(at + 20, scale.y) || !r.Fixed(at + 24, reg.x) ||
       !r.Fixed(at + 28, reg.y) || !r.U32(at + 32, rgba))
     return false;
-  color = tColor{static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
-                 static_cast<uint8_t>(rgba >> 24)};
+  color = ColorOf(rgba);
   return true;
 }
+}  // namespace
 
-void CSceneLoaderDset::applyElement(uint32_t at, CGraphicElement* element) {
+void CSceneLoaderDset::applyElement(const CDsetReader& r, uint32_t at, CGraphicElement* element) {
   tVect3 pos;
   tFixed rotation;
   tVect2 scale, reg;
   tColor color;
-  if (!element || !readElement(at, pos, rotation, scale, reg, color)) return;
+  if (!element || !ReadElement(r, at, pos, rotation, scale, reg, color)) return;
   element->moveTo(pos);
   element->rotateTo(rotation);
   element->scaleTo(scale);
@@ -64,18 +60,14 @@ void CSceneLoaderDset::applyElement(uint32_t at, CGraphicElement* element) {
 
 void CSceneLoaderDset::parseColorPortion(const tDsetColor* record, tColor& color) {
   uint32_t at = 0, rgba = 0;
-  const bool inside = offsetOf(record, 4, at) && mFile->reader.U32(at, rgba);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseColorPortion");
-  if (inside)
-    color = tColor{static_cast<uint8_t>(rgba), static_cast<uint8_t>(rgba >> 8), static_cast<uint8_t>(rgba >> 16),
-                   static_cast<uint8_t>(rgba >> 24)};
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, sizeof(tDsetColor), at, "parseColorPortion");
+  if (file && file->reader.U32(at, rgba)) color = ColorOf(rgba);
 }
 
 void CSceneLoaderDset::parseGraphicElementPortion(const tDsetGraphicElement* record, CGraphicElement* element) {
   uint32_t at = 0;
-  const bool inside = offsetOf(record, kElementSize, at);
-  SCENE_DSET_ASSERT(inside, kOutside, "parseGraphicElementPortion");
-  if (inside) applyElement(at, element);
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, kElementSize, at, "parseGraphicElementPortion");
+  if (file) applyElement(file->reader, at, element);
 }
 
 void CSceneLoaderDset::pushBackOperation(operation op, std::vector<operation>& enter, std::vector<operation>& exit) {
@@ -85,9 +77,9 @@ void CSceneLoaderDset::pushBackOperation(operation op, std::vector<operation>& e
     enter.push_back(op);
 }
 
-bool CSceneLoaderDset::loadBillboardTexture(CBillboard& billboard, uint32_t nameField) {
+bool CSceneLoaderDset::loadBillboardTexture(const CDsetReader& r, CBillboard& billboard, uint32_t nameField) {
   Glib::ustring name;
-  if (!mFile->reader.String(nameField, name)) return false;
+  if (!r.String(nameField, name)) return false;
   if (mTextureSheet && billboard.loadTexture(name, mTextureSheet)) return true;
   const Glib::ustring path = mDefaultPath + name;
   const bool loaded = billboard.loadTexture(path, nullptr);
@@ -95,38 +87,29 @@ bool CSceneLoaderDset::loadBillboardTexture(CBillboard& billboard, uint32_t name
   return loaded;
 }
 
-bool CSceneLoaderDset::recordId(const void* record, uint32_t size, const char* caller, uint32_t& at,
-                                uint16_t& id) const {
-  const bool inside = offsetOf(record, size, at) && mFile->reader.U16(at, id);
-  SCENE_DSET_ASSERT(inside, kOutside, caller);
-  return inside;
-}
-
 boost::shared_ptr<CBillboard> CSceneLoaderDset::parseBillboard(const tDsetBillboard* record) {
   uint32_t at = 0;
-  uint16_t id = 0;
   boost::shared_ptr<CBillboard> billboard;
-  if (!recordId(record, kBillboardSize, "parseBillboard", at, id) ||
-      Known(id, mBillboards, "parseBillboard", billboard))
-    return billboard;
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, kBillboardSize, at, "parseBillboard");
+  uint16_t id = 0;
+  if (!file || !file->reader.U16(at, id) || Known(id, mBillboards, "parseBillboard", billboard)) return billboard;
   billboard.reset(new CBillboard);
   mBillboards.push_back(billboard);
-  applyElement(at + 8, billboard.get());
-  loadBillboardTexture(*billboard, at + 4);
+  applyElement(file->reader, at + 8, billboard.get());
+  loadBillboardTexture(file->reader, *billboard, at + 4);
   billboard->setVisibility(true);
   return billboard;
 }
 
 boost::shared_ptr<CDrawChunk> CSceneLoaderDset::parseBillboardChunk(const tDsetBillboard* record) {
   uint32_t at = 0;
-  uint16_t id = 0;
   boost::shared_ptr<CDrawChunk> chunk;
-  if (!recordId(record, kBillboardSize, "parseBillboardChunk", at, id) ||
-      Known(id, mBillboardChunks, "parseBillboardChunk", chunk))
-    return chunk;
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, kBillboardSize, at, "parseBillboardChunk");
+  uint16_t id = 0;
+  if (!file || !file->reader.U16(at, id) || Known(id, mBillboardChunks, "parseBillboardChunk", chunk)) return chunk;
   boost::shared_ptr<CBillboard> billboard(new CBillboard);
-  applyElement(at + 8, billboard.get());
-  if (loadBillboardTexture(*billboard, at + 4) && !billboard->getChunks().empty()) {
+  applyElement(file->reader, at + 8, billboard.get());
+  if (loadBillboardTexture(file->reader, *billboard, at + 4) && !billboard->getChunks().empty()) {
     // The chunk takes the billboard's transform: it is expressed in the parent's coordinates.
     chunk = billboard->getChunks()[0];
     chunk->transformVertices(billboard->getMatrix());
@@ -140,37 +123,29 @@ boost::shared_ptr<Avatar2DPiece> CSceneLoaderDset::parseAvatarPiece(const tDsetA
                     "CSceneLoaderDset::parseAvatarPiece - no costume defined, probably tried to load with "
                     "parseSpritePortion");
   uint32_t at = 0;
-  uint16_t id = 0;
   boost::shared_ptr<Avatar2DPiece> piece;
-  if (!recordId(record, kAvatarPieceSize, "parseAvatarPiece", at, id) ||
-      Known(id, mAvatarPieces, "parseAvatarPiece", piece))
-    return piece;
+  const std::shared_ptr<const tDsetFile> file = datasetOf(record, kAvatarPieceSize, at, "parseAvatarPiece");
+  uint16_t id = 0;
+  if (!file || !file->reader.U16(at, id) || Known(id, mAvatarPieces, "parseAvatarPiece", piece)) return piece;
   piece.reset(new Avatar2DPiece);
   mAvatarPieces.push_back(piece);
-  applyElement(at + 12, piece.get());
+  applyElement(file->reader, at + 12, piece.get());
   Glib::ustring component, variation;
-  mFile->reader.String(at + 4, component);
-  mFile->reader.String(at + 8, variation);
+  file->reader.String(at + 4, component);
+  file->reader.String(at + 8, variation);
   piece->setPiece(component, variation);
   if (mCostume) piece->setCostume(mCostume);
   return piece;
 }
 
-bool CSceneLoaderDset::arrayInside(const void* records, unsigned long count, uint32_t size, const char* caller) const {
-  uint32_t at = 0;
-  const bool inside = count <= UINT32_MAX / size && offsetOf(records, static_cast<uint32_t>(count * size), at);
-  SCENE_DSET_ASSERT(inside, kOutside, caller);
-  return inside;
-}
-
 void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records, CSprite* sprite) {
   if (count == 0 || !sprite || !arrayInside(records, count, kBillboardSize, "parseBillboards")) return;
-  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseBillboard(At(records, i, kBillboardSize)));
+  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseBillboard(records + i));
 }
 
 void CSceneLoaderDset::parseAvatarPieces(unsigned long count, const tDsetAvatarPiece* records, CSprite* sprite) {
   if (count == 0 || !sprite || !arrayInside(records, count, kAvatarPieceSize, "parseAvatarPieces")) return;
-  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseAvatarPiece(At(records, i, kAvatarPieceSize)));
+  for (unsigned long i = 0; i < count; ++i) sprite->attach(parseAvatarPiece(records + i));
 }
 
 void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard* records,
@@ -178,7 +153,7 @@ void CSceneLoaderDset::parseBillboards(unsigned long count, const tDsetBillboard
   if (count == 0 || !arrayInside(records, count, kBillboardSize, "parseBillboards")) return;
   for (unsigned long i = 0; i < count; ++i) {
     // A billboard whose texture did not load has no chunk to merge.
-    const boost::shared_ptr<CDrawChunk> chunk = parseBillboardChunk(At(records, i, kBillboardSize));
+    const boost::shared_ptr<CDrawChunk> chunk = parseBillboardChunk(records + i);
     if (chunk) copyMergeChunk(chunk, chunks);
   }
 }
@@ -187,7 +162,7 @@ void CSceneLoaderDset::parseAvatarPieces(unsigned long count, const tDsetAvatarP
                                          std::vector<boost::shared_ptr<CDrawChunk>>& chunks) {
   if (count == 0 || !arrayInside(records, count, kAvatarPieceSize, "parseAvatarPieces")) return;
   for (unsigned long i = 0; i < count; ++i) {
-    const boost::shared_ptr<Avatar2DPiece> piece = parseAvatarPiece(At(records, i, kAvatarPieceSize));
+    const boost::shared_ptr<Avatar2DPiece> piece = parseAvatarPiece(records + i);
     if (piece) copyMergeChunks(piece, chunks);
   }
 }

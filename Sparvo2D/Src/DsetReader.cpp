@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "BaseUtils.h"
 #include "Dataset.h"
@@ -31,6 +33,17 @@ bool ReadLinks(const std::string& path, std::vector<uint32_t>& links) {
   std::fclose(f);
   std::sort(links.begin(), links.end());
   return ok;
+}
+
+// The live datasets by the address of their blobs. Never destroyed: an array may outlive
+// the statics of this file.
+struct LiveDatasets {
+  std::mutex lock;
+  std::map<uintptr_t, std::weak_ptr<const tDsetFile>> files;
+};
+LiveDatasets& Live() {
+  static LiveDatasets* live = new LiveDatasets;
+  return *live;
 }
 
 }  // namespace
@@ -116,4 +129,34 @@ bool LoadDsetFile(const Glib::ustring& path, tDsetFile& out) {
   out.reader = std::move(reader);
   out.root = root;
   return true;
+}
+
+boost::shared_array<unsigned char> RegisterDsetFile(std::shared_ptr<const tDsetFile> file) {
+  unsigned char* blob = file->blob.get();
+  const uintptr_t key = reinterpret_cast<uintptr_t>(blob);
+  {
+    std::lock_guard<std::mutex> lock(Live().lock);
+    Live().files[key] = file;
+  }
+  // The entry goes with the array's last copy, before the file and its blob are released.
+  return boost::shared_array<unsigned char>(blob, [file, key](unsigned char*) {
+    std::lock_guard<std::mutex> lock(Live().lock);
+    Live().files.erase(key);
+  });
+}
+
+std::shared_ptr<const tDsetFile> FindDsetFile(const void* place, uint32_t bytes, uint32_t& at) {
+  const uintptr_t p = reinterpret_cast<uintptr_t>(place);
+  std::shared_ptr<const tDsetFile> file;
+  {
+    std::lock_guard<std::mutex> lock(Live().lock);
+    auto it = Live().files.upper_bound(p);
+    if (it == Live().files.begin()) return nullptr;
+    file = (--it)->second.lock();
+  }
+  if (!file) return nullptr;
+  const uintptr_t offset = p - reinterpret_cast<uintptr_t>(file->blob.get());
+  if (offset > file->reader.size() || !file->reader.Fits(static_cast<uint32_t>(offset), bytes)) return nullptr;
+  at = static_cast<uint32_t>(offset);
+  return file;
 }

@@ -4,6 +4,7 @@
 // link words (DatasetLinkOffset), and only where the relocation list names the field.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -49,3 +50,10 @@ struct tDsetFile {
 // lacks the extension (reported), the pair is refused by the data library, or the blob's
 // header is damaged (reported).
 bool LoadDsetFile(const Glib::ustring& path, tDsetFile& out);
+
+// Makes a loaded dataset live: the array returned shares the blob and keeps the file, and
+// the dataset is found by address until the last copy of that array is released.
+boost::shared_array<unsigned char> RegisterDsetFile(std::shared_ptr<const tDsetFile> file);
+// The live dataset whose blob holds `bytes` bytes at `place`, with the offset of `place` in
+// it; null when no live dataset does.
+std::shared_ptr<const tDsetFile> FindDsetFile(const void* place, uint32_t bytes, uint32_t& at);

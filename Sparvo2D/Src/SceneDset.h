@@ -3,14 +3,16 @@
 #include <cstdint>
 
 #include "BaseUtils.h"
+#include "CSceneLoaderDset.h"
 
 #define SCENE_DSET_ASSERT(condition, ...) \
   BaseUtils::Instance()->Assert((condition) ? 1 : 0, "Sparvo2D/Src/CSceneLoaderDset", __LINE__, __VA_ARGS__)
 
 namespace scenedset {
-const uint32_t kElementSize = 36;
-const uint32_t kBillboardSize = 44;
-const uint32_t kAvatarPieceSize = 48;
-const uint32_t kOperationSize = 12;
-const uint32_t kActorSize = 44;
+const char kOutside[] = "CSceneLoaderDset::%s record is not inside the dataset";
+const uint32_t kElementSize = sizeof(tDsetGraphicElement);
+const uint32_t kBillboardSize = sizeof(tDsetBillboard);
+const uint32_t kAvatarPieceSize = sizeof(tDsetAvatarPiece);
+const uint32_t kOperationSize = sizeof(tDsetOperation);
+const uint32_t kActorSize = sizeof(tDsetActor2D);
 }  // namespace scenedset

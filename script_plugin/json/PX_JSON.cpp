@@ -1,5 +1,5 @@
 // PX.JSON.load and save: a JSON document bound to the script's path, converted through the
-// value wrappers one way and FillJsonObject / FillJsonArray the other.
+// value wrappers one way and written straight from the walk of the script value the other.
 #include "json/PX_JSON.h"
 
 #include "entry/PluginDebug.h"
@@ -33,10 +33,8 @@ void PX_JSON::save(FnInfo* fn) {
   if (fn->mArgCount < 2) return;
   void* object = nullptr;
   ext->GetObject(ext, fn->mArgs[1], &object);
-  OZM::CJSonFile document(path, 1);
   int isArray = 0;
   ext->IsInstanceOf(ext, object, "Array", &isArray);
-  OZM::Value root = isArray != 0 ? FillJsonArray(ext, object) : FillJsonObject(ext, object);
-  document.mRoot.swap(root);
-  document.Save();  // the outcome is not reported to the script
+  const std::string text = isArray != 0 ? JsonTextOfArray(ext, object) : JsonTextOfObject(ext, object);
+  OZM::CJSonFile::SaveText(path, text);  // the outcome is not reported to the script
 }

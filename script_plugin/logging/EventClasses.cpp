@@ -49,7 +49,10 @@ void Construct(const EventRow& row, FnInfo* fn) {
     }
   }
   fn->mNativeInstance = new PX_Logging_Event(row, args);
-  for (char* text : read) ext->FreeString(ext, text);
+  // Only texts the player handed out go back: a slot never read holds no text of its.
+  for (char* text : read) {
+    if (text != nullptr) ext->FreeString(ext, text);
+  }
 }
 
 void Destruct(const EventRow& row, FnInfo* fn) {

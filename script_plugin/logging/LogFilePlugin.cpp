@@ -4,6 +4,7 @@
 #include "LogFile.h"
 #include "entry/PluginDebug.h"
 #include "logging/LoggingPlugin.h"
+#include "values/ScriptText.h"
 
 namespace {
 struct Constant {
@@ -28,16 +29,13 @@ void Resolve(FnInfo* fn, const char* native, const Constant (&table)[N]) {
   debugMPI_.DebugOut(kPluginTrace, "%s::__resolve\n", native);
   ExtensionInterface* ext = fn->mExtension;
   if (fn->mArgCount >= 1) {
-    char* name = nullptr;
-    ext->GetString(ext, fn->mArgs[0], &name);
+    const ScriptText name(ext, fn->mArgs[0]);
     for (const Constant& c : table) {
-      if (name != nullptr && std::strcmp(name, c.name) == 0) {
+      if (name.get() != nullptr && std::strcmp(name.get(), c.name) == 0) {
         ext->SetInt(ext, fn->mResult, c.value);
-        ext->FreeString(ext, name);
         return;
       }
     }
-    ext->FreeString(ext, name);
   }
   ext->SetSpecial(ext, fn->mResult, kExtSpecialBadArgument);
 }

@@ -3,11 +3,15 @@
 // too, with a warning: the walk must end, and every file it writes must read back.
 #include "values/FillJson.h"
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <vector>
 
 #include "entry/PluginDebug.h"
 #include "json_reader.h"
+#include "json_writer.h"
+#include "values/ScriptText.h"
 
 namespace {
 // The player lists three properties of an array ahead of its elements.
@@ -22,30 +26,12 @@ const char* SkippedName(int i) {
 // Moves a fresh value in without copying it.
 void Put(OZM::Value& to, OZM::Value&& from) { to.swap(from); }
 
-class Walk {
- public:
-  explicit Walk(ExtensionInterface* ext) : mExt(ext) {}
+// What both conversions share: the enumeration of properties, the objects on the path from
+// the root, and which members are left out.
+class WalkBase {
+ protected:
+  explicit WalkBase(ExtensionInterface* ext) : mExt(ext) {}
 
-  void FillObject(void* object, OZM::Value& out, int depth) {
-    Put(out, OZM::Value(OZM::objectValue));
-    Enter(object);
-    Each(object, 0, [&](void* value, const char* name) {
-      if (name == nullptr || std::strcmp(name, SkippedName(0)) == 0 || std::strcmp(name, SkippedName(1)) == 0) return;
-      Member(value, depth, name, [&]() -> OZM::Value& { return out[name]; });
-    });
-    Leave(object);
-  }
-
-  void FillArray(void* array, OZM::Value& out, int depth) {
-    Put(out, OZM::Value(OZM::arrayValue));
-    Enter(array);
-    Each(array, kArrayLeadingProperties, [&](void* value, const char*) {
-      Member(value, depth, "element", [&]() -> OZM::Value& { return out[out.size()]; });
-    });
-    Leave(array);
-  }
-
- private:
   template <typename Visit>
   void Each(void* object, int first, Visit visit) {
     if (object == nullptr) return;
@@ -57,17 +43,102 @@ class Walk {
     for (int i = first; i < count; ++i) {
       const char* name = nullptr;
       mExt->GetPropertyAt(mExt, object, i, scratch, &name);
-      visit(scratch, name);
+      visit(scratch, name, i);
     }
     mExt->ReleaseValue(mExt, scratch);
   }
 
-  // Converts one member; `place` makes its JSON slot only when something is written.
-  template <typename Place>
-  void Member(void* value, int depth, const char* name, Place place) {
+  static bool Skipped(const char* name) {
+    return name == nullptr || std::strcmp(name, SkippedName(0)) == 0 || std::strcmp(name, SkippedName(1)) == 0;
+  }
+
+  // The value's type when the member is converted, else -1; a child object that is already
+  // being walked or that nests too deep is left out with a warning. `child` is the object.
+  int Admit(void* value, int depth, const char* name, void*& child) {
     int type = -1;
     mExt->GetType(mExt, value, &type);
     switch (type) {
+      case kExtTypeInt:
+      case kExtTypeDouble:
+      case kExtTypeString:
+      case kExtTypeBool:
+        return type;
+      case kExtTypeObject:
+        child = nullptr;
+        mExt->GetObject(mExt, value, &child);
+        if (mOnPath.count(child) != 0) {
+          if (!mQuiet) {
+            debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s refers back to an enclosing object: left out\n", name);
+          }
+          return -1;
+        }
+        if (depth + 1 > OZM::Reader::kMaxNesting) {
+          if (!mQuiet) {
+            debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s nests deeper than %d levels: left out\n", name,
+                               OZM::Reader::kMaxNesting);
+          }
+          return -1;
+        }
+        return type;
+      default:
+        return -1;
+    }
+  }
+
+  bool IsArray(void* object) {
+    int isArray = 0;
+    mExt->IsInstanceOf(mExt, object, "Array", &isArray);
+    return isArray != 0;
+  }
+
+  void Enter(void* object) {
+    if (object != nullptr) mOnPath.insert(object);
+  }
+  void Leave(void* object) { mOnPath.erase(object); }
+
+  // Silences the warnings while it lives, when asked to.
+  struct Quiet {
+    Quiet(WalkBase& walk, bool quiet) : walk(walk), was(walk.mQuiet) { walk.mQuiet = was || quiet; }
+    ~Quiet() { walk.mQuiet = was; }
+    WalkBase& walk;
+    bool was;
+  };
+
+  ExtensionInterface* mExt;
+  std::unordered_set<void*> mOnPath;  // the objects being walked, from the root down
+  bool mQuiet = false;
+};
+
+// Into a value tree.
+class Walk : WalkBase {
+ public:
+  explicit Walk(ExtensionInterface* ext) : WalkBase(ext) {}
+
+  void FillObject(void* object, OZM::Value& out, int depth) {
+    Put(out, OZM::Value(OZM::objectValue));
+    Enter(object);
+    Each(object, 0, [&](void* value, const char* name, int) {
+      if (Skipped(name)) return;
+      Member(value, depth, name, [&]() -> OZM::Value& { return out[name]; });
+    });
+    Leave(object);
+  }
+
+  void FillArray(void* array, OZM::Value& out, int depth) {
+    Put(out, OZM::Value(OZM::arrayValue));
+    Enter(array);
+    Each(array, kArrayLeadingProperties, [&](void* value, const char*, int) {
+      Member(value, depth, "element", [&]() -> OZM::Value& { return out[out.size()]; });
+    });
+    Leave(array);
+  }
+
+ private:
+  // Converts one member; `place` makes its JSON slot only when something is written.
+  template <typename Place>
+  void Member(void* value, int depth, const char* name, Place place) {
+    void* child = nullptr;
+    switch (Admit(value, depth, name, child)) {
       case kExtTypeInt: {
         int n = 0;
         mExt->GetInt(mExt, value, &n);
@@ -81,10 +152,8 @@ class Walk {
         break;
       }
       case kExtTypeString: {
-        char* text = nullptr;
-        mExt->GetString(mExt, value, &text);
-        Put(place(), OZM::Value(text != nullptr ? text : ""));
-        mExt->FreeString(mExt, text);
+        const ScriptText text(mExt, value);
+        Put(place(), OZM::Value(text.get() != nullptr ? text.get() : ""));
         break;
       }
       case kExtTypeBool: {
@@ -93,39 +162,150 @@ class Walk {
         Put(place(), OZM::Value(truth != 0));
         break;
       }
-      case kExtTypeObject: {
-        void* child = nullptr;
-        mExt->GetObject(mExt, value, &child);
-        if (mOnPath.count(child) != 0) {
-          debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s refers back to an enclosing object: left out\n", name);
-          break;
-        }
-        if (depth + 1 > OZM::Reader::kMaxNesting) {
-          debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s nests deeper than %d levels: left out\n", name,
-                             OZM::Reader::kMaxNesting);
-          break;
-        }
-        int isArray = 0;
-        mExt->IsInstanceOf(mExt, child, "Array", &isArray);
-        if (isArray != 0) {
+      case kExtTypeObject:
+        if (IsArray(child)) {
           FillArray(child, place(), depth + 1);
         } else {
           FillObject(child, place(), depth + 1);
         }
         break;
-      }
       default:
         break;
     }
   }
+};
 
-  void Enter(void* object) {
-    if (object != nullptr) mOnPath.insert(object);
+// Straight into compact text, in the bytes the value tree would be written in: members in
+// name order, of equal names the one converted last.
+class TextWalk : WalkBase {
+ public:
+  explicit TextWalk(ExtensionInterface* ext) : WalkBase(ext) {}
+
+  void Object(void* object, int depth) {
+    mOut.put('{');
+    Enter(object);
+    // Objects mostly list their properties in name order already (those PX.JSON.load made
+    // do): then each member is written as it comes. At the first name out of order the
+    // members go back out and are written again sorted.
+    const size_t start = mOut.size();
+    const char* last = nullptr;
+    int broken = -1;
+    bool first = true;
+    Each(object, 0, [&](void* value, const char* name, int i) {
+      if (broken >= 0 || Skipped(name)) return;
+      if (last != nullptr && std::strcmp(last, name) >= 0) {
+        broken = i;
+        return;
+      }
+      last = name;
+      void* child = nullptr;
+      int type = Admit(value, depth, name, child);
+      if (type < 0) return;
+      if (!first) mOut.put(',');
+      first = false;
+      mOut.putName(name);
+      Member(value, type, child, depth);
+    });
+    if (broken >= 0) {
+      mOut.truncate(start);
+      Sorted(object, depth, broken);
+    }
+    Leave(object);
+    mOut.put('}');
   }
-  void Leave(void* object) { mOnPath.erase(object); }
 
-  ExtensionInterface* mExt;
-  std::unordered_set<void*> mOnPath;  // the objects being walked, from the root down
+  void Array(void* array, int depth) {
+    mOut.put('[');
+    Enter(array);
+    bool first = true;
+    Each(array, kArrayLeadingProperties, [&](void* value, const char*, int) {
+      void* child = nullptr;
+      int type = Admit(value, depth, "element", child);
+      if (type < 0) return;
+      if (!first) mOut.put(',');
+      first = false;
+      Member(value, type, child, depth);
+    });
+    Leave(array);
+    mOut.put(']');
+  }
+
+  std::string Take() { return mOut.take(); }
+
+ private:
+  // The members in name order, of equal names the one converted last. The properties before
+  // `seen` were converted once already: their warnings are not given again.
+  void Sorted(void* object, int depth, int seen) {
+    struct Property {
+      const char* name;
+      int index;
+    };
+    std::vector<Property> properties;
+    Each(object, 0, [&](void*, const char* name, int i) {
+      if (!Skipped(name)) properties.push_back({name, i});
+    });
+    std::stable_sort(properties.begin(), properties.end(),
+                     [](const Property& a, const Property& b) { return std::strcmp(a.name, b.name) < 0; });
+    bool first = true;
+    void* scratch = nullptr;
+    if (!properties.empty()) mExt->NewValue(mExt, &scratch, 0);
+    for (size_t k = 0; k < properties.size() && scratch != nullptr;) {
+      size_t end = k + 1;
+      while (end < properties.size() && std::strcmp(properties[end].name, properties[k].name) == 0) ++end;
+      for (size_t j = end; j-- > k;) {
+        const char* name = nullptr;
+        mExt->GetPropertyAt(mExt, object, properties[j].index, scratch, &name);
+        Quiet quiet(*this, properties[j].index < seen);
+        void* child = nullptr;
+        int type = Admit(scratch, depth, name, child);
+        if (type < 0) continue;
+        if (!first) mOut.put(',');
+        first = false;
+        mOut.putName(name);
+        Member(scratch, type, child, depth);
+        break;
+      }
+      k = end;
+    }
+    if (scratch != nullptr) mExt->ReleaseValue(mExt, scratch);
+  }
+
+  void Member(void* value, int type, void* child, int depth) {
+    switch (type) {
+      case kExtTypeInt: {
+        int n = 0;
+        mExt->GetInt(mExt, value, &n);
+        mOut.putInt(n);
+        break;
+      }
+      case kExtTypeDouble: {
+        double d = 0;
+        mExt->GetDouble(mExt, value, &d);
+        mOut.putReal(d);
+        break;
+      }
+      case kExtTypeString: {
+        const ScriptText text(mExt, value);
+        mOut.putString(text.get() != nullptr ? text.get() : "");
+        break;
+      }
+      case kExtTypeBool: {
+        int truth = 0;
+        mExt->GetBool(mExt, value, &truth);
+        mOut.putBool(truth != 0);
+        break;
+      }
+      default:
+        if (IsArray(child)) {
+          Array(child, depth + 1);
+        } else {
+          Object(child, depth + 1);
+        }
+        break;
+    }
+  }
+
+  OZM::CompactWriter mOut;
 };
 }  // namespace
 
@@ -139,4 +319,16 @@ OZM::Value FillJsonArray(ExtensionInterface* ext, void* array) {
   OZM::Value out;
   Walk(ext).FillArray(array, out, 1);
   return out;
+}
+
+std::string JsonTextOfObject(ExtensionInterface* ext, void* object) {
+  TextWalk walk(ext);
+  walk.Object(object, 1);
+  return walk.Take();
+}
+
+std::string JsonTextOfArray(ExtensionInterface* ext, void* array) {
+  TextWalk walk(ext);
+  walk.Array(array, 1);
+  return walk.Take();
 }

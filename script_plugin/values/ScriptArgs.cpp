@@ -1,10 +1,9 @@
 // Reading a call's arguments through the player.
 #include "values/ScriptArgs.h"
 
+#include "values/ScriptText.h"
+
 Glib::ustring ArgText(ExtensionInterface* ext, void* value) {
-  char* text = nullptr;
-  ext->GetString(ext, value, &text);
-  Glib::ustring out = text != nullptr ? text : "";
-  ext->FreeString(ext, text);
-  return out;
+  const ScriptText text(ext, value);
+  return text.get() != nullptr ? text.get() : "";
 }

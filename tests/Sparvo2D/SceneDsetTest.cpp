@@ -14,6 +14,7 @@
 #include "CTextureManager.h"
 #include "CTextureSheet.h"
 #include "CostumeTestSupport.h"
+#include "Dataset.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TextureTestSupport.h"
@@ -70,6 +71,12 @@ std::string Describe(const boost::shared_ptr<CSpriteCel>& cel) {
   out << "duration " << cel->duration << " enter " << Ops(*cel, true) << "exit " << Ops(*cel, false) << "\n"
       << actortest::Triangles(cel->getChunks());
   return out.str();
+}
+
+// The records a link of the blob refers to, as a title follows them.
+template <typename Record>
+const Record* Follow(const boost::shared_array<unsigned char>& blob, const tDsetLink& link) {
+  return reinterpret_cast<const Record*>(DatasetFollowLink(blob.get(), reinterpret_cast<const unsigned char*>(&link)));
 }
 
 CTexture* TextureOf(const boost::shared_ptr<CGraphicElement>& element) {
@@ -237,4 +244,56 @@ TEST_F(SceneDset, SheetNameShadowsTheDefaultPath) {
   again.setTextureSheet(&sheet);
   ASSERT_TRUE(Load(again, d, "sheet"));
   EXPECT_EQ(Describe(JsonCels(d)[0]), Describe(again.parseSpriteCel(Cel(0))));
+}
+
+// A title's order: loaders set up, the blob from LoadDset, records followed through their
+// layouts and parsed while the title holds the array.
+TEST_F(SceneDset, RecordsOfABlobTheTitleHoldsParseInBothForms) {
+  ActorDesc d = Sample();
+  const int tint[4] = {10, 20, 30, 40};
+  std::copy(tint, tint + 4, d.cels[1].billboards[1].element.color);
+  const std::string path = dsettest::ActorDset(d).Write(kDir + "order");
+  CSceneLoaderDset elements, chunks;
+  for (CSceneLoaderDset* l : {&elements, &chunks}) {
+    l->setCostume(&costume);
+    l->setDefaultPath(kDir);
+  }
+  void* root = nullptr;
+  boost::shared_array<unsigned char> blob = CSceneLoaderDset::LoadDset(path, root);
+  ASSERT_TRUE(blob && root);
+  const tDsetActor2D* actor = static_cast<const tDsetActor2D*>(root);
+  ASSERT_EQ(3u, actor->celCount);
+  const tDsetSpriteCel* cels = Follow<tDsetSpriteCel>(blob, actor->cels);
+  EXPECT_EQ(200, cels[1].duration);
+
+  const auto fromJson = JsonCels(d);
+  ASSERT_EQ(3u, fromJson.size());
+  for (int c = 0; c < 3; ++c) EXPECT_EQ(Describe(fromJson[c]), Describe(elements.parseSpriteCel(&cels[c]))) << c;
+  unsigned short duration = 0;
+  std::vector<operation> enter, exit;
+  std::vector<boost::shared_ptr<CDrawChunk>> frame;
+  chunks.parseSpriteCel(&cels[1], duration, enter, exit, frame);
+  EXPECT_EQ(200, duration);
+  EXPECT_EQ(2u, exit.size());
+  EXPECT_EQ(actortest::Triangles(fromJson[1]->getChunks()), actortest::Triangles(frame));
+
+  const tDsetBillboard* boards = Follow<tDsetBillboard>(blob, cels[1].billboards);
+  EXPECT_EQ(2, boards[1].id);
+  tColor colour{0, 0, 0, 0};
+  elements.parseColorPortion(&boards[1].element.color, colour);
+  EXPECT_EQ((std::vector<int>{10, 20, 30, 40}), (std::vector<int>{colour.r, colour.g, colour.b, colour.a}));
+  CBillboard element;
+  chunks.parseGraphicElementPortion(&boards[1].element, &element);
+  EXPECT_EQ(4.0, element.getX().toReal());
+  EXPECT_EQ(40, element.getColor().a);
+
+  // A copy of a record elsewhere, and the blob's records once the title let go of it.
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+  const tDsetBillboard stray = boards[0];
+  EXPECT_FALSE(CSceneLoaderDset().parseBillboard(&stray));
+  EXPECT_TRUE(texturetest::Asserted("CSceneLoaderDset::parseBillboard record is not inside the dataset"));
+  const tDsetSpriteCel* released = &cels[0];
+  blob.reset();
+  EXPECT_FALSE(CSceneLoaderDset().parseSpriteCel(released));
+  EXPECT_TRUE(texturetest::Asserted("CSceneLoaderDset::parseSpriteCel record is not inside the dataset"));
 }

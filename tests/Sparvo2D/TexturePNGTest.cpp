@@ -1,15 +1,17 @@
 // PNG textures: fixtures of every colour type and bit depth made by python3 at test time,
 // read into RAM images and compared byte for byte with the fixture formulas; the kinds
-// without a row layout here, and damaged files, are refused without a RAM image.
+// without a row layout here, and damaged or hostile files, are refused without a RAM image
+// and without taking much memory on the way.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "CTexturePNG.h"
 #include "CTextureManager.h"
+#include "CTexturePNG.h"
 #include "DeviceRootEnvironment.h"
+#include "PeakMemory.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TextureTestSupport.h"
 
@@ -59,6 +61,11 @@ const std::vector<Row>& Rows() {
       {{"truncated.png", 6, 8, 16, 16, 0, 0, false, "truncate"}, false, 0, "unexpected problem reading"},
       {{"crc.png", 3, 8, 16, 16, 20, 0, false, "crc"}, false, 0, "unexpected problem reading"},
       {{"text.png", 2, 8, 1, 1, 0, 0, false, "notpng"}, false, 0, "unexpected problem reading"},
+      // 57 bytes whose chunk declares a gigabyte.
+      {{"itxt.png", 2, 8, 1, 1, 0, 0, false, "iTXt"}, false, 0, "unexpected problem reading"},
+      {{"pcal.png", 2, 8, 1, 1, 0, 0, false, "pCAL"}, false, 0, "unexpected problem reading"},
+      {{"scal.png", 2, 8, 1, 1, 0, 0, false, "sCAL"}, false, 0, "unexpected problem reading"},
+      {{"splt.png", 2, 8, 1, 1, 0, 0, false, "sPLT"}, false, 0, "unexpected problem reading"},
   };
   return rows;
 }
@@ -121,7 +128,11 @@ TEST_F(TexturePNG, EveryKindReadsOrIsRefusedBeforeAnyRow) {
   for (const Row& row : Rows()) {
     SCOPED_TRACE(testing::Message() << row.file.name << (row.unpack ? " unpacked" : ""));
     Host::ClearCapturedAsserts();
+    const memtest::PeakGrowth peak;
     CTexturePNG texture(texturetest::Folder() + row.file.name, false, true, row.unpack);
+    // No file, hostile or not, makes the load take more than a few megabytes on the way.
+    EXPECT_GE(peak.Kb(), 0) << "the peak resident size cannot be measured here";
+    EXPECT_LT(peak.Kb(), 16 * 1024);
     const std::vector<std::string> asserts = Host::CapturedAsserts();
     if (row.palType != 0) {
       EXPECT_TRUE(asserts.empty()) << asserts.front();

@@ -33,7 +33,7 @@ struct FixtureCase {
   int palette = 0;  // PLTE entries
   int trns = 0;     // tRNS entries
   bool interlace = false;
-  std::string damage = "none";  // truncate, crc, notpng
+  std::string damage = "none";  // truncate, crc, notpng, or an oversized chunk's name
 };
 // The device folder of the fixtures.
 std::string Folder();

@@ -2,7 +2,8 @@
 """Writes the PNG fixtures of the texture tests. Usage: png_fixtures.py MANIFEST
 
 MANIFEST holds one case per line: path type depth width height palette trns interlace damage
-(damage: none, truncate, crc, notpng). Sample values follow formulas that the tests repeat:
+(damage: none, truncate, crc, notpng, or the name of an ancillary chunk that follows the
+header declaring 0x3FFFFFFF bytes over 16). Sample values follow formulas that the tests repeat:
 palette entry i = ((37i+11)%256, (91i+7)%256, (53i+29)%256), tRNS i = (71i+13)%256,
 palette index (x, y) = (x + 2y + (xy)%3) % min(palette, 2^depth), RGB(A) sample (x, y) =
 ((29x+7y+1)%256, (13x+31y+2)%256, (5x+17y+3)%256, (41x+3y+4)%256)."""
@@ -73,6 +74,9 @@ def write(path, ctype, depth, width, height, npal, ntrns, interlace, damage):
         return
     png = b"\x89PNG\r\n\x1a\n"
     png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, depth, ctype, 0, 0, 1 if interlace else 0))
+    if damage in ("iTXt", "pCAL", "sCAL", "sPLT"):
+        open(path, "wb").write(png + struct.pack(">I", 0x3FFFFFFF) + damage.encode() + bytes(16))
+        return
     if ctype == 3:
         png += chunk(b"PLTE", bytes(v for i in range(npal)
                                     for v in ((37 * i + 11) % 256, (91 * i + 7) % 256, (53 * i + 29) % 256)))

@@ -164,6 +164,24 @@ TEST_F(Button, CopiesRegisterTheirOwnElements) {
   EXPECT_EQ(0, target.getX());
 }
 
+TEST_F(Button, CopyLooksLikeItsSource) {
+  // A hidden button with the default opaque black caption, moved off its JSON place.
+  OZM::Value json = Json(R"("Pos": [10, 20, 0], "BtnText": "Go", "IsVisible": false)");
+  CStdButton source(json);
+  source.MoveTo(tVect3{tFixed::FromInt(40), tFixed::FromInt(50), tFixed()});
+  OZM::Value other = Json(R"("Pos": [0, 0, 0], "FontColor": [255, 255, 0, 255])");
+  CStdButton copy(source), target(other);
+  target = source;
+  for (CStdButton* b : {&copy, &target}) {
+    const tColor c = b->mpCaption->getColor();
+    EXPECT_EQ((std::vector<int>{0, 0, 0, 255}), (std::vector<int>{c.r, c.g, c.b, c.a}));
+    EXPECT_EQ(source.mpCaption->getVisibility(), b->mpCaption->getVisibility());
+    EXPECT_EQ(source.mpCaption->getPos().y, b->mpCaption->getPos().y);
+    EXPECT_FALSE(b->IsVisible());
+    EXPECT_EQ(40, b->getX());
+  }
+}
+
 TEST_F(Button, CaptionWithOneBoxSideGivenIsStillShown) {
   // The other side reaches the text as -1: the text takes its natural size there.
   for (const char* keys :

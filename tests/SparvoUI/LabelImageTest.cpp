@@ -29,6 +29,16 @@ int LitPixels(const gltest::Image& image) {
   return n;
 }
 
+int GreenPixels(const gltest::Image& image) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x) {
+      const gltest::Rgba p = image.At(x, y);
+      if (p.g > 128 && p.r < 64 && p.b < 64) ++n;
+    }
+  return n;
+}
+
 }  // namespace
 
 TEST_F(LabelImage, LabelReadsItsKeys) {
@@ -111,6 +121,28 @@ TEST_F(LabelImage, LabelIsDrawnAndItsCopyIsItsOwn) {
     for (int x = 0; x < uitest::kWidth; ++x) low += frame.At(x, y).r > 128;
   EXPECT_EQ(0, low);
   EXPECT_EQ("Sparrow", other.mpText->getText());
+}
+
+TEST_F(LabelImage, CopyLooksLikeItsSource) {
+  const std::string green = R"({"Text": "Sparrow", "FontURL": "PXCurry.ttf", "FontSize": 20, "Pos": [20, 60, 0],
+                                "FontColor": [0, 255, 0, 255])";
+  auto* source = new CStdLabel(Parse(green + "}"));
+  const int shown = GreenPixels(uitest::DrawFrame());
+  ASSERT_GT(shown, 20);
+  CStdLabel copy(*source);
+  delete source;
+  // The copy alone draws the same green text, not a white one.
+  const gltest::Image frame = uitest::DrawFrame();
+  EXPECT_EQ(shown, GreenPixels(frame));
+  EXPECT_EQ(0, LitPixels(frame));
+  // A hidden label copies hidden, by construction and by assignment.
+  CStdLabel hidden(Parse(green + R"(, "IsVisible": false})"));
+  CStdLabel hiddenCopy(hidden);
+  EXPECT_FALSE(hiddenCopy.IsVisible());
+  copy = hidden;
+  EXPECT_FALSE(copy.IsVisible());
+  EXPECT_EQ(255, copy.mpText->getColor().g);
+  EXPECT_EQ(0, GreenPixels(uitest::DrawFrame()));
 }
 
 TEST_F(LabelImage, ImageHolderLoadsFolderAndNameAndIsShown) {

@@ -9,7 +9,7 @@
 #include "Plovix/Tessel/Host/AccelerometerControl.h"
 #include "ProgramKeys.h"
 #include "TestScreen.h"
-#include "tests/AccelCalTest.h"
+#include "hwtests/AccelCalTest.h"
 
 using namespace Plovix::Tessel;
 

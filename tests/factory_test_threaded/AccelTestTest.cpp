@@ -7,8 +7,8 @@
 #include "Plovix/Tessel/KernelMPI.h"
 #include "TestScreen.h"
 #include "pxos/host/I2cDevices.h"
-#include "tests/AccelChip.h"
-#include "tests/AccelTest.h"
+#include "hwtests/AccelChip.h"
+#include "hwtests/AccelTest.h"
 
 using namespace Plovix::Tessel;
 

@@ -6,49 +6,27 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRootEnvironment.h"
-#include "FactoryTestSupport.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/AudioVolumeControl.h"
-#include "Plovix/Tessel/Host/ButtonsControl.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
-#include "Plovix/Tessel/Host/FontControl.h"
-#include "globals/Globals.h"
-#include "pxos/host/CommandControl.h"
+#include "TestScreen.h"
+#include "hwtests/AudioTest.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/AudioTest.h"
-#include "util/Util.h"
 
 using namespace Plovix::Tessel;
 
 namespace {
 const char* const kFiles[] = {"Noise.raw", "Sine.raw", "Left.raw", "Right.raw"};
 
-class TollgateAudioTest : public ::testing::Test {
+class TollgateAudioTest : public factorytest::TestScreen {
  protected:
   void SetUp() override {
-    factorytest::LayProgram();
-    gScreenSize = 1;
-    kFontSize = 14;
-    gUtil = &util_;
+    Board(1, 0);
     for (const char* f : kFiles) {
       pxtest::WriteFile(std::string("/PX/Base/Tollgate/rsrc/") + f, "raw");
       Host::SetAudioDuration(f, 0);  // a test sound lasts until it is stopped
     }
     pxtest::WriteFile("/sys/devices/platform/px1000-audio/volume", "0");
-    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
-    CFontMPI font;
-    font.LoadFont("Verdana.ttf", 14);
-    tFontMetrics metrics = {};
-    font.GetFontMetrics(&metrics);
-    height_ = metrics.height;
-    Host::FreezeClock(0);
-    Host::ClearFontDraws();
-  }
-  void TearDown() override {
-    gUtil = nullptr;
-    Host::UnfreezeClock();
-    display_.DestroyHandle(handle_, 1);
+    height_ = LineHeight();
   }
   // A key down and up with whatever else is held (the headset state stays in both).
   void Press(unsigned long keys, unsigned long held = 0) {
@@ -68,10 +46,6 @@ class TollgateAudioTest : public ::testing::Test {
     return texts;
   }
   size_t Find(const std::string& text) { return Host::CapturedDebugText().find(text); }
-  CUtil util_;
-  CDisplayMPI display_;
-  void* handle_ = nullptr;
-  Cdebounce debounce_;
   int height_ = 0;
   uint64_t at_ = 10;
 };

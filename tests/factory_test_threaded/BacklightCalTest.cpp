@@ -3,7 +3,7 @@
 // wait, the manual calibrations with their stores and result screens, the backlight test.
 #include "TestScreen.h"
 
-#include "tests/BacklightCal.h"
+#include "hwtests/BacklightCal.h"
 
 using namespace Plovix::Tessel;
 

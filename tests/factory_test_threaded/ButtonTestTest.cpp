@@ -6,15 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRootEnvironment.h"
-#include "FactoryTestSupport.h"
-#include "Plovix/Tessel/ButtonMPI.h"
-#include "Plovix/Tessel/Host/ButtonsControl.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
-#include "Plovix/Tessel/Host/FontControl.h"
-#include "globals/Globals.h"
-#include "tests/ButtonTest.h"
-#include "util/Util.h"
+#include "TestScreen.h"
+#include "hwtests/ButtonTest.h"
 
 using namespace Plovix::Tessel;
 
@@ -30,25 +23,11 @@ std::vector<int> CountsFile() {
   return counts;
 }
 
-class TollgateButtonTest : public ::testing::Test {
+class TollgateButtonTest : public factorytest::TestScreen {
  protected:
-  void Screen(int width, int height, int screenClass, int family) {
-    factorytest::LayProgram(width, height);
-    gScreenSize = screenClass;
-    gPlatformFamily = family;
-    kFontSize = 14;
-    kFontSize_Small = 12;
-    gUtil = &util_;
+  void Screen(int screenClass, int family) {
+    Board(screenClass, family);
     pxtest::MakeDirs("/mfgdata");
-    handle_ = display_.CreateHandle(static_cast<unsigned short>(height), static_cast<unsigned short>(width),
-                                    kPixelFormatARGB8888, nullptr);
-    Host::FreezeClock(0);
-    Host::ClearFontDraws();
-  }
-  void TearDown() override {
-    gUtil = nullptr;
-    Host::UnfreezeClock();
-    display_.DestroyHandle(handle_, 1);
   }
   // A key pressed and released, 10 ms apart from the next.
   void Press(unsigned long key) {
@@ -56,21 +35,12 @@ class TollgateButtonTest : public ::testing::Test {
     Host::InjectButton(0, key, Host::AtMSecs(at_ + 5));
     at_ += 10;
   }
-  bool Drew(const std::string& text) {
-    for (const auto& d : Host::FontDraws())
-      if (d.text == text) return true;
-    return false;
-  }
-  CUtil util_;
-  CDisplayMPI display_;
-  void* handle_ = nullptr;
-  Cdebounce debounce_;
   uint64_t at_ = 10;
 };
 }  // namespace
 
 TEST_F(TollgateButtonTest, ClassOneCountsEveryKeyThenPassesAndMenuEnds) {
-  Screen(320, 240, 1, 1);
+  Screen(1, 1);
   CButtonTest test(handle_, &debounce_);
   Press(0x800);  // brightness: no row, no counter
   for (unsigned long key : kClass1Keys) Press(key);
@@ -88,7 +58,7 @@ TEST_F(TollgateButtonTest, ClassOneCountsEveryKeyThenPassesAndMenuEnds) {
 }
 
 TEST_F(TollgateButtonTest, ClassTwoSharesRowSixAndHomeCountsUntilComplete) {
-  Screen(480, 272, 2, 1);
+  Screen(2, 1);
   CButtonTest test(handle_, &debounce_);
   Press(0x10);     // A: row 6, counter 4
   Press(0x10000);  // Home before the rest: counted, the test goes on
@@ -103,7 +73,7 @@ TEST_F(TollgateButtonTest, ClassTwoSharesRowSixAndHomeCountsUntilComplete) {
 }
 
 TEST_F(TollgateButtonTest, MenuKeyIsHomeOnSlatBoards) {
-  Screen(480, 272, 2, 2);
+  Screen(2, 2);
   CButtonTest test(handle_, &debounce_);
   for (unsigned long key : {0x1ul, 0x2ul, 0x4ul, 0x8ul, 0x8000ul, 0x4000ul, 0x100ul}) Press(key);
   Press(0x100);
@@ -112,7 +82,7 @@ TEST_F(TollgateButtonTest, MenuKeyIsHomeOnSlatBoards) {
 }
 
 TEST_F(TollgateButtonTest, TwoKeysAtOnceShowTheMultipleButtonsScreenAndHomeEnds) {
-  Screen(320, 240, 1, 1);
+  Screen(1, 1);
   CButtonTest test(handle_, &debounce_);
   Host::InjectButton(0x1, 0x1, Host::AtMSecs(10));
   Host::InjectButton(0x3, 0x2, Host::AtMSecs(12));  // Down while Up is held
@@ -125,7 +95,7 @@ TEST_F(TollgateButtonTest, TwoKeysAtOnceShowTheMultipleButtonsScreenAndHomeEnds)
 }
 
 TEST_F(TollgateButtonTest, HwqaRestoresWrapsAndResetsOnAHeldAPlusB) {
-  Screen(480, 272, 2, 1);
+  Screen(2, 1);
   pxtest::WriteFile("/mfgdata/hwqa", "");
   pxtest::WriteFile(kCounts, "5\n9999\n7\n");  // short: the rest repeat the last line
   CButtonTest test(handle_, &debounce_);
@@ -148,7 +118,7 @@ TEST_F(TollgateButtonTest, HwqaRestoresWrapsAndResetsOnAHeldAPlusB) {
 }
 
 TEST_F(TollgateButtonTest, HwqaCountersCarryAcrossRuns) {
-  Screen(480, 272, 2, 1);
+  Screen(2, 1);
   pxtest::WriteFile("/mfgdata/hwqa", "");
   pxtest::WriteFile(kCounts, "5\n9999\n7\n");
   CButtonTest test(handle_, &debounce_);
@@ -166,7 +136,7 @@ TEST_F(TollgateButtonTest, HwqaCountersCarryAcrossRuns) {
 }
 
 TEST_F(TollgateButtonTest, RingKeepsTheTenNewest) {
-  Screen(320, 240, 1, 1);
+  Screen(1, 1);
   CButtonTest test(handle_, &debounce_);
   for (unsigned long key = 1; key <= 12; ++key) test.CBufPut(key);
   std::vector<unsigned long> got;

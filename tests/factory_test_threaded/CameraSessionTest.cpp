@@ -6,47 +6,26 @@
 #include <string>
 
 #include "CameraFixture.h"
-#include "DeviceRootEnvironment.h"
-#include "FactoryTestSupport.h"
 #include "ImageIO.h"
-#include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CameraStillControl.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
-#include "Plovix/Tessel/Host/FontControl.h"
-#include "globals/Globals.h"
-#include "tests/CameraTest.h"
-#include "util/Util.h"
+#include "TestScreen.h"
+#include "hwtests/CameraTest.h"
 
 using namespace Plovix::Tessel;
 using namespace cameratest;
 
 namespace {
-class TollgateCameraSession : public ::testing::Test {
+class TollgateCameraSession : public factorytest::TestScreen {
  protected:
   void SetUp() override {
-    factorytest::LayProgram(320, 240);
-    gAppPath = const_cast<char*>("/PX/Base/Tollgate");
-    gPlatform = 1;
-    gPlatformFamily = 2;
-    gScreenSize = 1;
-    kFontSize = 14;
-    kFontSize_Small = 12;
+    Board(1, 2, 1);
     kFontSize_Medium = 14;
-    gUtil = &util_;
     Host::ResetCameraStills();
     pxtest::MakeDirs("/tmp");
     WriteConfig(GoodConfig());
     WritePng(GoodChart(), "/host/camera/chart1.png");
-    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
     display_.Register(handle_, 0, 0, kDisplayOnOverlay, 0);
-    Host::FreezeClock(0);
-    Host::ClearFontDraws();
-  }
-  void TearDown() override {
-    gUtil = nullptr;
-    Host::UnfreezeClock();
-    display_.DestroyHandle(handle_, 1);
   }
   void Press(unsigned long key) {
     Host::InjectButton(key, key, Host::AtMSecs(at_));
@@ -58,10 +37,6 @@ class TollgateCameraSession : public ::testing::Test {
     for (const auto& d : Host::FontDraws()) n += d.text == text;
     return n;
   }
-  CUtil util_;
-  CDisplayMPI display_;
-  void* handle_ = nullptr;
-  Cdebounce debounce_;
   uint64_t at_ = 10;
 };
 }  // namespace

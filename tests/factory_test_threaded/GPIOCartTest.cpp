@@ -6,19 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRootEnvironment.h"
-#include "FactoryTestSupport.h"
-#include "Plovix/Tessel/Host/ButtonsControl.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
-#include "Plovix/Tessel/Host/FontControl.h"
-#include "globals/Globals.h"
+#include "TestScreen.h"
 #include "gpio/GPIOUtil.h"
+#include "hwtests/GPIOCart.h"
 #include "pxgpio/host/GpioSimControl.h"
-#include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/GPIOCart.h"
-#include "util/Util.h"
 
 using namespace Plovix::Tessel;
 using pxos::commands::ExitStatus;
@@ -27,30 +20,14 @@ namespace sim = pxgpio::sim;
 namespace {
 const char kScript[] = "/PX/Base/Tollgate/ValidateCart.sh";
 
-class TollgateGpioCart : public ::testing::Test {
+class TollgateGpioCart : public factorytest::TestScreen {
  protected:
   void SetUp() override {
-    factorytest::LayProgram();
-    gScreenSize = 1;
-    gPlatformFamily = 1;
+    Board(1, 1);
     gSD_Boot = 0;
-    kFontSize = 14;
-    gUtil = &util_;
     gVersionStr = "Toll Gate 2.05.345";
     sim::Reset();
-    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
-    CFontMPI font;
-    font.LoadFont("Verdana.ttf", 14);
-    tFontMetrics metrics = {};
-    font.GetFontMetrics(&metrics);
-    height_ = metrics.height;
-    Host::FreezeClock(0);
-    Host::ClearFontDraws();
-  }
-  void TearDown() override {
-    gUtil = nullptr;
-    Host::UnfreezeClock();
-    display_.DestroyHandle(handle_, 1);
+    height_ = LineHeight();
   }
   void Press(unsigned long keys) {
     Host::InjectButton(keys, keys, Host::AtMSecs(at_));
@@ -76,14 +53,6 @@ class TollgateGpioCart : public ::testing::Test {
       }
     return line;
   }
-  int Count(const std::string& command) {
-    const auto lines = pxos::commands::Recorded();
-    return static_cast<int>(std::count(lines.begin(), lines.end(), command));
-  }
-  CUtil util_;
-  CDisplayMPI display_;
-  void* handle_ = nullptr;
-  Cdebounce debounce_;
   int height_ = 0;
   uint64_t at_ = 10;
   size_t runs_ = 0;

@@ -8,8 +8,8 @@
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "gpio/GPIOUtil.h"
 #include "pxgpio/host/GpioSimControl.h"
-#include "tests/GPIOTest.h"
-#include "tests/NandWpTest.h"
+#include "hwtests/GPIOTest.h"
+#include "hwtests/NandWpTest.h"
 
 using namespace Plovix::Tessel;
 namespace sim = pxgpio::sim;

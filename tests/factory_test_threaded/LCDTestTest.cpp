@@ -6,7 +6,7 @@
 #include "Plovix/Tessel/Host/PanelControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/LCDTest.h"
+#include "hwtests/LCDTest.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "tests/LCDTouch.h"
+#include "hwtests/LCDTouch.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,7 +5,7 @@
 
 #include "TestScreen.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/MicTest.h"
+#include "hwtests/MicTest.h"
 
 using namespace Plovix::Tessel;
 

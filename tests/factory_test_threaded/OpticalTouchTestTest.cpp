@@ -10,7 +10,7 @@
 #include "pxos/host/DeviceCommands.h"
 #include "pxos/host/I2cDevices.h"
 #include "pxos/host/OpticalController.h"
-#include "tests/OpticalTouchTest.h"
+#include "hwtests/OpticalTouchTest.h"
 
 using namespace Plovix::Tessel;
 using pxos::i2c::OpticalController;

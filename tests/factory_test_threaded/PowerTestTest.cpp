@@ -9,23 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "DeviceRootEnvironment.h"
-#include "FactoryTestSupport.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
-#include "Plovix/Tessel/Host/ButtonsControl.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
-#include "Plovix/Tessel/Host/EventsControl.h"
-#include "Plovix/Tessel/Host/FontControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
-#include "Plovix/Tessel/DisplayMPI.h"
-#include "Plovix/Tessel/KernelMPI.h"
-#include "globals/Globals.h"
+#include "TestScreen.h"
 #include "gpio/GPIOUtil.h"
+#include "hwtests/PowerTest.h"
 #include "pxgpio/host/GpioSimControl.h"
-#include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/PowerTest.h"
-#include "util/Util.h"
 
 using namespace Plovix::Tessel;
 namespace sim = pxgpio::sim;
@@ -43,35 +33,19 @@ struct Draw {
   unsigned long color;
 };
 
-class TollgatePowerTest : public ::testing::Test {
+class TollgatePowerTest : public factorytest::TestScreen {
  protected:
   void SetUp() override {
-    factorytest::LayProgram();
-    gScreenSize = 1;
-    kFontSize = 14;
-    gUtil = &util_;
+    Board(1, 0);
     sim::Reset();
     pxtest::WriteFile("/PX/Base/Tollgate/rsrc/Sine.raw", "raw");
     Host::SetAudioDuration("Sine.raw", 0);
     pxtest::WriteFile("/sys/devices/platform/px2000-power/voltage", "3987\n");
     pxtest::WriteFile("/sys/devices/system/adc/channel1", "2400\n");
     pxtest::MakeDirs("/sys/class/backlight/px2000-pwm-bl");
-    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
-    CFontMPI font;
-    font.LoadFont("Verdana.ttf", 14);
-    tFontMetrics metrics = {};
-    font.GetFontMetrics(&metrics);
-    height_ = metrics.height;
-    Host::FreezeClock(0);
-    Host::ClearFontDraws();
+    height_ = LineHeight();
   }
-  void TearDown() override {
-    gUtil = nullptr;
-    Host::UnfreezeClock();
-    display_.DestroyHandle(handle_, 1);
-  }
-  // Keys at a virtual time from now on.
-  uint64_t Now() { return CKernelMPI().GetElapsedTimeAsMSecs(); }
+  // Keys at a virtual time from now on, released 2 ms later.
   void Press(unsigned long keys, uint64_t at) {
     Host::InjectButton(keys, keys, Host::AtMSecs(at));
     Host::InjectButton(0, keys, Host::AtMSecs(at + 2));
@@ -92,16 +66,10 @@ class TollgatePowerTest : public ::testing::Test {
     for (const auto& d : Draws()) n += d.text == text;
     return n;
   }
-  int Commands(const std::string& line) {
-    const auto lines = pxos::commands::Recorded();
-    return static_cast<int>(std::count(lines.begin(), lines.end(), line));
-  }
+  // Count here counts drawn lines; commands are the shared fixture's count.
+  int Commands(const std::string& line) { return TestScreen::Count(line); }
   bool Traced(const std::string& text) { return Host::CapturedDebugText().find(text) != std::string::npos; }
 
-  CUtil util_;
-  CDisplayMPI display_;
-  void* handle_ = nullptr;
-  Cdebounce debounce_;
   int height_ = 0;
 };
 }  // namespace

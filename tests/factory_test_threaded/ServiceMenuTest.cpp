@@ -4,7 +4,7 @@
 #include "TestScreen.h"
 
 #include "Plovix/Tessel/KernelMPI.h"
-#include "tests/ServiceMenu.h"
+#include "hwtests/ServiceMenu.h"
 
 using namespace Plovix::Tessel;
 

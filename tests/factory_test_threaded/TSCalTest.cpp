@@ -6,7 +6,7 @@
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "mfg/MfgData.h"
 #include "pxos/host/DeviceCommands.h"
-#include "tests/TSCal.h"
+#include "hwtests/TSCal.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "tests/TouchResistance.h"
+#include "hwtests/TouchResistance.h"
 
 using namespace Plovix::Tessel;
 

@@ -7,7 +7,7 @@
 #include <linux/input.h>
 
 #include "pxinput/host/InputSimControl.h"
-#include "tests/USBKeyboard.h"
+#include "hwtests/USBKeyboard.h"
 
 using namespace Plovix::Tessel;
 namespace input = pxinput::sim;

@@ -86,6 +86,24 @@ TEST(Heap, AlignmentPaddingStaysFreeAndTheExactFitWins) {
   CheckHeaps();
 }
 
+// A free node split from outside stays two free nodes the allocator can find: a request of
+// the front part's size takes it as the exact fit.
+TEST(Heap, SplittingAFreeNodeKeepsBothPartsFindable) {
+  MemoryNode* first = MemoryNode::Malloc(16, 4);
+  MemoryNode* rest = first->GetNext();
+  ASSERT_FALSE(rest->IsUsed());
+  ASSERT_EQ(rest, first->GetHeap()->InsertNewNode(rest, 100));
+  MemoryNode* tail = rest->GetNext();
+  MemoryNode* exact = MemoryNode::Malloc(100, 4);
+  EXPECT_EQ(rest, exact);
+  MemoryNode* next = MemoryNode::Malloc(32, 4);
+  EXPECT_EQ(tail->GetPhysical(), next->GetPhysical());
+  CheckHeaps();
+  for (MemoryNode* n : {first, exact, next}) n->Free();
+  CheckHeaps();
+  MemoryHeap::CleanFreeHeap();
+}
+
 TEST(Heap, OneEmptyHeapStaysMappedAndASecondOneReleasesIt) {
   MemoryNode* first = MemoryNode::Malloc(0x30000, 4);
   MemoryNode* second = MemoryNode::Malloc(0x30000, 4);  // does not fit beside the first
@@ -227,6 +245,46 @@ TEST(Heap, RandomSoakKeepsTheInvariantsAndTheContents) {
   EXPECT_EQ(0u, sim::GetMemoryStats().liveBlocks);
   EXPECT_EQ(0u, sim::GetMemoryStats().badRequests);
   EXPECT_EQ(0, sim::OpenDescriptorCount() - 1);  // only the library's own core descriptor
+}
+
+// Where each block lands under a long random allocate/free sequence: its heap's place in the
+// chain and its offset in that heap. The digest is that of the allocator that walked every node
+// of a heap, so any faster search must choose the very same blocks.
+TEST(Heap, RandomSequenceChoosesTheSameBlocks) {
+  std::mt19937 random(59);
+  std::vector<MemoryNode*> live;
+  const uint32_t sizes[] = {4, 60, 64, 100, 256, 1000, 4096, 16384, 65536, 0x30000};
+  const uint32_t aligns[] = {4, 4, 64, 256};
+  uint64_t digest = 0xCBF29CE484222325ull;
+  auto mix = [&digest](uint32_t v) {
+    for (int b = 0; b < 4; ++b) digest = (digest ^ ((v >> (8 * b)) & 0xFF)) * 0x100000001B3ull;
+  };
+  for (int step = 0; step < 30000; ++step) {
+    if (live.size() < 500 && (live.empty() || random() % 100 < 52)) {
+      // One draw a statement: the order of draws inside one expression is unspecified.
+      uint32_t size = sizes[random() % 10];
+      size /= 1 + random() % 4;
+      size += random() % 3;
+      uint32_t align = aligns[random() % 4];
+      MemoryNode* node = MemoryNode::Malloc(size, align);
+      ASSERT_NE(nullptr, node);
+      uint32_t place = 0;
+      for (MemoryHeap* heap = MemoryHeap::m_pRoot; heap != node->GetHeap(); heap = heap->GetNext()) ++place;
+      mix(place);
+      mix(node->GetPhysical() - node->GetHeap()->GetPhysical());
+      live.push_back(node);
+    } else {
+      size_t i = random() % live.size();
+      ASSERT_EQ(1, live[i]->Free());
+      live[i] = live.back();
+      live.pop_back();
+    }
+    if (step % 997 == 0) CheckHeaps();
+  }
+  for (MemoryNode* node : live) node->Free();
+  CheckHeaps();
+  MemoryHeap::CleanFreeHeap();
+  EXPECT_EQ(0x125dfd07ce6f44fdull, digest) << std::hex << digest;
 }
 
 }  // namespace

@@ -160,20 +160,61 @@ TEST_F(LinkPatch, AttributeAtIndexSevenAndAFieldThatOverflows) {
   EXPECT_EQ(o.assembled[0].parsed.text[0], kept.program->image[kept.Header(6)]);
 }
 
+// Two vertex objects in this order, and a fragment main.
+Linked LinkVertexPair(const std::string& first, const std::string& second) {
+  Objects o;
+  o.AddVertex(first);
+  o.AddVertex(second);
+  o.AddFragment(kFragmentMain);
+  return tg4test::Link(o);
+}
+
 TEST_F(LinkPatch, CallToAFunctionOfTheFollowingObject) {
   std::string caller = ".shadertype vertex\n.export gl_Position\n.import f\nmain: .func kernel\n";
   for (int i = 0; i < 14; ++i) caller += "nop\n";
   caller += "bra f\nend\n";  // 16 words: the next object's code starts 64 bytes later
-  Objects o;
-  o.AddVertex(caller);
-  o.AddVertex("g: .func static\nnop\nnop\nf: .func static\nend\n.globl f\n");
-  o.AddFragment(kFragmentMain);
-  Linked l = tg4test::Link(o);
+  Linked l = LinkVertexPair(caller, "g: .func static\nnop\nnop\nf: .func static\nend\n.globl f\n");
   ASSERT_NE(nullptr, l.program) << l.error;
   uint32_t bra = l.program->image[l.Header(6) + 14];
   // f sits 64 + 8 bytes, 18 words, from the caller's start; the branch at word 14 goes 4 words on.
   EXPECT_EQ(4, static_cast<int32_t>(bra) >> 12);
   EXPECT_EQ(0xC8u, bra & 0xFFF);
+}
+
+TEST_F(LinkPatch, CallToAFunctionOfThePreviousObject) {
+  Objects o;
+  o.AddVertex("g: .func static\nnop\nnop\nf: .func static\nend\n.globl f\n");
+  o.AddVertex(".shadertype vertex\n.export gl_Position\n.import f\nmain: .func kernel\nnop\nbra f\nend\n");
+  o.AddFragment(kFragmentMain);
+  Linked l = tg4test::Link(o);
+  ASSERT_NE(nullptr, l.program) << l.error;
+  // f is word 2 of the first object, three words before the caller; the branch at its word 1.
+  uint32_t bra = l.program->image[l.Header(6) + 3 + 1];
+  EXPECT_EQ(-2, static_cast<int32_t>(bra) >> 12);
+  EXPECT_EQ(0xC8u, bra & 0xFFF);
+}
+
+TEST_F(LinkPatch, OtherReferencesToAnotherObjectsFunctionTakeBytes) {
+  // 8 + 5 * 4 + 4 bytes: helper, at the next object's start, lies 32 bytes on.
+  std::string caller =
+      ".shadertype vertex\n.export gl_Position\n.import helper\nmain: .func kernel\n"
+      "mov $r1, helper + 4\n";
+  for (int i = 0; i < 5; ++i) caller += "nop\n";
+  caller += "end\n";
+  Linked l = LinkVertexPair(caller, "helper: .func static\nend\n.globl helper\n");
+  ASSERT_NE(nullptr, l.program) << l.error;
+  EXPECT_EQ(32u + 4, AddressField(l.program->image, l.Header(6)));
+}
+
+TEST_F(LinkPatch, CallBackToAFunctionOfTheObjectBefore) {
+  // b sits at byte 8 of the first object, whose code is 12 bytes long.
+  Linked l = LinkVertexPair(
+      ".shadertype vertex\n.export gl_Position\nmain: .func kernel\nnop\nend\n"
+      "b: .func static\nend\n.globl b\n",
+      ".import b\nc: .func static\nnop\nnop\nbra b\nend\n");
+  ASSERT_NE(nullptr, l.program) << l.error;
+  // The branch at word 2 of the second object (word 5 of the code) goes back 3 words to b.
+  EXPECT_EQ(-3, static_cast<int32_t>(l.program->image[l.Header(6) + 5]) >> 12);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // compared with a small reference model under random use.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <set>
 #include <vector>
@@ -141,6 +142,44 @@ TEST(NameTable, MatchesTheReferenceModelUnderRandomUse) {
       }
     }
   }
+}
+
+// Thousands of scattered names: every lookup agrees with a map, and destroying visits the bound
+// names bucket by bucket, each bucket's chunks in the order they were made, slots in order.
+TEST(NameTable, ScatteredNamesKeepResultsAndVisitOrder) {
+  std::mt19937 random(59);
+  named_hash_t* t = named_hash_list_create();
+  std::map<uint32_t, void*> bound;
+  std::set<uint32_t> made;
+  std::vector<uint32_t> chunkOrder;  // bases in the order their chunks were made
+  for (int step = 0; step < 40000; ++step) {
+    uint32_t name = random() % 4 == 0 ? uint32_t(random()) : uint32_t(random() % 50000);
+    int action = random() % 4;
+    if (action < 2) {
+      void* data = reinterpret_cast<void*>(uintptr_t(step + 1));
+      named_hash_list_set_data(t, name, data);
+      bound[name] = data;
+      if (made.insert(name & ~15u).second) chunkOrder.push_back(name & ~15u);
+    } else {
+      auto it = bound.find(name);
+      void* expected = it == bound.end() ? nullptr : it->second;
+      ASSERT_EQ(expected, named_hash_list_get_data(t, name, action == 3)) << name;
+      if (action == 3 && it != bound.end()) bound.erase(it);
+    }
+  }
+  std::vector<std::pair<uint32_t, void*>> expected, visited;
+  for (uint32_t bucket = 0; bucket < 32; ++bucket) {
+    for (uint32_t base : chunkOrder) {
+      if (((base >> 4) & 31) != bucket) continue;
+      for (auto it = bound.lower_bound(base); it != bound.end() && it->first <= (base | 15u); ++it)
+        expected.push_back(*it);
+    }
+  }
+  auto visit = [](unsigned name, void* data, void* context) {
+    static_cast<std::vector<std::pair<uint32_t, void*>>*>(context)->emplace_back(name, data);
+  };
+  named_hash_list_destroy(t, &visited, visit);
+  EXPECT_EQ(expected, visited);
 }
 
 }  // namespace

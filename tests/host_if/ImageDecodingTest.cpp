@@ -11,6 +11,7 @@
 #include "ImageCodecs.h"
 #include "ImageDecoder.h"
 #include "ImageFixtures.h"
+#include "PeakMemory.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "SIInterface.h"
 #include "TestPlayer.h"
@@ -204,20 +205,43 @@ TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
   Bytes garbageJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x01};
   const Bytes cmyk = MakeJpeg(8, 8, false, false, true);
   const Bytes text = {'h', 'e', 'l', 'l', 'o', '!'};
+  // 57 bytes: the signature and header, then an ancillary chunk that declares a gigabyte.
+  std::vector<Bytes> oversized;
+  for (const char* name : {"iTXt", "pCAL", "sCAL", "sPLT"}) {
+    Bytes png = MakePng({PNG_COLOR_TYPE_RGB, 8, false, false, 1, 1});
+    png.resize(33);
+    const unsigned char declared[] = {0x3F, 0xFF, 0xFF, 0xFF};
+    png.insert(png.end(), declared, declared + 4);
+    png.insert(png.end(), name, name + 4);
+    png.resize(png.size() + 16, 0);
+    oversized.push_back(png);
+  }
   const struct {
     const char* what;
     const Bytes* bytes;
     size_t sizeSteps;  // 1 when the header read
   } rows[] = {
-      {"lower-case png", &lower, 0},          {"truncated png", &truncatedPng, 1},
-      {"70000 wide", &wide, 0},               {"truncated jpeg", &truncatedJpeg, 1},
-      {"truncated progressive", &truncatedProgressive, 1}, {"bad frame header", &garbageJpeg, 0},
-      {"cmyk", &cmyk, 1},                     {"neither", &text, 0},
+      {"lower-case png", &lower, 0},
+      {"truncated png", &truncatedPng, 1},
+      {"70000 wide", &wide, 0},
+      {"truncated jpeg", &truncatedJpeg, 1},
+      {"truncated progressive", &truncatedProgressive, 1},
+      {"bad frame header", &garbageJpeg, 0},
+      {"oversized iTXt", &oversized[0], 0},
+      {"oversized pCAL", &oversized[1], 0},
+      {"oversized sCAL", &oversized[2], 0},
+      {"oversized sPLT", &oversized[3], 0},
+      {"cmyk", &cmyk, 1},
+      {"neither", &text, 0},
   };
   for (const auto& row : rows) {
     mImages.sizes.clear();
     Plovix::Tessel::Host::ClearCapturedDebug();
+    const memtest::PeakGrowth peak;
     EXPECT_EQ(1, Decode(*row.bytes, 4, 64 * 4, 64 * 64 * 4)) << row.what;
+    // A refusal costs no more than a few megabytes on the way, whatever the bytes declare.
+    EXPECT_GE(peak.Kb(), 0) << "the peak resident size cannot be measured here";
+    EXPECT_LT(peak.Kb(), 16 * 1024) << row.what;
     EXPECT_EQ(row.sizeSteps, mImages.sizes.size()) << row.what;
     EXPECT_EQ(0u, mImages.player.Hub()->mImageDecoder->PendingCount()) << row.what;
   }

@@ -2,14 +2,19 @@
 // probe (against ffmpeg's view of every fixture tag).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 
 #include "BitReader.h"
 #include "CodeTables.h"
+#include "CompactCodes.h"
 #include "H263Decoder.h"
 #include "HuffTable.h"
+#include "Idct.h"
+#include "Macroblock.h"
 #include "PictureHeader.h"
 #include "VelvikSupport.h"
 #include "VelvikTestSupport.h"
@@ -118,6 +123,90 @@ TEST(CodeTableTest, APatternThatIsNoCodeIsError12) {
     EXPECT_EQ(kNoCode, FifoDecode(s.d->mpFifo, s.Table(c.table)));
     EXPECT_EQ(0u, s.d->mpFifo->mPos);
     EXPECT_EQ(12, GetLastFifoError(s.d->mpFifo)) << "table " << c.table;
+  }
+}
+
+// The compact copies beside the decode trees: the same value, position and error for every
+// code and for random patterns (some of which are no code), wherever 16 bits or more remain.
+TEST(CodeTableTest, CompactCopiesDecodeLikeTheTrees) {
+  State s;
+  std::mt19937 gen(4);
+  for (int t : {kTableMcbpcIntra, kTableMcbpcInter, kTableCbpy, kTableMvd}) {
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<unsigned char> bytes(6);
+      for (unsigned char& b : bytes) b = static_cast<unsigned char>(gen());
+      if (round % 2) bytes[0] = bytes[1] = 0;  // the long codes and the patterns that are none
+      TightBuffer data(bytes);
+      const unsigned start = gen() % 8;
+      SetFifoBuffer(s.d->mpFifo, data.bytes.get(), data.size, 48, start);
+      const int tree = FifoDecode(s.d->mpFifo, s.Table(t));
+      const uint32_t treePos = s.d->mpFifo->mPos;
+      const int treeError = GetLastFifoError(s.d->mpFifo);
+      SetFifoBuffer(s.d->mpFifo, data.bytes.get(), data.size, 48, start);
+      EXPECT_EQ(tree, FifoDecodeCompact(s.d->mpFifo, CompactCodesOf(t), s.Table(t))) << "table " << t;
+      EXPECT_EQ(treePos, s.d->mpFifo->mPos);
+      EXPECT_EQ(treeError, GetLastFifoError(s.d->mpFifo));
+    }
+  }
+}
+
+// Blocks of random coefficient codes, escapes of both versions included, read the same far from
+// the end of the data (one window serves several codes) and ending at its last bit (the checked
+// reads), and give the residuals of their coefficients.
+TEST(CodeTableTest, CoefficientCodesReadAlikeFarFromAndAtTheEndOfTheData) {
+  State s;
+  std::mt19937 gen(8);
+  for (int round = 0; round < 2000; ++round) {
+    const int version = round % 2, quant = 1 + static_cast<int>(gen() % 31);
+    BitWriter w;
+    w.Put(0x5, 3);
+    std::vector<int32_t> coefficients(64, 0);
+    const int count = 1 + static_cast<int>(gen() % 8);
+    int pos = 0;
+    for (int k = 0; k < count; ++k) {
+      const bool last = k == count - 1;
+      // Every coefficient stays within the block: the ones after this need a position each.
+      const int room = 63 - (count - 1 - k) - pos;
+      int run, level;
+      if (gen() % 3 == 0) {
+        run = static_cast<int>(gen() % std::min(4, room + 1));
+        const bool wide = version == 1 && gen() % 2;
+        const int bits = version == 0 ? 8 : (wide ? 11 : 7);
+        level = static_cast<int>(gen() % (1u << bits)) - (1 << (bits - 1));
+        w.PutCode(kTcoefCodes, kTcoefEscape);
+        if (version == 1) w.Put(wide, 1);
+        w.Put(last, 1);
+        w.Put(run, 6);
+        w.Put(static_cast<uint32_t>(level) & ((1u << bits) - 1), bits);
+      } else {
+        int value;
+        do value = static_cast<int>(gen() % 58) + (last ? kTcoefFirstLast : 0);
+        while (value >= 102 || kTcoefRun[value] > room);
+        run = kTcoefRun[value];
+        level = gen() % 2 ? -kTcoefLevel[value] : kTcoefLevel[value];
+        w.PutCode(kTcoefCodes, value);
+        w.Put(level < 0, 1);
+      }
+      pos += run;
+      coefficients[kZigZag[pos]] = Dequantise(level, quant);
+      ++pos;
+    }
+    int16_t expect[64];
+    std::vector<int32_t> work = coefficients;
+    InvDctFixedPoint(work.data(), expect, 8);
+    const uint32_t end = static_cast<uint32_t>(w.BitCount());
+    for (uint32_t room : {64u, 0u}) {
+      BitWriter padded = w;
+      padded.Put(0, 32);
+      padded.Put(0, 32);
+      TightBuffer data(padded.Bytes());
+      SetFifoBuffer(s.d->mpFifo, data.bytes.get(), data.size, end + room, 3);
+      int16_t residual[64];
+      DecompressInterBlock(s.d, true, s.d->mpFifo, version, quant, residual, 8);
+      EXPECT_EQ(end, s.d->mpFifo->mPos) << "round " << round << " room " << room;
+      EXPECT_EQ(0, GetLastFifoError(s.d->mpFifo)) << "round " << round << " room " << room;
+      for (int k = 0; k < 64; ++k) ASSERT_EQ(expect[k], residual[k]) << "round " << round << " room " << room;
+    }
   }
 }
 

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "CodeTables.h"
 #include "ColorConvert.h"
@@ -61,6 +63,43 @@ TEST(ColorTest, TableAndRowsEqualTheArithmeticForEverySample) {
         const uint32_t expect = Formula(i, cu, cv);
         ASSERT_EQ(expect, row[i]) << i << " " << cu << " " << cv;
         ASSERT_EQ(expect, ConvertPixel(table.t, i, cu, cv));
+      }
+    }
+  }
+}
+
+// The whole-picture paths, portable and fastest, against the arithmetic: odd and even sizes,
+// both orientations, rows that are not whole words apart, and planes and images that end at
+// their last sample (AddressSanitizer sees any access past them).
+TEST(ColorTest, WholePicturePathsEqualTheArithmetic) {
+  Table table;
+  std::mt19937 random(3);
+  for (int width : {1, 2, 3, 31, 32, 33, 63, 64, 65, 97, 352}) {
+    for (int height : {1, 2, 3, 6}) {
+      const int lumaStride = width + 5, chromaStride = (width + 1) / 2 + 3;
+      std::vector<unsigned char> y(lumaStride * (height - 1) + width);
+      std::vector<unsigned char> u(chromaStride * ((height - 1) / 2) + (width + 1) / 2), v(u.size());
+      for (auto* plane : {&y, &u, &v})
+        for (unsigned char& sample : *plane) sample = static_cast<unsigned char>(random());
+      for (ColorPath path : {kColorPathTable, kColorPathFastest}) {
+        for (int stride : {width * 4, width * 4 + 6}) {
+          for (bool bottomUp : {false, true}) {
+            std::vector<unsigned char> image(static_cast<size_t>(stride) * (height - 1) + width * 4);
+            unsigned char* first = image.data() + (bottomUp ? stride * (height - 1) : 0);
+            ConvertCharYUV12ToBGRA(table.t, y.data(), u.data(), v.data(), lumaStride, chromaStride, width, height,
+                                   first, bottomUp ? -stride : stride, path);
+            for (int py = 0; py < height; ++py) {
+              for (int px = 0; px < width; ++px) {
+                uint32_t pixel;
+                std::memcpy(&pixel, first + (bottomUp ? -stride : stride) * py + 4 * px, 4);
+                const int c = (py / 2) * chromaStride + px / 2;
+                ASSERT_EQ(Formula(y[py * lumaStride + px], u[c], v[c]), pixel)
+                    << "path " << path << " " << width << "x" << height << " stride " << stride << " at " << px << ","
+                    << py << (bottomUp ? " bottom-up" : "");
+              }
+            }
+          }
+        }
       }
     }
   }

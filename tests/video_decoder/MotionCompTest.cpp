@@ -154,6 +154,41 @@ TEST(MotionCompTest, AlignedAndUnalignedMembersAgree) {
   }
 }
 
+// A one-vector macroblock (predicted as one 16 x 16 area where the processor allows) equals its
+// four luma blocks and two chroma blocks predicted one by one, for every half-pixel case, the
+// vector range's ends and every coded mask, residuals past the clamps included.
+TEST(MotionCompTest, OneVectorMacroblocksEqualTheirBlocks) {
+  Plane y(48, 48), u(24, 24), v(24, 24);
+  std::mt19937 gen(5);
+  for (Plane* p : {&y, &u, &v})
+    for (auto& b : p->bytes) b = static_cast<unsigned char>(gen());
+  unsigned char* ref[3] = {y.at(0, 0), u.at(0, 0), v.at(0, 0)};
+  std::vector<int16_t> residual(384);
+  const int components[] = {-32, -31, -4, -3, -1, 0, 1, 2, 7, 30, 31};
+  for (int vx : components) {
+    for (int vy : components) {
+      const unsigned mask = gen() % 64;
+      for (auto& r : residual) r = static_cast<int16_t>(static_cast<int>(gen() % 601) - 300);
+      Plane cy(48, 48), cu(24, 24), cv(24, 24), ey(48, 48), eu(24, 24), ev(24, 24);
+      short types[1] = {static_cast<short>(gen() % 2)};
+      macroblockvec_t vectors[1] = {{{vx, vx, vx, vx}, {vy, vy, vy, vy}}};
+      ASSERT_EQ(0, MotionCompensation(0, 16, 16, types, vectors, ref, cy.at(16, 16), cu.at(8, 8), cv.at(8, 8),
+                                      residual.data(), y.stride, u.stride, mask));
+      for (int b = 0; b < 4; ++b) {
+        const int bx = (b & 1) * 8, by = (b >> 1) * 8;
+        PredictBlock(ref[0], y.stride, 16 + bx, 16 + by, vx, vy, ey.at(16 + bx, 16 + by), y.stride,
+                     (mask & (8u >> b)) ? residual.data() + by * 16 + bx : nullptr, 16);
+      }
+      const int cx = ChromaFromLuma(vx), cyv = ChromaFromLuma(vy);
+      PredictBlock(ref[1], u.stride, 8, 8, cx, cyv, eu.at(8, 8), u.stride, (mask & 32) ? &residual[256] : nullptr, 8);
+      PredictBlock(ref[2], v.stride, 8, 8, cx, cyv, ev.at(8, 8), v.stride, (mask & 16) ? &residual[320] : nullptr, 8);
+      ASSERT_EQ(ey.bytes, cy.bytes) << vx << "," << vy << " mask " << mask;
+      ASSERT_EQ(eu.bytes, cu.bytes) << vx << "," << vy << " mask " << mask;
+      ASSERT_EQ(ev.bytes, cv.bytes) << vx << "," << vy << " mask " << mask;
+    }
+  }
+}
+
 TEST(MotionCompTest, MacroblocksAreCopiedOrPredictedWithTheirVectors) {
   Plane y(32, 32), u(16, 16), v(16, 16), cy(32, 32), cu(16, 16), cv(16, 16);
   std::mt19937 gen(3);

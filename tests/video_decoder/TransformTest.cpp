@@ -74,9 +74,17 @@ TEST(TransformTest, FullFormsFollowTheFormulaUpToTheCoefficientLimits) {
     work = b;
     unsigned char px[64];
     InvDctFixedPointIntra(work.data(), px, 8);
+    // The decoder's 16-bit blocks, whose column results may leave 16 bits at the limits.
+    const std::vector<int16_t> narrow(b.begin(), b.end());
+    int16_t res16[64];
+    unsigned char px16[64];
+    InvDctResidual(narrow.data(), res16, 8);
+    InvDctPixels(narrow.data(), px16, 8);
     for (int k = 0; k < 64; ++k) {
       ASSERT_EQ(expect[k], res[k]) << "block " << i << " value " << k;
       ASSERT_EQ(std::min<int64_t>(255, std::max<int64_t>(0, expect[k])), px[k]);
+      ASSERT_EQ(res[k], res16[k]) << "16-bit block " << i << " value " << k;
+      ASSERT_EQ(px[k], px16[k]) << "16-bit block " << i << " value " << k;
     }
   }
 }
@@ -90,10 +98,26 @@ TEST(TransformTest, ShortcutFormsEqualTheFullForm) {
     int16_t full[128], fast[128];
     InvDctFixedPoint(work.data(), full, 16);
     work = b;
-    if (dcOnly)
+    if (dcOnly) {
       InvDct1FixedPoint(work.data(), fast, 16);
-    else
+      int16_t dc[128];
+      InvDctDcResidual(b[0], dc, 16);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) ASSERT_EQ(full[16 * r + c], dc[16 * r + c]) << "block " << i;
+    } else {
       InvDct10FixedPoint(work.data(), fast, 16);
+      // The decoder's corner form takes the first ten positions, all within the top-left 4 x 4;
+      // some blocks sit at the coefficient limits, where column results leave 16 bits.
+      std::vector<int32_t> corner = RandomBlock(gen, 10, 2048, 60);
+      if (i % 100 == 1)
+        for (int k = 0; k < 10; ++k) corner[kZigZag[k]] = (i / 100) % 2 ? 2047 : -2048;
+      const std::vector<int16_t> narrow(corner.begin(), corner.end());
+      int16_t expect[128], got[128];
+      InvDctFixedPoint(corner.data(), expect, 16);
+      InvDctResidualCorner(narrow.data(), got, 16);
+      for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 8; ++c) ASSERT_EQ(expect[16 * r + c], got[16 * r + c]) << "corner block " << i;
+    }
     for (int r = 0; r < 8; ++r)
       for (int c = 0; c < 8; ++c) ASSERT_EQ(full[16 * r + c], fast[16 * r + c]) << "block " << i;
   }

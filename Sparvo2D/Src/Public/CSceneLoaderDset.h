@@ -1,9 +1,11 @@
 // CSceneLoaderDset: loading of packed datasets (a ".dsetBin" blob with its ".relinkBin"
 // relocation list) and the scene records in them: billboards and avatar pieces turned into
-// elements or merged chunks, sprite cels into cels or actor frames. Records are given as
-// places in the dataset this loader loaded; each is read through bounds-checked reads, and a
-// record that does not lie whole inside that dataset is refused.
+// elements or merged chunks, sprite cels into cels or actor frames. A record is accepted when
+// it lies whole inside a live dataset: one that LoadDset handed out while its array lives, or
+// the one this loader loaded itself. Each is read through bounds-checked reads; any other
+// record is refused.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -15,21 +17,75 @@
 #include "Avatar2DElement.h"
 #include "CBillboard.h"
 #include "CSprite.h"
+#include "Fixed.h"
 
 class CTextureSheet;
+class CDsetReader;
 struct tDsetFile;
 
-// Dataset records (little-endian, links relocated by the loader): opaque here, read only
-// through the loader.
+// Dataset records, little-endian and 4-byte aligned, read in place. A link is a pointer
+// field as the blob stores it: a 32-bit word relocated at load, followed with
+// DatasetFollowLink (Dataset.h) on the blob LoadDset returned.
+typedef uint32_t tDsetLink;
+
 struct tDsetColor {
   uint8_t red, green, blue, alpha;
 };
-struct tDsetGraphicElement;  // 36 bytes
-struct tDsetBillboard;       // 44 bytes
-struct tDsetAvatarPiece;     // 48 bytes
-struct tDsetOperation;       // 12 bytes
-struct tDsetSpriteCel;       // 32 bytes
-struct tDsetActor2D;         // 44 bytes
+
+struct tDsetGraphicElement {
+  tFixed x, y, z;
+  tFixed rotation;  // degrees
+  tFixed scaleX, scaleY;
+  tFixed regX, regY;  // registration point
+  tDsetColor color;
+};
+
+struct tDsetBillboard {
+  uint16_t id;
+  uint16_t unused;
+  tDsetLink texture;  // string: the texture's name
+  tDsetGraphicElement element;
+};
+
+struct tDsetAvatarPiece {
+  uint16_t id;
+  uint16_t unused;
+  tDsetLink component;  // string
+  tDsetLink variation;  // string
+  tDsetGraphicElement element;
+};
+
+struct tDsetOperation {
+  uint16_t opcode;
+  uint16_t argument;  // taken as 0 for opcode 5
+  uint8_t unused[8];
+};
+
+struct tDsetSpriteCel {
+  tDsetLink label;  // string, "" for none
+  uint16_t unused;
+  uint16_t duration;  // milliseconds
+  uint32_t operationCount;
+  tDsetLink operations;  // tDsetOperation[operationCount]
+  uint32_t billboardCount;
+  tDsetLink billboards;  // tDsetBillboard[billboardCount]
+  uint32_t pieceCount;
+  tDsetLink pieces;  // tDsetAvatarPiece[pieceCount]
+};
+
+// The root of an actor dataset.
+struct tDsetActor2D {
+  tDsetGraphicElement element;
+  uint32_t celCount;
+  tDsetLink cels;  // tDsetSpriteCel[celCount], in playback order
+};
+
+static_assert(sizeof(tDsetGraphicElement) == 36 && offsetof(tDsetGraphicElement, color) == 32, "element layout");
+static_assert(sizeof(tDsetBillboard) == 44 && offsetof(tDsetBillboard, element) == 8, "billboard layout");
+static_assert(sizeof(tDsetAvatarPiece) == 48 && offsetof(tDsetAvatarPiece, element) == 12, "piece layout");
+static_assert(sizeof(tDsetOperation) == 12, "operation layout");
+static_assert(sizeof(tDsetSpriteCel) == 32 && offsetof(tDsetSpriteCel, pieces) == 28, "cel layout");
+static_assert(sizeof(tDsetActor2D) == 44 && offsetof(tDsetActor2D, cels) == 40, "actor layout");
 
 class SPARVO2D_API CSceneLoaderDset {
  public:
@@ -37,7 +93,8 @@ class SPARVO2D_API CSceneLoaderDset {
 
   // The relocated blob and its root record (the record the link at offset 8 refers to); an
   // empty array and a null root when the pair cannot be loaded or its header is damaged.
-  // The caller keeps the array alive while it reads records.
+  // The caller keeps the array alive while it reads records: every loader accepts records
+  // of the blob as long as some copy of the array lives.
   static boost::shared_array<unsigned char> LoadDset(Glib::ustring path, void*& root);
 
   CSceneLoaderDset();
@@ -47,8 +104,8 @@ class SPARVO2D_API CSceneLoaderDset {
   void setTextureSheet(CTextureSheet* sheet);
   void setDefaultPath(Glib::ustring path);
 
-  // Loads the dataset whose records this loader parses; it stays loaded with the loader.
-  // An actor dataset is checked whole: a damaged one fails (reported), with a null root.
+  // Loads an actor dataset that stays loaded with the loader. It is checked whole: a
+  // damaged one fails (reported), with a null root.
   bool loadActorDataset(const Glib::ustring& path, const tDsetActor2D*& root);
 
   void parseColorPortion(const tDsetColor* record, tColor& color);
@@ -82,17 +139,14 @@ class SPARVO2D_API CSceneLoaderDset {
   static const uint32_t kSpriteCelSize = 32;
 
  private:
-  // The blob offset of a record pointer, when `bytes` bytes there lie inside the dataset.
-  bool offsetOf(const void* record, uint32_t bytes, uint32_t& at) const;
-  const void* place(uint32_t at) const;
-  // The offset and ID of a billboard or avatar-piece record inside the dataset (reported).
-  bool recordId(const void* record, uint32_t size, const char* caller, uint32_t& at, uint16_t& id) const;
-  // Whether `count` records of `size` bytes at `records` lie inside the dataset (reported).
-  bool arrayInside(const void* records, unsigned long count, uint32_t size, const char* caller) const;
-  bool readElement(uint32_t at, tVect3& pos, tFixed& rotation, tVect2& scale, tVect2& reg, tColor& color) const;
-  void applyElement(uint32_t at, CGraphicElement* element);
-  bool loadBillboardTexture(CBillboard& billboard, uint32_t nameField);
-  bool checkActor(uint32_t root) const;
+  // The live dataset holding `bytes` bytes at `record`, and the record's offset in it; null
+  // (reported with the caller's name, when one is given) when there is none.
+  static std::shared_ptr<const tDsetFile> datasetOf(const void* record, uint32_t bytes, uint32_t& at,
+                                                    const char* caller);
+  // Whether `count` records of `size` bytes at `records` lie inside a live dataset (reported).
+  static bool arrayInside(const void* records, unsigned long count, uint32_t size, const char* caller);
+  void applyElement(const CDsetReader& r, uint32_t at, CGraphicElement* element);
+  bool loadBillboardTexture(const CDsetReader& r, CBillboard& billboard, uint32_t nameField);
 
   AvatarCostume* mCostume;
   CTextureSheet* mTextureSheet;
@@ -100,5 +154,5 @@ class SPARVO2D_API CSceneLoaderDset {
   std::vector<boost::shared_ptr<CBillboard>> mBillboards;
   std::vector<boost::shared_ptr<Avatar2DPiece>> mAvatarPieces;
   std::vector<boost::shared_ptr<CDrawChunk>> mBillboardChunks;
-  std::unique_ptr<tDsetFile> mFile;
+  boost::shared_array<unsigned char> mOwnDataset;  // from loadActorDataset
 };

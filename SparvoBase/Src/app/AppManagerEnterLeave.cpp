@@ -11,6 +11,7 @@
 #include "AppRequestLock.h"
 #include "AppScreens.h"
 #include "BaseUtils.h"
+#include "FileMarkers.h"
 #include "GameViewFrame.h"
 #include "LegacySaveData.h"
 #include "Plovix/Tessel/AtomicFile.h"
@@ -19,15 +20,10 @@
 #include "System.h"
 #include "SystemData.h"
 #include "TitleDocuments.h"
-#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 
 namespace {
-void CreateFlagFile(const char* path) {
-  if (FILE* f = pxos::Fopen(path, "w")) fclose(f);
-}
-
 void StopAllAudioPlaying() {
   CAudioMPI audio;
   if (audio.IsAudioPlaying()) audio.StopAllAudio();
@@ -80,7 +76,7 @@ void CAppManager::ApplyTitleSettings() {
   if (titledocs::CompatibilityEntry(system->GetCurrentGameProductID(), entry)) {
     long value = 0;
     if (entry.isMember("NoEarlyPreK")) system->SetEarlyPreKBlackListed(true);
-    if (entry.isMember("Ogl8888Texture")) CreateFlagFile("/tmp/ogl_8888to8888");
+    if (entry.isMember("Ogl8888Texture")) markers::Touch("/tmp/ogl_8888to8888");
     if (titledocs::CountOf(entry, "Throttle", value)) {
       mThrottleMs = static_cast<uint32_t>(value);
       mThrottleBudgetMs = 0;
@@ -88,7 +84,7 @@ void CAppManager::ApplyTitleSettings() {
     }
     if (titledocs::CountOf(entry, "TSSampleRate", value)) mButtonMPI.SetTouchRate(static_cast<unsigned long>(value));
   }
-  if (titledocs::GameInfoHas(mApps.back()->mAppPath, "ogl_8888to8888")) CreateFlagFile("/tmp/ogl_8888to8888");
+  if (titledocs::GameInfoHas(mApps.back()->mAppPath, "ogl_8888to8888")) markers::Touch("/tmp/ogl_8888to8888");
   if (LegacySaveDataApplies(slot)) {
     const Glib::ustring game = system->GetCurrentGameID();
     const legacysave::Folders player = legacysave::PlayerFolders(slot, game);
@@ -169,9 +165,9 @@ void CAppManager::CleanUpAfterLastTitle(Glib::ustring const& path) {
     std::lock_guard<std::recursive_mutex> g(AppRequestLock());
     if (utils->IsPatched(path)) {
       utils->RemovePatch(path);
-      if (!mShuttingDown) mNextTransition = kRestartApp;
+      if (!mShuttingDown) RequestTransition(kRestartApp);
     }
-    if (appstate::gCartPulled != 0 && !mShuttingDown) mNextTransition = kRestartApp;
+    if (appstate::gCartPulled != 0 && !mShuttingDown) RequestTransition(kRestartApp);
     mCartridgeTitleRunning = false;
     appstate::gCartTitleRunning = 0;
   }

@@ -10,6 +10,7 @@
 #include "AppRequestLock.h"
 #include "AppScreens.h"
 #include "BaseUtils.h"
+#include "FileMarkers.h"
 #include "LogDataSparvo.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
@@ -25,11 +26,6 @@ const unsigned long kBrightnessKey = 0x800;
 const unsigned long kHeadphone = 0x1000;
 const unsigned long kVolumeKeys = 0xC000;
 const unsigned long kHomeKey = 0x10000;
-
-bool Exists(const char* path) {
-  struct stat st;
-  return pxos::Stat(path, &st) == 0;
-}
 
 // The tablet's main title answers Home by closing what runs over it.
 Glib::ustring TabletMainFolder() { return CSystemData::Instance()->GetBasePath() + "SLAT/"; }
@@ -70,7 +66,7 @@ tEventStatus CAppManager::Notify(const IEventMessage& msg) {
           std::lock_guard<std::recursive_mutex> g(AppRequestLock());
           mPendingApp.reset();
           mLaunchCount += 2;
-          mNextTransition = kReplaceAllWithApp;
+          RequestTransition(kReplaceAllWithApp);
         }
       } else if (state == kCartridgeRestart) {
         mDebugMPI.DebugOut(kDbgLvlNoteable, "AppManager, restart AppManager requested by Cartridge task. at %s!\n",
@@ -178,7 +174,7 @@ void CAppManager::UpdateSynchronizedEvents() {
     return;
   }
   if (mBatteryChargingDetected.exchange(false)) {
-    if (Exists("/flags/nocharger")) return;
+    if (markers::Exists("/flags/nocharger")) return;
     mDebugMPI.DebugOut(kDbgLvlImportant, "mBatteryChargingDetected -- shutdown/restart pending\n");
     if (!powerDownOnTop) ReplaceAllWithApp(boost::static_pointer_cast<CAppInterface>(mPowerDownState));
     mRestart = true;
@@ -188,7 +184,7 @@ void CAppManager::UpdateSynchronizedEvents() {
     return;
   }
   if (mUsbConnectPending.exchange(false)) {
-    if (Exists("/flags/nousb")) return;
+    if (markers::Exists("/flags/nousb")) return;
     const bool usbOnTop = !mApps.empty() && mApps.back() == mUSBState;
     if (!usbOnTop && mUsbScreenShown == 0) {
       mDebugMPI.DebugOut(kDbgLvlImportant, "mUsbShutdownOccurred\n");
@@ -206,7 +202,7 @@ void CAppManager::UpdateSynchronizedEvents() {
   }
   if (mHotPlugCheckPending.exchange(false)) {
     BaseUtils* utils = BaseUtils::Instance();
-    const bool marked = Exists("/tmp/widgetin");
+    const bool marked = markers::Exists("/tmp/widgetin");
     const bool device = utils->HasHotPlugDevice();
     if (!marked && device && !bSplashPlaying && (mUSBDeviceMPI.GetUSBDeviceState().USBDeviceState & 0x1) == 0) {
       boost::shared_ptr<CAppInterface> screen = NewHotPlugScreen();

@@ -6,8 +6,8 @@
 #include "AppManager.h"
 #include "AppScreens.h"
 #include "BaseUtils.h"
+#include "FileMarkers.h"
 #include "InactivityState.h"
-#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 
@@ -28,11 +28,6 @@ const unsigned long kPowerOffTimerSeconds = 12;
 
 // One power-off timer per process: once it runs, the process ends within 12 seconds anyway.
 bool gPowerOffTimerStarted = false;
-
-bool Exists(const char* path) {
-  struct stat st;
-  return pxos::Stat(path, &st) == 0;
-}
 }  // namespace
 
 void TimerCallback(unsigned long) {
@@ -77,7 +72,7 @@ void CAppManager::UpdateInactivity() {
           gState = kActive;
           break;
         }
-        if (Exists("/flags/poweron")) break;
+        if (markers::Exists("/flags/poweron")) break;
         if (gIdleTotal >= (mPaused ? kPowerOffPausedMs : kPowerOffMs)) {
           if (mPaused) {
             mDebugMPI.DebugOut(kDbgLvlCritical,
@@ -91,7 +86,7 @@ void CAppManager::UpdateInactivity() {
           mLogOutCause = 3;
           mShuttingDown = true;
           mRestart = false;
-          if (FILE* f = pxos::Fopen("/tmp/shutdown", "w")) fclose(f);
+          markers::Touch("/tmp/shutdown");
           ReplaceAllWithApp(boost::static_pointer_cast<CAppInterface>(mPowerDownState));
         }
         if (mShuttingDown && !gPowerOffTimerStarted) {

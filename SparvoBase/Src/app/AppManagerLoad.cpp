@@ -196,7 +196,7 @@ bool CAppManager::RestartForPatchOrExternalLaunch(Glib::ustring const& path, std
   mRestartVideoClean = true;
   std::lock_guard<std::recursive_mutex> g(AppRequestLock());
   mLaunchCount += 2;
-  mNextTransition = kRestartApp;
+  RequestTransition(kRestartApp);
   return true;
 }
 

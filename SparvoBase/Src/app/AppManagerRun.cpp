@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "AppEventState.h"
 #include "AppManager.h"
 #include "AppProcessState.h"
 #include "AppRequestLock.h"
-#include "AppEventState.h"
 #include "AppScreens.h"
 #include "BaseUtils.h"
+#include "FileMarkers.h"
 #include "InactivityState.h"
 #include "LogDataSparvo.h"
 #include "Plovix/Tessel/AudioMPI.h"
@@ -22,15 +23,6 @@
 using namespace Plovix::Tessel;
 
 namespace {
-bool Exists(const char* path) {
-  struct stat st;
-  return pxos::Stat(path, &st) == 0;
-}
-
-void Touch(const char* path) {
-  if (FILE* f = pxos::Fopen(path, "w")) fclose(f);
-}
-
 // The main title's folder code of the platform, or null.
 const char* MainFolder(BaseUtils::tPlatformType type) {
   switch (type) {
@@ -57,7 +49,7 @@ int CAppManager::Run(int argc, char const** argv) {
     if (FILE* f = pxos::Fopen("/tmp/initial", "r")) {
       fclose(f);
     } else {
-      Touch("/tmp/initial");
+      markers::Touch("/tmp/initial");
       CLogFile::Instance()->LogInitialLogData();
       const Glib::ustring guest = CSystemData::Instance()->GetDataProfilePath(kPlayerID_GUEST);
       if (BaseUtils::Instance()->FileExists(guest)) {
@@ -101,18 +93,15 @@ int CAppManager::Run(int argc, char const** argv) {
     log->Append(logIn);
   }
   PrintUptime("End Set Profile Logging");
-  {
-    std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-    mNextTransition = kNone;
-  }
+  TakeNextTransition();  // a request made before the first turn is dropped
   mPowerDownState.reset(new CPowerDownState);
   mUSBState.reset(new CUSBState);
   PrintUptime("End Set Power & USB");
   mLastUpdateMs = mKernelMPI.GetElapsedTimeAsMSecs();
   inactivity::gLastStamp = mLastUpdateMs;
   mFpsWindowStartMs = mLastUpdateMs;
-  mFpsReport = Exists("/flags/fps");
-  mHandshakeArmed = Exists("/tmp/vdaemon_play");
+  mFpsReport = markers::Exists("/flags/fps");
+  mHandshakeArmed = markers::Exists("/tmp/vdaemon_play");
   mHandshakeDone = false;
   mFrameCount = -3;
 
@@ -234,7 +223,7 @@ bool CAppManager::Turn(int argc, char const** argv, int& result) {
           mPowerDownState->Exit();
           if (mRestartVideoClean) {
             mRestartVideoClean = false;
-            Touch("/tmp/play_trans_clean");
+            markers::Touch("/tmp/play_trans_clean");
           } else {
             RequestVideo(false);
           }
@@ -256,9 +245,7 @@ bool CAppManager::Turn(int argc, char const** argv, int& result) {
   Pace();
   ++mFrameCount;
   ReportFrameRate();
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  mCurrentTransition = mNextTransition;
-  mNextTransition = kNone;
+  mCurrentTransition = TakeNextTransition();
   return false;
 }
 
@@ -285,7 +272,7 @@ bool CAppManager::LoginApp(int& result) {
   }
   const BaseUtils::tPlatformType type = utils->GetPlatformType();
   if (mStartSlot != kPlayerID_NOTSET) {
-    if (mPowerMPI.GetPowerState() == kPowerShutdown || Exists("/tmp/queue_shutdown")) {
+    if (mPowerMPI.GetPowerState() == kPowerShutdown || markers::Exists("/tmp/queue_shutdown")) {
       pxos::Unlink("/tmp/queue_shutdown");
       mPowerShutdownOccurred = true;
       mDebugMPI.DebugOut(kDbgLvlCritical, "PowerShutdown detected during init\n");
@@ -308,7 +295,7 @@ bool CAppManager::LoginApp(int& result) {
     mKernelMPI.TaskSleep(10);
   } else {
     const Glib::ustring base = CSystemData::Instance()->GetBasePath() + folder + "/";
-    if (Exists("/tmp/force_cal") && utils->HasTouchScreen()) {
+    if (markers::Exists("/tmp/force_cal") && utils->HasTouchScreen()) {
       {
         std::lock_guard<std::recursive_mutex> g(AppRequestLock());
         mLaunchCount = 0;
@@ -325,7 +312,7 @@ bool CAppManager::LoginApp(int& result) {
       PrintMemDebug(Glib::ustring("PushApp Done: ") + folder + "/main.swf", "SparvoBase/Src/AppManager", line + 2);
       PrintUptime("End Load main.swf");
       if (type != BaseUtils::kPlatformTypeTamsel) {
-        mHandshakeArmed = Exists("/tmp/vdaemon_play");
+        mHandshakeArmed = markers::Exists("/tmp/vdaemon_play");
         mHandshakeDone = false;
       }
     }
@@ -340,15 +327,15 @@ void CAppManager::UpdateApp() {
   if (TransitionRequested()) return;
   if (mFrameCount < 0) PrintUptime("UI updated");
   if (mHandshakeArmed && !mHandshakeDone) {
-    if (!Exists("/tmp/vdaemon_play") && Exists("/tmp/ui_ready")) {
+    if (!markers::Exists("/tmp/vdaemon_play") && markers::Exists("/tmp/ui_ready")) {
       pxos::Unlink("/tmp/ui_ready");
       printf("===============================================\n");
       printf("          !!!CLEARED UI_READY FLAG!!!\n");
       printf("===============================================\n");
       mHandshakeDone = true;
-    } else if (Exists("/tmp/clean_ready")) {
+    } else if (markers::Exists("/tmp/clean_ready")) {
       pxos::Unlink("/tmp/clean_ready");
-      Touch("/tmp/ui_ready");
+      markers::Touch("/tmp/ui_ready");
     }
   }
   mKernelMPI.KeepWatchdogAlive();
@@ -364,7 +351,7 @@ void CAppManager::UpdateApp() {
 void CAppManager::AfterEmptied() {
   std::lock_guard<std::recursive_mutex> g(AppRequestLock());
   ++mLaunchCount;
-  if (mLaunchCount >= mRelaunchThreshold) mNextTransition = kRestartApp;
+  if (mLaunchCount >= mRelaunchThreshold) RequestTransition(kRestartApp);
 }
 
 void CAppManager::WaitForHomeSound() {

@@ -1,4 +1,5 @@
-// The request lock the main loop and the event thread share, and the test for a request.
+// The request lock the main loop and the event thread share, and the one owner of the next
+// transition.
 #include "AppManager.h"
 #include "AppRequestLock.h"
 
@@ -12,4 +13,16 @@ std::recursive_mutex& AppRequestLock() {
 bool CAppManager::TransitionRequested() {
   std::lock_guard<std::recursive_mutex> g(AppRequestLock());
   return mNextTransition != kNone;
+}
+
+void CAppManager::RequestTransition(int32_t kind) {
+  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
+  mNextTransition = kind;
+}
+
+int32_t CAppManager::TakeNextTransition() {
+  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
+  const int32_t next = mNextTransition;
+  mNextTransition = kNone;
+  return next;
 }

@@ -25,7 +25,7 @@ void CAppManager::RequestLoaded(int kind, Glib::ustring const& path, void* launc
   LoadNewApp(path, launchData);
   std::lock_guard<std::recursive_mutex> g(AppRequestLock());
   if (mPendingApp) {
-    mNextTransition = kind;
+    RequestTransition(kind);
   } else {
     mDebugMPI.DebugOut(kDbgLvlCritical, "%s was not loaded, cancelling %s\n", path.c_str(), RequestName(kind));
   }
@@ -39,7 +39,7 @@ void CAppManager::RequestReady(int kind, boost::shared_ptr<CAppInterface> app) {
   }
   std::lock_guard<std::recursive_mutex> g(AppRequestLock());
   TakePending(app);
-  mNextTransition = kind;
+  RequestTransition(kind);
 }
 
 void CAppManager::PushApp(Glib::ustring const& path, void* launchData) { RequestLoaded(kPushApp, path, launchData); }
@@ -70,15 +70,9 @@ void CAppManager::TakePending(boost::shared_ptr<CAppInterface> app) {
   if (fromModule) mKernelMPI.UnloadModule(handle);
 }
 
-void CAppManager::PopApp() {
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  mNextTransition = kPopApp;
-}
+void CAppManager::PopApp() { RequestTransition(kPopApp); }
 
-void CAppManager::SetNextTransition(Transition const& transition) {
-  std::lock_guard<std::recursive_mutex> g(AppRequestLock());
-  mNextTransition = transition.kind;
-}
+void CAppManager::SetNextTransition(Transition const& transition) { RequestTransition(transition.kind); }
 
 void CAppManager::ShutDown() { mShutDownRequested = true; }
 

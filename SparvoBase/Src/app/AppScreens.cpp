@@ -55,7 +55,6 @@ tEventStatus CUSBState::CUSBStateListener::Notify(const IEventMessage& msg) {
 
 CUSBState::CUSBState()
     : mDebugMPI(0x280),
-      mLayer(nullptr),
       mState{0, 0, 0},
       mAudioId(kNoAudioID),
       mCritical(false),
@@ -81,14 +80,8 @@ CUSBState::~CUSBState() {
   mKernelMPI.DeInitMutex(mMutex);
 }
 
-Glib::ustring CUSBState::Art(const char* key) const {
-  const OZM::Value& root = mDescription ? mDescription->mRoot : OZM::Value::null;
-  return Glib::ustring(CSystemData::Instance()->GetBasePath()) + jsonlookup::Text(jsonlookup::Member(root, key));
-}
-
 Glib::ustring CUSBState::Sound(const char* key) const {
-  const OZM::Value& root = mDescription ? mDescription->mRoot : OZM::Value::null;
-  const Glib::ustring value = jsonlookup::Text(jsonlookup::Member(root, key));
+  const Glib::ustring value = jsonlookup::Text(jsonlookup::Member(Description(), key));
   const BaseUtils::tPlatformType type = BaseUtils::Instance()->GetPlatformType();
   if (type == BaseUtils::kPlatformTypeTamsel || type == BaseUtils::kPlatformTypeTuva)
     return Glib::ustring(CSystemData::Instance()->GetBasePath()) + value;
@@ -96,8 +89,7 @@ Glib::ustring CUSBState::Sound(const char* key) const {
 }
 
 Glib::ustring CUSBState::VideoIfPresent(const char* key) const {
-  const OZM::Value& root = mDescription ? mDescription->mRoot : OZM::Value::null;
-  return jsonlookup::Has(root, key) ? Art(key) : Glib::ustring();
+  return jsonlookup::Has(Description(), key) ? AssetPath(key) : Glib::ustring();
 }
 
 void CUSBState::Draw(const Glib::ustring& path) {
@@ -137,11 +129,8 @@ void CUSBState::WaitForSound() {
 }
 
 void CUSBState::Enter() {
-  const screens::Locale locale = screens::ResetLocale();
-  mSavedLocale = locale.saved;
-  mDescription.reset(new OZM::CJSonFile(screens::DescriptionPath("UsbState", locale), false));
-  mDescription->Load();
-  Glib::ustring art = Art("ConnectedArt");
+  LoadDescription("UsbState");
+  Glib::ustring art = AssetPath("ConnectedArt");
   mSoundPath = Sound("ConnectedAudio");
   mVideoPath = VideoIfPresent("ConnectedVideo");
   CAppManager* manager = CAppManager::Instance();
@@ -153,7 +142,7 @@ void CUSBState::Enter() {
   mStartMs = mKernelMPI.GetElapsedTimeAsMSecs();
   mCritical = BaseUtils::Instance()->HasDoomPackageCritical();
   if (!(mState.USBDeviceState & kUSBDeviceConnected) && mCritical) {
-    art = Art("DownloadFailedArt");
+    art = AssetPath("DownloadFailedArt");
     mSoundPath = Sound("AlertAudio");
     mVideoPath = VideoIfPresent("DownloadFailedVideo");
   }
@@ -183,9 +172,8 @@ void CUSBState::Enter() {
       mDisplayMPI.DestroyHandle(current, false);
     }
   }
-  mLayer = mDisplayMPI.CreateHandle(mHeight, mWidth, kPixelFormatARGB8888, nullptr);
-  mDisplayMPI.Register(mLayer, 0, 0, kDisplayOnLayer1, 0xFFFFFFFFul);
-  mSurface.setFromDisplayHandle(mLayer);
+  CreateOwnLayer(mHeight, mWidth);
+  RegisterOwnLayer();
   mSurface.blitFromBuffer(picture, tRect{0, static_cast<int16_t>(mWidth), 0, static_cast<int16_t>(mHeight)}, 0, 0,
                           false);
   mResumeArt.createFromBuffer(picture);
@@ -208,7 +196,7 @@ void CUSBState::Update() {
   if (!gConnectedSeen) gConnectedSeen = (mState.USBDeviceState & kUSBDeviceConnected) != 0;
   if (IsVideo(mVideoPath) && Splash()) {
     StopMovie();
-    if (mVideoPath == Art("DownloadFailedVideo")) {
+    if (mVideoPath == AssetPath("DownloadFailedVideo")) {
       mSoundPath = Sound("AlertAudio");
       StartPendingSound();
       mSoundPath.clear();
@@ -221,7 +209,7 @@ void CUSBState::Update() {
     gTimeOutFired = true;
     mDebugMPI.DebugOut(kDbgLvlImportant, "no KFTP activity detected after %d msec\n", static_cast<int>(kTimeOutMs));
     mVideoPath = VideoIfPresent("DownloadTimeoutVideo");
-    Draw(Art("DownloadTimeoutArt"));
+    Draw(AssetPath("DownloadTimeoutArt"));
     mSoundPath = Sound("AlertAudio");
     StartPendingVideo();
     StartPendingSound();
@@ -234,7 +222,7 @@ void CUSBState::Update() {
       mDebugMPI.DebugOut(kDbgLvlImportant, "disconnected and vbus just went away\n");
       mVideoPath = VideoIfPresent("DownloadCompleteVideo");
       mSoundPath.clear();
-      Draw(Art("DownloadCompleteArt"));
+      Draw(AssetPath("DownloadCompleteArt"));
       StartPendingVideo();
       WaitForSound();
       mKernelMPI.TaskSleep(100);
@@ -288,7 +276,7 @@ void CUSBState::Update() {
     gConnectedSeen = true;
     mDebugMPI.DebugOut(kDbgLvlImportant, "kUSBDeviceConnected: USB connected to host\n");
     mVideoPath = VideoIfPresent("ConnectVideo");
-    Draw(Art("ConnectedArt"));
+    Draw(AssetPath("ConnectedArt"));
     mSoundPath = Sound("ConnectedAudio");
     StartPendingVideo();
     StartPendingSound();
@@ -297,7 +285,7 @@ void CUSBState::Update() {
     gLinkSeen = true;
     mDebugMPI.DebugOut(kDbgLvlImportant, "kUSBDeviceEnabled: KFTP connected to host\n");
     mSoundPath.clear();
-    mVideoPath = Art("DownloadVideo");
+    mVideoPath = AssetPath("DownloadVideo");
     CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CUSBState::Update DownloadVideo mVidPath=%s\n", mVideoPath.c_str());
     StartPendingVideo();
   } else if (w & kUSBDeviceTransfer) {
@@ -308,7 +296,7 @@ void CUSBState::Update() {
     mDebugMPI.DebugOut(kDbgLvlImportant, "kUSBDeviceConnected done: USB/KFTP disconnected: (%02X) success=%d\n",
                        static_cast<unsigned>(w), success ? 1 : 0);
     mVideoPath = VideoIfPresent(success ? "UnplugVideo" : "DownloadFailedVideo");
-    Draw(Art(success ? "UnplugArt" : "DownloadFailedArt"));
+    Draw(AssetPath(success ? "UnplugArt" : "DownloadFailedArt"));
     if (w & kUSBDeviceVideo) StartPendingVideo();
     if (success) {
       mDebugMPI.DebugOut(kDbgLvlImportant, "wait for vbus=0 now\n");
@@ -344,5 +332,5 @@ void CUSBState::Exit() {
     mListener = nullptr;
   }
   CAppManager::Instance()->SetPausable(mSavedPausable);
-  CSystemData::Instance()->SetLocaleCode(mSavedLocale);
+  RestoreLocale();
 }

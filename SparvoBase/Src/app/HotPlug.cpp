@@ -16,14 +16,7 @@ const tRect kArtRect{0, 320, 0, 240};
 const unsigned long kCloseButtons = kButtonA | kButtonB | kButtonMenu;
 }  // namespace
 
-CHotPlug::CHotPlug()
-    : mDeviceId(0),
-      mDebugMPI(0x280),
-      mLayer(nullptr),
-      mOwnLayer(nullptr),
-      mDirectVideo(kInvalidVideoHndl),
-      mSavedCopy(false),
-      mShown(false) {
+CHotPlug::CHotPlug() : mDeviceId(0), mDebugMPI(0x280), mDirectVideo(kInvalidVideoHndl), mShown(false) {
   if (gActive == nullptr) gActive = this;
 }
 
@@ -39,10 +32,7 @@ void CHotPlug::DrawArt() {
 }
 
 void CHotPlug::Enter() {
-  const screens::Locale locale = screens::ResetLocale();
-  mSavedLocale = locale.saved;
-  mDescription.reset(new OZM::CJSonFile(screens::DescriptionPath("HotPlug", locale), false));
-  mDescription->Load();
+  LoadDescription("HotPlug");
   mDebugMPI.DebugOut(kDbgLvlImportant, "HotPlug::%s\n", "Enter");
   CAppManager* manager = CAppManager::Instance();
   if (!IsActive()) {
@@ -62,21 +52,14 @@ void CHotPlug::Enter() {
     return;
   }
   mShown = true;
-  mTitleVideo.Pause(mVideoMPI, mKernelMPI);
-  const Glib::ustring base = CSystemData::Instance()->GetBasePath();
-  const OZM::Value& root = mDescription->mRoot;
-  mArt.createFromPng(base + jsonlookup::Text(jsonlookup::Member(root, "HotPlugActive")));
+  HoldTitleVideo();
+  mArt.createFromPng(AssetPath("HotPlugActive"));
 
-  mLayer = mDisplayMPI.GetCurrentDisplayHandle();
-  if (mLayer == nullptr) {
-    mOwnLayer = mDisplayMPI.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
-    mDisplayMPI.Register(mOwnLayer, 0, 0, kDisplayOnLayer1, 0xFFFFFFFFul);
-    mLayer = mOwnLayer;
-    mSurface.setFromDisplayHandle(mLayer);
+  if (const tDisplayHandle current = mDisplayMPI.GetCurrentDisplayHandle()) {
+    BorrowLayer(current);
   } else {
-    mSurface.setFromDisplayHandle(mLayer);
-    mSavedCopy = true;
-    mSaved.createFromBuffer(mSurface);
+    CreateOwnLayer(240, 320);
+    RegisterOwnLayer();
   }
   DrawArt();
 
@@ -85,7 +68,8 @@ void CHotPlug::Enter() {
   manager->SetPausable(false);
   mAudioMPI.PauseAllAudio();
 
-  const OZM::Value& sounds = jsonlookup::Member(root, "HotPlugAudio");
+  const Glib::ustring base = CSystemData::Instance()->GetBasePath();
+  const OZM::Value& sounds = jsonlookup::Member(Description(), "HotPlugAudio");
   if (sounds.isArray()) {
     for (OZM::Value::ArrayIndex i = 0; i < sounds.size(); ++i) {
       const Glib::ustring path = base + jsonlookup::Text(sounds[i]);
@@ -95,7 +79,7 @@ void CHotPlug::Enter() {
   }
   mSequencer.Start();
 
-  const Glib::ustring video = base + jsonlookup::Text(jsonlookup::Member(root, "VideoDetect"));
+  const Glib::ustring video = AssetPath("VideoDetect");
   if (mTitleVideo.Held()) {
     // The title's own video layer shows ours meanwhile.
     gVideoSurf.width = mDisplayMPI.GetWidth(mLayer);
@@ -132,7 +116,7 @@ void CHotPlug::Exit() {
   if (!IsActive()) return;
   if (!mShown) {
     // Popped at Enter: only the locale was changed.
-    CSystemData::Instance()->SetLocaleCode(mSavedLocale);
+    RestoreLocale();
     return;
   }
   mShown = false;
@@ -141,30 +125,22 @@ void CHotPlug::Exit() {
   if (mDirectVideo != kInvalidVideoHndl) mVideoMPI.StopVideo(mDirectVideo);
   mDirectVideo = kInvalidVideoHndl;
   mSequencer.Stop();
-  CSystemData::Instance()->SetLocaleCode(mSavedLocale);
+  RestoreLocale();
   mAudioMPI.ResumeAllAudio();
   mButtonMPI.UnregisterEventListener(&mButtonQueue);
   mButtonMPI.UnregisterEventListener(&mTouchQueue);
   CAppManager::Instance()->SetPausable(true);
-  if (mOwnLayer != nullptr) {
-    mDisplayMPI.UnRegister(mOwnLayer, 0);
-    mDisplayMPI.DestroyHandle(mOwnLayer, true);
-    mOwnLayer = nullptr;
-  } else if (mSavedCopy) {
-    const tRect whole{0, static_cast<int16_t>(mSaved.width), 0, static_cast<int16_t>(mSaved.height)};
-    mSurface.blitFromBuffer(mSaved, whole, 0, 0, false);
-    tRect dirty = whole;
+  if (ReleaseLayer(true)) {
+    tRect dirty = screens::Whole(mSaved);
     mDisplayMPI.Invalidate(0, &dirty);
-    mSavedCopy = false;
   }
   if (mTitleVideo.Held()) {
-    mTitleVideo.Resume(mVideoMPI);
+    ReleaseTitleVideo();
   } else {
     const tDisplayHandle current = mDisplayMPI.GetCurrentDisplayHandle();
     if (current != nullptr && mDisplayMPI.GetPixelFormat(current) == kPixelFormatYUV420)
       mDisplayMPI.UnRegister(current, 0);
   }
-  mLayer = nullptr;
 }
 
 void CHotPlug::Suspend() {}

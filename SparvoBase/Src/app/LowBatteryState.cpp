@@ -19,12 +19,6 @@ const tSimpleBlitFrame lowBatteryAnimation[18] = {
     {"icon_battery_tab_1.png", 21, 229, 83, false},  {"icon_battery_tab_1.png", 21, 246, 83, true},
 };
 
-namespace {
-tRect Whole(const CBlitBuffer& buffer) {
-  return tRect{0, static_cast<int16_t>(buffer.width), 0, static_cast<int16_t>(buffer.height)};
-}
-}  // namespace
-
 void CSimpleBlit::Init(CBlitBuffer* target, void* data) {
   mTarget = target;
   mData = data;
@@ -44,7 +38,7 @@ void CSimpleBlit::Draw(const char* name, int x, int y) {
   if (path != mPath) {
     mPath = path;
     mImage.createFromPng(path);
-    mImageRect = Whole(mImage);
+    mImageRect = screens::Whole(mImage);
   }
   mPlacedRect = tRect{static_cast<int16_t>(x), static_cast<int16_t>(x + mImage.width), static_cast<int16_t>(y),
                       static_cast<int16_t>(y + mImage.height)};
@@ -80,9 +74,7 @@ int CSimpleBlitAnim::Play() {
   return 1;
 }
 
-CLowBatteryState::CLowBatteryState()
-    : mRect{0, 0, 0, 0}, mLayer(nullptr), mOwnLayer(false), mSoundState(1), mAudioId(kNoAudioID),
-      mOverViewFrame(false) {
+CLowBatteryState::CLowBatteryState() : mRect{0, 0, 0, 0}, mSoundState(1), mAudioId(kNoAudioID), mOverViewFrame(false) {
   if (boost::shared_ptr<CAppInterface> top = CAppManager::Instance()->TopApp()) {
     mAppPath = top->mAppPath;
     mOverViewFrame = boost::dynamic_pointer_cast<CGameViewFrame>(top) != nullptr;
@@ -90,49 +82,37 @@ CLowBatteryState::CLowBatteryState()
 }
 
 void CLowBatteryState::Enter() {
-  mVideo.Pause(mVideoMPI, mKernelMPI);
-  const screens::Locale locale = screens::ResetLocale();
-  mSavedLocale = locale.saved;
-  mDescription.reset(new OZM::CJSonFile(screens::DescriptionPath("LowBattery", locale), false));
-  mDescription->Load();
-  CAppManager* manager = CAppManager::Instance();
-  mOwnLayer = false;
-  mLayer = mDisplayMPI.GetCurrentDisplayHandle();
+  HoldTitleVideo();
+  LoadDescription("LowBattery");
+  const tDisplayHandle current = mDisplayMPI.GetCurrentDisplayHandle();
   const tDisplayScreenStats* stats = mDisplayMPI.GetScreenStats(0);
   const int width = stats ? stats->width : 0, height = stats ? stats->height : 0;
-  if (mLayer) {
-    if (mOverViewFrame) mLayer = manager->GetOverlayHandle();
-    mSurface.setFromDisplayHandle(mLayer);
-    mSaved.createFromBuffer(mSurface);
-    mSurface.blitRect(Whole(mSurface), 0, 0, 0, 32, true);
+  if (current) {
+    BorrowLayer(mOverViewFrame ? CAppManager::Instance()->GetOverlayHandle() : current);
+    mSurface.blitRect(screens::Whole(mSurface), 0, 0, 0, 32, true);
   } else {
     BaseUtils::Instance()->Trace("(had to make our own screen context)\n");
-    mLayer = mDisplayMPI.CreateHandle(static_cast<unsigned short>(height), static_cast<unsigned short>(width),
-                                      kPixelFormatARGB8888, nullptr);
-    mOwnLayer = true;
-    mSurface.setFromDisplayHandle(mLayer);
-    mSurface.blitRect(Whole(mSurface), 0, 0, 0, 32, false);
-    mDisplayMPI.Register(mLayer, 0, 0, kDisplayOnLayer1, 0xFFFFFFFFul);
+    CreateOwnLayer(height, width);
+    mSurface.blitRect(screens::Whole(mSurface), 0, 0, 0, 32, false);
+    RegisterOwnLayer();
   }
   mDisplayMPI.SetAlpha(mLayer, 100, true);
   mDisplayMPI.Invalidate(0, nullptr);
   CSystemData* system = CSystemData::Instance();
-  const Glib::ustring base = system->GetBasePath();
   Glib::ustring sound;
   const BaseUtils::tPlatformType type = BaseUtils::Instance()->GetPlatformType();
   if (type == BaseUtils::kPlatformTypeKobi) {
-    mRect = Whole(mSurface);
+    mRect = screens::Whole(mSurface);
     mAnim.Init(&mSurface, mLayer);
     sound = Glib::ustring(system->GetUniversalAudioPath()) + "L_QUIL_LowBatterySfx_6.ogg";
   } else if (type >= BaseUtils::kPlatformTypeTamsel && type <= BaseUtils::kPlatformTypeVestrima) {
-    const OZM::Value& root = mDescription->mRoot;
-    mArt.createFromPng(base + jsonlookup::Text(jsonlookup::Member(root, "LowBatteryArt")));
-    const long x = jsonlookup::Number(jsonlookup::Member(root, "x"));
-    const long y = jsonlookup::Number(jsonlookup::Member(root, "y"));
+    mArt.createFromPng(AssetPath("LowBatteryArt"));
+    const long x = jsonlookup::Number(jsonlookup::Member(Description(), "x"));
+    const long y = jsonlookup::Number(jsonlookup::Member(Description(), "y"));
     mRect = tRect{static_cast<int16_t>(x), static_cast<int16_t>(x + mArt.width), static_cast<int16_t>(y),
                   static_cast<int16_t>(y + mArt.height)};
-    mSurface.blitFromBuffer(mArt, Whole(mArt), x, y, true);
-    sound = base + jsonlookup::Text(jsonlookup::Member(root, "LowBatteryAudio"));
+    mSurface.blitFromBuffer(mArt, screens::Whole(mArt), x, y, true);
+    sound = AssetPath("LowBatteryAudio");
   }
   mAudioId = mAudioMPI.StartAudio(sound, 0, 0);
   mSoundState = mAudioId == kNoAudioID ? 1 : 0;
@@ -155,17 +135,10 @@ void CLowBatteryState::Update() {
 }
 
 void CLowBatteryState::Exit() {
-  if (mOwnLayer) {
-    mDisplayMPI.UnRegister(mLayer, 0);
-    mDisplayMPI.DestroyHandle(mLayer, false);
-    mLayer = nullptr;
-    mOwnLayer = false;
-  } else if (mLayer) {
-    mSurface.blitFromBuffer(mSaved, Whole(mSurface), 0, 0, false);
-  }
+  ReleaseLayer(false);
   mDisplayMPI.Invalidate(0, nullptr);
-  CSystemData::Instance()->SetLocaleCode(mSavedLocale);
+  RestoreLocale();
   mAudioMPI.ResumeAudioSystem();
-  mVideo.Resume(mVideoMPI);
+  ReleaseTitleVideo();
   BaseUtils::Instance()->Trace("CLowBatteryState::Exit()\n");
 }

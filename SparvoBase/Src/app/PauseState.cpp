@@ -6,22 +6,15 @@
 
 using namespace Plovix::Tessel;
 
-CPauseState::CPauseState()
-    : mRect{0, 0, 0, 0},
-      mLayer(nullptr),
-      mAudioMPI(nullptr),
-      mOwnLayer(false),
-      mSoundFinished(false),
-      mAudioId(kNoAudioID) {
+CPauseState::CPauseState() : mRect{0, 0, 0, 0}, mAudioMPI(nullptr), mSoundFinished(false), mAudioId(kNoAudioID) {
   if (boost::shared_ptr<CAppInterface> top = CAppManager::Instance()->TopApp()) mAppPath = top->mAppPath;
 }
 
 CPauseState::~CPauseState() { delete mAudioMPI; }
 
 void CPauseState::Enter() {
-  mVideo.Pause(mVideoMPI, mKernelMPI);
-  const screens::Locale locale = screens::ResetLocale();
-  mSavedLocale = locale.saved;
+  HoldTitleVideo();
+  const screens::Locale locale = TakeDeviceLocale();
   CSystemData* system = CSystemData::Instance();
   const Glib::ustring base = system->GetBasePath();
   const BaseUtils::tPlatformType type = BaseUtils::Instance()->GetPlatformType();
@@ -30,32 +23,23 @@ void CPauseState::Enter() {
     mDescription->mRoot["PauseArt"] = "UniversalArt/icon_pause.png";
     mDescription->mRoot["PauseSound"] = "UniversalAudio/L_QUIL_PauseSfx_6.ogg";
   } else {
-    mDescription.reset(new OZM::CJSonFile(screens::DescriptionPath("Pause", locale), false));
-    mDescription->Load();
+    OpenDescription(screens::DescriptionPath("Pause", locale));
   }
-  const OZM::Value& root = mDescription->mRoot;
-  const Glib::ustring sound = jsonlookup::Text(jsonlookup::Member(root, "PauseSound"));
+  const Glib::ustring sound = jsonlookup::Text(jsonlookup::Member(Description(), "PauseSound"));
   const bool slate = type == BaseUtils::kPlatformTypeBremona || type == BaseUtils::kPlatformTypeVestrima;
   delete mAudioMPI;
   mAudioMPI = new CAudioMPI;
   mAudioId = mAudioMPI->StartAudio(slate ? Glib::ustring(system->FindAudio(sound)) : base + sound, 0, 0);
 
-  mArt.createFromPng(base + jsonlookup::Text(jsonlookup::Member(root, "PauseArt")));
+  mArt.createFromPng(AssetPath("PauseArt"));
   const tDisplayScreenStats* stats = mDisplayMPI.GetScreenStats(0);
   const int width = stats ? stats->width : 0, height = stats ? stats->height : 0;
-  mOwnLayer = false;
-  mLayer = mDisplayMPI.GetCurrentDisplayHandle();
-  if (mLayer) {
-    mSurface.setFromDisplayHandle(mLayer);
-    mSaved.createFromBuffer(mSurface);
+  if (const tDisplayHandle current = mDisplayMPI.GetCurrentDisplayHandle()) {
+    BorrowLayer(current);
   } else {
     BaseUtils::Instance()->Trace("(had to make our own screen context)\n");
-    mLayer = mDisplayMPI.CreateHandle(static_cast<unsigned short>(height), static_cast<unsigned short>(width),
-                                      kPixelFormatARGB8888, nullptr);
-    mOwnLayer = true;
-    mSurface.setFromDisplayHandle(mLayer);
-    mSurface.blitRect(tRect{0, static_cast<int16_t>(mSurface.width), 0, static_cast<int16_t>(mSurface.height)}, 255,
-                      255, 255, 255, false);
+    CreateOwnLayer(height, width);
+    mSurface.blitRect(screens::Whole(mSurface), 255, 255, 255, 255, false);
   }
   mDisplayMPI.SetAlpha(mLayer, 100, true);
   long x, y;
@@ -69,14 +53,12 @@ void CPauseState::Enter() {
     y = vy + (static_cast<int>(vh) - mArt.height) / 2;
   } else {
     const bool kobi = type == BaseUtils::kPlatformTypeKobi;
-    mSurface.blitRect(tRect{0, static_cast<int16_t>(mSurface.width), 0, static_cast<int16_t>(mSurface.height)}, 0, 0,
-                      0, slate ? 115 : 32, !mOwnLayer);
+    mSurface.blitRect(screens::Whole(mSurface), 0, 0, 0, slate ? 115 : 32, !mOwnLayer);
     x = (kobi ? 125 : 0) + (mSurface.width - mArt.width) / 2;
     y = (kobi ? 90 : 0) + (mSurface.height - mArt.height) / 2;
   }
-  mSurface.blitFromBuffer(mArt, tRect{0, static_cast<int16_t>(mArt.width), 0, static_cast<int16_t>(mArt.height)}, x,
-                          y, true);
-  if (mOwnLayer) mDisplayMPI.Register(mLayer, 0, 0, kDisplayOnLayer1, 0xFFFFFFFFul);
+  mSurface.blitFromBuffer(mArt, screens::Whole(mArt), x, y, true);
+  if (mOwnLayer) RegisterOwnLayer();
   mRect = tRect{static_cast<int16_t>(x), static_cast<int16_t>(x + mArt.width), static_cast<int16_t>(y),
                 static_cast<int16_t>(y + mArt.height)};
   mDisplayMPI.Invalidate(0, &mRect);
@@ -103,19 +85,10 @@ void CPauseState::Resume() {
 }
 
 void CPauseState::Exit() {
-  if (mOwnLayer) {
-    mDisplayMPI.UnRegister(mLayer, 0);
-    mDisplayMPI.DestroyHandle(mLayer, false);
-    mLayer = nullptr;
-    mOwnLayer = false;
-  } else if (mLayer) {
-    mSurface.blitFromBuffer(mSaved, tRect{0, static_cast<int16_t>(mSurface.width), 0,
-                                          static_cast<int16_t>(mSurface.height)},
-                            0, 0, false);
-  }
+  ReleaseLayer(false);
   mDisplayMPI.Invalidate(0, nullptr);
+  RestoreLocale();
   CSystemData* system = CSystemData::Instance();
-  system->SetLocaleCode(mSavedLocale);
   if (mAudioMPI) {
     mAudioMPI->ResumeAudioSystem();
     if (mAudioId != kNoAudioID) mAudioMPI->StopAudio(mAudioId, true);
@@ -126,9 +99,9 @@ void CPauseState::Exit() {
         break;
       case BaseUtils::kPlatformTypeBremona:
       case BaseUtils::kPlatformTypeVestrima: {
-        const OZM::Value& root = mDescription ? mDescription->mRoot : OZM::Value::null;
         mAudioId = mAudioMPI->StartAudio(
-            Glib::ustring(system->FindAudio(jsonlookup::Text(jsonlookup::Member(root, "UnPauseSound")))), 0, 0);
+            Glib::ustring(system->FindAudio(jsonlookup::Text(jsonlookup::Member(Description(), "UnPauseSound")))), 0,
+            0);
         break;
       }
       default:
@@ -137,5 +110,5 @@ void CPauseState::Exit() {
     delete mAudioMPI;
     mAudioMPI = nullptr;
   }
-  mVideo.Resume(mVideoMPI);
+  ReleaseTitleVideo();
 }

@@ -1,10 +1,7 @@
 #include "AppManager.h"
 #include "AppScreens.h"
 #include "BaseUtils.h"
-#include "JsonLookup.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
-#include "SystemScreens.h"
 
 using namespace Plovix::Tessel;
 
@@ -20,8 +17,7 @@ void Log(const char* format, Args... args) {
 CPowerDownState::CPowerDownState() : mRect{0, 0, 0, 0} {}
 
 void CPowerDownState::Enter() {
-  const screens::Locale locale = screens::ResetLocale();
-  mSavedLocale = locale.saved;
+  const screens::Locale locale = TakeDeviceLocale();
   Glib::ustring path;
   switch (BaseUtils::Instance()->GetPlatformType()) {
     case BaseUtils::kPlatformTypeTamsel:
@@ -38,12 +34,10 @@ void CPowerDownState::Enter() {
       break;
   }
   Log("json=%s\n", path.c_str());
-  mDescription.reset(new OZM::CJSonFile(path, false));
-  mDescription->Load();
+  OpenDescription(path);
   CAppManager* manager = CAppManager::Instance();
   if (mPowerMPI.GetPowerState() == kPowerCharging && manager->mLogOutCause == 5) {
-    DisplayShutdownScreen(CSystemData::Instance()->GetBasePath() +
-                          jsonlookup::Text(jsonlookup::Member(mDescription->mRoot, "BatteryCharging")));
+    DisplayShutdownScreen(AssetPath("BatteryCharging"));
     manager->mDisplaySaveScreen = true;
   }
 }
@@ -57,10 +51,8 @@ void CPowerDownState::Update() {
     return;
   }
   Log("Displaying the shutdown screen now.\n");
-  const Glib::ustring base = CSystemData::Instance()->GetBasePath();
-  const OZM::Value& root = mDescription ? mDescription->mRoot : OZM::Value::null;
   if (cause != 1 && cause != 5) {
-    const Glib::ustring path = base + jsonlookup::Text(jsonlookup::Member(root, cause == 4 ? "LowBatteries" : "Shutdown"));
+    const Glib::ustring path = AssetPath(cause == 4 ? "LowBatteries" : "Shutdown");
     Log("path = %s\n", path.c_str());
     if (mPowerMPI.GetPowerState() != kPowerShutdown) {
       DisplayShutdownScreen(path);
@@ -69,11 +61,11 @@ void CPowerDownState::Update() {
     manager->ShutDown();
     return;
   }
-  DisplayShutdownScreen(base + jsonlookup::Text(jsonlookup::Member(root, "ReturningHome")));
+  DisplayShutdownScreen(AssetPath("ReturningHome"));
   manager->ShutDown();
 }
 
-void CPowerDownState::Exit() { CSystemData::Instance()->SetLocaleCode(mSavedLocale); }
+void CPowerDownState::Exit() { RestoreLocale(); }
 
 void CPowerDownState::DisplayShutdownScreen(Glib::ustring path) {
   mArt.createFromPng(path);

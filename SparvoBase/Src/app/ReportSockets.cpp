@@ -1,13 +1,12 @@
 // The two report messages the manager sends to the device's other programs, and the marker
 // file of a video request without a socket.
-#include <cstdint>
-#include <cstdio>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdint>
 
 #include "AppManager.h"
+#include "FileMarkers.h"
 #include "Plovix/Tessel/ReportSocket.h"
-#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 
@@ -35,6 +34,5 @@ void RequestVideo(bool request) {
     if (fd >= 0) close(fd);
     return;
   }
-  FILE* f = pxos::Fopen("/tmp/play_trans", "w");
-  if (f != nullptr) fclose(f);
+  markers::Touch("/tmp/play_trans");
 }

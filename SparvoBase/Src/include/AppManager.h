@@ -184,7 +184,11 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   void Pace();
   void ReportFrameRate();
   void WaitForHomeSound();
+  // The next transition is written here only: a request (the latest of a turn wins), and the
+  // end of a turn, which takes it. Both take the request lock.
   bool TransitionRequested();
+  void RequestTransition(int32_t kind);
+  int32_t TakeNextTransition();
   // The bars' steps.
   void DrawBar(const CBlitBuffer& full, const CBlitBuffer& empty, const Plovix::Tessel::tRect& rect, int split);
   void SaveBarBackground(CBlitBuffer*& background, const CBlitBuffer& art, const Plovix::Tessel::tRect& rect);

@@ -6,23 +6,21 @@
 #include <deque>
 #include <glibmm/ustring.h>
 
-#include "AppInterface.h"
-#include "SparvoBaseExport.h"
 #include "BlitBuffer.h"
 #include "Plovix/Tessel/AudioMPI.h"
+#include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/DisplayMPI.h"
+#include "Plovix/Tessel/EventMPI.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/PowerMPI.h"
-#include "Plovix/Tessel/DebugMPI.h"
-#include "Plovix/Tessel/EventMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
-#include "SystemScreens.h"
+#include "SparvoBaseExport.h"
+#include "SystemScreenBase.h"
 #include "VideoPlayback.h"
-#include "json_file.h"
 
 // The last picture before the framework stops: why the device goes off, or the charging
 // picture until the charger is removed. Drawn on the manager's overlay.
-class CPowerDownState : public CAppInterface {
+class CPowerDownState : public CSystemScreen {
  public:
   CPowerDownState();
   void Enter() override;
@@ -32,18 +30,13 @@ class CPowerDownState : public CAppInterface {
   void DisplayShutdownScreen(Glib::ustring path);
 
  private:
-  CBlitBuffer mArt;
   Plovix::Tessel::tRect mRect;
-  Plovix::Tessel::CDisplayMPI mDisplayMPI;
-  Plovix::Tessel::CKernelMPI mKernelMPI;
   Plovix::Tessel::CPowerMPI mPowerMPI;
-  Glib::ustring mSavedLocale;
-  boost::shared_ptr<OZM::CJSonFile> mDescription;
 };
 
 // The screen shown while a computer is connected over USB: a picture and sound for each phase
 // of the connection; it ends the manager's run when the connection is over and is never popped.
-class CUSBState : public CAppInterface {
+class CUSBState : public CSystemScreen {
  public:
   CUSBState();
   ~CUSBState() override;
@@ -64,7 +57,6 @@ class CUSBState : public CAppInterface {
   };
 
  private:
-  Glib::ustring Art(const char* key) const;
   Glib::ustring Sound(const char* key) const;
   Glib::ustring VideoIfPresent(const char* key) const;
   void Draw(const Glib::ustring& path);
@@ -74,12 +66,8 @@ class CUSBState : public CAppInterface {
   void WaitForSound();
 
   Plovix::Tessel::CDebugMPI mDebugMPI;
-  Plovix::Tessel::CDisplayMPI mDisplayMPI;
   Plovix::Tessel::CUSBDeviceMPI mUSBDeviceMPI;
-  Plovix::Tessel::CKernelMPI mKernelMPI;
   Plovix::Tessel::CAudioMPI mAudioMPI;
-  Plovix::Tessel::tDisplayHandle mLayer;
-  CBlitBuffer mSurface;
   CBlitBuffer mResumeArt;
   Plovix::Tessel::tUSBDeviceData mState;
   Plovix::Tessel::tAudioID mAudioId;
@@ -92,8 +80,6 @@ class CUSBState : public CAppInterface {
   CVideoPlayback* mVideo;
   Glib::ustring mVideoPath;
   Glib::ustring mSoundPath;
-  Glib::ustring mSavedLocale;
-  boost::shared_ptr<OZM::CJSonFile> mDescription;
   uint16_t mWidth, mHeight;
 };
 
@@ -104,7 +90,7 @@ void ForgetConnections();
 
 // The pause key's screen: a veil and the pause icon over the picture, the audio system held
 // once the pause sound has ended. The manager pops it.
-class CPauseState : public CAppInterface {
+class CPauseState : public CSystemScreen {
  public:
   CPauseState();
   ~CPauseState() override;
@@ -115,21 +101,10 @@ class CPauseState : public CAppInterface {
   void Resume() override;
 
  private:
-  CBlitBuffer mArt;
-  CBlitBuffer mSurface;
-  Plovix::Tessel::CDisplayMPI mDisplayMPI;
   Plovix::Tessel::tRect mRect;
-  Plovix::Tessel::tDisplayHandle mLayer;
-  Plovix::Tessel::CKernelMPI mKernelMPI;
   Plovix::Tessel::CAudioMPI* mAudioMPI;
-  bool mOwnLayer;
   bool mSoundFinished;
   Plovix::Tessel::tAudioID mAudioId;
-  Plovix::Tessel::CVideoMPI mVideoMPI;
-  screens::VideoHold mVideo;
-  CBlitBuffer mSaved;
-  Glib::ustring mSavedLocale;
-  boost::shared_ptr<OZM::CJSonFile> mDescription;
 };
 
 // One frame of the low-battery animation; the image is named in the universal art folder.
@@ -183,7 +158,7 @@ class CSimpleBlitAnim {
 
 // The low-battery warning over the running title: a veil, the picture (or the battery-tab
 // animation on type 1) and a sound; it pops itself when the sound or the animation is over.
-class CLowBatteryState : public CAppInterface {
+class CLowBatteryState : public CSystemScreen {
  public:
   CLowBatteryState();
   void Enter() override;
@@ -191,21 +166,10 @@ class CLowBatteryState : public CAppInterface {
   void Exit() override;
 
  private:
-  CBlitBuffer mArt;
-  CBlitBuffer mSurface;
-  Plovix::Tessel::CDisplayMPI mDisplayMPI;
   Plovix::Tessel::tRect mRect;
-  Plovix::Tessel::tDisplayHandle mLayer;
-  Plovix::Tessel::CKernelMPI mKernelMPI;
   Plovix::Tessel::CAudioMPI mAudioMPI;
-  bool mOwnLayer;
   CSimpleBlitAnim mAnim;
   int mSoundState;  // 0 playing, 1 finished or not started
   Plovix::Tessel::tAudioID mAudioId;
-  Plovix::Tessel::CVideoMPI mVideoMPI;
-  screens::VideoHold mVideo;
-  CBlitBuffer mSaved;
-  Glib::ustring mSavedLocale;
-  boost::shared_ptr<OZM::CJSonFile> mDescription;
   bool mOverViewFrame;
 };

@@ -2,6 +2,7 @@
 // Save replaces the file as a whole with the compact text of the root.
 #pragma once
 #include <cstdint>
+#include <string>
 #include <glibmm/ustring.h>
 #include "SparvoJSONExport.h"
 #include "json_value.h"
@@ -21,6 +22,9 @@ class SPARVOJSON_API CJSonFile {
   virtual uint32_t Load();
   // 0 on success, kPermissionsErr on any failure.
   virtual uint32_t Save();
+  // Replaces the file at path with compact text (as FastWriter ends it, in "\n") the way Save()
+  // does: 0 on success, kPermissionsErr on any failure.
+  static uint32_t SaveText(const Glib::ustring& path, const std::string& text);
 
  protected:
   Glib::ustring mRsrcPath;

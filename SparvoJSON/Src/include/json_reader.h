@@ -4,11 +4,14 @@
 #pragma once
 #include <deque>
 #include <string>
+#include <vector>
 #include <glibmm/ustring.h>
 #include "SparvoJSONExport.h"
 #include "json_value.h"
 
 namespace OZM {
+
+class Arena;
 
 class SPARVOJSON_API Reader {
  public:
@@ -59,6 +62,7 @@ class SPARVOJSON_API Reader {
   Glib::ustring getFormatedErrorMessages() const;
 
  private:
+  struct MemberCollector;
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -71,7 +75,8 @@ class SPARVOJSON_API Reader {
   bool readObject(Token& token);
   bool readArray(Token& token);
   bool decodeNumber(Token& token);
-  bool decodeString(Token& token, std::string& decoded);
+  // The token's text decoded into the document's arena, NUL-terminated; null on an error.
+  char* decodeString(Token& token, size_t& length);
   bool decodeString(Token& token);
   bool decodeDouble(Token& token);
   bool decodeLongReal(Token& token, double& value);
@@ -96,7 +101,9 @@ class SPARVOJSON_API Reader {
   Location current_;
   Location lastValueEnd_;
   Value* lastValue_;
-  std::string scratch_;  // decoded member names, reused
+  Arena* arena_;                     // the document being read
+  std::vector<Value::ObjectValues::value_type*> entries_;  // members of the open containers, innermost last
+  bool escaped_;                     // the last string token holds a backslash
 };
 
 }  // namespace OZM

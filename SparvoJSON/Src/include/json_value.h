@@ -66,6 +66,7 @@ class SPARVOJSON_API Value {
 
    private:
     friend class ObjectValues;
+    friend class OZM::Reader;
     struct MapText {};
 
    public:
@@ -137,9 +138,11 @@ class SPARVOJSON_API Value {
 
  private:
   Value& resolveReference(const char* key);
-  // Reader fast paths: adopt a malloc'd buffer; add the element that follows the last one.
+  // Reader fast paths: adopt a malloc'd buffer; take a text kept by the document's arena;
+  // take a map.
   void adoptString(char* buffer);
-  Value& appendAtEnd(ArrayIndex index);
+  void borrowString(const char* text);
+  void adoptMap(ValueType type, ObjectValues* map);
   // Payload copy of scalars and strings; containers get an empty map of their own.
   void copyShallow(const Value& other);
   typedef std::vector<std::pair<const ObjectValues*, ObjectValues*>> CopyList;
@@ -149,6 +152,11 @@ class SPARVOJSON_API Value {
   static void releaseTree(ObjectValues* map);
   static void releaseMap(ObjectValues* map, int depth, ReleaseList& deferred);
   void setType(ValueType type);
+  // swap() without giving a borrowed text a buffer of its own: for a partner that is destroyed
+  // before the text's map.
+  void exchange(Value& other);
+  // A borrowed text becomes an owned copy.
+  void materialize();
 
   union ValueHolder {
     Int int_;
@@ -160,12 +168,14 @@ class SPARVOJSON_API Value {
   } value_;
   unsigned char type_;
   unsigned char allocated_ : 1;
+  // A text without the ownership bit kept by the arena of the document holding the value.
+  unsigned char borrowed_ : 1;
 
   struct Fresh {};
 
  public:
   // A null value made inline by the map; only the map can name the tag.
-  explicit Value(Fresh) : type_(nullValue), allocated_(0) { value_.map_ = nullptr; }
+  explicit Value(Fresh) : type_(nullValue), allocated_(0), borrowed_(0) { value_.map_ = nullptr; }
 
  private:
   static ValueHolder EmptyPayload() {
@@ -180,11 +190,12 @@ class SPARVOJSON_API Value {
       value_ = payload;
       type_ = static_cast<unsigned char>(type);
       allocated_ = 0;
+      borrowed_ = 0;
     } else {
       Value scalar;
       scalar.value_ = payload;
       scalar.type_ = static_cast<unsigned char>(type);
-      swap(scalar);
+      exchange(scalar);
     }
   }
 };

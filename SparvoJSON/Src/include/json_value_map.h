@@ -1,9 +1,10 @@
 // OZM::Value::ObjectValues: the ordered member map shared by arrays and objects. Entries are
 // kept in key order through a sorted array of pointers; the entries themselves live in memory
-// owned by the map (a small first part inside the map, then growing chunks) and never move, so
-// a reference to a member stays valid while others are added or removed. Maps filled in bulk
-// (read from text, copied) keep their key texts in that memory too; a key added on its own
-// owns a heap copy, so that removing and adding members does not grow the map.
+// owned by the map (growing chunks, or for a read document the document's arena, which also
+// holds the map itself) and never move, so a reference to a member stays valid while others
+// are added or removed. Maps filled in bulk (read from text, copied) keep their key texts in
+// that memory too; a key added on its own owns a heap copy, so that removing and adding
+// members does not grow the map.
 // Included by json_value.h; including it alone brings json_value.h first.
 #pragma once
 #include "json_value.h"
@@ -15,6 +16,8 @@
 #include <utility>
 
 namespace OZM {
+
+class Arena;
 
 class SPARVOJSON_API Value::ObjectValues {
  public:
@@ -107,8 +110,8 @@ class SPARVOJSON_API Value::ObjectValues {
   friend class Value;
   friend class Reader;
   struct Chunk;
-  // Sized so that a map stays within the allocator's smallest, fastest blocks.
-  static const uint32_t kInlineOrder = 8;
+  // Room for the order of a map of one or two entries; larger ones keep it elsewhere.
+  static const uint32_t kInlineOrder = 2;
 
   value_type** lowerBound(const key_type& key) const;
   value_type** findEntry(const key_type& key) const;
@@ -120,14 +123,20 @@ class SPARVOJSON_API Value::ObjectValues {
   Value& findOrInsert(const key_type& key);
   // A copy of key (its text kept by the map) after the last entry; the caller keeps the order.
   Value& appendCopy(const key_type& key) { return insertAt(order_ + size_, key, true); }
-  // An element under `index` after the last one; the caller keeps the order.
-  Value& appendIndex(int index);
   void reserve(size_type count);
 
-  // Bulk loading: members appended in any order, sorted once by finishAppending(); of equal
-  // names the one appended last stays. Nothing may look the map up in between.
-  Value& appendUnordered(const char* name, size_t length);
+  // Sorts members added in any order (adopt() does); of equal names the one added last stays.
   void finishAppending();
+
+  // Maps of a parsed document live in its arena and take their entries from it; Destroy()
+  // releases a map wherever it lives. Null when memory runs out.
+  static ObjectValues* CreateIn(Arena* arena);
+  static void Destroy(ObjectValues* map);
+  // Storage for one entry, to be constructed by the caller and handed to adopt().
+  value_type* slot() { return allocateSlot(); }
+  // Takes `count` constructed entries as the whole content of an empty map: index keys in
+  // order, or name keys in any order (sorted here, of equal names the last kept).
+  void adopt(value_type* const* entries, uint32_t count, bool names);
 
   void* allocate(size_t bytes, size_t alignment);
   void addChunk(size_t size);
@@ -148,7 +157,7 @@ class SPARVOJSON_API Value::ObjectValues {
   value_type** order_;
   uint32_t size_;
   uint32_t orderCapacity_;
-  void* memory_[5 + kInlineOrder];
+  void* memory_[6 + kInlineOrder];
 };
 
 }  // namespace OZM

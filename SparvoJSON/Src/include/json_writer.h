@@ -25,6 +25,36 @@ class SPARVOJSON_API FastWriter {
   Glib::ustring document_;
 };
 
+class TextOut;
+
+// Compact text written piece by piece, in the bytes FastWriter gives the same values: for
+// callers that walk data of their own instead of building a value tree. The caller puts the
+// punctuation between the pieces.
+class SPARVOJSON_API CompactWriter {
+ public:
+  CompactWriter();
+  ~CompactWriter();
+  CompactWriter(const CompactWriter&) = delete;
+  CompactWriter& operator=(const CompactWriter&) = delete;
+
+  void put(char punctuation);
+  // The quoted name and ": ".
+  void putName(const char* name);
+  void putInt(int value);
+  void putReal(double value);
+  void putBool(bool value);
+  // A null text is written as two double quotes.
+  void putString(const char* value);
+  // The bytes written so far; truncate() drops those after the first `count`.
+  size_t size() const;
+  void truncate(size_t count);
+  // The text followed by "\n", as FastWriter::write ends it; nothing may be put afterwards.
+  std::string take();
+
+ private:
+  TextOut* out_;
+};
+
 class SPARVOJSON_API StyledWriter {
  public:
   StyledWriter();

@@ -127,11 +127,14 @@ uint32_t CJSonFile::Load() {
 
 uint32_t CJSonFile::Save() {
   if (mRsrcPath.empty()) return static_cast<uint32_t>(kPermissionsErr);
-  FILE* stream = fopenAtomic(mRsrcPath.c_str(), "w");
-  if (stream == nullptr) return static_cast<uint32_t>(kPermissionsErr);
   FastWriter writer;
-  const Glib::ustring document = writer.write(mRoot);
-  const std::string& text = document.raw();
+  return SaveText(mRsrcPath, writer.write(mRoot).raw());
+}
+
+uint32_t CJSonFile::SaveText(const Glib::ustring& path, const std::string& text) {
+  if (path.empty()) return static_cast<uint32_t>(kPermissionsErr);
+  FILE* stream = fopenAtomic(path.c_str(), "w");
+  if (stream == nullptr) return static_cast<uint32_t>(kPermissionsErr);
   // A failed write leaves the stream's error flag set, and the atomic close then keeps the
   // old file instead of committing a partial one.
   bool written = fwrite(text.data(), 1, text.size(), stream) == text.size() && fputc('\n', stream) != EOF &&

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OZM {
 namespace Format {
@@ -24,6 +27,40 @@ struct EscapeTable {
   }
 };
 const EscapeTable kEscapes;
+
+#if defined(__SSE2__)
+// The bytes of an aligned block that end a run: the NUL and the escaped bytes, as bits. The
+// block may reach past the text's heap block (see RunEnd).
+__attribute__((no_sanitize_address)) inline unsigned RunEnds(const char* block) {
+  __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+  __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))))));
+  return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// The first NUL or escaped byte from p on. Aligned sixteen-byte blocks never cross into a page
+// the text does not reach, but they may read past the text's heap block, which the address
+// checker must not count.
+__attribute__((no_sanitize_address)) const char* RunEnd(const char* p) {
+  uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
+  const char* block = p - offset;
+  unsigned hits = RunEnds(block) & (0xFFFFu << offset);
+  while (hits == 0) {
+    block += 16;
+    hits = RunEnds(block);
+  }
+  return block + __builtin_ctz(hits);
+}
+#else
+const char* RunEnd(const char* p) {
+  while (*p != '\0' && kEscapes.second[static_cast<unsigned char>(*p)] == 0) ++p;
+  return p;
+}
+#endif
 }  // namespace
 
 void AppendInt(TextOut& out, int value) {
@@ -202,20 +239,16 @@ void AppendReadableReal(TextOut& out, double value) {
 void AppendQuoted(TextOut& out, const char* text) {
   out.put('"');
   if (text != nullptr) {
-    const char* run = text;
-    const char* p = text;
-    for (; *p != '\0'; ++p) {
-      char second = kEscapes.second[static_cast<unsigned char>(*p)];
-      if (second != 0) {
-        out.put(run, static_cast<size_t>(p - run));
-        char* at = out.room(2);
-        at[0] = '\\';
-        at[1] = second;
-        out.advance(at + 2);
-        run = p + 1;
-      }
+    for (const char* p = text;;) {
+      const char* end = RunEnd(p);
+      out.put(p, static_cast<size_t>(end - p));
+      if (*end == '\0') break;
+      char* at = out.room(2);
+      at[0] = '\\';
+      at[1] = kEscapes.second[static_cast<unsigned char>(*end)];
+      out.advance(at + 2);
+      p = end + 1;
     }
-    out.put(run, static_cast<size_t>(p - run));
   }
   out.put('"');
 }

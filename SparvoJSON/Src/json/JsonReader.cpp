@@ -9,6 +9,12 @@
 #include <cstring>
 #include <locale.h>
 #include <new>
+#include <tuple>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "json/JsonArena.h"
 
 namespace OZM {
 
@@ -25,22 +31,41 @@ int HexDigit(char c) {
   return -1;
 }
 
-void AppendUtf8(std::string& out, unsigned int cp) {
+// The UTF-8 bytes of cp at out; returns the end.
+char* PutUtf8(char* out, unsigned int cp) {
   if (cp <= 0x7F) {
-    out += static_cast<char>(cp);
+    *out++ = static_cast<char>(cp);
   } else if (cp <= 0x7FF) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xC0 | (cp >> 6));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else if (cp <= 0xFFFF) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xE0 | (cp >> 12));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
+    *out++ = static_cast<char>(0xF0 | (cp >> 18));
+    *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    *out++ = static_cast<char>(0x80 | (cp & 0x3F));
   }
+  return out;
+}
+
+// The first double quote or backslash in [p, end), or end; sixteen bytes at a time where the
+// processor has SSE2.
+const char* FindQuoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i backslash = _mm_set1_epi8('\\');
+  while (end - p >= 16) {
+    __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    int hits = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash)));
+    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
+    p += 16;
+  }
+#endif
+  while (p != end && *p != '"' && *p != '\\') ++p;
+  return p;
 }
 
 // A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
@@ -103,7 +128,9 @@ Reader::Reader()
       end_(nullptr),
       current_(nullptr),
       lastValueEnd_(nullptr),
-      lastValue_(nullptr) {}
+      lastValue_(nullptr),
+      arena_(nullptr),
+      escaped_(false) {}
 
 Reader::~Reader() { delete[] nodes_; }
 
@@ -121,9 +148,19 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   lastValueEnd_ = nullptr;
   lastValue_ = nullptr;
   errors_.clear();
+  entries_.clear();
   nodesTop_ = 0;
   pushNode(&root);
-  return readValue();
+  arena_ = Arena::Create(static_cast<size_t>(end_ - begin_));
+  if (arena_ == nullptr) {
+    Token token{tokenError, begin_, begin_};
+    return addError("Out of memory", token);
+  }
+  bool ok = readValue();
+  // Maps made by the parse hold the arena from here on; without them it goes now.
+  arena_->release();
+  arena_ = nullptr;
+  return ok;
 }
 
 bool Reader::pushNode(Value* value) {
@@ -244,16 +281,17 @@ bool Reader::match(Location pattern, int patternLength) {
 
 bool Reader::readString() {
   Location p = current_;
-  while (p != end_) {
-    Char c = *p++;
-    if (c == '"') {
+  escaped_ = false;
+  for (;;) {
+    p = FindQuoteOrBackslash(p, end_);
+    if (p == end_) break;
+    if (*p++ == '"') {
       current_ = p;
       return true;
     }
-    if (c == '\\') {
-      if (p == end_) break;
-      ++p;  // the escaped byte
-    }
+    escaped_ = true;
+    if (p == end_) break;
+    ++p;  // the escaped byte
   }
   current_ = end_;
   return false;
@@ -267,29 +305,46 @@ void Reader::readNumber() {
   }
 }
 
-bool Reader::readObject(Token& /*tokenStart*/) {
+// Hands the members read so far to their container however the container's reading ends, so
+// that a failed parse keeps what was built.
+struct Reader::MemberCollector {
+  Value::ObjectValues* map;
+  std::vector<Value::ObjectValues::value_type*>& entries;
+  size_t first;
+  bool names;
+  ~MemberCollector() {
+    map->adopt(entries.data() + first, static_cast<uint32_t>(entries.size() - first), names);
+    entries.resize(first);
+  }
+};
+
+bool Reader::readObject(Token& tokenStart) {
   bool lastNameEmpty = true;
-  currentValue().setType(objectValue);
-  // Members are appended as they come and put in key order once the object ends, however it ends.
-  struct MemberSorter {
-    Value::ObjectValues& members;
-    ~MemberSorter() { members.finishAppending(); }
-  } sorter{*currentValue().value_.map_};
+  Value::ObjectValues* map = Value::ObjectValues::CreateIn(arena_);
+  if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenObjectEnd);
+  currentValue().adoptMap(objectValue, map);
+  MemberCollector members{map, entries_, entries_.size(), true};
   Token tokenName;
   while (readToken(tokenName)) {
     if (tokenName.type_ == tokenObjectEnd && lastNameEmpty) return true;
     if (tokenName.type_ != tokenString) break;
-    if (!decodeString(tokenName, scratch_)) return recoverFromError(tokenObjectEnd);
-    lastNameEmpty = scratch_.empty();
+    size_t length = 0;
+    char* name = decodeString(tokenName, length);
+    if (name == nullptr) return recoverFromError(tokenObjectEnd);
+    lastNameEmpty = length == 0;
 
     Token colon;
     readToken(colon);
     if (colon.type_ != tokenMemberSeparator) {
       return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
     }
-    // A name read twice gets a second entry here; the sort keeps the later one.
-    Value& value = sorter.members.appendUnordered(scratch_.data(), scratch_.size());
-    if (!pushNode(&value)) return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
+    // A name read twice gets a second entry here; adopt() keeps the later one.
+    Value::ObjectValues::value_type* entry = map->slot();
+    new (entry) Value::ObjectValues::value_type(std::piecewise_construct,
+                                                std::forward_as_tuple(name, Value::CZString::MapText()),
+                                                std::forward_as_tuple(Value::Fresh()));
+    entries_.push_back(entry);
+    if (!pushNode(&entry->second)) return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
     bool ok = readValue();
     popNode();
     if (!ok) return recoverFromError(tokenObjectEnd);
@@ -305,17 +360,23 @@ bool Reader::readObject(Token& /*tokenStart*/) {
 }
 
 bool Reader::readArray(Token& tokenStart) {
-  currentValue().setType(arrayValue);
+  Value::ObjectValues* map = Value::ObjectValues::CreateIn(arena_);
+  if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+  currentValue().adoptMap(arrayValue, map);
+  MemberCollector elements{map, entries_, entries_.size(), false};
   skipSpaces();
   if (current_ != end_ && *current_ == ']') {
     Token endArray;
     readToken(endArray);
     return true;
   }
-  Value::ArrayIndex index = 0;
-  for (;;) {
-    Value& value = currentValue().appendAtEnd(index++);
-    if (!pushNode(&value)) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+  for (int index = 0;; ++index) {
+    Value::ObjectValues::value_type* entry = map->slot();
+    new (entry) Value::ObjectValues::value_type(std::piecewise_construct,
+                                                std::forward_as_tuple(index, Value::CZString::MapText()),
+                                                std::forward_as_tuple(Value::Fresh()));
+    entries_.push_back(entry);
+    if (!pushNode(&entry->second)) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
     bool ok = readValue();
     popNode();
     if (!ok) return recoverFromError(tokenArrayEnd);
@@ -382,61 +443,73 @@ bool Reader::decodeLongReal(Token& token, double& value) {
 }
 
 bool Reader::decodeString(Token& token) {
-  Location begin = token.start_ + 1;
-  Location end = token.end_ - 1;
-  char* buffer;
-  if (memchr(begin, '\\', end - begin) == nullptr) {
-    buffer = CopyUpToNul(begin, end - begin);
+  size_t length = 0;
+  char* text = decodeString(token, length);
+  if (text == nullptr) return false;
+  if (nodesTop_ > 1) {
+    currentValue().borrowString(text);  // kept by the arena with the container holding it
   } else {
-    if (!decodeString(token, scratch_)) return false;
-    buffer = CopyUpToNul(scratch_.data(), scratch_.size());
+    currentValue().adoptString(CopyUpToNul(text, length));  // a root outlives the arena
   }
-  currentValue().adoptString(buffer);
   return true;
 }
 
-bool Reader::decodeString(Token& token, std::string& decoded) {
-  decoded.clear();
-  decoded.reserve(token.end_ - token.start_ - 2);
+char* Reader::decodeString(Token& token, size_t& length) {
   Location current = token.start_ + 1;
   Location end = token.end_ - 1;
+  // Escapes only ever shorten the text.
+  char* decoded = static_cast<char*>(arena_->allocate(static_cast<size_t>(end - current) + 1, 1));
+  if (decoded == nullptr) {
+    addError("Out of memory", token);
+    return nullptr;
+  }
+  char* out = decoded;
+  if (!escaped_) {
+    memcpy(out, current, static_cast<size_t>(end - current));
+    out += end - current;
+    current = end;
+  }
   while (current != end) {
     Location run = current;
-    while (current != end && *current != '\\' && *current != '"') ++current;
-    decoded.append(run, current);
+    current = FindQuoteOrBackslash(current, end);
+    memcpy(out, run, static_cast<size_t>(current - run));
+    out += current - run;
     if (current == end) break;
     Char c = *current++;
     if (c == '"') break;
-    if (current == end) return addError("Bad escape sequence in string", token, current);
+    if (current == end) {
+      addError("Bad escape sequence in string", token, current);
+      return nullptr;
+    }
     Char escape = *current++;
     switch (escape) {
       case '"':
-        decoded += '"';
+        *out++ = '"';
         break;
       case '/':
-        decoded += '/';
+        *out++ = '/';
         break;
       case '\\':
-        decoded += '\\';
+        *out++ = '\\';
         break;
       case 'b':
-        decoded += '\b';
+        *out++ = '\b';
         break;
       case 'f':
-        decoded += '\f';
+        *out++ = '\f';
         break;
       case 'n':
-        decoded += '\n';
+        *out++ = '\n';
         break;
       case 'r':
-        decoded += '\r';
+        *out++ = '\r';
         break;
       case 't':
-        decoded += '\t';
+        *out++ = '\t';
         break;
       case 'u': {
         unsigned int unicode;
-        if (!decodeUnicodeEscapeSequence(token, current, end, unicode)) return false;
+        if (!decodeUnicodeEscapeSequence(token, current, end, unicode)) return nullptr;
         // A high surrogate followed by an escaped low surrogate is one character.
         if (unicode >= 0xD800 && unicode <= 0xDBFF && end - current >= 6 && current[0] == '\\' && current[1] == 'u') {
           unsigned int low = 0;
@@ -451,14 +524,17 @@ bool Reader::decodeString(Token& token, std::string& decoded) {
             current += 6;
           }
         }
-        AppendUtf8(decoded, unicode);
+        out = PutUtf8(out, unicode);
         break;
       }
       default:
-        return addError("Bad escape sequence in string", token, current);
+        addError("Bad escape sequence in string", token, current);
+        return nullptr;
     }
   }
-  return true;
+  *out = '\0';
+  length = static_cast<size_t>(out - decoded);
+  return decoded;
 }
 
 bool Reader::decodeUnicodeEscapeSequence(Token& token, Location& current, Location end, unsigned int& unicode) {

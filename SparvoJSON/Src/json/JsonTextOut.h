@@ -35,6 +35,10 @@ class TextOut {
   }
 
   bool empty() const { return at_ == text_.data(); }
+  // Drops what was written after the first `count` bytes.
+  void truncate(size_t count) {
+    if (count < size()) at_ = &text_[0] + count;
+  }
   char back() const { return at_[-1]; }
   size_t size() const { return static_cast<size_t>(at_ - text_.data()); }
 

@@ -101,7 +101,7 @@ bool Value::CZString::operator==(const CZString& other) const { return KeyEqual(
 
 const Value Value::null;
 
-Value::Value(ValueType type) : type_(static_cast<unsigned char>(type)), allocated_(0) {
+Value::Value(ValueType type) : type_(static_cast<unsigned char>(type)), allocated_(0), borrowed_(0) {
   value_.map_ = nullptr;
   switch (type) {
     case nullValue:
@@ -127,31 +127,31 @@ Value::Value(ValueType type) : type_(static_cast<unsigned char>(type)), allocate
   }
 }
 
-Value::Value(int value) : type_(intValue), allocated_(0) {
+Value::Value(int value) : type_(intValue), allocated_(0), borrowed_(0) {
   value_.map_ = nullptr;
   value_.int_ = value;
 }
 
-Value::Value(unsigned int value) : type_(uintValue), allocated_(0) {
+Value::Value(unsigned int value) : type_(uintValue), allocated_(0), borrowed_(0) {
   value_.map_ = nullptr;
   value_.uint_ = value;
 }
 
-Value::Value(double value) : type_(realValue), allocated_(0) { value_.real_ = value; }
+Value::Value(double value) : type_(realValue), allocated_(0), borrowed_(0) { value_.real_ = value; }
 
-Value::Value(bool value) : type_(booleanValue), allocated_(0) {
+Value::Value(bool value) : type_(booleanValue), allocated_(0), borrowed_(0) {
   value_.map_ = nullptr;
   value_.bool_ = value ? 1 : 0;
 }
 
-Value::Value(const char* value) : type_(stringValue), allocated_(0) {
+Value::Value(const char* value) : type_(stringValue), allocated_(0), borrowed_(0) {
   value_.string_ = value != nullptr ? CopyBytes(value, strlen(value)) : nullptr;
   allocated_ = value_.string_ != nullptr;
 }
 
 Value::Value(const Glib::ustring& value) : Value(value.c_str()) {}
 
-Value::Value(const Value& other) : type_(nullValue), allocated_(0) {
+Value::Value(const Value& other) : type_(nullValue), allocated_(0), borrowed_(0) {
   value_.map_ = nullptr;
   if (other.type_ > objectValue) {
     JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
@@ -165,6 +165,7 @@ Value::Value(const Value& other) : type_(nullValue), allocated_(0) {
 void Value::copyShallow(const Value& other) {
   type_ = other.type_;
   allocated_ = 0;
+  borrowed_ = 0;
   value_.map_ = nullptr;
   switch (other.type_) {
     case stringValue:
@@ -234,7 +235,7 @@ void Value::releaseMap(ObjectValues* map, int depth, ReleaseList& deferred) {
       }
     }
   }
-  delete map;
+  ObjectValues::Destroy(map);
 }
 
 void Value::releaseTree(ObjectValues* map) {
@@ -271,12 +272,26 @@ Value::~Value() {
 Value& Value::operator=(const Value& other) {
   if (this != &other) {
     Value temp(other);
-    swap(temp);
+    exchange(temp);  // the old content goes with temp: a borrowed text needs no copy
   }
   return *this;
 }
 
 void Value::swap(Value& other) {
+  // A text kept by its document's arena lives only as long as the map holding it.
+  materialize();
+  other.materialize();
+  exchange(other);
+}
+
+void Value::materialize() {
+  if (!borrowed_) return;
+  borrowed_ = 0;
+  value_.string_ = CopyBytes(value_.string_, strlen(value_.string_));
+  allocated_ = value_.string_ != nullptr;
+}
+
+void Value::exchange(Value& other) {
   std::swap(value_, other.value_);
   unsigned char type = type_;
   type_ = other.type_;
@@ -284,18 +299,35 @@ void Value::swap(Value& other) {
   unsigned char allocated = allocated_;
   allocated_ = other.allocated_;
   other.allocated_ = allocated;
+  unsigned char borrowed = borrowed_;
+  borrowed_ = other.borrowed_;
+  other.borrowed_ = borrowed;
 }
 
 void Value::setType(ValueType type) {
   Value fresh(type);
-  swap(fresh);
+  exchange(fresh);
 }
 
 void Value::adoptString(char* buffer) {
   Value fresh(stringValue);
   fresh.value_.string_ = buffer;
   fresh.allocated_ = buffer != nullptr;
-  swap(fresh);
+  exchange(fresh);
+}
+
+void Value::borrowString(const char* text) {
+  Value fresh(stringValue);
+  fresh.value_.string_ = const_cast<char*>(text);
+  fresh.borrowed_ = 1;
+  exchange(fresh);
+}
+
+void Value::adoptMap(ValueType type, ObjectValues* map) {
+  Value fresh;
+  fresh.type_ = static_cast<unsigned char>(type);
+  fresh.value_.map_ = map;
+  exchange(fresh);
 }
 
 // ----- Conversions -----
@@ -490,8 +522,6 @@ const Value& Value::operator[](ArrayIndex index) const {
 }
 
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
-
-Value& Value::appendAtEnd(ArrayIndex index) { return value_.map_->appendIndex(static_cast<int>(index)); }
 
 Value& Value::append(const Value& value) { return (*this)[size()] = value; }
 

@@ -7,7 +7,9 @@
 #include <new>
 #include <sys/mman.h>
 #include <tuple>
+#include <vector>
 
+#include "json/JsonArena.h"
 #include "json/JsonValueKey.h"
 
 namespace OZM {
@@ -33,6 +35,75 @@ const size_t kLargestChunk = 16 * 1024;
 const size_t kMappedOrder = 128 * 1024;
 
 size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
+
+typedef Value::ObjectValues::value_type Entry;
+
+// A name's first eight bytes as a number that orders like strcmp, zeros past its end.
+uint64_t Prefix(const char* name) {
+  uint64_t prefix = 0;
+  int i = 0;
+  for (; i < 8 && name[i] != '\0'; ++i) prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
+  return i == 0 ? 0 : prefix << (8 * (8 - i));
+}
+
+struct Keyed {
+  uint64_t prefix;
+  Entry* entry;
+};
+
+// Sorts entries with name keys by name, stably: a radix sort of the names' first eight bytes
+// (passes over bytes that all names share are skipped), then the runs of equal first bytes by
+// the rest of their names. Linear in the member count for names that differ early. Of each run
+// of equal names only the last stays; the others are handed to `drop`. Returns the count kept.
+template <typename Drop>
+uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
+  std::vector<Keyed> keyed(count);
+  std::vector<Keyed> spare(count);
+  uint32_t counts[8][256] = {};
+  for (uint32_t i = 0; i < count; ++i) {
+    uint64_t prefix = Prefix(order[i]->first.c_str());
+    keyed[i] = {prefix, order[i]};
+    for (int b = 0; b < 8; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
+  }
+  for (int b = 0; b < 8; ++b) {
+    uint32_t* bucket = counts[b];
+    if (bucket[(keyed[0].prefix >> (8 * b)) & 0xFF] == count) continue;  // one byte for all
+    uint32_t start = 0;
+    for (int v = 0; v < 256; ++v) {
+      uint32_t n = bucket[v];
+      bucket[v] = start;
+      start += n;
+    }
+    for (const Keyed& k : keyed) spare[bucket[(k.prefix >> (8 * b)) & 0xFF]++] = k;
+    keyed.swap(spare);
+  }
+  // Names that go on past the eight bytes still need their rest compared: an insertion sort,
+  // as such runs are short.
+  auto rest = [](const Keyed& k) { return k.entry->first.c_str() + 8; };
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count;) {
+    uint32_t end = i + 1;
+    while (end < count && keyed[end].prefix == keyed[i].prefix) ++end;
+    bool longer = (keyed[i].prefix & 0xFF) != 0;
+    if (longer) {
+      for (uint32_t j = i + 1; j < end; ++j) {
+        Keyed k = keyed[j];
+        uint32_t at = j;
+        for (; at > i && strcmp(rest(k), rest(keyed[at - 1])) < 0; --at) keyed[at] = keyed[at - 1];
+        keyed[at] = k;
+      }
+    }
+    for (uint32_t j = i; j < end; ++j) {
+      if (j + 1 < end && (!longer || strcmp(rest(keyed[j]), rest(keyed[j + 1])) == 0)) {
+        drop(keyed[j].entry);
+      } else {
+        order[kept++] = keyed[j].entry;
+      }
+    }
+    i = end;
+  }
+  return kept;
+}
 }  // namespace
 
 // The map's memory, in the room the map keeps for it.
@@ -41,10 +112,13 @@ struct Value::ObjectValues::Memory {
   char* next = nullptr;     // free room in the newest chunk
   char* limit = nullptr;
   value_type* freeSlots = nullptr;  // erased entries' storage, reused first
+  Arena* arena = nullptr;           // the document the map belongs to, if any
   bool unsorted = false;
-  bool heapKeys = false;     // some key owns a heap copy of its text
-  bool mapKeys = false;      // some key's text lives in the map's memory
-  bool orderMapped = false;  // the order lives in pages of its own
+  bool heapKeys = false;      // some key owns a heap copy of its text
+  bool mapKeys = false;       // some key's text lives in the map's memory
+  bool orderMapped = false;   // the order lives in pages of its own
+  bool orderInArena = false;  // the order lives in the arena
+  bool placed = false;        // the map itself lives in the arena
   value_type* inlineOrder[kInlineOrder];
 };
 
@@ -71,9 +145,61 @@ Value::ObjectValues& Value::ObjectValues::operator=(const ObjectValues& other) {
   return *this;
 }
 
-Value::ObjectValues::~ObjectValues() { destroyEntries(); }
+Value::ObjectValues::~ObjectValues() {
+  destroyEntries();
+  // A map in the arena lets Destroy() release it, after the map's last use of its room.
+  if (memory().arena != nullptr && !memory().placed) memory().arena->release();
+}
+
+Value::ObjectValues* Value::ObjectValues::CreateIn(Arena* arena) {
+  void* room = arena->allocate(sizeof(ObjectValues), alignof(ObjectValues));
+  if (room == nullptr) return nullptr;
+  ObjectValues* map = new (room) ObjectValues;
+  arena->retain();
+  map->memory().arena = arena;
+  map->memory().placed = true;
+  return map;
+}
+
+void Value::ObjectValues::Destroy(ObjectValues* map) {
+  if (!map->memory().placed) {
+    delete map;
+    return;
+  }
+  // The arena may go with the map's reference: its room must not be touched afterwards.
+  Arena* arena = map->memory().arena;
+  map->~ObjectValues();
+  arena->release();
+}
+
+void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count, bool names) {
+  if (count == 0) return;
+  if (count > kInlineOrder) {
+    Memory& m = memory();
+    void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
+    if (room != nullptr) {
+      order_ = static_cast<value_type**>(room);
+      orderCapacity_ = count;
+      m.orderInArena = true;
+    } else {
+      growOrder(count);
+    }
+  }
+  memcpy(order_, entries, OrderBytes(count));
+  size_ = count;
+  if (!names) return;
+  memory().mapKeys = true;
+  for (uint32_t i = 1; i < count; ++i) {
+    if (!KeyLess(order_[i - 1]->first, order_[i]->first)) {
+      memory().unsorted = true;
+      break;
+    }
+  }
+  finishAppending();
+}
 
 bool Value::ObjectValues::ownsText(const char* text) const {
+  if (memory().arena != nullptr && memory().arena->owns(text)) return true;
   for (Chunk* chunk = memory().chunks; chunk != nullptr; chunk = chunk->next) {
     if (text >= chunk->bytes() && text < chunk->bytes() + chunk->size) return true;
   }
@@ -110,7 +236,9 @@ void Value::ObjectValues::reset() {
 void Value::ObjectValues::releaseOrder() {
   Memory& m = memory();
   if (order_ == m.inlineOrder) return;
-  if (m.orderMapped) {
+  if (m.orderInArena) {
+    m.orderInArena = false;  // freed with the arena
+  } else if (m.orderMapped) {
     munmap(order_, OrderBytes(orderCapacity_));
   } else {
     ::operator delete(order_);
@@ -190,6 +318,10 @@ Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   Memory& m = memory();
+  if (m.arena != nullptr) {
+    void* room = m.arena->allocate(bytes, alignment);
+    if (room != nullptr) return room;
+  }
   static_assert(sizeof(Chunk) == 2 * sizeof(void*), "chunk header");
   uintptr_t at = (reinterpret_cast<uintptr_t>(m.next) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   if (at + bytes > reinterpret_cast<uintptr_t>(m.limit)) {
@@ -281,35 +413,11 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
   return entry->second;
 }
 
-Value& Value::ObjectValues::appendIndex(int index) {
-  if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
-  value_type* entry = allocateSlot();
-  new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(index, CZString::MapText()),
-                         std::forward_as_tuple(Value::Fresh()));
-  order_[size_++] = entry;
-  return entry->second;
-}
-
 Value& Value::ObjectValues::findOrInsert(const key_type& key) {
   if (size_ == 0 || KeyLess(order_[size_ - 1]->first, key)) return insertAt(order_ + size_, key, false);
   value_type** it = lowerBound(key);
   if (it != order_ + size_ && KeyEqual((*it)->first, key)) return (*it)->second;
   return insertAt(it, key, false);
-}
-
-Value& Value::ObjectValues::appendUnordered(const char* name, size_t length) {
-  Memory& m = memory();
-  if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
-  char* text = static_cast<char*>(allocate(length + 1, 1));
-  memcpy(text, name, length);
-  text[length] = '\0';
-  m.mapKeys = true;
-  value_type* entry = allocateSlot();
-  new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
-                         std::forward_as_tuple());
-  if (size_ != 0 && !m.unsorted && !KeyLess(order_[size_ - 1]->first, entry->first)) m.unsorted = true;
-  order_[size_++] = entry;
-  return entry->second;
 }
 
 void Value::ObjectValues::finishAppending() {
@@ -325,7 +433,8 @@ void Value::ObjectValues::finishAppending() {
       order_[j] = entry;
     }
   } else {
-    std::stable_sort(order_, order_ + size_, less);
+    size_ = SortByName(order_, size_, [this](value_type* entry) { releaseSlot(entry); });
+    return;
   }
   // Of a run of equal names the last appended wins, as if each had replaced the one before.
   uint32_t kept = 0;

@@ -100,6 +100,40 @@ Glib::ustring FastWriter::write(const Value& root) {
   return Glib::ustring(text.take());
 }
 
+CompactWriter::CompactWriter() : out_(new TextOut) {}
+
+CompactWriter::~CompactWriter() { delete out_; }
+
+void CompactWriter::put(char punctuation) { out_->put(punctuation); }
+
+void CompactWriter::putName(const char* name) {
+  Format::AppendQuoted(*out_, name);
+  out_->put(": ");
+}
+
+void CompactWriter::putInt(int value) { Format::AppendInt(*out_, value); }
+
+void CompactWriter::putReal(double value) { Format::AppendReadableReal(*out_, value); }
+
+void CompactWriter::putBool(bool value) {
+  if (value) {
+    out_->put("true");
+  } else {
+    out_->put("false");
+  }
+}
+
+void CompactWriter::putString(const char* value) { Format::AppendQuoted(*out_, value); }
+
+size_t CompactWriter::size() const { return out_->size(); }
+
+void CompactWriter::truncate(size_t count) { out_->truncate(count); }
+
+std::string CompactWriter::take() {
+  out_->put('\n');
+  return out_->take();
+}
+
 StyledWriter::StyledWriter() {}
 
 StyledWriter::~StyledWriter() {}

@@ -7,6 +7,7 @@
 
 #include "CDrawManager.h"
 #include "SystemData.h"
+#include "TextCopy.h"
 #include "WidgetJson.h"
 
 namespace BaseUI {
@@ -35,10 +36,10 @@ CStdButton::CStdButton(OZM::Value& json) {
 }
 
 CStdButton::CStdButton(const CStdButton& other) : CFocusableComponent(other) {
+  // The actor's copy keeps its look; the caption's gets it from CopyText.
   mpActor.reset(new CActor2D(*other.mpActor));
   mpActor->moveTo(other.mpActor->getPos());
-  mpCaption.reset(new CText(*other.mpCaption));
-  mpCaption->moveTo(other.mpCaption->getPos());
+  mpCaption = CopyText(*other.mpCaption);
   CDrawManager::Instance()->add(mpActor);
   CDrawManager::Instance()->add(mpCaption);
 }
@@ -50,8 +51,7 @@ CStdButton& CStdButton::operator=(const CStdButton& other) {
   CFocusableComponent::operator=(other);
   mpActor.reset(new CActor2D(*other.mpActor));
   mpActor->moveTo(other.mpActor->getPos());
-  mpCaption.reset(new CText(*other.mpCaption));
-  mpCaption->moveTo(other.mpCaption->getPos());
+  mpCaption = CopyText(*other.mpCaption);
   CDrawManager::Instance()->add(mpActor);
   CDrawManager::Instance()->add(mpCaption);
   return *this;

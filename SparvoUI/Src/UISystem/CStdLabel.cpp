@@ -3,6 +3,7 @@
 
 #include "CDrawManager.h"
 #include "SystemData.h"
+#include "TextCopy.h"
 #include "WidgetJson.h"
 
 namespace BaseUI {
@@ -14,9 +15,8 @@ CStdLabel::CStdLabel(OZM::Value json) {
 }
 
 CStdLabel::CStdLabel(const CStdLabel& other) : CBaseComponent(other) {
-  // CText copies its settings, not its place: the copy is put where the source is.
-  mpText.reset(new CText(*other.mpText));
-  mpText->moveTo(other.mpText->getPos());
+  // A copy looks like its source: its place, colour and visibility go with the text.
+  mpText = CopyText(*other.mpText);
   CDrawManager::Instance()->add(mpText);
 }
 
@@ -24,8 +24,7 @@ CStdLabel& CStdLabel::operator=(const CStdLabel& other) {
   if (this == &other) return *this;
   if (mpText) CDrawManager::Instance()->remove(mpText);
   CBaseComponent::operator=(other);
-  mpText.reset(new CText(*other.mpText));
-  mpText->moveTo(other.mpText->getPos());
+  mpText = CopyText(*other.mpText);
   CDrawManager::Instance()->add(mpText);
   return *this;
 }

@@ -15,6 +15,8 @@ namespace EGL {
 typedef uint32_t MemoryAlign;
 
 class MemoryNode;
+struct FreeIndex;
+struct FreeEntry;
 
 class TG4_API MemoryHeap {
  public:
@@ -48,6 +50,7 @@ class TG4_API MemoryHeap {
 
  private:
   friend class MemoryNode;
+  friend struct FreeIndex;
   uint32_t m_Handle;
   MemoryHeap* m_pNext;
   uint8_t* m_pVirtual;
@@ -55,6 +58,10 @@ class TG4_API MemoryHeap {
   uint32_t m_Size;
   uint32_t m_FreeBytes;
   MemoryNode* m_pFirst;
+  FreeEntry* m_pFreeEntries;  // the free nodes by size, then address
+  uint32_t m_FreeCount;
+  uint32_t m_FreeCapacity;
+  uint32_t m_NodeCount;
 };
 
 class TG4_API MemoryNode {
@@ -80,6 +87,7 @@ class TG4_API MemoryNode {
 
  private:
   friend class MemoryHeap;
+  friend struct FreeIndex;
   MemoryNode* m_pPrev;
   MemoryNode* m_pNext;
   MemoryHeap* m_pHeap;

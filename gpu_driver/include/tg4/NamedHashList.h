@@ -25,9 +25,21 @@ struct named_bucket_t {
   named_item_t* lastGet;
 };
 
+// One chunk in the index beside its base, so a probe reads no chunk but the one found.
+struct named_index_entry_t {
+  uint32_t base;
+  named_item_t* item;  // null: empty
+};
+
 struct named_hash_t {
   uint32_t hint;
   named_bucket_t buckets[32];
+  // Every chunk by its base, open addressing: a find is one probe instead of a bucket walk.
+  // Null with indexFailed set when the index could not grow: finds walk the buckets then.
+  struct named_index_entry_t* index;
+  uint32_t indexMask;
+  uint32_t indexCount;
+  int32_t indexFailed;
 };
 
 typedef void (*named_hash_callback_t)(unsigned name, void* data, void* context);

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "asm/Error.h"
+#include "asm/Node.h"
 #include "asm/Passes.h"
 #include "asm/State.h"
 
@@ -28,8 +29,8 @@ ShaderObject* Run(AsmNode* sentences) {
     AsmFail(-1, "memory allocation error\n");
     return nullptr;
   }
-  if (!AsmMakeBuiltins() || !AsmTypePass(sentences) || !AsmLayoutPass(sentences) ||
-      !AsmInjectVertexVaryings() || !AsmEncodePass(sentences)) {
+  if (!AsmMakeBuiltins() || !AsmTypePass(sentences) || !AsmLayoutPass(sentences) || !AsmInjectVertexVaryings() ||
+      !AsmEncodePass(sentences)) {
     return nullptr;
   }
   AsmSettleLabels();
@@ -44,7 +45,8 @@ extern "C" ShaderObject* _zq_tg4_asm_do_(const char* text, zq_tg4_alloc_fn alloc
   _zq_tg4_asm_clearerror_();
   if (alloc == nullptr) return AsmFail(-1, "critical error (%d)\n", 4098), nullptr;
   if (free == nullptr) return AsmFail(-1, "critical error (%d)\n", 4103), nullptr;
-  AsmNode* unit = _zq_tg4_asm_load_(text, alloc, free, log, 4096);
+  // Blocks from 4096 bytes up, so a large text takes few calls of the allocator.
+  AsmNode* unit = AsmLoad(text, alloc, free, log, 4096, true);
   if (unit == nullptr) {
     // The front end reports syntax errors; a pool it could not get is said here.
     if (text != nullptr && !AsmErrorFlag()) AsmFail(-1, "memory allocation error\n");

@@ -19,12 +19,12 @@ AsmNode* MakeUnit(AsmNode* sentences) {
 }
 }  // namespace
 
-extern "C" AsmNode* _zq_tg4_asm_load_(const char* text, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free,
-                                      zq_tg4_log_fn log, int poolBytes) {
+AsmNode* AsmLoad(const char* text, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, zq_tg4_log_fn log, int poolBytes,
+                 bool grow) {
   if (text == nullptr || alloc == nullptr || free == nullptr || poolBytes < 1) return nullptr;
   g_zq_tg4_asm_result = nullptr;
   _zq_tg4_asm_clearerror_();
-  if (!AsmPoolCreate(&g_zq_tg4_asm_pool, poolBytes, alloc, free, log)) return nullptr;
+  if (!AsmPoolCreate(&g_zq_tg4_asm_pool, poolBytes, alloc, free, log, grow)) return nullptr;
   g_zq_tg4_asm_log = log;
 
   size_t length = std::strlen(text);
@@ -44,6 +44,11 @@ extern "C" AsmNode* _zq_tg4_asm_load_(const char* text, zq_tg4_alloc_fn alloc, z
   }
   g_zq_tg4_asm_result = nullptr;
   return unit;
+}
+
+extern "C" AsmNode* _zq_tg4_asm_load_(const char* text, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, zq_tg4_log_fn log,
+                                      int poolBytes) {
+  return AsmLoad(text, alloc, free, log, poolBytes, false);
 }
 
 extern "C" void _zq_tg4_asm_unload_(AsmNode* handle) {

@@ -54,7 +54,9 @@ struct AsmNodePool {
   void* firstBlock;
   void* currentBlock;
   size_t used;      // bytes used in the current block (after its link)
-  size_t capacity;  // bytes of room for nodes in every block
+  size_t capacity;  // bytes of room for nodes in the first block; no node may take more
+  size_t room;      // bytes of room for nodes in the current block
+  bool grow;        // each new block has twice the room of the one before (up to a bound)
   zq_tg4_alloc_fn alloc;
   zq_tg4_free_fn free;
   zq_tg4_log_fn log;
@@ -77,8 +79,13 @@ AsmNode* AsmAllocInteger(int32_t value);
 AsmNode* AsmAllocFloat(float value);
 
 // Pool setup and release.
-bool AsmPoolCreate(AsmNodePool* pool, int poolBytes, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free,
-                   zq_tg4_log_fn log);
+// Blocks of poolBytes, or growing from poolBytes when grow is set; no node may take more than
+// the first block's room either way.
+bool AsmPoolCreate(AsmNodePool* pool, int poolBytes, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, zq_tg4_log_fn log,
+                   bool grow);
+// The front end with a pool that grows or not (the exported entry's pool does not).
+AsmNode* AsmLoad(const char* text, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, zq_tg4_log_fn log, int poolBytes,
+                 bool grow);
 void AsmPoolFreeBlocks(void* firstBlock, zq_tg4_free_fn free);
 
 // Generated parts: the parser and the scanner cleanup.

@@ -18,8 +18,11 @@ size_t NodeBytes(size_t textLength) { return sizeof(AsmNode) + RoundUp(textLengt
 
 char* BlockRoom(void* block) { return static_cast<char*>(block) + kLink; }
 
+// Growing pools stop doubling at this room: past it the allocator's calls are few anyway.
+constexpr size_t kMaxRoom = size_t{1} << 20;
+
 void* NewBlock(AsmNodePool* pool) {
-  void* block = pool->alloc(kLink + pool->capacity);
+  void* block = pool->alloc(kLink + pool->room);
   if (block != nullptr) *static_cast<void**>(block) = nullptr;
   return block;
 }
@@ -27,11 +30,16 @@ void* NewBlock(AsmNodePool* pool) {
 AsmNode* Carve(size_t bytes) {
   AsmNodePool* pool = &g_zq_tg4_asm_pool;
   if (pool->currentBlock == nullptr) return nullptr;
-  if (pool->used + bytes >= pool->capacity) {
-    // A node that a whole block cannot hold is refused instead of overrunning the block.
-    if (bytes >= pool->capacity) return nullptr;
+  // A node that a first block cannot hold is refused instead of overrunning the block.
+  if (bytes >= pool->capacity) return nullptr;
+  if (pool->used + bytes >= pool->room) {
+    size_t room = pool->room;
+    if (pool->grow && pool->room < kMaxRoom) pool->room *= 2;
     void* block = NewBlock(pool);
-    if (block == nullptr) return nullptr;
+    if (block == nullptr) {
+      pool->room = room;
+      return nullptr;
+    }
     *static_cast<void**>(pool->currentBlock) = block;
     pool->currentBlock = block;
     pool->used = 0;
@@ -89,8 +97,8 @@ void DecodeString(char* out, const char* in, size_t length) {
 }
 }  // namespace
 
-bool AsmPoolCreate(AsmNodePool* pool, int poolBytes, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free,
-                   zq_tg4_log_fn log) {
+bool AsmPoolCreate(AsmNodePool* pool, int poolBytes, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, zq_tg4_log_fn log,
+                   bool grow) {
   pool->alloc = alloc;
   pool->free = free;
   pool->log = log;
@@ -98,6 +106,8 @@ bool AsmPoolCreate(AsmNodePool* pool, int poolBytes, zq_tg4_alloc_fn alloc, zq_t
   // The block's words after its link word hold nodes.
   size_t words = (static_cast<size_t>(poolBytes) + 3) / 4;
   pool->capacity = words > 1 ? ((words - 1) * 4) & ~(kAlign - 1) : 0;
+  pool->room = pool->capacity;
+  pool->grow = grow;
   pool->firstBlock = pool->currentBlock = NewBlock(pool);
   return pool->firstBlock != nullptr;
 }

@@ -11,6 +11,7 @@ namespace {
 constexpr size_t kFirstBlock = 4096;
 constexpr size_t kLink = sizeof(void*);
 constexpr size_t kAlign = 8;
+constexpr size_t kMaxRoom = size_t{1} << 20;
 
 void* NewBlock(AsmPool* pool, size_t room) {
   AsmState& s = g_zq_tg4_asm_state;
@@ -33,7 +34,8 @@ void* AsmPoolTake(AsmPool* pool, size_t bytes) {
   bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
   if (pool->current == nullptr) return nullptr;
   if (pool->used + bytes > pool->room) {
-    size_t room = kFirstBlock - kLink;
+    // Each block has twice the room of the one before (up to a bound), or more for a large request.
+    size_t room = pool->room < kMaxRoom ? 2 * pool->room : pool->room;
     while (room < bytes) {
       if (room > (SIZE_MAX >> 2)) return nullptr;
       room *= 2;

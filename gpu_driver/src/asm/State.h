@@ -22,8 +22,8 @@ enum AsmSection : int32_t {
 
 enum AsmShaderType : int32_t { kShaderUnset = -1, kShaderVertex = 0, kShaderFragment = 1, kShaderLibrary = 2 };
 
-// Blocks from the caller's allocator; a request that does not fit takes a new block whose room
-// doubles from the first block's until it fits.
+// Blocks from the caller's allocator; a request that does not fit takes a new block with twice
+// the room of the current one (up to a bound), doubled further until the request fits.
 struct AsmPool {
   void* first;
   void* current;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "link/LinkObject.h"
+#include "link/NameIndex.h"
 #include "tg4/ShaderLinker.h"
 
 enum LinkStage : int32_t { kStageVertex = 0, kStageFragment = 1 };
@@ -87,6 +88,8 @@ struct LinkState {
   int32_t stageCount[2];
   LinkGlobal* globals;
   int32_t globalCount;
+  LinkNameIndex stageIndex[2];
+  LinkNameIndex globalIndex;  // rebuilt once the globals have their final order
   int64_t uniformBytes;
   int64_t dataBytes;
   int64_t stringBytes;
@@ -129,6 +132,9 @@ bool LinkBuildImage(LinkState* s);
 bool LinkCheckLimits(const LinkState* s);
 bool LinkPatchReferences(LinkState* s);
 bool LinkFinishProgram(LinkState* s);
+
+// Indexes the globals again after they were moved.
+void LinkIndexGlobals(LinkState* s);
 
 // Works out the longest member suffix of every type of the object; false when its member links
 // loop or nest too deep.

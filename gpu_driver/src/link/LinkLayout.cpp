@@ -83,6 +83,7 @@ bool LinkLayout(LinkState* s, int minimumLocalBytes) {
   int32_t last = s->globalCount - 1;
   MoveBack(s, "_zq_tg4_", &last);
   MoveBack(s, "gl_", &last);
+  LinkIndexGlobals(s);
 
   // Code: the fragment stage right after the header, then the vertex stage.
   int64_t code = kHeaderWords;

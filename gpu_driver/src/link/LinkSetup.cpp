@@ -61,7 +61,8 @@ bool LinkAllocateWork(LinkState* s, int vertexCount, const ShaderObject* vertex,
   }
   int64_t objects = int64_t{counts[0]} + counts[1];
   uint64_t bytes = objects * sizeof(LinkObject) + (stageSymbols[0] + stageSymbols[1]) * sizeof(LinkStageSymbol) +
-                   globals * sizeof(LinkGlobal) + types * sizeof(int32_t);
+                   globals * sizeof(LinkGlobal) + types * sizeof(int32_t) + NameIndexBytes(stageSymbols[0]) +
+                   NameIndexBytes(stageSymbols[1]) + NameIndexBytes(globals);
   s->work = s->alloc(static_cast<size_t>(bytes));
   if (s->work == nullptr) return LinkFail(1421, "memory allocation error\n");
   std::memset(s->work, 0, static_cast<size_t>(bytes));
@@ -75,6 +76,10 @@ bool LinkAllocateWork(LinkState* s, int vertexCount, const ShaderObject* vertex,
   s->globals = reinterpret_cast<LinkGlobal*>(at);
   at += globals * sizeof(LinkGlobal);
   int32_t* suffix = reinterpret_cast<int32_t*>(at);
+  at += types * sizeof(int32_t);
+  NameIndexStart(&s->stageIndex[kStageVertex], &at, stageSymbols[0]);
+  NameIndexStart(&s->stageIndex[kStageFragment], &at, stageSymbols[1]);
+  NameIndexStart(&s->globalIndex, &at, globals);
   s->objectCount = static_cast<int32_t>(objects);
   s->fragmentCount = counts[kStageFragment];
   // Fragment objects first: they take the varying slots and the first types.

@@ -19,11 +19,12 @@ bool SameUserType(const uint32_t* a, const LinkObject& ao, const uint32_t* b, co
 }
 
 // A global of the same name from another object or the other stage; null when none.
-LinkGlobal* FindShared(LinkState* s, const char* name, int32_t stage, int32_t objectIndex) {
-  for (int32_t i = 0; i < s->globalCount; ++i) {
+LinkGlobal* FindShared(LinkState* s, const char* name, uint32_t hash, int32_t stage, int32_t objectIndex) {
+  auto nameOf = [s](int32_t i) { return s->globals[i].name; };
+  for (int32_t i = NameIndexFind(s->globalIndex, name, hash, -1, nameOf); i >= 0;
+       i = NameIndexFind(s->globalIndex, name, hash, i, nameOf)) {
     LinkGlobal& g = s->globals[i];
-    if (g.stage == stage && g.objectIndex == objectIndex) continue;
-    if (std::strcmp(g.name, name) == 0) return &g;
+    if (g.stage != stage || g.objectIndex != objectIndex) return &g;
   }
   return nullptr;
 }
@@ -37,13 +38,13 @@ bool AddGlobal(LinkState* s, LinkObject& o, int32_t objectIndex, const uint32_t*
     if (o.view.types == nullptr) return LinkFail(887, "critical error (%s)\n", name);
     type = TypeRecord(o.view, reference);
   }
-  if (LinkGlobal* other = FindShared(s, name, o.stage, objectIndex)) {
+  uint32_t hash = NameHash(name);
+  if (LinkGlobal* other = FindShared(s, name, hash, o.stage, objectIndex)) {
     if ((type == nullptr) != (other->type == nullptr)) return LinkFail(485, "%s is overwritten\n", name);
     if (type != nullptr && !SameUserType(type, o, other->type, *other->object)) {
       return LinkFail(502, "%s is overwritten\n", name);
     }
-    if (type == nullptr &&
-        (SymbolTypeReference(other->symbol) != reference || other->symbol[2] != symbol[2])) {
+    if (type == nullptr && (SymbolTypeReference(other->symbol) != reference || other->symbol[2] != symbol[2])) {
       return LinkFail(512, "%s is overwritten\n", name);
     }
     return true;
@@ -62,6 +63,7 @@ bool AddGlobal(LinkState* s, LinkObject& o, int32_t objectIndex, const uint32_t*
   } else {
     g.value = symbol[3] + o.dataOffset;
   }
+  NameIndexAdd(&s->globalIndex, s->globalCount, hash);
   ++s->globalCount;
   return true;
 }
@@ -113,8 +115,8 @@ bool AddVarying(LinkState* s, const LinkStageSymbol& entry) {
     if (k < first + components) continue;
     int32_t count = static_cast<int32_t>(entry.symbol[2]);
     for (k = first; k < first + components; ++k) {
-      s->varyings[k] = LinkVaryingSlot{name, &entry, count, code, static_cast<int32_t>(first),
-                                       static_cast<int32_t>(components)};
+      s->varyings[k] =
+          LinkVaryingSlot{name, &entry, count, code, static_cast<int32_t>(first), static_cast<int32_t>(components)};
     }
     return true;
   }
@@ -125,15 +127,17 @@ bool AddStageSymbol(LinkState* s, LinkObject& o, int32_t objectIndex, const uint
   int32_t stage = o.stage;
   LinkStageSymbol& entry = s->stageTable[stage][s->stageCount[stage]];
   entry = LinkStageSymbol{SymbolName(o.view, symbol), stage, objectIndex, symbol, &o};
-  for (int32_t i = 0; i < s->stageCount[stage]; ++i) {
-    const LinkStageSymbol& e = s->stageTable[stage][i];
-    if (e.objectIndex != objectIndex && std::strcmp(e.name, entry.name) == 0) {
-      return LinkFail(859, "%s is duplicated\n", entry.name);
-    }
+  const LinkStageSymbol* table = s->stageTable[stage];
+  auto nameOf = [table](int32_t i) { return table[i].name; };
+  uint32_t hash = NameHash(entry.name);
+  for (int32_t i = NameIndexFind(s->stageIndex[stage], entry.name, hash, -1, nameOf); i >= 0;
+       i = NameIndexFind(s->stageIndex[stage], entry.name, hash, i, nameOf)) {
+    if (table[i].objectIndex != objectIndex) return LinkFail(859, "%s is duplicated\n", entry.name);
   }
   int32_t section = SymbolSection(symbol);
   if (section == 6 && !AddAttribute(s, o, entry)) return false;
   if (section == 7 && !AddVarying(s, entry)) return false;
+  NameIndexAdd(&s->stageIndex[stage], s->stageCount[stage], hash);
   ++s->stageCount[stage];
   return true;
 }
@@ -178,6 +182,7 @@ bool LinkStagePass(LinkState* s, int32_t stage) {
   }
   static const char* const kConstants[3] = {"VERTEX_STRIDE", "VARYING_STRIDE", "LOCAL_SIZE"};
   for (const char* name : kConstants) {
+    NameIndexAdd(&s->stageIndex[stage], s->stageCount[stage], NameHash(name));
     s->stageTable[stage][s->stageCount[stage]++] = LinkStageSymbol{name, stage, -1, nullptr, nullptr};
   }
   if (stage == kStageFragment) {
@@ -187,4 +192,9 @@ bool LinkStagePass(LinkState* s, int32_t stage) {
     }
   }
   return true;
+}
+
+void LinkIndexGlobals(LinkState* s) {
+  NameIndexClear(&s->globalIndex);
+  for (int32_t i = 0; i < s->globalCount; ++i) NameIndexAdd(&s->globalIndex, i, NameHash(s->globals[i].name));
 }

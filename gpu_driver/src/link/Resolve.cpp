@@ -12,8 +12,16 @@ struct Resolver {
   bool fragment;
   uint32_t varyingBase;
 
-  void PatchAll(const uint32_t* symbol, uint32_t base, uint32_t value) const {
-    for (uint32_t k = 0; k < symbol[4]; ++k) PatchReference(s->image, s->imageWords, base, symbol[5 + k], value);
+  // `textDistance`: the value is a distance in bytes between two functions; branch fields
+  // (kinds 5 and 6) count words from the instruction, like the assembler's own branches.
+  void PatchAll(const uint32_t* symbol, uint32_t base, uint32_t value, bool textDistance = false) const {
+    const uint32_t words = static_cast<uint32_t>(static_cast<int32_t>(value) / 4);
+    for (uint32_t k = 0; k < symbol[4]; ++k) {
+      const uint32_t reference = symbol[5 + k];
+      const uint32_t kind = reference >> 28;
+      const bool branch = textDistance && (kind == 5 || kind == 6);
+      PatchReference(s->image, s->imageWords, base, reference, branch ? words : value);
+    }
   }
 
   uint32_t VaryingValue(int32_t first) const {
@@ -37,9 +45,11 @@ struct Resolver {
       LinkFail(1203, "critical error (%s)\n", name);
       return -1;
     }
-    for (int32_t i = 0; i < s->globalCount; ++i) {
-      const LinkGlobal& g = s->globals[i];
-      if (std::strcmp(g.name, name) != 0) continue;
+    const LinkGlobal* globals = s->globals;
+    int32_t i =
+        NameIndexFind(s->globalIndex, name, NameHash(name), -1, [globals](int32_t k) { return globals[k].name; });
+    if (i >= 0) {
+      const LinkGlobal& g = globals[i];
       if (SymbolSection(g.symbol) != SymbolSection(symbol)) {
         LinkFail(1004, "%s is duplicated\n", name);
         return -1;
@@ -51,7 +61,7 @@ struct Resolver {
     return -1;
   }
 
-  int External(const char* name, uint32_t* value) const {
+  int External(const char* name, uint32_t* value, bool* textDistance) const {
     for (const LinkAttribute& a : s->attributes) {
       if (a.index == kFreeIndex) break;
       if (a.declaration != nullptr && std::strcmp(a.name, name) == 0) {
@@ -65,18 +75,20 @@ struct Resolver {
       return 1;
     }
     int32_t stage = object->stage;
-    for (int32_t i = 0; i < s->stageCount[stage]; ++i) {
-      const LinkStageSymbol& e = s->stageTable[stage][i];
-      if (std::strcmp(e.name, name) != 0) continue;
+    const LinkStageSymbol* table = s->stageTable[stage];
+    int32_t i =
+        NameIndexFind(s->stageIndex[stage], name, NameHash(name), -1, [table](int32_t k) { return table[k].name; });
+    if (i >= 0) {
+      const LinkStageSymbol& e = table[i];
       if (e.symbol == nullptr) {
         *value = static_cast<uint32_t>(e.objectIndex);
         return 1;
       }
       switch (SymbolSection(e.symbol)) {
         case 1:
-          // Branch fields count words from the instruction (the assembler's addend is minus the
-          // instruction's word index), so a function elsewhere is given in words too.
-          *value = (e.symbol[3] + e.object->codeOffset - object->codeOffset) / 4;
+          // A function in an earlier object lies behind: the distance wraps as a signed byte count.
+          *value = e.symbol[3] + e.object->codeOffset - object->codeOffset;
+          *textDistance = true;
           return 1;
         case 8:
           *value = e.symbol[3] + e.object->dataOffset;
@@ -102,6 +114,7 @@ struct Resolver {
   bool Symbol(const uint32_t* symbol) const {
     const char* name = SymbolName(object->view, symbol);
     uint32_t value = 0;
+    bool textDistance = false;
     int result = 0;
     switch (SymbolSection(symbol)) {
       case 2:
@@ -123,13 +136,13 @@ struct Resolver {
         break;
       }
       case 9:
-        result = External(name, &value);
+        result = External(name, &value, &textDistance);
         break;
       default:
         return true;
     }
     if (result < 0) return false;
-    if (result > 0) PatchAll(symbol, object->codeOffset / 4, value);
+    if (result > 0) PatchAll(symbol, object->codeOffset / 4, value, textDistance);
     return true;
   }
 };

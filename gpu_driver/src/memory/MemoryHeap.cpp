@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "memory/FreeIndex.h"
 #include "memory/HeapAssert.h"
 #include "pxgpu/GpuOs.h"
 #include "tg4/Memory.h"
@@ -40,7 +41,17 @@ void MakeRecord(uint8_t* r, uint32_t handle, uint32_t size, uint32_t physical) {
 }  // namespace
 
 MemoryHeap::MemoryHeap()
-    : m_Handle(0), m_pNext(m_pRoot), m_pVirtual(nullptr), m_Physical(0), m_Size(0), m_FreeBytes(0), m_pFirst(nullptr) {
+    : m_Handle(0),
+      m_pNext(m_pRoot),
+      m_pVirtual(nullptr),
+      m_Physical(0),
+      m_Size(0),
+      m_FreeBytes(0),
+      m_pFirst(nullptr),
+      m_pFreeEntries(nullptr),
+      m_FreeCount(0),
+      m_FreeCapacity(0),
+      m_NodeCount(0) {
   if (m_iDrvRefCount == 0) {
     m_hVMem = pxgpu::Open("/dev/vmem", O_RDWR);
     m_hMem = pxgpu::Open("/dev/mem", kMemOpenFlags);
@@ -50,7 +61,8 @@ MemoryHeap::MemoryHeap()
 }
 
 MemoryHeap::~MemoryHeap() {
-  while (m_pFirst != nullptr) delete m_pFirst;
+  while (m_pFirst != nullptr) FreeIndex::DropNode(m_pFirst);
+  FreeIndex::Release(this);
   BaseFree();
   UnregisterFreeHeap();
   if (--m_iDrvRefCount == 0) {
@@ -58,6 +70,7 @@ MemoryHeap::~MemoryHeap() {
     if (m_hMem > 0) pxgpu::Close(m_hMem);
     m_hVMem = 0;
     m_hMem = 0;
+    FreeIndex::ReleaseSpareNodes();
   }
   for (MemoryHeap** link = &m_pRoot; *link != nullptr; link = &(*link)->m_pNext) {
     if (*link == this) {
@@ -111,31 +124,26 @@ void MemoryHeap::BaseFree() {
 }
 
 MemoryNode* MemoryHeap::InsertNewNode(MemoryNode* node, uint32_t offset) {
-  if (node == nullptr || offset == 0 || offset >= node->m_Size) {
-    TG4_HEAP_ASSERT("InsertNewNode", 155);
-    return nullptr;
-  }
-  MemoryNode* rest = new (std::nothrow) MemoryNode(this);
-  if (rest == nullptr) {
+  // Free nodes are indexed by size: a free node leaves for the split, and both parts return.
+  bool ours = node != nullptr && node->m_pHeap == this;
+  if (ours && !FreeIndex::Reserve(this, 1)) {
     TG4_HEAP_ASSERT("InsertNewNode", 156);
     return nullptr;
   }
-  rest->m_Size = node->m_Size - offset;
-  rest->m_Physical = node->m_Physical + offset;
-  rest->m_pVirtual = node->m_pVirtual + offset;
-  rest->m_pPrev = node;
-  rest->m_pNext = node->m_pNext;
-  if (node->m_pNext != nullptr) node->m_pNext->m_pPrev = rest;
-  node->m_pNext = rest;
-  node->m_Size = offset;
-  return node;
+  bool indexed = ours && !node->m_Used && offset != 0 && offset < node->m_Size;
+  if (indexed) FreeIndex::Erase(this, node);
+  MemoryNode* rest = FreeIndex::Split(this, node, offset);
+  if (indexed) FreeIndex::Insert(this, node);
+  if (ours && rest != nullptr) FreeIndex::Insert(this, rest);
+  return rest != nullptr ? node : nullptr;
 }
 
 MemoryNode* MemoryHeap::HeapAlloc(uint32_t size, MemoryAlign align) {
   if (m_Handle == 0) {
     if (BaseMalloc(size) == nullptr) return nullptr;
-    MemoryNode* whole = new (std::nothrow) MemoryNode(this);
-    if (whole == nullptr) {
+    MemoryNode* whole = FreeIndex::TakeNode(this);
+    if (whole == nullptr || !FreeIndex::Reserve(this, 2)) {
+      if (whole != nullptr) FreeIndex::DropNode(whole);
       TG4_HEAP_ASSERT("HeapAlloc", 378);
       BaseFree();
       return nullptr;
@@ -144,31 +152,41 @@ MemoryNode* MemoryHeap::HeapAlloc(uint32_t size, MemoryAlign align) {
     whole->m_Physical = m_Physical;
     whole->m_pVirtual = m_pVirtual;
     m_pFirst = whole;
+    FreeIndex::Insert(this, whole);
   }
-  if (size > m_FreeBytes) return nullptr;
-
+  // The largest free node is the last one: heaps that cannot fit are passed at once.
+  uint32_t count = FreeIndex::Count(this);
+  if (size > m_FreeBytes || FreeIndex::Largest(this) < size) return nullptr;
+  // Two splits at most: room for the free parts first, so nothing fails half done.
+  if (!FreeIndex::Reserve(this, 2)) return nullptr;
+  // Best fit: the smallest free node that holds size plus its padding, the lowest address of
+  // equal ones; the index gives them in that order.
   MemoryNode* best = nullptr;
-  uint32_t bestPadding = 0;
-  uint32_t bestExcess = m_Size;
-  for (MemoryNode* node = m_pFirst; node != nullptr; node = node->m_pNext) {
-    if (node->m_Used || node->m_Size < size) continue;
-    uint32_t padding = (align - (node->m_Physical & (align - 1))) & (align - 1);
-    if (uint64_t(size) + padding > node->m_Size) continue;
-    uint32_t excess = node->m_Size - size;
-    if (excess < bestExcess) {
+  uint32_t padding = 0;
+  for (uint32_t i = FreeIndex::LowerBound(this, size); i < count; ++i) {
+    MemoryNode* node = FreeIndex::At(this, i);
+    padding = (align - (node->m_Physical & (align - 1))) & (align - 1);
+    if (uint64_t(size) + padding <= node->m_Size) {
       best = node;
-      bestPadding = padding;
-      bestExcess = excess;
-      if (excess == 0) break;
+      break;
     }
   }
   if (best == nullptr) return nullptr;
-
-  if (bestPadding != 0) {
-    if (InsertNewNode(best, bestPadding) == nullptr) return nullptr;
-    best = best->m_pNext;
+  FreeIndex::Erase(this, best);
+  if (padding != 0) {  // the padding stays a free node in front
+    MemoryNode* rest = FreeIndex::Split(this, best, padding);
+    FreeIndex::Insert(this, best);
+    if (rest == nullptr) return nullptr;
+    best = rest;
   }
-  if (best->m_Size > size && InsertNewNode(best, size) == nullptr) return nullptr;
+  if (best->m_Size > size) {
+    MemoryNode* tail = FreeIndex::Split(this, best, size);
+    if (tail == nullptr) {
+      FreeIndex::Insert(this, best);
+      return nullptr;
+    }
+    FreeIndex::Insert(this, tail);
+  }
   best->m_Used = 1;
   m_FreeBytes -= size;
   UnregisterFreeHeap();

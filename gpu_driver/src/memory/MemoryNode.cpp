@@ -2,6 +2,7 @@
 // mutex serialises both; heaps are made and destroyed only under it.
 #include <new>
 
+#include "memory/FreeIndex.h"
 #include "memory/HeapAssert.h"
 #include "tg4/Memory.h"
 
@@ -60,14 +61,17 @@ int MemoryNode::Free() {
   MemoryNode* merged = this;
   if (m_pPrev != nullptr && !m_pPrev->m_Used) {
     merged = m_pPrev;
+    FreeIndex::Erase(heap, merged);
     merged->m_Size += m_Size;
-    delete this;
+    FreeIndex::DropNode(this);
   }
   MemoryNode* next = merged->m_pNext;
   if (next != nullptr && !next->m_Used) {
+    FreeIndex::Erase(heap, next);
     merged->m_Size += next->m_Size;
-    delete next;
+    FreeIndex::DropNode(next);
   }
+  FreeIndex::Insert(heap, merged);
   if (heap->m_FreeBytes == heap->m_Size) heap->RegisterFreeHeap();
   return 1;
 }

@@ -24,9 +24,50 @@ named_item_t* Walk(named_bucket_t* bucket, uint32_t base) {
   return nullptr;
 }
 
+uint32_t Slot(uint32_t base, uint32_t mask) { return ((base >> 4) * 0x9E3779B1u) & mask; }
+
+// The chunk of this base (the bucket walk when there is no index).
+named_item_t* Find(const named_hash_t* table, named_bucket_t* bucket, uint32_t base) {
+  if (table->index == nullptr) return table->indexFailed ? Walk(bucket, base) : nullptr;
+  for (uint32_t i = Slot(base, table->indexMask);; i = (i + 1) & table->indexMask) {
+    const named_index_entry_t& e = table->index[i];
+    if (e.item == nullptr || e.base == base) return e.item;
+  }
+}
+
+void Place(named_index_entry_t* index, uint32_t mask, named_item_t* item) {
+  uint32_t i = Slot(item->base, mask);
+  while (index[i].item != nullptr) i = (i + 1) & mask;
+  index[i] = named_index_entry_t{item->base, item};
+}
+
+// Indexes a new chunk, doubling the index at half load; a failed growth drops the index.
+void IndexChunk(named_hash_t* table, named_item_t* item) {
+  if (table->indexFailed) return;
+  if (table->index == nullptr || 2 * (table->indexCount + 1) > table->indexMask + 1) {
+    uint32_t size = table->index == nullptr ? 64 : 2 * (table->indexMask + 1);
+    auto* grown = static_cast<named_index_entry_t*>(calloc(size, sizeof(named_index_entry_t)));
+    if (grown == nullptr) {
+      free(table->index);
+      table->index = nullptr;
+      table->indexFailed = 1;
+      return;
+    }
+    if (table->index != nullptr) {
+      for (uint32_t i = 0; i <= table->indexMask; ++i)
+        if (table->index[i].item != nullptr) Place(grown, size - 1, table->index[i].item);
+      free(table->index);
+    }
+    table->index = grown;
+    table->indexMask = size - 1;
+  }
+  Place(table->index, table->indexMask, item);
+  ++table->indexCount;
+}
+
 named_item_t* FindChunk(named_hash_t* table, uint32_t base) {
   named_bucket_t* bucket = BucketOf(table, base);
-  return bucket == nullptr ? nullptr : Walk(bucket, base);
+  return bucket == nullptr ? nullptr : Find(table, bucket, base);
 }
 
 int FirstFreeSlot(const named_item_t* item) {
@@ -50,7 +91,7 @@ void named_hash_list_set_data(named_hash_t* table, uint32_t name, void* data) {
   if (bucket == nullptr) return;
   uint32_t base = name & ~15u;
   named_item_t* item = bucket->lastSet;
-  if (item == nullptr || item->base != base) item = Walk(bucket, base);
+  if (item == nullptr || item->base != base) item = Find(table, bucket, base);
   if (item == nullptr) {
     item = static_cast<named_item_t*>(calloc(1, sizeof(named_item_t)));
     if (item == nullptr) return;
@@ -66,6 +107,7 @@ void named_hash_list_set_data(named_hash_t* table, uint32_t name, void* data) {
       bucket->first->prev = item;
     }
     ++bucket->count;
+    IndexChunk(table, item);
   }
   uint32_t slot = name & 15;
   item->mask |= 1u << slot;
@@ -78,9 +120,10 @@ void* named_hash_list_get_data(named_hash_t* table, uint32_t name, hash_bool_t r
   named_bucket_t* bucket = BucketOf(table, name);
   if (bucket == nullptr) return nullptr;
   uint32_t base = name & ~15u;
-  named_item_t* item = bucket->lastGet;
+  // The index finds the chunk the last-get cache would hold, and the cache ends the same way.
+  named_item_t* item = table->index != nullptr ? nullptr : bucket->lastGet;
   if (item == nullptr || item->base != base) {
-    item = Walk(bucket, base);
+    item = Find(table, bucket, base);
     if (item == nullptr) return nullptr;
     bucket->lastGet = item;
   }
@@ -145,6 +188,7 @@ void named_hash_list_destroy(named_hash_t* table, void* context, named_hash_call
     bucket.first = nullptr;
     bucket.count = 0;
   }
+  free(table->index);
   free(table);
 }
 

@@ -1,10 +1,10 @@
 // EGL::TextureLevel: one mip level's device memory, its layout, and uploads into it.
 #include <cstring>
-#include <vector>
 
 #include "texture/GlEnums.h"
 #include "texture/TexelFormat.h"
 #include "texture/Tiling.h"
+#include "texture/Upload.h"
 #include "tg4/Texture.h"
 
 namespace EGL {
@@ -18,11 +18,6 @@ uint32_t Align4(int v) { return (uint32_t(v) + 3) & ~3u; }
 uint64_t LevelBytes(uint32_t stride, uint32_t rows, uint16_t bytesPerTexel, bool etc1) {
   uint64_t texels = uint64_t(stride) * rows;
   return etc1 ? texels / 2 : texels * bytesPerTexel;
-}
-// Texels of one row to their tiled places; a fixed size keeps each copy a single move.
-template <size_t kBytes>
-void MoveTexels(const uint8_t* in, uint8_t* out, const uint32_t* columns, int width) {
-  for (int i = 0; i < width; ++i) memcpy(out + size_t(columns[i]) * kBytes, in + size_t(i) * kBytes, kBytes);
 }
 }  // namespace
 
@@ -161,31 +156,9 @@ int TextureLevel::CopyBits(const void* pixels, uint32_t format, uint32_t type, i
     return 1;
   }
 
-  int rowBytes = __retrieve_source_texture_stride(width, int(sourceBytes), alignment);
-  std::vector<uint32_t> columns(static_cast<size_t>(width));
-  for (int i = 0; i < width; ++i) columns[size_t(i)] = ColumnOffset(uint32_t(x + i), swizzle);
-  const uint32_t bpt = level.bytesPerTexel;
-  if (source == level.texel) {  // same packed layout: texels move unchanged
-    for (int j = 0; j < height; ++j) {
-      const uint8_t* in = src + size_t(j) * rowBytes;
-      uint8_t* out = dst + size_t(RowOffset(uint32_t(y + j), swizzle, m_Stride)) * bpt;
-      switch (bpt) {
-        case 1: MoveTexels<1>(in, out, columns.data(), width); break;
-        case 2: MoveTexels<2>(in, out, columns.data(), width); break;
-        default: MoveTexels<4>(in, out, columns.data(), width); break;
-      }
-    }
-  } else {
-    ReadTexel read = SourceReader(source);
-    StoreTexel store = LevelStore(level.texel);
-    for (int j = 0; j < height; ++j) {
-      const uint8_t* in = src + size_t(j) * rowBytes;
-      uint32_t ty = uint32_t(y + j);
-      uint8_t* out = dst + size_t(RowOffset(ty, swizzle, m_Stride)) * bpt;
-      for (int i = 0; i < width; ++i)
-        store(read(in + size_t(i) * sourceBytes), uint32_t(x + i), ty, out + size_t(columns[size_t(i)]) * bpt);
-    }
-  }
+  size_t rowBytes = size_t(__retrieve_source_texture_stride(width, int(sourceBytes), alignment));
+  UploadArea area{src, rowBytes, dst, swizzle, m_Stride, uint32_t(x), uint32_t(y), uint32_t(width), uint32_t(height)};
+  if (!UploadTexels(source, level.texel, area)) return 0;
   m_Changed = 1;
   return 1;
 }

@@ -6,7 +6,7 @@
 namespace EGL {
 
 // Spreads the low 16 bits of v into the even bits of the result.
-inline uint32_t SpreadBits(uint32_t v) {
+inline __attribute__((always_inline)) uint32_t SpreadBits(uint32_t v) {
   v &= 0xFFFF;
   v = (v | v << 8) & 0x00FF00FF;
   v = (v | v << 4) & 0x0F0F0F0F;
@@ -16,11 +16,11 @@ inline uint32_t SpreadBits(uint32_t v) {
 }
 
 // The parts of a texel index that depend on x alone and on y alone.
-inline uint32_t ColumnOffset(uint32_t x, uint32_t swizzle) {
+inline __attribute__((always_inline)) uint32_t ColumnOffset(uint32_t x, uint32_t swizzle) {
   uint32_t m = (1u << swizzle) - 1;
   return ((x & ~m) << swizzle) + SpreadBits(x & m);
 }
-inline uint32_t RowOffset(uint32_t y, uint32_t swizzle, uint32_t stride) {
+inline __attribute__((always_inline)) uint32_t RowOffset(uint32_t y, uint32_t swizzle, uint32_t stride) {
   uint32_t m = (1u << swizzle) - 1;
   return (y & ~m) * (stride & ~m) + (SpreadBits(y & m) << 1);
 }

@@ -201,8 +201,8 @@ int GetType(ExtensionInterface* ext, void* value, int* out) {
 
 int FreeString(ExtensionInterface* ext, char* text) {
   Locked l(ext);
-  if (text == nullptr) return 1;
-  if (l.m->texts.erase(text) == 0) Model::Fail("not a text of GetString", text);
+  // Null is no text of GetString either: a player that takes only its own texts would crash.
+  if (text == nullptr || l.m->texts.erase(text) == 0) Model::Fail("not a text of GetString", text);
   std::free(text);
   return 1;
 }

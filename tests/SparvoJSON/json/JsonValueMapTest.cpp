@@ -227,3 +227,34 @@ TEST(JsonValueMap, FailedParseLeavesMembersSorted) {
   root["m25"] = Value("new");
   EXPECT_EQ(31u, root.size());
 }
+
+// A read document keeps its maps and texts in memory of its own: parts swapped or copied out
+// of it, and members added to or removed from it, must outlive the document (the address
+// checker sees any use of its memory after it is gone).
+TEST(JsonValueMap, PartsOfAReadDocumentOutliveIt) {
+  Value text, object, copy, grown;
+  {
+    Value doc = Parse("{\"s\": \"text\",\"o\": {\"k\": \"v\",\"list\": [\"a\",{\"x\": \"y\"}]},\"n\": [1,\"two\"]}");
+    text.swap(doc["s"]);
+    object.swap(doc["o"]);
+    copy = doc["n"];
+    Value& n = doc["n"];
+    n.append(Value("three"));
+    n.remove(0);
+    doc["added"] = Value("new");
+    EXPECT_TRUE(doc.remove("added"));
+    grown.swap(doc);
+    grown["later"] = grown["n"][1];
+  }
+  EXPECT_STREQ("text", text.asCString());
+  EXPECT_EQ("{\"k\": \"v\",\"list\": [\"a\",{\"x\": \"y\"}]}\n", Compact(object));
+  EXPECT_EQ("[1,\"two\"]\n", Compact(copy));
+  EXPECT_EQ("{\"later\": \"two\",\"n\": [null,\"two\",\"three\"],\"o\": null,\"s\": null}\n", Compact(grown));
+  // A member moved out of the document and the document dropped first, then the member.
+  Value member;
+  {
+    Value doc = Parse("[{\"deep\": [\"kept\"]}]");
+    member.swap(doc[0]);
+  }
+  EXPECT_STREQ("kept", member["deep"][0].asCString());
+}

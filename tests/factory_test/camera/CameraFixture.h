@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/CameraTest.h"
+#include "hwtests/CameraTest.h"
 
 namespace cameratest {
 

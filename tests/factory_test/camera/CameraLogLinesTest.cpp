@@ -12,8 +12,8 @@
 #include "CameraFixture.h"
 #include "DeviceRootEnvironment.h"
 #include "pxos/FileSystem.h"
-#include "tests/CameraLogLines.h"
-#include "tests/CameraTestTexts.h"
+#include "hwtests/CameraLogLines.h"
+#include "hwtests/CameraTestTexts.h"
 
 using namespace cameratest;
 

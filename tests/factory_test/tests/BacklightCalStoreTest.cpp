@@ -8,7 +8,7 @@
 #include "FactoryTestSupport.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/FactoryTools.h"
-#include "tests/BacklightCal.h"
+#include "hwtests/BacklightCal.h"
 
 namespace {
 const char kResult[] = "/tmp/BLCalResult";

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "FactoryTestSupport.h"
-#include "tests/Matrix.h"
+#include "hwtests/Matrix.h"
 
 namespace {
 std::string List(const double* v, int n) {

@@ -7,7 +7,7 @@
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
 #include "config/SysConfig.h"
-#include "tests/LCDTouch.h"
+#include "hwtests/LCDTouch.h"
 
 namespace {
 struct Limit {

@@ -89,6 +89,7 @@ TEST(ScriptHostModelDeathTest, ForeignAndSecondReleasesFailLoudly) {
   EXPECT_DEATH(ext->ReleaseValue(ext, v), "not a live value");
   char foreign[] = "x";
   EXPECT_DEATH(ext->FreeString(ext, foreign), "not a text of GetString");
+  EXPECT_DEATH(ext->FreeString(ext, nullptr), "not a text of GetString");
   void* o = host.NewObject();
   ext->ReleaseObject(ext, o);
   EXPECT_DEATH(ext->ReleaseObject(ext, o), "not a live object");

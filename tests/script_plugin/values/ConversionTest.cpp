@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
 #include "json_file.h"
 #include "json_reader.h"
+#include "json_writer.h"
 #include "values/BaseValue.h"
 #include "values/FillJson.h"
 
@@ -40,6 +42,16 @@ class PluginValues : public ::testing::Test {
     if (back.Load() != 0) return "<unreadable>";
     OZM::Value copy = back.mRoot;
     return std::to_string(copy.size());
+  }
+
+  // The text PX.JSON.save writes straight from the walk: the compact text of the tree.
+  std::string DirectText(void* object) {
+    return host.IsArray(object) ? JsonTextOfArray(ext, object) : JsonTextOfObject(ext, object);
+  }
+  std::string TreeText(void* object) {
+    return OZM::FastWriter()
+        .write(host.IsArray(object) ? FillJsonArray(ext, object) : FillJsonObject(ext, object))
+        .raw();
   }
 
   static int Warnings() {
@@ -96,6 +108,10 @@ TEST_F(PluginValues, CyclesLoseTheMemberThatClosesThemWithAWarning) {
   OZM::Value array = FillJsonArray(ext, inner);  // the cycle seen from the array
   EXPECT_EQ(1u, array.size());
   EXPECT_FALSE(array[0].isMember("list"));
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  EXPECT_EQ(TreeText(o), DirectText(o));
+  EXPECT_EQ(TreeText(inner), DirectText(inner));
+  EXPECT_EQ(8, Warnings());  // two for each walk, either way
   EXPECT_EQ(0u, host.LiveTexts());
 
   // The host's cycles are broken by hand before the objects go.
@@ -127,6 +143,38 @@ TEST_F(PluginValues, NestingStopsWhereTheReaderStops) {
   for (const OZM::Value* v = &json; v->isMember("d"); v = &(*v)["d"]) ++depth;
   EXPECT_EQ(reader, depth);
   EXPECT_EQ("1", SavedAndReadBack(json));
+  EXPECT_EQ(OZM::FastWriter().write(json).raw(), DirectText(root));
   host.ReleaseObject(root);
+  EXPECT_EQ(0u, host.LiveObjects());
+}
+
+// Members in name byte order whatever order they were set in, numbers, escapes, the members
+// that are never written (the prototype names, undefined values), empty containers.
+TEST_F(PluginValues, DirectTextIsTheTreesText) {
+  void* o = host.NewObject();
+  Set(o, "b", host.Double(0.1));
+  Set(o, "a", host.Int(-7));
+  Set(o, "B", host.String("q\"\\\n\r\t\x01"));
+  Set(o, "__proto__", host.Int(1));
+  Set(o, "__constructor__", host.Int(1));
+  Set(o, "u", host.Undefined());
+  Set(o, "big", host.Double(1e300));
+  Set(o, "t", host.Bool(true));
+  void* empty = host.NewObject();
+  Set(o, "e", host.ObjectValue(empty));
+  std::vector<void*> elements = {host.Int(1), host.Undefined(), host.String(""), host.Bool(false)};
+  void* list = host.NewArray(elements);
+  for (void* element : elements) host.Release(element);
+  Set(o, "list", host.ObjectValue(list));
+
+  const std::string text = DirectText(o);
+  EXPECT_EQ(TreeText(o), text);
+  EXPECT_EQ(0u, text.find("{\"B\": \"q\\\"\\\\\\n\\r\\t\x01\",\"a\": -7,\"b\": 0.1,\"big\": 1000")) << text;
+  EXPECT_EQ(TreeText(list), DirectText(list));
+  EXPECT_EQ("{}\n", DirectText(nullptr));
+  EXPECT_EQ(0u, host.LiveTexts());
+  host.ReleaseObject(list);
+  host.ReleaseObject(empty);
+  host.ReleaseObject(o);
   EXPECT_EQ(0u, host.LiveObjects());
 }

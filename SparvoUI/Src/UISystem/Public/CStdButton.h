@@ -13,6 +13,8 @@ namespace BaseUI {
 class SPARVOUI_API CStdButton : public CFocusableComponent {
  public:
   explicit CStdButton(OZM::Value& json);
+  // A copy has its own actor and caption and looks like its source: same places, colours
+  // and visibility.
   CStdButton(const CStdButton& other);
   CStdButton& operator=(const CStdButton& other);
   ~CStdButton() override;

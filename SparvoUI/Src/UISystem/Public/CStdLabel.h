@@ -10,6 +10,8 @@ namespace BaseUI {
 class SPARVOUI_API CStdLabel : public CBaseComponent {
  public:
   explicit CStdLabel(OZM::Value json);
+  // A copy has its own text element and looks like its source: same place, colour and
+  // visibility.
   CStdLabel(const CStdLabel& other);
   CStdLabel& operator=(const CStdLabel& other);
   ~CStdLabel() override;

@@ -3,13 +3,15 @@
 #pragma once
 #include <cstdint>
 
+#include "PixelRows.h"
 #include "SIPlayerGraphics.h"
 
 // 0 when filled or when there is nothing to fill; 1 for a format other than 32-bit and 5-6-5.
-short FillBitmap(const FI_FillOp& op);
+// The row kernels are the fastest this processor runs unless a caller names others.
+short FillBitmap(const FI_FillOp& op, const PixelRows& rows = ChosenPixelRows());
 // Nearest-pixel scaled copy or blend of 32-bit pixels; a negative source start is set to 0
 // in the record.
-void BlitBitmap(FI_BlitOp& op);
+void BlitBitmap(FI_BlitOp& op, const PixelRows& rows = ChosenPixelRows());
 // 0 only for the transformations the player may hand over; 1 otherwise.
 short CanBlitTransformation(const FI_BlitTransformation& t);
 // Row bytes of a bitmap of the format and width; -1 for unknown formats.

@@ -1,0 +1,72 @@
+// A document's blocks: the first sized by the document, each next one twice the last. Few large
+// blocks rather than many small ones: the C library learns from a freed large block to serve
+// the next document's from its heap, where small blocks freed together would shrink the heap
+// and have every page of the next document faulted in anew.
+#include "json/JsonArena.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <new>
+
+namespace OZM {
+
+struct Arena::Block {
+  Block* next;
+  size_t size;
+  char* bytes() { return reinterpret_cast<char*>(this + 1); }
+};
+
+namespace {
+const size_t kSmallest = 1024;
+const size_t kLargest = size_t(64) << 20;
+}  // namespace
+
+Arena* Arena::Create(size_t expected) {
+  void* room = malloc(sizeof(Arena));
+  if (room == nullptr) return nullptr;
+  Arena* arena = new (room) Arena;
+  // A parsed document takes a few times its text; a small one fits its first block.
+  arena->nextSize_ = std::min(std::max(expected + expected / 2, kSmallest), kLargest);
+  return arena;
+}
+
+void Arena::Destroy(Arena* arena) {
+  for (Block* block = arena->blocks_; block != nullptr;) {
+    Block* next = block->next;
+    free(block);
+    block = next;
+  }
+  arena->~Arena();
+  free(arena);
+}
+
+void* Arena::grow(size_t bytes, size_t alignment) {
+  size_t size = std::max(nextSize_, bytes + alignment);
+  Block* block = static_cast<Block*>(malloc(sizeof(Block) + size));
+  if (block == nullptr) return nullptr;
+  block->size = size;
+  if (size > nextSize_ && blocks_ != nullptr) {
+    // A request beyond the block size (a large container's order) gets a block of its own;
+    // the current block keeps serving the small ones.
+    block->next = blocks_->next;
+    blocks_->next = block;
+    uintptr_t at = (reinterpret_cast<uintptr_t>(block->bytes()) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    return reinterpret_cast<void*>(at);
+  }
+  block->next = blocks_;
+  blocks_ = block;
+  next_ = block->bytes();
+  limit_ = next_ + size;
+  nextSize_ = std::min(size * 2, kLargest);
+  return allocate(bytes, alignment);
+}
+
+bool Arena::owns(const void* text) const {
+  const char* p = static_cast<const char*>(text);
+  for (Block* block = blocks_; block != nullptr; block = block->next) {
+    if (p >= block->bytes() && p < block->bytes() + block->size) return true;
+  }
+  return false;
+}
+
+}  // namespace OZM

@@ -1,0 +1,44 @@
+// Memory of one parsed document (internal to the library): the maps, entries, member names and
+// texts the reader makes are carved from a few large blocks instead of a heap block each. Every
+// map carved from it holds a reference, so a part of the document moved out of its tree keeps
+// the blocks alive; the last reference frees them. Like the values, one thread at a time.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+namespace OZM {
+
+class Arena {
+ public:
+  // Null when memory runs out. `expected` sizes the first block (the document's length).
+  static Arena* Create(size_t expected);
+
+  void retain() { ++refs_; }
+  void release() {
+    if (--refs_ == 0) Destroy(this);
+  }
+
+  // Null when memory runs out.
+  void* allocate(size_t bytes, size_t alignment) {
+    uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    if (at + bytes > reinterpret_cast<uintptr_t>(limit_)) return grow(bytes, alignment);
+    next_ = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
+  }
+  // True when text lies in one of the blocks.
+  bool owns(const void* text) const;
+
+ private:
+  struct Block;
+  Arena() = default;
+  static void Destroy(Arena* arena);
+  void* grow(size_t bytes, size_t alignment);
+
+  size_t refs_ = 1;
+  Block* blocks_ = nullptr;
+  char* next_ = nullptr;
+  char* limit_ = nullptr;
+  size_t nextSize_ = 0;
+};
+
+}  // namespace OZM

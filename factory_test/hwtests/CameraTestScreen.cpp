@@ -1,0 +1,176 @@
+// CCameraTest's screen: the texts, the verdict, the alignment markers and highlights drawn
+// through a blit buffer on the overlay, the picture window layer and its reduced picture.
+#include "BlitBuffer.h"
+#include "globals/Globals.h"
+#include "hwtests/CameraTest.h"
+#include "util/Util.h"
+
+using namespace Plovix::Tessel;
+
+int kWindowXPos = 40, kWindowYPos = 63, kWindowXWidth = 240, kWindowYHeight = 180;
+
+namespace {
+const unsigned long kWhite = 0xFFFFFFFF, kInstruction = 0xFF44CC00, kBlack = 0xFF000000;
+const unsigned long kPassGreen = 0xFF00FF00, kFailRed = 0xFFFF0000;
+
+tRect Rect(int left, int right, int top, int bottom) {
+  return tRect{static_cast<int16_t>(left), static_cast<int16_t>(right), static_cast<int16_t>(top),
+               static_cast<int16_t>(bottom)};
+}
+}  // namespace
+
+void CCameraTest::DisplayScreen() {
+  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+                        kBlack, 0);
+  const int h = proto_.LineHeight();
+  auto line = [&](int n, const char* text, unsigned long colour) {
+    int x = 0, y = n * h;
+    proto_.font.SetFontColor(colour);
+    proto_.font.DrawString(text, x, y, &proto_.surface);
+  };
+  if (CameraPresentTest()) {
+    line(0, "Camera Video Test", kWhite);
+    int next;
+    if (gPlatformFamily == 2 || gPlatformFamily == 3) {
+      line(1, "<Vol-up>   Capture & Analyze   --  <Left> Save Image\n", kWhite);
+      line(2, "<Vol-Down> Resume View Finder \n", kWhite);
+      line(3, "<Up>       Switch Camera\n", kWhite);
+      next = 4;
+    } else {
+      line(1, "<A> Capture & Analyze   --  <Left> Save Image\n", kWhite);
+      line(2, "<B> Resume View Finder \n", kWhite);
+      next = 3;
+    }
+    line(next, "Press <Home> to return to Main Menu", kInstruction);
+  } else {
+    line(0, "NO CAMERA DETECTED!\n", kWhite);
+    line(1, "Press <Home> to return to Main Menu", kInstruction);
+  }
+  proto_.Invalidate();
+}
+
+void CCameraTest::DisplayResult(bool pass) {
+  proto_.font.LoadFont("Verdana.ttf", 80);
+  int x = kWindowXPos + (pass ? 12 : 30), y = kWindowYPos + 3;
+  proto_.font.SetFontColor(pass ? kPassGreen : kFailRed);
+  proto_.font.DrawString(pass ? "PASS" : "FAIL", x, y, &proto_.surface);
+  proto_.Invalidate();
+}
+
+void CCameraTest::ClearDisplay() { proto_.ClearDisplay(); }
+
+void CCameraTest::DrawImageAlignmentMarkers() {
+  CBlitBuffer overlay;
+  overlay.setFromDisplayHandle(proto_.displayHandle);
+  if (overlay.pixels == nullptr) return;
+  const int X = kWindowXPos, Y = kWindowYPos, W = kWindowXWidth, H = kWindowYHeight;
+  const int c = cfg_.markerColOffset, r = cfg_.markerRowOffset;
+  overlay.blitRect(Rect(X, X + W, Y, Y + H), 0, 0, 0, 0, false);
+  const tRect bars[] = {
+      Rect(X + c, X + c + 20, Y + r, Y + r + 5),                 Rect(X + c, X + c + 5, Y + r, Y + r + 20),
+      Rect(X + W - c - 20, X + W - c, Y + r, Y + r + 5),         Rect(X + W - c - 5, X + W - c, Y + r, Y + r + 20),
+      Rect(X + c, X + c + 20, Y + H - r - 5, Y + H - r),         Rect(X + c, X + c + 5, Y + H - r - 20, Y + H - r),
+      Rect(X + W - c - 20, X + W - c, Y + H - r - 5, Y + H - r), Rect(X + W - c - 5, X + W - c, Y + H - r - 20, Y + H - r),
+  };
+  for (const tRect& bar : bars) overlay.blitRect(bar, 0, 255, 0, 150, false);
+  proto_.Invalidate();
+}
+
+void CCameraTest::Resume() {
+  int x = kWindowXPos + 40, y = kWindowYPos + 15;
+  proto_.font.DrawString("                        ", x, y, &proto_.surface);
+  testPassed_ = false;
+  CameraResume();
+  DrawImageAlignmentMarkers();
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Camera Resume Exit\n");
+}
+
+void CCameraTest::Highlight(int sCol, int eCol, int sRow, int eRow, unsigned char r, unsigned char g,
+                            unsigned char b) {
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Highlight: sCol %d, eCol %d, sRow %d, eRow %d\n", sCol, eCol, sRow, eRow);
+  CBlitBuffer overlay;
+  overlay.setFromDisplayHandle(proto_.displayHandle);
+  // Left and top are not limited by the blit: keep them on the overlay.
+  if (overlay.pixels == nullptr || sCol < 0 || sRow < 0) return;
+  overlay.blitRect(Rect(sCol, eCol, sRow, eRow), r, g, b, 100, false);
+  proto_.Invalidate();
+}
+
+int CCameraTest::ScaleCol(int& x) {
+  int scaled = reload_ ? x / (kImageWidth / kWindowXWidth) : x * kWindowXWidth / kImageWidth;
+  if (scaled > kWindowXWidth) scaled = kWindowXWidth;
+  x = kWindowXPos + scaled;
+  return x;
+}
+
+int CCameraTest::ScaleRow(int& y) {
+  const int scaled = reload_ ? y / (kImageHeight / kWindowYHeight) : y * kWindowYHeight / kImageHeight;
+  y = kWindowYPos + scaled;
+  return y;
+}
+
+void CCameraTest::HighlightToScale(int sCol, int eCol, int row, unsigned long colour) {
+  ScaleCol(sCol);
+  ScaleCol(eCol);
+  ScaleRow(row);
+  Highlight(sCol, eCol, row - 2, row + 2, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+void CCameraTest::HighlightToScale(int sCol, int eCol, int sRow, int eRow, unsigned long colour) {
+  ScaleCol(sCol);
+  ScaleCol(eCol);
+  ScaleRow(sRow);
+  ScaleRow(eRow);
+  Highlight(sCol, eCol, sRow, eRow, (colour >> 16) & 0xFF, (colour >> 8) & 0xFF, colour & 0xFF);
+}
+
+void CCameraTest::ClearHighlight() {
+  CBlitBuffer overlay;
+  overlay.setFromDisplayHandle(proto_.displayHandle);
+  if (overlay.pixels != nullptr) overlay.blitRect(Rect(0, 480, 0, 272), 255, 255, 255, 0, false);
+}
+
+bool CCameraTest::RegisterRGBImageLayer() {
+  if (rgbWinRegistered_) return true;
+  proto_.display.Register(disp_RGB_win, kWindowXPos, kWindowYPos, kDisplayOnLayer1, 0);
+  const tErrType placed =
+      proto_.display.SetWindowPosition(disp_RGB_win, kWindowXPos, kWindowYPos, kWindowXWidth, kWindowYHeight, 1);
+  if (placed != kNoErr) {
+    proto_.debug.DebugOut(kDbgLvlCritical, "Error! SetWindowPosition (disp_RGB_win) returned %d\n", placed);
+    return false;
+  }
+  rgbWinRegistered_ = true;
+  return true;
+}
+
+void CCameraTest::UnRegisterRGBImageLayer() {
+  if (!rgbWinRegistered_) return;
+  proto_.display.UnRegister(disp_RGB_win, 0);
+  rgbWinRegistered_ = false;
+}
+
+bool CCameraTest::ResizeNearestNeighbor(const tVideoSurf& src, tVideoSurf& dst, int bpp, bool) {
+  if (src.buffer == nullptr || dst.buffer == nullptr || src.width <= 0 || src.height <= 0 || dst.width <= 0 ||
+      dst.height <= 0 || bpp <= 0)
+    return false;
+  const unsigned xStep = static_cast<unsigned>(src.width) / dst.width;
+  const unsigned yStep = static_cast<unsigned>(src.height) / dst.height;
+  for (int y = 0; y < dst.height; ++y) {
+    const unsigned char* srcRow = src.buffer + static_cast<size_t>(y * yStep) * src.width * bpp;
+    unsigned char* dstRow = dst.buffer + static_cast<size_t>(y) * dst.width * bpp;
+    if (bpp == 3) {  // the picture's own format, without the inner loop
+      const unsigned char* s = srcRow;
+      for (int x = 0; x < dst.width; ++x, s += xStep * 3, dstRow += 3) {
+        dstRow[0] = s[0];
+        dstRow[1] = s[1];
+        dstRow[2] = s[2];
+      }
+      continue;
+    }
+    for (int x = 0; x < dst.width; ++x) {
+      const unsigned char* s = srcRow + static_cast<size_t>(x * xStep) * bpp;
+      for (int b = 0; b < bpp; ++b) dstRow[x * bpp + b] = s[b];
+    }
+  }
+  return true;
+}

@@ -1,0 +1,231 @@
+// The GPIO and cartridge test: its menu, the validation script and its result files, the
+// hwqa repetition, and the power LED and vibration motor pins.
+#include "hwtests/GPIOCart.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "globals/Globals.h"
+#include "gpio/GPIOUtil.h"
+#include "pxos/CommandRunner.h"
+#include "pxos/FileSystem.h"
+#include "util/Util.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const char kFileName_ValidateCartScript[] = "ValidateCart.sh";
+const char kHardwareQAFile[] = "/mfgdata/hwqa";
+const char kResultFile[] = "/tmp/ValidateCartResult";
+const char kInfoFile[] = "/tmp/ValidateCartInfo";
+const int kPowerLEDPin = 38;                    // pin word
+const int kMotorPort = 0, kMotorPin = 30;       // port and pin
+const int kSlat = 2, kZuk = 3;
+const unsigned long kWhite = 0xffffffff, kInstruction = 0xff44cc00, kPass = 0xff00ff00, kFail = 0xffff0000;
+
+CGPIOUtil* gpioUtil_ = nullptr;  // one per test object: made by its constructor, deleted by its destructor
+
+int HomeLine() { return gScreenSize == 1 ? 13 : 14; }
+}  // namespace
+
+CGPIOCart::CGPIOCart(void* displayHandle, Cdebounce* debounce)
+    : IEventListener(kButtonTestHandledTypes, 2),
+      proto_(displayHandle, debounce),
+      brightness_(proto_.display.GetBrightness(0)),
+      contrast_(proto_.display.GetContrast(0)),
+      hwqaMode_(false) {
+  delete gpioUtil_;
+  gpioUtil_ = new (std::nothrow) CGPIOUtil;
+  if (gpioUtil_ == nullptr) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
+  } else if (gPlatformFamily == kSlat) {
+    ConfigPowerLED();
+  }
+}
+
+CGPIOCart::~CGPIOCart() {
+  proto_.events.UnregisterEventListener(this);
+  delete gpioUtil_;
+  gpioUtil_ = nullptr;
+}
+
+bool CGPIOCart::ConfigPowerLED() {
+  if (gpioUtil_ == nullptr || gpioUtil_->OpenGPIODev() != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
+    return false;
+  }
+  Glib::ustring message;
+  if (gpioUtil_->ConfigIO(kPowerLEDPin, 1, message) != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to configure PowerLED GPIO I/O \n");
+    return false;
+  }
+  return true;
+}
+
+bool CGPIOCart::PowerLED(int on) {
+  if (gpioUtil_ == nullptr || gpioUtil_->SetBitValue(kPowerLEDPin, on) != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to set Power LED GPIO to %d \n", on);
+    return false;
+  }
+  return true;
+}
+
+bool CGPIOCart::VibrateMotor(int on) {
+  if (gpioUtil_ == nullptr || gpioUtil_->SetBitValue(kMotorPort, kMotorPin, on) != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to set Vibrate Motor GPIO to %d \n", on);
+    return false;
+  }
+  return true;
+}
+
+bool CGPIOCart::ConfigVibIO() {
+  if (gpioUtil_ == nullptr || gpioUtil_->OpenGPIODev() != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
+    return false;
+  }
+  Glib::ustring message;
+  if (gpioUtil_->ConfigIO(kMotorPort, kMotorPin, 1, message) != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to configure Vibrate Motor GPIO I/O \n");
+    return false;
+  }
+  return true;
+}
+
+int CGPIOCart::Activate() {
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating GPIOCart Menu\n");
+  proto_.pending = 0;
+  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", proto_.alpha);
+  proto_.PrepareScreen(kFontSize);
+  DisplayMenu();
+  proto_.Invalidate();
+  proto_.events.RegisterEventListener(this, 0);
+  return ProcessButton();
+}
+
+void CGPIOCart::DisplayLine(unsigned long color, int line, Glib::ustring text) {
+  proto_.font.SetFontColor(color);
+  int x = 0, y = line * proto_.LineHeight();
+  proto_.font.DrawString(text, x, y, &proto_.surface);
+  proto_.Invalidate();
+}
+
+void CGPIOCart::ClearDisplay() { proto_.ClearDisplay(); }
+
+void CGPIOCart::DisplayMenu() {
+  DisplayLine(kWhite, 0, "GPIO, Cartridge Tests");
+  int line = 2;
+  if (gSD_Boot == 0) DisplayLine(kWhite, line++, "<Down>          Validate Cartridge");
+  if (gPlatformFamily == kSlat) {
+    DisplayLine(kWhite, line++, "<Vol-Up>         Power LED ON");
+    DisplayLine(kWhite, line++, "<Vol-Down>     Power LED OFF");
+  }
+  proto_.FullBacklight();
+  DisplayLine(kInstruction, HomeLine(), "Press <Home> to return to MAIN MENU");
+  proto_.Invalidate();
+}
+
+void CGPIOCart::ExecValidateCart() {
+  const Glib::ustring script = CUtil::GetAppPath() + kFileName_ValidateCartScript;
+  ClearDisplay();
+  if (hwqaMode_) DisplayLine(kWhite, 1, "                               hwqa mode");
+  DisplayLine(kWhite, 7, "          Started Validate Cartridge");
+  const int status = pxos::System(script.c_str());
+  if (hwqaMode_ && status != 0) hwqaMode_ = false;
+  DisplayTestResult(status);
+}
+
+namespace {
+// The first line (at most 39 characters, newline kept) of a result file; false when the file
+// can't be opened or read (traced with its path).
+bool FirstLine(CDebugMPI& debug, const char* path, char (&line)[40]) {
+  line[0] = '\0';
+  FILE* f = pxos::Fopen(path, "r");
+  if (f == nullptr) {
+    debug.DebugOut(kDbgLvlImportant, "Error! Unable to open file %s\n", path);
+    return false;
+  }
+  const bool read = fgets(line, sizeof(line), f) != nullptr;
+  fclose(f);
+  if (!read) {
+    line[0] = '\0';
+    debug.DebugOut(kDbgLvlImportant, "Error! read file %s\n", path);
+  }
+  return read;
+}
+}  // namespace
+
+void CGPIOCart::DisplayTestResult(int status) {
+  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+                        0xff000000, 0);
+  const unsigned long color = status == 0 ? kPass : kFail;
+  DisplayLine(color, 7, status == 0 ? "      PASSED" : "      FAILED");
+  char line[40];
+  const bool resultRead = FirstLine(proto_.debug, kResultFile, line);
+  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", line);
+  DisplayLine(color, 8, line);
+  if (status != 0 && resultRead) {
+    DisplayLine(kWhite, 0, gVersionStr);
+    FirstLine(proto_.debug, kInfoFile, line);
+    DisplayLine(color, 9, line);
+  }
+  DisplayLine(kPass, HomeLine(), "Press <Home> to return to PREVIOUS MENU");
+}
+
+void CGPIOCart::EndTest() {
+  if (!VibrateMotor(0))
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Vibrate Motor Off-kButtonTerminateTest\n");
+  if (gPlatformFamily != kZuk && !PowerLED(1))
+    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED On-kVolumeUp\n");
+  proto_.debug.DebugOut(kDbgLvlVerbose, "### Terminating Cart\n");
+  proto_.pending = 0;
+  Deactivate();
+}
+
+int CGPIOCart::ProcessButton() {
+  for (;;) {
+    proto_.kernel.TaskSleep(1);
+    const unsigned long keys = proto_.TakePending();
+    if (keys == 0) continue;
+    if (keys == kTollgatePowerOff) {
+      proto_.PowerOff();
+    } else if (proto_.resultShown) {
+      if (keys == kTollgateHome || keys == kTollgateMenu) {
+        ClearDisplay();
+        DisplayMenu();
+        proto_.resultShown = false;
+      }
+    } else if (keys == kTollgateHome || keys == kTollgateMenu) {
+      EndTest();
+      return 0;
+    } else if (keys == 0x2) {
+      if (gSD_Boot != 0) continue;
+      FILE* marker = pxos::Fopen(kHardwareQAFile, "r");
+      hwqaMode_ = marker != nullptr;
+      if (marker != nullptr) fclose(marker);
+      if (hwqaMode_) proto_.debug.DebugOut(kDbgLvlVerbose, "Starting Cartridge test in hwqa mode\n");
+      do {
+        ExecValidateCart();
+      } while (hwqaMode_);
+      pxos::System("fbctrl /dev/fb0 set blank 1");
+      proto_.resultShown = true;
+    } else if (keys == 0x8000 && gPlatformFamily == kSlat) {
+      if (!PowerLED(1)) proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED On-kVolumeUp\n");
+    } else if (keys == 0x4000 && gPlatformFamily == kSlat) {
+      if (!PowerLED(0))
+        proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED Off-kButtonVolumeDown\n");
+    }
+    proto_.pending = 0;
+  }
+}
+
+void CGPIOCart::Deactivate() {
+  proto_.events.UnregisterEventListener(this);
+  proto_.PostEndOfTest("Test Complete Event posted \n");
+}
+
+tEventStatus CGPIOCart::Notify(const IEventMessage& msg) {
+  proto_.StoreEvent(msg);
+  return kEventStatusOK;
+}

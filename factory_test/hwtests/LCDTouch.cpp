@@ -1,0 +1,295 @@
+// The LCD & Touch menu: its screen, its loop and the nested tests it owns.
+#include "hwtests/LCDTouch.h"
+
+#include <cstdio>
+
+#include "config/SysConfig.h"
+#include "globals/Globals.h"
+#include "pxos/CommandRunner.h"
+#include "pxos/FileSystem.h"
+#include "hwtests/LCDTest.h"
+#include "hwtests/OpticalTouchTest.h"
+#include "hwtests/TSCal.h"
+#include "hwtests/TouchResistance.h"
+#include "util/Util.h"
+
+using namespace Plovix::Tessel;
+
+namespace {
+const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const char kExecTouchLinearityCmd[] = "/PX/Base/Flash/bin/saplayer ";
+const char kExecRMSTestCmd[] = "/PX/Base/Flash/bin/saplayer ";
+const char kFileName_TouchLinearitySwf[] = "LinearityTest.swf";
+const char kFileName_TouchLinearityTuvaSwf[] = "LinearityTestTuva.swf";
+const char kFileName_RMSTestSwf[] = "RMS_test.swf";
+const char kFileName_RMSTestTuvaSwf[] = "RMS_testTuva.swf";
+const char kFileName_RMSTestResult[] = "/tmp/RMSTestResult";
+const char kButtonTerminateTest_Name[] = "<Home>";
+const char kMfgModeProbe[] = "ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x";
+const unsigned long kWhite = 0xFFFFFFFF, kInstruction = 0xFF44CC00;
+}  // namespace
+
+CLCDTouch::CLCDTouch(void* displayHandle, Cdebounce* debounce)
+    : IEventListener(kButtonTestHandledTypes, 2),
+      proto_(displayHandle, debounce),
+      brightness_(proto_.display.GetBrightness(0)),
+      contrast_(proto_.display.GetContrast(0)),
+      mfgModeAvailable_(false),
+      lcdTest_(nullptr),
+      tsCal_(nullptr),
+      touchResistance_(nullptr),
+      opticalTouchTest_(nullptr),
+      subScreen_(false),
+      combinedMode_(0) {
+  int mode = 0;
+  if (gSysConfig == nullptr || gSysConfig->GetLCD_combined_test(mode) != 0) {
+    proto_.debug.DebugOut(kDbgLvlVerbose, "LCD combined test flag loading error \n");
+    mode = 0;
+  }
+  combinedMode_ = mode == 2 || mode == 3 ? mode : 0;
+}
+
+CLCDTouch::~CLCDTouch() {
+  proto_.events.UnregisterEventListener(this);
+  delete lcdTest_;
+  delete tsCal_;
+  delete touchResistance_;
+  delete opticalTouchTest_;
+}
+
+int CLCDTouch::Activate() {
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating LCDTouch menu\n");
+  proto_.pending = 0;
+  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
+                        static_cast<int>(proto_.display.GetPitch(proto_.displayHandle)));
+  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", static_cast<int>(proto_.alpha));
+  proto_.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
+  proto_.PrepareScreen(kFontSize);
+  proto_.debug.DebugOut(kDbgLvlVerbose, "About to display menu\n");
+  DisplayMenu();
+  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
+  proto_.events.RegisterEventListener(this, 0);
+  return ProcessButton();
+}
+
+void CLCDTouch::Deactivate() {
+  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "LCDTouch.cpp", "Deactivate");
+  proto_.events.UnregisterEventListener(this);
+  proto_.PostEndOfTest();
+}
+
+tEventStatus CLCDTouch::Notify(const IEventMessage& msg) {
+  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "LCDTouch.cpp", "Notify", 107);
+  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ",
+                        static_cast<unsigned>(msg.GetEventType()));
+  proto_.StoreEvent(msg);
+  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+                        static_cast<unsigned>(proto_.buttonState), static_cast<unsigned>(proto_.buttonTransition));
+  return kEventStatusOK;
+}
+
+void CLCDTouch::DisplayLine(unsigned long color, int line, Glib::ustring text) {
+  proto_.font.SetFontColor(color);
+  int x = 0, y = line * proto_.LineHeight();
+  proto_.font.DrawString(text, x, y, &proto_.surface);
+  proto_.Invalidate();
+}
+
+void CLCDTouch::ClearDisplay() { proto_.ClearDisplay(); }
+
+void CLCDTouch::DisplayMenu() {
+  mfgModeAvailable_ = pxos::System(kMfgModeProbe) == 0;
+  const bool keyNames = gPlatformFamily == 2 || gPlatformFamily == 3;
+  const char* rms = keyNames ? "<Vol-Up>       RMS Test" : "<A>              RMS Test";
+  const char* three = keyNames ? "<Vol-Down>   Combined Calibration, RMS and Linearity Test"
+                               : "<B>              Calibration+RMS+Linearity";
+  const char* two =
+      keyNames ? "<Vol-Down>   Combined Calibration and RMS Test" : "<B>              Calibration+RMS Test";
+  proto_.font.SetFontColor(kWhite);
+  int line = 0;
+  auto draw = [&](const char* text, int row) {
+    int x = 0, y = row * proto_.LineHeight();
+    proto_.font.DrawString(text, x, y, &proto_.surface);
+  };
+  draw("LCD & Touch Screen Tests", 0);
+  draw("<Up>            LCD Test", 2);
+  line = 3;
+  if (mfgModeAvailable_) draw("<Down>        Touch Screen Calibration", line++);
+  draw("<Left>           Touch Screen Linearity", line++);
+  if (gPlatformFamily == 3) draw("<Right>         Optical Touch Test", line++);
+  draw(rms, line++);
+  if (gVestrimaCIP == 0 && combinedMode_ != 0) draw(combinedMode_ == 3 ? three : two, line++);
+  proto_.FullBacklight();
+  proto_.font.SetFontColor(kInstruction);
+  draw((Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU").c_str(),
+       gScreenSize == 1 ? 13 : 14);
+  proto_.Invalidate();
+}
+
+void CLCDTouch::DisplayTestResult(bool failed) {
+  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+                        0xFF000000, 0);
+  proto_.font.SetFontColor(failed ? 0xFFFF0000 : 0xFF00FF00);
+  int x = gWidth / 3, y = 7 * proto_.LineHeight();
+  proto_.font.DrawString(failed ? "TEST FAILED" : "TEST PASSED", x, y, &proto_.surface);
+  proto_.font.SetFontColor(kInstruction);
+  x = 0;
+  y = (gScreenSize == 1 ? 13 : 14) * proto_.LineHeight();
+  proto_.font.DrawString(Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to PREVIOUS MENU", x, y,
+                         &proto_.surface);
+  proto_.Invalidate();
+}
+
+void CLCDTouch::ExecTouchLinearity() {
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
+  const Glib::ustring command = Glib::ustring(kExecTouchLinearityCmd) + CUtil::GetAppPath() +
+                                (gScreenSize < 2 ? kFileName_TouchLinearityTuvaSwf : kFileName_TouchLinearitySwf);
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Command line %s \n", command.c_str());
+  ClearDisplay();
+  DisplayLine(kWhite, 7, "          Started Touch Linearity");
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
+  const int status = pxos::System(command.c_str());
+  proto_.debug.DebugOut(kDbgLvlVerbose, "Exiting linearity, return: %d \n", status);
+}
+
+Glib::ustring CLCDTouch::RMSQuery(CSysConfig& config, int screenClass) {
+  typedef int (CSysConfig::*Getter)(Glib::ustring&);
+  const bool small = screenClass == 1;
+  const struct {
+    const char* name;
+    Getter get;
+  } params[] = {
+      {"RMSALL=", &CSysConfig::GetRMSAllLimit},
+      {"Avg=", &CSysConfig::GetRMSAvgLimit},
+      {"MaxAbsErrX=", small ? &CSysConfig::GetRMSMaxAbsErrLimitX_L : &CSysConfig::GetRMSMaxAbsErrLimitX},
+      {"MaxAbsErrY=", small ? &CSysConfig::GetRMSMaxAbsErrLimitY_L : &CSysConfig::GetRMSMaxAbsErrLimitY},
+      {"TouchToTarget=", &CSysConfig::GetRMSTouchToTargetLimit},
+  };
+  Glib::ustring query;
+  for (const auto& p : params) {
+    Glib::ustring value;
+    if ((config.*p.get)(value) != 0 || value.empty()) continue;
+    query += query.empty() ? "?" : "\\&";  // the shell passes the ampersand through
+    query += Glib::ustring(p.name) + value;
+  }
+  return query;
+}
+
+void CLCDTouch::ExecRMSTest() {
+  FILE* result = pxos::Fopen(kFileName_RMSTestResult, "w");
+  if (result == nullptr || fclose(result) != 0) {
+    DisplayTestResult(true);
+    return;
+  }
+  ClearDisplay();
+  DisplayLine(kWhite, 7, "          Starting RMS Test");
+  Glib::ustring command = Glib::ustring(kExecRMSTestCmd) + CUtil::GetAppPath() +
+                          (gScreenSize < 2 ? kFileName_RMSTestTuvaSwf : kFileName_RMSTestSwf);
+  if (gSysConfig != nullptr) command += RMSQuery(*gSysConfig, gScreenSize);
+  proto_.debug.DebugOut(kDbgLvlVerbose, "RMS Test Startup String: %s\n", command.c_str());
+  pxos::System(command.c_str());
+}
+
+int CLCDTouch::Calibrate() {
+  pxos::System("fbctrl /dev/fb0 set blank 0");
+  Glib::ustring options;
+  if (gSysConfig != nullptr) gSysConfig->GetCalib_Opts(options);
+  const Glib::ustring local = "new-calib -m -w " + options;
+  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line local path.... %s\n\n", local.c_str());
+  const Glib::ustring command = Glib::ustring(gAppPath != nullptr ? gAppPath : "") + "/" + local;
+  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line %s\n\n", command.c_str());
+  const int status = pxos::System(command.c_str());
+  DisplayTestResult(status != 0);
+  subScreen_ = true;
+  pxos::System("fbctrl /dev/fb0 set blank 1");
+  return status;
+}
+
+void CLCDTouch::Back() {
+  ClearDisplay();
+  DisplayMenu();
+  subScreen_ = false;
+}
+
+void CLCDTouch::Combined() {
+  if (gVestrimaCIP != 0 || combinedMode_ == 0) return;
+  if (mfgModeAvailable_ && Calibrate() != 0) {
+    DisplayTestResult(true);
+    subScreen_ = true;
+    return;
+  }
+  ExecRMSTest();
+  if (gUtil == nullptr || gUtil->GetResultFromFile(kFileName_RMSTestResult) != 0) {
+    DisplayTestResult(true);
+    subScreen_ = true;
+    return;
+  }
+  if (combinedMode_ == 3) ExecTouchLinearity();
+  Back();
+}
+
+int CLCDTouch::ProcessButton() {
+  for (;;) {
+    proto_.kernel.TaskSleep(1);
+    const unsigned long keys = proto_.TakePending();
+    if (keys == 0) continue;
+    if (subScreen_) {
+      if (keys == 0x10000 || keys == 0x100) {
+        Back();
+      } else if (keys == 0xC000) {
+        proto_.PowerOff();
+      }
+      continue;
+    }
+    switch (keys) {
+      case 0x1:
+        if (lcdTest_ == nullptr) lcdTest_ = new CLCDTest(proto_.displayHandle, proto_.debounce);
+        lcdTest_->Activate();
+        subScreen_ = true;
+        break;
+      case 0x2:
+        if (!mfgModeAvailable_) break;
+        if (gVestrimaCIP != 0) {
+          if (tsCal_ == nullptr) tsCal_ = new CTSCal(proto_.displayHandle, proto_.debounce);
+          tsCal_->Activate();
+          ClearDisplay();
+          DisplayMenu();
+        } else {
+          Calibrate();
+        }
+        break;
+      case 0x4:
+        if (gPlatformFamily != 3) break;
+        if (opticalTouchTest_ == nullptr) opticalTouchTest_ = new COpticalTouchTest(proto_.displayHandle, proto_.debounce);
+        opticalTouchTest_->Activate();
+        ClearDisplay();
+        DisplayMenu();
+        break;
+      case 0x8:
+        ExecTouchLinearity();
+        Back();
+        break;
+      case 0x10:
+      case 0x8000:
+        ExecRMSTest();
+        Back();
+        break;
+      case 0x20:
+      case 0x4000:
+        Combined();
+        break;
+      case 0x10000:
+      case 0x100:
+        if (lcdTest_ != nullptr) lcdTest_->Deactivate();
+        if (tsCal_ != nullptr) tsCal_->Deactivate();
+        if (touchResistance_ != nullptr) touchResistance_->Deactivate();
+        Deactivate();
+        return 0;
+      case 0xC000:
+        proto_.PowerOff();
+        break;
+      default:
+        break;
+    }
+  }
+}
