@@ -31,7 +31,7 @@ const EscapeTable kEscapes;
 #if defined(__SSE2__)
 // The bytes of an aligned block that end a run: the NUL and the escaped bytes, as bits. The
 // block may reach past the text's heap block (see RunEnd).
-__attribute__((no_sanitize_address)) inline unsigned RunEnds(const char* block) {
+__attribute__((no_sanitize_address, no_sanitize_thread)) inline unsigned RunEnds(const char* block) {
   __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
   __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
@@ -44,8 +44,8 @@ __attribute__((no_sanitize_address)) inline unsigned RunEnds(const char* block) 
 
 // The first NUL or escaped byte from p on. Aligned sixteen-byte blocks never cross into a page
 // the text does not reach, but they may read past the text's heap block, which the address
-// checker must not count.
-__attribute__((no_sanitize_address)) const char* RunEnd(const char* p) {
+// and thread checkers must not count.
+__attribute__((no_sanitize_address, no_sanitize_thread)) const char* RunEnd(const char* p) {
   uintptr_t offset = reinterpret_cast<uintptr_t>(p) & 15;
   const char* block = p - offset;
   unsigned hits = RunEnds(block) & (0xFFFFu << offset);
