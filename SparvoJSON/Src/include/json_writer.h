@@ -47,7 +47,7 @@ class SPARVOJSON_API CompactWriter {
   void putString(const char* value);
   // The bytes written so far; truncate() drops those after the first `count`.
   size_t size() const;
-  void truncate(size_t count);
+  void truncate(size_t count);  // px-os-ok: a text buffer, not a file
   // The text followed by "\n", as FastWriter::write ends it; nothing may be put afterwards.
   std::string take();
 

@@ -36,7 +36,7 @@ class TextOut {
 
   bool empty() const { return at_ == text_.data(); }
   // Drops what was written after the first `count` bytes.
-  void truncate(size_t count) {
+  void truncate(size_t count) {  // px-os-ok: a text buffer, not a file
     if (count < size()) at_ = &text_[0] + count;
   }
   char back() const { return at_[-1]; }
