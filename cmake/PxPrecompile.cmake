@@ -1,16 +1,13 @@
-# Precompiled headers. Reading headers is most of a compile here (every source reads the C++
-# library and, through the SDK stand-in, glibmm's ustring.h).
+# Precompiled headers.
 #
 # px_pch_launcher(<target>...): ccache caches a compile that uses a precompiled header only
 # when told that the header's macros and time stamps may be ignored.
 #
-# px_precompile_common(): in the sanitizer and fuzz trees, each library and program of a few
-# C++ sources that has no precompiled header yet gets one of the standard headers most sources
-# read, with glibmm's ustring.h where the target sees glibmm. The plain tree compiles every
-# source as written, so a source that forgets an include still fails there; the header checks
-# are never precompiled.
+# Unity builds (PxUnity.cmake) read each batch's headers once; a precompiled header on top of
+# that costs more than it saves here (loading a GCC header image with debug information takes
+# about as long as reading gtest.h), so only the GL test programs keep one, for the order of
+# their headers.
 include_guard(GLOBAL)
-include(PxBuildScope)
 
 function(px_pch_launcher)
   set(launcher ${CMAKE_CXX_COMPILER_LAUNCHER})
@@ -20,70 +17,4 @@ function(px_pch_launcher)
   if(launcher)
     set_target_properties(${ARGN} PROPERTIES CXX_COMPILER_LAUNCHER "${launcher}")
   endif()
-endfunction()
-
-# px_links_glibmm(<out> <target>): whether <target> links glibmm, directly or through others.
-function(px_links_glibmm out target)
-  set(todo ${target})
-  set(seen)
-  set(found FALSE)
-  while(todo AND NOT found)
-    list(POP_FRONT todo t)
-    if(t IN_LIST seen OR NOT TARGET ${t})
-      continue()
-    endif()
-    list(APPEND seen ${t})
-    if(t STREQUAL "PkgConfig::GLIBMM")
-      set(found TRUE)
-      break()
-    endif()
-    get_target_property(imported ${t} IMPORTED)
-    set(links)
-    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
-      if(NOT imported OR property STREQUAL "INTERFACE_LINK_LIBRARIES")
-        get_target_property(value ${t} ${property})
-        if(value)
-          list(APPEND links ${value})
-        endif()
-      endif()
-    endforeach()
-    foreach(link IN LISTS links)
-      string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-      list(APPEND todo ${link})
-    endforeach()
-  endwhile()
-  set(${out} ${found} PARENT_SCOPE)
-endfunction()
-
-function(px_precompile_common)
-  if(NOT (PX_SANITIZE OR PX_TSAN OR PX_FUZZ))
-    return()
-  endif()
-  set(common algorithm cstdint cstdio cstdlib cstring functional map memory mutex string vector)
-  px_all_targets(targets ${PROJECT_SOURCE_DIR})
-  foreach(t IN LISTS targets)
-    get_target_property(type ${t} TYPE)
-    get_target_property(own ${t} PRECOMPILE_HEADERS)
-    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
-    if(NOT type MATCHES "^(STATIC|SHARED|OBJECT|MODULE)_LIBRARY$|^EXECUTABLE$" OR own OR reused
-       OR t MATCHES "_(header|device)_check$")
-      continue()
-    endif()
-    get_target_property(sources ${t} SOURCES)
-    list(FILTER sources INCLUDE REGEX "\\.(cpp|cc)$")
-    list(LENGTH sources count)
-    if(count LESS 3)
-      continue()
-    endif()
-    set(headers)
-    px_links_glibmm(glibmm ${t})
-    if(glibmm)
-      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<glibmm/ustring.h$<ANGLE-R>>")
-    endif()
-    foreach(h IN LISTS common)
-      list(APPEND headers "$<$<COMPILE_LANGUAGE:CXX>:<${h}$<ANGLE-R>>")
-    endforeach()
-    target_precompile_headers(${t} PRIVATE ${headers})
-    px_pch_launcher(${t})
-  endforeach()
 endfunction()

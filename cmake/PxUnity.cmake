@@ -1,0 +1,64 @@
+# Unity builds and lighter debug information: a cold build on two cores has to fit CI's time.
+#
+# Most of a compile here is reading headers (gtest, the C++ library, glibmm through the SDK
+# stand-in), so compiling a batch of sources as one unit pays for the headers once.
+#
+# px_unity_build(): the test programs are unity builds in every tree; in the sanitizer and fuzz
+# trees the libraries and every other program are too. The plain tree compiles the libraries
+# as written, and the header and device checks never join a batch (each header is compiled on
+# its own). A source whose file-local names clash with a neighbour's is named in
+# PX_UNITY_ALONE (below, by file name, so that it holds when the file moves): it compiles alone.
+#
+# px_light_debug_info(): the instrumented trees keep line tables only (-g1): a sanitizer report
+# still names the file and line of every frame.
+include_guard(GLOBAL)
+include(PxBuildScope)
+
+# Sources that do not join a batch (file-local names that clash with a neighbour's).
+set(PX_UNITY_ALONE
+  AccelTest.cpp AudioTest.cpp AvatarElementTest.cpp BacklightCal.cpp BIDTest.cpp BillboardTest.cpp
+  BlitActorParts.cpp ButtonTest.cpp CameraMPI.cpp CostumeTest.cpp CTexturedDrawListUpload.cpp
+  CyoItem.cpp DatasetFileTest.cpp DirData.cpp DirSections.cpp DrawListTest.cpp DrawManagerTest.cpp
+  FactoryScripts.cpp FactoryTools.cpp FontHost.cpp FullDiskTest.cpp GPIOCart.cpp GPIOTest.cpp
+  HotPlugScreenTest.cpp HotPlugTest.cpp JsonValueMapTest.cpp Layout.cpp LCDTest.cpp LCDTouch.cpp
+  LCDTouchTest.cpp LowBatteryScreenTest.cpp ManagerClockTest.cpp ManagerEnterTest.cpp
+  ManagerEventsTest.cpp ManagerExitTest.cpp ManagerInactivityTest.cpp ManagerLeaveTest.cpp
+  ManagerLoadTest.cpp ManagerRunTest.cpp MicTest.cpp PackageMarkersTest.cpp PauseScreenTest.cpp
+  PlayerProfileLocal.cpp PointSpriteTest.cpp Pool.cpp PowerTest.cpp ProfileDscFile.cpp
+  PX_FileFunctions.cpp SceneJsonTest.cpp ServiceMenu.cpp Settings.cpp SettingsCfgFile.cpp
+  StorageFaultTest.cpp SysConfigLookup.cpp SystemDataLayoutTest.cpp SystemDataTitleLocaleTest.cpp
+  TesselInterfaceTest.cpp TouchResistance.cpp TSCal.cpp Upload.cpp USBKeyboard.cpp Writer.cpp)
+
+function(px_light_debug_info)
+  if(PX_SANITIZE OR PX_TSAN OR PX_FUZZ)
+    add_compile_options(-g1)
+  endif()
+endfunction()
+
+function(px_unity_build)
+  set(instrumented FALSE)
+  if(PX_SANITIZE OR PX_TSAN OR PX_FUZZ)
+    set(instrumented TRUE)
+  endif()
+  px_all_targets(targets ${PROJECT_SOURCE_DIR})
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC|SHARED|OBJECT|MODULE)_LIBRARY$|^EXECUTABLE$"
+       OR t MATCHES "_(header|device)_check$")
+      continue()
+    endif()
+    get_target_property(dir ${t} SOURCE_DIR)
+    if(NOT (instrumented OR dir MATCHES "^${PROJECT_SOURCE_DIR}/tests(/|$)"))
+      continue()
+    endif()
+    set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    get_target_property(sources ${t} SOURCES)
+    foreach(source IN LISTS sources)
+      get_filename_component(name "${source}" NAME)
+      if(NOT source MATCHES "^\\$<" AND name IN_LIST PX_UNITY_ALONE)
+        get_filename_component(source "${source}" ABSOLUTE BASE_DIR ${dir})
+        set_source_files_properties(${source} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
