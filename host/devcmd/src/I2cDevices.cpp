@@ -26,14 +26,14 @@ const long kMaxCount = 256;
 class RegisterFile : public Device {
  public:
   bool Write(uint8_t reg, const std::vector<uint8_t>& bytes) override {
-    for (uint8_t b : bytes) regs_[reg++] = b;  // wraps at 256 as the register pointer does
+    for (uint8_t b : bytes) mRegs[reg++] = b;  // wraps at 256 as the register pointer does
     return true;
   }
   bool Read(uint8_t reg, size_t count, std::vector<uint8_t>& out) override {
-    for (size_t i = 0; i < count; ++i) out.push_back(regs_[reg++]);
+    for (size_t i = 0; i < count; ++i) out.push_back(mRegs[reg++]);
     return true;
   }
-  uint8_t regs_[256] = {};
+  uint8_t mRegs[256] = {};
 };
 
 struct BusState {
@@ -139,12 +139,12 @@ void Attach(int bus, int address, std::shared_ptr<Device> device) {
 
 uint8_t Register(int bus, int address, int reg) {
   std::lock_guard<std::mutex> g(State().lock);
-  return FileAt(State(), bus, address).regs_[reg & 0xff];
+  return FileAt(State(), bus, address).mRegs[reg & 0xff];
 }
 
 void SetRegister(int bus, int address, int reg, uint8_t value) {
   std::lock_guard<std::mutex> g(State().lock);
-  FileAt(State(), bus, address).regs_[reg & 0xff] = value;
+  FileAt(State(), bus, address).mRegs[reg & 0xff] = value;
 }
 
 std::vector<Transfer> Transfers() {

@@ -22,9 +22,9 @@ class FontService : public ::testing::Test {
     std::ostringstream bytes;
     bytes << in.rdbuf();
     pxtest::WriteFile("/fonts/Sans.ttf", bytes.str());
-    font_.SetFontResourcePath("/fonts");
-    pixels_.assign(static_cast<size_t>(kW) * kH, 0);
-    surface_ = {kW, kH, kW * 4, reinterpret_cast<unsigned char*>(pixels_.data()), 3};
+    mFont.SetFontResourcePath("/fonts");
+    mPixels.assign(static_cast<size_t>(kW) * kH, 0);
+    mSurface = {kW, kH, kW * 4, reinterpret_cast<unsigned char*>(mPixels.data()), 3};
     Host::ClearFontDraws();
   }
   // The box of pixels the text touched.
@@ -32,49 +32,49 @@ class FontService : public ::testing::Test {
     left = kW, top = kH, right = -1, bottom = -1;
     for (int y = 0; y < kH; ++y)
       for (int x = 0; x < kW; ++x)
-        if (pixels_[y * kW + x] != 0) {
+        if (mPixels[y * kW + x] != 0) {
           left = std::min(left, x), right = std::max(right, x);
           top = std::min(top, y), bottom = std::max(bottom, y);
         }
   }
   static const int kW = 120, kH = 80;
-  CFontMPI font_;
-  std::vector<uint32_t> pixels_;
-  tFontSurf surface_;
+  CFontMPI mFont;
+  std::vector<uint32_t> mPixels;
+  tFontSurf mSurface;
 };
 }  // namespace
 
 TEST_F(FontService, LoadsByNameFromTheResourcePath) {
-  EXPECT_EQ(kInvalidFontHndl, font_.LoadFont("Missing.ttf", 14));
+  EXPECT_EQ(kInvalidFontHndl, mFont.LoadFont("Missing.ttf", 14));
   pxtest::WriteFile("/fonts/NotAFont.ttf", "text");
-  EXPECT_EQ(kInvalidFontHndl, font_.LoadFont("NotAFont.ttf", 14));
-  const tFontHndl font = font_.LoadFont("Sans.ttf", 14);
+  EXPECT_EQ(kInvalidFontHndl, mFont.LoadFont("NotAFont.ttf", 14));
+  const tFontHndl font = mFont.LoadFont("Sans.ttf", 14);
   ASSERT_NE(kInvalidFontHndl, font);
-  EXPECT_NE(kInvalidFontHndl, font_.LoadFont("/fonts/Sans.ttf", 20));  // an absolute path as it is
+  EXPECT_NE(kInvalidFontHndl, mFont.LoadFont("/fonts/Sans.ttf", 20));  // an absolute path as it is
   tFontMetrics m = {};
-  ASSERT_EQ(kNoErr, font_.GetFontMetrics(&m));
+  ASSERT_EQ(kNoErr, mFont.GetFontMetrics(&m));
   EXPECT_GT(m.height, 20);
-  EXPECT_TRUE(font_.SelectFont(font));
-  ASSERT_EQ(kNoErr, font_.GetFontMetrics(&m));
+  EXPECT_TRUE(mFont.SelectFont(font));
+  ASSERT_EQ(kNoErr, mFont.GetFontMetrics(&m));
   EXPECT_GT(m.ascent, 0);
   EXPECT_LT(m.descent, 0);
   EXPECT_GT(m.advance, 0);
-  EXPECT_EQ(kNoErr, font_.UnloadFont(font));
-  EXPECT_FALSE(font_.SelectFont(font));
+  EXPECT_EQ(kNoErr, mFont.UnloadFont(font));
+  EXPECT_FALSE(mFont.SelectFont(font));
   int x = 0, y = 0;
-  EXPECT_FALSE(font_.DrawString("A", x, y, &surface_));  // nothing selected any more
+  EXPECT_FALSE(mFont.DrawString("A", x, y, &mSurface));  // nothing selected any more
 }
 
 TEST_F(FontService, DrawsInItsColourWithinTheSurface) {
-  ASSERT_NE(kInvalidFontHndl, font_.LoadFont("Sans.ttf", 14));
+  ASSERT_NE(kInvalidFontHndl, mFont.LoadFont("Sans.ttf", 14));
   tFontMetrics m = {};
-  font_.GetFontMetrics(&m);
-  font_.SetFontColor(0xff00ff00);
+  mFont.GetFontMetrics(&m);
+  mFont.SetFontColor(0xff00ff00);
   int x = 10, y = 5;
-  ASSERT_TRUE(font_.DrawString("Hi\nHi", x, y, &surface_));
+  ASSERT_TRUE(mFont.DrawString("Hi\nHi", x, y, &mSurface));
   EXPECT_EQ(5 + m.height, y);  // the second line
   tRect rect = {};
-  font_.GetStringRect("Hi", &rect);
+  mFont.GetStringRect("Hi", &rect);
   EXPECT_EQ(10 + rect.right, x);
   int left, top, right, bottom;
   Box(left, top, right, bottom);
@@ -83,7 +83,7 @@ TEST_F(FontService, DrawsInItsColourWithinTheSurface) {
   EXPECT_LT(bottom, 5 + 2 * m.height);
   EXPECT_GT(bottom, 5 + m.height);
   int green = 0;
-  for (uint32_t px : pixels_) green += px == 0xff00ff00u;
+  for (uint32_t px : mPixels) green += px == 0xff00ff00u;
   EXPECT_GT(green, 10);
   auto draws = Host::FontDraws();
   ASSERT_EQ(1u, draws.size());
@@ -95,16 +95,16 @@ TEST_F(FontService, DrawsInItsColourWithinTheSurface) {
   for (int sx : xs)
     for (int sy : ys) {
       int cx = sx, cy = sy;
-      EXPECT_TRUE(font_.DrawString("WWW", cx, cy, &surface_));
+      EXPECT_TRUE(mFont.DrawString("WWW", cx, cy, &mSurface));
     }
 }
 
 TEST_F(FontService, RotationTurnsTheTextAroundItsPosition) {
-  ASSERT_NE(kInvalidFontHndl, font_.LoadFont("Sans.ttf", 12));
-  EXPECT_EQ(kInvalidParamErr, font_.SetFontRotation(4));
-  ASSERT_EQ(kNoErr, font_.SetFontRotation(1));  // a quarter turn counter-clockwise: reads upward
+  ASSERT_NE(kInvalidFontHndl, mFont.LoadFont("Sans.ttf", 12));
+  EXPECT_EQ(kInvalidParamErr, mFont.SetFontRotation(4));
+  ASSERT_EQ(kNoErr, mFont.SetFontRotation(1));  // a quarter turn counter-clockwise: reads upward
   int x = 40, y = 70;
-  ASSERT_TRUE(font_.DrawString("Long", x, y, &surface_));
+  ASSERT_TRUE(mFont.DrawString("Long", x, y, &mSurface));
   EXPECT_EQ(40, x);
   EXPECT_LT(y, 70);  // the pen went up
   int left, top, right, bottom;
@@ -121,22 +121,22 @@ class BoxFontService : public FontService {
   void SetUp() override {
     FontService::SetUp();
     Host::RegisterBoxFont("/fonts/Box.ttf", Host::BoxFontMetrics{10, 8, -2, 12});
-    ASSERT_NE(kInvalidFontHndl, font_.LoadFont("Box.ttf", 12));
+    ASSERT_NE(kInvalidFontHndl, mFont.LoadFont("Box.ttf", 12));
   }
 };
 }  // namespace
 
 TEST_F(BoxFontService, PixelsAreBlueGreenRedAlphaAndLinesGoDown) {
-  font_.SetFontColor(0xffff0000);
+  mFont.SetFontColor(0xffff0000);
   int x = 5, y = 3;
-  ASSERT_TRUE(font_.DrawString("AB\nC", x, y, &surface_));
-  EXPECT_EQ(0xffff0000u, pixels_[3 * kW + 5]);  // bytes 00 00 ff ff: red
-  EXPECT_EQ(0u, pixels_[3 * kW + 14]);          // the gap between boxes
-  EXPECT_EQ(0xffff0000u, pixels_[(3 + 12) * kW + 5]);
+  ASSERT_TRUE(mFont.DrawString("AB\nC", x, y, &mSurface));
+  EXPECT_EQ(0xffff0000u, mPixels[3 * kW + 5]);  // bytes 00 00 ff ff: red
+  EXPECT_EQ(0u, mPixels[3 * kW + 14]);          // the gap between boxes
+  EXPECT_EQ(0xffff0000u, mPixels[(3 + 12) * kW + 5]);
   EXPECT_EQ(15, x);
   EXPECT_EQ(15, y);
   tRect rect = {};
-  ASSERT_EQ(kNoErr, font_.GetStringRect("AB\nC", &rect));
+  ASSERT_EQ(kNoErr, mFont.GetStringRect("AB\nC", &rect));
   EXPECT_EQ(0, rect.left);
   EXPECT_EQ(20, rect.right);
   EXPECT_EQ(8, rect.top);       // y up from the first baseline
@@ -155,10 +155,10 @@ TEST_F(BoxFontService, QuarterTurnsCounterClockwiseAroundThePosition) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rotation);
-    std::fill(pixels_.begin(), pixels_.end(), 0);
-    ASSERT_EQ(kNoErr, font_.SetFontRotation(c.rotation));
+    std::fill(mPixels.begin(), mPixels.end(), 0);
+    ASSERT_EQ(kNoErr, mFont.SetFontRotation(c.rotation));
     int x = 50, y = 40;
-    ASSERT_TRUE(font_.DrawString("A", x, y, &surface_));
+    ASSERT_TRUE(mFont.DrawString("A", x, y, &mSurface));
     int left, top, right, bottom;
     Box(left, top, right, bottom);
     EXPECT_EQ(c.left, left);
@@ -172,12 +172,12 @@ TEST_F(BoxFontService, QuarterTurnsCounterClockwiseAroundThePosition) {
 }
 
 TEST_F(FontService, GlyphEdgesBlendIntoAnOpaqueLayer) {
-  std::fill(pixels_.begin(), pixels_.end(), 0xff000000u);
-  ASSERT_NE(kInvalidFontHndl, font_.LoadFont("Sans.ttf", 20));
+  std::fill(mPixels.begin(), mPixels.end(), 0xff000000u);
+  ASSERT_NE(kInvalidFontHndl, mFont.LoadFont("Sans.ttf", 20));
   int x = 10, y = 10;
-  ASSERT_TRUE(font_.DrawString("O", x, y, &surface_));
+  ASSERT_TRUE(mFont.DrawString("O", x, y, &mSurface));
   int white = 0, grey = 0;
-  for (uint32_t px : pixels_) {
+  for (uint32_t px : mPixels) {
     ASSERT_EQ(0xffu, px >> 24);  // the layer stays opaque
     const uint32_t blue = px & 0xff;
     EXPECT_EQ(blue * 0x010101u, px & 0xffffff);  // grey: white over black
@@ -196,12 +196,12 @@ TEST_F(FontService, HandlesBelongToTheObjectThatLoadedThem) {
     const tFontHndl theirs = other.LoadFont("Sans.ttf", 14);
     ASSERT_NE(kInvalidFontHndl, theirs);
     EXPECT_EQ(before + 1, Host::LoadedFonts());
-    EXPECT_FALSE(font_.SelectFont(theirs));
-    EXPECT_EQ(kInvalidParamErr, font_.UnloadFont(theirs));
+    EXPECT_FALSE(mFont.SelectFont(theirs));
+    EXPECT_EQ(kInvalidParamErr, mFont.UnloadFont(theirs));
     tFontMetrics m = {};
-    EXPECT_EQ(kInvalidParamErr, font_.GetFontMetrics(&m));
+    EXPECT_EQ(kInvalidParamErr, mFont.GetFontMetrics(&m));
     int x = 0, y = 0;
-    EXPECT_FALSE(font_.DrawString("A", x, y, &surface_));
+    EXPECT_FALSE(mFont.DrawString("A", x, y, &mSurface));
     ASSERT_FALSE(Host::FontDraws().empty());
     EXPECT_EQ(0, Host::FontDraws().back().size);  // logged, drawn with no font
   }

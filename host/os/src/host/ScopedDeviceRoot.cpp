@@ -12,23 +12,23 @@
 namespace pxos {
 
 ScopedDeviceRoot::ScopedDeviceRoot(const std::string& image, const std::string& pattern)
-    : path_(InstallDeviceImage(image, pattern)), owner_(getpid()) {
-  if (path_.empty()) return;
-  setenv("PX_DEVICE_ROOT", path_.c_str(), 1);
+    : mPath(InstallDeviceImage(image, pattern)), mOwner(getpid()) {
+  if (mPath.empty()) return;
+  setenv("PX_DEVICE_ROOT", mPath.c_str(), 1);
   // Local times read the same on every machine.
   setenv("TZ", "UTC", 1);
   tzset();
 }
 
 ScopedDeviceRoot::~ScopedDeviceRoot() {
-  if (path_.empty() || getpid() != owner_) return;
+  if (mPath.empty() || getpid() != mOwner) return;
   const char* keep = std::getenv("PX_KEEP_ROOT");
   if (keep != nullptr && std::string(keep) == "1") {
-    fprintf(stderr, "device root kept: %s\n", path_.c_str());
+    fprintf(stderr, "device root kept: %s\n", mPath.c_str());
     return;
   }
   std::error_code ec;
-  std::filesystem::remove_all(path_, ec);
+  std::filesystem::remove_all(mPath, ec);
 }
 
 }  // namespace pxos

@@ -41,9 +41,9 @@ class PXOS_API OpticalController : public Device {
   void QueueFrame(uint8_t start, uint8_t length, const std::vector<uint8_t>& body);
   // Silent: every frame start reads 0xff (nothing pending), commands are
   // dropped.
-  void SetSilent(bool silent) { silent_ = silent; }
+  void SetSilent(bool silent) { mSilent = silent; }
   // The command frames written, in order.
-  const std::vector<std::vector<uint8_t>>& Commands() const { return commands_; }
+  const std::vector<std::vector<uint8_t>>& Commands() const { return mCommands; }
 
   int LEDs(int axis) const;
   int Photodiodes(int axis) const;
@@ -55,13 +55,13 @@ class PXOS_API OpticalController : public Device {
   };
   std::vector<uint8_t> Answer(uint8_t id, int axis) const;
 
-  int major_ = 4, minor_ = 0, build_ = 0, revision_ = 0;
-  std::vector<int> bits_[2];
-  uint8_t levels_[2][20] = {}, readingsA_[2][20] = {}, readingsB_[2][20] = {};
-  std::vector<Frame> pending_;
-  bool bodyDue_ = false;
-  bool silent_ = false;
-  std::vector<std::vector<uint8_t>> commands_;
+  int mMajor = 4, mMinor = 0, mBuild = 0, mRevision = 0;
+  std::vector<int> mBits[2];
+  uint8_t mLevels[2][20] = {}, mReadingsA[2][20] = {}, mReadingsB[2][20] = {};
+  std::vector<Frame> mPending;
+  bool mBodyDue = false;
+  bool mSilent = false;
+  std::vector<std::vector<uint8_t>> mCommands;
 };
 
 // A controller of that firmware attached at bus 0, address 0x50 (in place of

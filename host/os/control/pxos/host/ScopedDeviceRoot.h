@@ -17,12 +17,12 @@ class PXOS_API ScopedDeviceRoot {
   ScopedDeviceRoot(const ScopedDeviceRoot&) = delete;
   ScopedDeviceRoot& operator=(const ScopedDeviceRoot&) = delete;
 
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }  // host path, "" when it could not be laid
+  bool ok() const { return !mPath.empty(); }
+  const std::string& path() const { return mPath; }  // host path, "" when it could not be laid
 
  private:
-  std::string path_;
-  pid_t owner_;
+  std::string mPath;
+  pid_t mOwner;
 };
 
 }  // namespace pxos
