@@ -103,9 +103,9 @@ class SPARVOJSON_API Reader {
   Location mCurrent;
   Location mLastValueEnd;
   Value* mLastValue;
-  Arena* mArena;                     // the document being read
+  Arena* mArena;                                           // the document being read
   std::vector<Value::ObjectValues::value_type*> mEntries;  // members of the open containers, innermost last
-  bool mEscaped;                     // the last string token holds a backslash
+  bool mEscaped;                                           // the last string token holds a backslash
   struct NameSlot {
     const char* text;  // in the arena
     size_t length;

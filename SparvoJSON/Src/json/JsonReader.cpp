@@ -1,15 +1,15 @@
 // OZM::Reader: recursive descent over an in-place token scanner.
 #include "json_reader.h"
 
+#include <locale.h>
 #include <algorithm>
 #include <charconv>
-#include <iterator>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <iterator>
 #include <new>
 #include <tuple>
 #if defined(__SSE2__)
@@ -188,7 +188,8 @@ bool Reader::readValue() {
     case tokenObjectBegin:
     case tokenArrayBegin:
       // mNodesTop counts the root plus one entry per open container.
-      if (mNodesTop > kMaxNesting) return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
+      if (mNodesTop > kMaxNesting)
+        return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
       successful = token.type_ == tokenObjectBegin ? readObject(token) : readArray(token);
       break;
     case tokenNumber:

@@ -319,7 +319,7 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
     void* room = m.arena->allocate(bytes, alignment);
     if (room != nullptr) return room;
   }
-    Chunk* chunk = m.chunks;
+  Chunk* chunk = m.chunks;
   uintptr_t at = 0;
   if (chunk != nullptr) {
     at = (reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->used) + alignment - 1) & ~(uintptr_t(alignment) - 1);

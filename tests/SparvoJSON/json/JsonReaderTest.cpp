@@ -203,7 +203,8 @@ TEST(JsonReader, NamesRepeatedAcrossRecords) {
       "[{\"axyzb\": 1,\"aqyrb\": 2,\"ab\": 3},"
       "{\"aqyrb\": 4,\"axyzb\": 5,\"a\\u0062\": 6,\"ab\": 7},"
       "{\"\": 8,\"a\\\"b\": 9,\"\": 10,\"ab\": 11},"
-      "{\"a" + std::string(1, '\0') + "zb\": 12,\"azzb\": 13}]";
+      "{\"a" +
+      std::string(1, '\0') + "zb\": 12,\"azzb\": 13}]";
   struct Case {
     int record;
     const char* compact;
