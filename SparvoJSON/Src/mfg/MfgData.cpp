@@ -2,10 +2,10 @@
 #include "mfg/MfgData.h"
 #include "baseutils/LittleEndian.h"
 
+#include <zlib.h>
 #include <cstdio>
 #include <cstring>
 #include <new>
-#include <zlib.h>
 
 #include "mfg/Partition.h"
 #include "mfg/common/MfgCommon.h"
