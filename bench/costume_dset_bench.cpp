@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "BenchDeviceRoot.h"
-#include "CSceneLoaderDset.h"
 #include "DsetReader.h"
 #include "DsetWriter.h"
 #include "costume_generated.h"

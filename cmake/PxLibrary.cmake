@@ -3,8 +3,10 @@
 #   px_add_library(<target>
 #     ALIAS <Sparvo::Name>          namespaced alias, also the name the installed package exports
 #     SOURCE_DIR <dir>              every *.cpp / *.c below it (recursively) is a source
-#     [PUBLIC_INCLUDE <dir>]        public headers: installed, seen by consumers, each compiled
-#                                   on its own by a generated check (<target>_header_check)
+#     [PUBLIC_INCLUDE <dir>]        the include root of the public headers, which sit in
+#                                   <dir>/<target>/ and are included as <target/Header.h>:
+#                                   installed, seen by consumers, each compiled on its own by a
+#                                   generated check (<target>_header_check)
 #     [PRIVATE_INCLUDE <dir>...]    internal headers (beside their sources): never installed
 #     [PUBLIC_LINK <lib>...]        [PRIVATE_LINK <lib>...]
 #     [DEFINE_BUILDING <MACRO>]     defined while the library's own sources compile (export marks)
@@ -22,7 +24,7 @@
 # Test programs that load title modules (dlopen) link the shared one instead, so each singleton
 # exists once in the process.
 #
-# Installs the shared library with its public headers (include/<target>), the export set
+# Installs the shared library with its public headers (include/<target>/), the export set
 # <target>Targets under Sparvo:: (find_package(<target>)) and <target>.pc.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
@@ -63,7 +65,7 @@ function(px_add_library target)
     if(PX_PUBLIC_INCLUDE)
       target_include_directories(${t} PUBLIC
         $<BUILD_INTERFACE:${PX_PUBLIC_INCLUDE}>
-        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>)
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     endif()
     target_link_libraries(${t} PUBLIC ${PX_PUBLIC_LINK})
   endforeach()
@@ -90,7 +92,7 @@ function(px_add_library target)
     REQUIRES ${PX_PC_REQUIRES} REQUIRES_PRIVATE ${PX_PC_REQUIRES_PRIVATE})
 
   if(PX_PUBLIC_INCLUDE)
-    install(DIRECTORY ${PX_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target}
+    install(DIRECTORY ${PX_PUBLIC_INCLUDE}/${target} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
       FILES_MATCHING PATTERN "*.h")
     px_add_header_check(${target} ${PX_PUBLIC_INCLUDE})
   endif()
@@ -106,7 +108,7 @@ function(px_add_header_check target)
     foreach(header IN LISTS headers)
       string(MAKE_C_IDENTIFIER ${header} name)
       set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${name}.cpp)
-      set(text "#include \"${header}\"\n#include \"${header}\"\n")
+      set(text "#include <${header}>\n#include <${header}>\n")
       set(old "")
       if(EXISTS ${unit})
         file(READ ${unit} old)
@@ -122,7 +124,8 @@ function(px_add_header_check target)
 endfunction()
 
 # px_write_pkgconfig(<target> [DESCRIPTION <text>] [REQUIRES <module>...] [REQUIRES_PRIVATE <module>...])
-# Writes and installs <target>.pc for the library of that name, its headers in include/<target>.
+# Writes and installs <target>.pc for the library of that name; its users include its headers
+# by their folder (<target/Header.h>, <pxos/FileSystem.h>), so the flags name include/ itself.
 # The file locates itself (pcfiledir), so the installed tree may be moved.
 function(px_write_pkgconfig target)
   cmake_parse_arguments(PC "" "DESCRIPTION" "REQUIRES;REQUIRES_PRIVATE" ${ARGN})
@@ -141,7 +144,7 @@ Description: ${PC_DESCRIPTION}
 Version: ${PROJECT_VERSION}
 Requires: ${requires}
 Requires.private: ${requiresPrivate}
-Cflags: -I\${includedir}/${target}
+Cflags: -I\${includedir}
 Libs: -L\${libdir} -l${target}
 ")
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

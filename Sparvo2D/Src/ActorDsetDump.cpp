@@ -5,9 +5,9 @@
 #include <initializer_list>
 #include <string>
 
-#include "CActor2D.h"
+#include <Sparvo2D/CActor2D.h>
+#include <SparvoJSON/JsonFile.h>
 #include "SceneJson.h"
-#include "json_file.h"
 
 using scenejson::Fixed;
 using scenejson::Int;

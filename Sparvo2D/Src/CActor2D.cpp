@@ -1,11 +1,11 @@
 // The cel-animated actor: construction, copying, playback and its draw-list membership.
-#include "CActor2D.h"
+#include <Sparvo2D/CActor2D.h>
 
 #include <algorithm>
 #include <climits>
 
+#include <Sparvo2D/CDrawManager.h>
 #include "ActorAssert.h"
-#include "CDrawManager.h"
 #include "Plovix/Tessel/AudioMPI.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Building an actor's frame sequence: frames, cels and the animations they open.
+#include <Sparvo2D/CActor2D.h>
 #include "ActorAssert.h"
-#include "CActor2D.h"
 
 void CActor2D::appendAnimationStart(const Glib::ustring& name) {
   bool first = false;

@@ -1,7 +1,7 @@
 // Jumps of the actor, animation lookups and bounding boxes. A jump to a frame or name that
 // does not exist is reported and leaves the actor where it was.
+#include <Sparvo2D/CActor2D.h>
 #include "ActorAssert.h"
-#include "CActor2D.h"
 
 CActor2D::tAnimationMap::iterator CActor2D::findAnimation(const Glib::ustring& name) {
   return mAnimationMap.find(name.collate_key());

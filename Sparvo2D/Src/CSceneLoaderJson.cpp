@@ -1,10 +1,10 @@
 // The JSON scene loader: files, element objects by kind, and the ID rule.
-#include "CSceneLoaderJson.h"
+#include <Sparvo2D/CSceneLoaderJson.h>
 
-#include "CTextureSheet.h"
+#include <Sparvo2D/CTextureSheet.h>
+#include <SparvoJSON/JsonFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "SceneJson.h"
-#include "json_file.h"
 
 using Plovix::Tessel::CDebugMPI;
 using Plovix::Tessel::kDbgLvlNoteable;

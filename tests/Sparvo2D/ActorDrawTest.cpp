@@ -4,8 +4,8 @@
 
 #include <cmath>
 
+#include <Sparvo2D/CDrawManager.h>
 #include "ActorTestSupport.h"
-#include "CDrawManager.h"
 #include "DrawTestSupport.h"
 #include "TextureTestSupport.h"
 

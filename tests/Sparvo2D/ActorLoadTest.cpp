@@ -8,16 +8,16 @@
 #include <fstream>
 #include <sstream>
 
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <SparvoJSON/JsonFile.h>
 #include "ActorTestSupport.h"
 #include "ActorWriter.h"
-#include "CDrawManager.h"
-#include "CSceneLoaderDset.h"
 #include "CostumeTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "DrawTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TextureTestSupport.h"
-#include "json_file.h"
 
 using actortest::PeekActor;
 using dsettest::ActorDesc;

@@ -2,9 +2,9 @@
 // and rebuilding when the piece or the costume changes.
 #include <gtest/gtest.h>
 
+#include <Sparvo2D/Avatar2DElement.h>
+#include <Sparvo2D/CDrawManager.h>
 #include "ActorTestSupport.h"
-#include "Avatar2DElement.h"
-#include "CDrawManager.h"
 #include "CostumeTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "DrawTestSupport.h"

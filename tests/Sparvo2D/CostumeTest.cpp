@@ -6,13 +6,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "AvatarCostume.h"
+#include <Sparvo2D/AvatarCostume.h>
+#include <SparvoJSON/JsonFile.h>
 #include "CostumeTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "DsetWriter.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TextureTestSupport.h"
-#include "json_file.h"
 
 using costumetest::Catalogue;
 using dsettest::CostumeDesc;

@@ -4,7 +4,7 @@
 
 #include <GLES/gl.h>
 
-#include "CGraphicShape.h"
+#include <Sparvo2D/CGraphicShape.h>
 #include "DrawTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TextureTestSupport.h"

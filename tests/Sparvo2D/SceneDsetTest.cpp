@@ -7,14 +7,14 @@
 #include <cstring>
 #include <sstream>
 
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <Sparvo2D/CSceneLoaderJson.h>
+#include <Sparvo2D/CTextureManager.h>
+#include <Sparvo2D/CTextureSheet.h>
+#include <SparvoJSON/Dataset.h>
 #include "ActorTestSupport.h"
 #include "ActorWriter.h"
-#include "CSceneLoaderDset.h"
-#include "CSceneLoaderJson.h"
-#include "CTextureManager.h"
-#include "CTextureSheet.h"
 #include "CostumeTestSupport.h"
-#include "Dataset.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TextureTestSupport.h"

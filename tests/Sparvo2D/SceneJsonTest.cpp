@@ -2,8 +2,8 @@
 // conversions of the transform keys, actor instancing, and its report strings.
 #include <gtest/gtest.h>
 
+#include <Sparvo2D/CSceneLoaderJson.h>
 #include "ActorTestSupport.h"
-#include "CSceneLoaderJson.h"
 #include "CostumeTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "DsetWriter.h"

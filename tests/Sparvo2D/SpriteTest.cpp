@@ -2,9 +2,9 @@
 // the actor manager updates its actors; actors take cels as frames.
 #include <gtest/gtest.h>
 
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CSprite.h>
 #include "ActorTestSupport.h"
-#include "CDrawManager.h"
-#include "CSprite.h"
 #include "DrawTestSupport.h"
 #include "TextureTestSupport.h"
 

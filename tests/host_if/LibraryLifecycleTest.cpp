@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "ImageDecoder.h"
 #include "PersistentStorageHandler.h"
 #include "SIInterface.h"

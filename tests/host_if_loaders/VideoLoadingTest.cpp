@@ -5,10 +5,10 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <hostif/HostIfExports.h>
+#include <velvik/VideoCodec.h>
 #include "FakeVideoCounts.h"
-#include "HostIfExports.h"
 #include "TestPlayer.h"
-#include "velvik/VideoCodec.h"
 #include "VideoDecompressorLibrary.h"
 
 namespace {

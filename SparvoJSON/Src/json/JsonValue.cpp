@@ -1,5 +1,5 @@
 // OZM::Value, its map key and the string allocator.
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "json/JsonValueKey.h"
 
 namespace OZM {

@@ -2,9 +2,9 @@
 // back, and reads the platform name.
 #include <cstdio>
 
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonWriter.h>
 #include "Plovix/Tessel/Platform.h"
-#include "json_reader.h"
-#include "json_writer.h"
 
 int main() {
   OZM::Value root;

@@ -1,5 +1,5 @@
 // The exported ASCII case tables: a byte XOR its entry changes case; only letters have 0x20.
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 
 // Upper case: 0x20 at 'a' to 'z'.
 unsigned char g_toupper_map[256] = {

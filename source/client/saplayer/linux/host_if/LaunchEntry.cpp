@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "SIInterface.h"
 #include "StringHelpers.h"
 #include "launch/LaunchStart.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "HostIfExport.h"
+#include <hostif/HostIfExport.h>
 #include "MidiRenderer.h"
 #include "SoundDecomp.h"
 

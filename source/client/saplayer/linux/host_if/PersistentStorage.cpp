@@ -10,8 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <SparvoJSON/SystemData.h>
 #include "FileOperations.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 
 char PERSISTENCE_ROOT_DIRECTORY[1024];

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include <hostif/HostIfExport.h>
 #include "DblLnkList.h"
-#include "HostIfExport.h"
 
 // Where the store of the current player and title lives, and its running-total file.
 extern "C" HOSTIF_API char PERSISTENCE_ROOT_DIRECTORY[1024];

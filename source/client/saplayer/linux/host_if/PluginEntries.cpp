@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "PluginLoader.h"
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "PluginLoader.h"
 #include "SIInterface.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 
 using Plovix::Tessel::CDebugMPI;

@@ -3,9 +3,9 @@
 
 #include <new>
 
+#include <hostif/HostIfExports.h>
 #include "FontFreeType.h"
 #include "GenTimer.h"
-#include "HostIfExports.h"
 #include "HostOutput.h"
 #include "ImageDecoder.h"
 #include "PersistentStorageHandler.h"
