@@ -25,9 +25,12 @@
 # exists once in the process.
 #
 # Installs the shared library with its public headers (include/<target>/), the export set
-# <target>Targets under Sparvo:: (find_package(<target>)) and <target>.pc.
+# <target>Targets under Sparvo:: (find_package(<target> <version>), with a version file) and
+# <target>.pc. PACKAGE_DEPENDS and PC_REQUIRES name what the public headers and the exported
+# link interface need, so that a consumer needs nothing else; the consumer test checks both.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
 function(px_add_library target)
   cmake_parse_arguments(PX "" "ALIAS;SOURCE_DIR;PUBLIC_INCLUDE;DEFINE_BUILDING;DESCRIPTION"
@@ -87,7 +90,9 @@ function(px_add_library target)
   endforeach()
   string(APPEND lines "include(\${CMAKE_CURRENT_LIST_DIR}/${target}Targets.cmake)\n")
   file(WRITE ${config} "${lines}")
-  install(FILES ${config} DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
+  px_write_config_version(${target})
+  install(FILES ${config} ${CMAKE_BINARY_DIR}/cmake/${target}ConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
   px_write_pkgconfig(${target} DESCRIPTION "${PX_DESCRIPTION}"
     REQUIRES ${PX_PC_REQUIRES} REQUIRES_PRIVATE ${PX_PC_REQUIRES_PRIVATE})
 
@@ -95,6 +100,43 @@ function(px_add_library target)
     install(DIRECTORY ${PX_PUBLIC_INCLUDE}/${target} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
       FILES_MATCHING PATTERN "*.h")
     px_add_header_check(${target} ${PX_PUBLIC_INCLUDE})
+    px_write_header_list(${target} ${PX_PUBLIC_INCLUDE}/${target})
+  endif()
+endfunction()
+
+# px_write_config_version(<name>): <name>ConfigVersion.cmake in the build tree's cmake/, the
+# project's version; a newer major version is refused.
+function(px_write_config_version name)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/${name}ConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+endfunction()
+
+# px_write_header_list(<target> <dir>...): the build tree's pkgconfig/<target>.headers, one
+# installed header a line as included (SparvoJSON/BaseUtils.h): the consumer test compiles
+# each with only its package's flags and checks that every header it reaches belongs to that
+# package or one it requires. Never installed.
+function(px_write_header_list target)
+  set(names)
+  foreach(dir IN LISTS ARGN)
+    get_filename_component(base ${dir} DIRECTORY)
+    get_filename_component(top ${dir} NAME)
+    # A folder named after the library is installed as it stands; any other keeps its contents.
+    if(top STREQUAL target)
+      file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${base} ${dir}/*.h)
+    else()
+      file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    endif()
+    list(APPEND names ${headers})
+  endforeach()
+  list(SORT names)
+  string(JOIN "\n" text ${names})
+  set(out ${CMAKE_BINARY_DIR}/pkgconfig/${target}.headers)
+  set(old "")
+  if(EXISTS ${out})
+    file(READ ${out} old)
+  endif()
+  if(NOT old STREQUAL "${text}\n")
+    file(WRITE ${out} "${text}\n")
   endif()
 endfunction()
 

@@ -46,6 +46,7 @@ function(px_add_host_library target)
     endif()
   endforeach()
   px_add_header_check(${target} ${headerDirs})
+  px_write_header_list(${target} ${headerDirs})
   target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC ${PX_PUBLIC_LINK} PRIVATE ${PX_PRIVATE_LINK})
   # Installed beside each other: each finds the others it needs at link and run time.

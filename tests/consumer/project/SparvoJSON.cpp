@@ -2,9 +2,9 @@
 // back, and reads the platform name.
 #include <cstdio>
 
+#include <Plovix/Tessel/Platform.h>
 #include <SparvoJSON/JsonReader.h>
 #include <SparvoJSON/JsonWriter.h>
-#include "Plovix/Tessel/Platform.h"
 
 int main() {
   OZM::Value root;
