@@ -7,8 +7,8 @@
 #include <iterator>
 #include <vector>
 
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "BenchDeviceRoot.h"
-#include "CSceneLoaderDset.h"
 #include "costume_generated.h"
 #include "pxos/DeviceRoot.h"
 #include "scene/DsetReader.h"

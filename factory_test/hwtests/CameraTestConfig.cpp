@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "config/AppConfig.h"
 #include "globals/Globals.h"
-#include "pxos/FileSystem.h"
 #include "hwtests/CameraTest.h"
 #include "hwtests/CameraTestTexts.h"
+#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 

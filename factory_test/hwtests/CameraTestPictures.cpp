@@ -1,9 +1,9 @@
 // CCameraTest's pictures: grab and analyse, load the stored test picture and analyse it,
 // save the last grabbed picture, and the names they go by.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "ImageIO.h"
-#include "pxos/FileSystem.h"
 #include "hwtests/CameraTest.h"
+#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,6 +1,6 @@
 // CCameraTest's screen: the texts, the verdict, the alignment markers and highlights drawn
 // through a blit buffer on the overlay, the picture window layer and its reduced picture.
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "globals/Globals.h"
 #include "hwtests/CameraTest.h"
 #include "util/Util.h"

@@ -6,9 +6,9 @@
 #include <functional>
 #include <string>
 
-#include "AppInterface.h"
-#include "AppManager.h"
-#include "BlitBuffer.h"
+#include <SparvoBase/AppInterface.h>
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/BlitBuffer.h>
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "Plovix/Tessel/EventMPI.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CartridgeControl.h"
 #include "Plovix/Tessel/Host/CoreState.h"
@@ -18,13 +18,13 @@
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "pxos/FileSystem.h"
 
-#include "BaseUtils.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/Platform.h"
+#include "SessionScript.h"
 #include "pxos/DeviceRoot.h"
 #include "pxos/host/ScopedDeviceRoot.h"
-#include "SessionScript.h"
 
 using namespace Plovix::Tessel;
 

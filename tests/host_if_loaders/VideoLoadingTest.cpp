@@ -5,11 +5,11 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <hostif/HostIfExports.h>
+#include <velvik/VideoCodec.h>
 #include "FakeVideoCounts.h"
-#include "HostIfExports.h"
 #include "TestPlayer.h"
 #include "loaders/VideoDecompressorLibrary.h"
-#include "velvik/VideoCodec.h"
 
 namespace {
 class VideoLoading : public ::testing::Test {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <velvik/VideoCodec.h>
 #include "TestPlayer.h"
 #include "VelvikFixtures.h"
 #include "loaders/VideoDecompressorLibrary.h"
-#include "velvik/VideoCodec.h"
 
 using vktest::CountingAllocator;
 

@@ -5,8 +5,8 @@
 #include <initializer_list>
 #include <string>
 
-#include "CActor2D.h"
-#include "json_file.h"
+#include <Sparvo2D/CActor2D.h>
+#include <SparvoJSON/JsonFile.h>
 #include "scene/SceneJson.h"
 
 using scenejson::Fixed;

@@ -1,10 +1,10 @@
 // The cel-animated actor: construction, copying, playback and its draw-list membership.
-#include "CActor2D.h"
+#include <Sparvo2D/CActor2D.h>
 
 #include <algorithm>
 #include <climits>
 
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawManager.h>
 #include "Plovix/Tessel/AudioMPI.h"
 #include "actor/ActorAssert.h"
 

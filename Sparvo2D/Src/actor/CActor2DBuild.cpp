@@ -1,5 +1,5 @@
 // Building an actor's frame sequence: frames, cels and the animations they open.
-#include "CActor2D.h"
+#include <Sparvo2D/CActor2D.h>
 #include "actor/ActorAssert.h"
 
 void CActor2D::appendAnimationStart(const Glib::ustring& name) {

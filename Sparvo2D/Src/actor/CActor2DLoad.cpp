@@ -1,10 +1,10 @@
 // Loading an actor from its JSON document or its dataset.
-#include "CActor2D.h"
-#include "CSceneLoaderDset.h"
-#include "CSceneLoaderJson.h"
+#include <Sparvo2D/CActor2D.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <Sparvo2D/CSceneLoaderJson.h>
+#include <SparvoJSON/JsonFile.h>
 #include "actor/ActorAssert.h"
 #include "avatar/CostumeLevel.h"
-#include "json_file.h"
 
 void CActor2D::loadFile(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
   const std::string& ext = CSceneLoaderDset::dsetExtension.raw();

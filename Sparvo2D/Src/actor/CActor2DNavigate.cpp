@@ -1,6 +1,6 @@
 // Jumps of the actor, animation lookups and bounding boxes. A jump to a frame or name that
 // does not exist is reported and leaves the actor where it was.
-#include "CActor2D.h"
+#include <Sparvo2D/CActor2D.h>
 #include "actor/ActorAssert.h"
 
 CActor2D::tAnimationMap::iterator CActor2D::findAnimation(const Glib::ustring& name) {

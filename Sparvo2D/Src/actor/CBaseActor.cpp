@@ -1,5 +1,5 @@
 // The actor base and the actor manager.
-#include "CBaseActor.h"
+#include <Sparvo2D/CBaseActor.h>
 
 CBaseActor::CBaseActor()
     : mTimeInFrame(0), mUpdateFunction(nullptr), mTriggerFunction(nullptr), mAnimationDoneFunction(nullptr) {}

@@ -1,9 +1,9 @@
 // Avatar pieces: the quad of a costume piece, with the image's y axis turned upwards.
-#include "Avatar2DElement.h"
+#include <Sparvo2D/Avatar2DElement.h>
 
-#include "BaseUtils.h"
-#include "CDrawChunk.h"
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/BaseUtils.h>
 
 Avatar2DPiece::Avatar2DPiece() : mCostume(nullptr) {}
 

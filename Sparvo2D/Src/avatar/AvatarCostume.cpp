@@ -1,16 +1,16 @@
 // Avatar costumes: the catalogue, its JSON reader, the level-of-detail choice and the dump
 // to the debug output.
-#include "AvatarCostume.h"
+#include <Sparvo2D/AvatarCostume.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "CGraphics2D.h"
-#include "CSceneLoaderDset.h"
-#include "CTextureManager.h"
+#include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <Sparvo2D/CTextureManager.h>
+#include <SparvoJSON/JsonFile.h>
 #include "avatar/CostumeAssert.h"
 #include "avatar/CostumeLevel.h"
-#include "json_file.h"
 
 using namespace Plovix::Tessel;
 

@@ -2,9 +2,9 @@
 // nothing; then the levels are merged into the catalogue.
 #include <vector>
 
-#include "AvatarCostume.h"
-#include "CGraphics2D.h"
-#include "CTextureManager.h"
+#include <Sparvo2D/AvatarCostume.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CTextureManager.h>
 #include "avatar/CostumeAssert.h"
 #include "avatar/CostumeLevel.h"
 #include "scene/DsetReader.h"

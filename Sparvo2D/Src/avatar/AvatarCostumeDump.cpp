@@ -1,8 +1,8 @@
 // dsetDump: a costume JSON document printed as the XML from which costume datasets are built.
 #include <cstdio>
 
-#include "AvatarCostume.h"
-#include "json_file.h"
+#include <Sparvo2D/AvatarCostume.h>
+#include <SparvoJSON/JsonFile.h>
 
 namespace {
 // Whole pixels as the dataset stores them: 16.16 in 32 bits.

@@ -2,7 +2,7 @@
 #pragma once
 #include <glibmm/ustring.h>
 
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 
 // The scale of a level of that size; false (reported, naming the reader) when it has none.
 bool CostumeLevelScale(int size, tFixed& scale, const char* reader);

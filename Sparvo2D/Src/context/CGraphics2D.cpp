@@ -1,10 +1,10 @@
 // The GL context: creation through the SDK's configuration object, the fixed GL state every
 // drawing path relies on, frame clear and present, and the compressed-format query.
-#include "CGraphics2D.h"
+#include <Sparvo2D/CGraphics2D.h>
 
 #include <GLES/gl.h>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/TesselOpenGLConfig.h"
 
 CGraphics2D* CGraphics2D::mInstance = nullptr;

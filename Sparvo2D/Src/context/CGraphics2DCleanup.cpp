@@ -2,9 +2,9 @@
 // the texture cache, then the context itself and this singleton.
 #include <GLES/gl.h>
 
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
-#include "CTextureManager.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CTextureManager.h>
 #include "Plovix/Tessel/TesselOpenGLConfig.h"
 #include "context/GLNames.h"
 

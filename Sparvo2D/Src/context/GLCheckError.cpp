@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "CGraphics2D.h"
+#include <Sparvo2D/CGraphics2D.h>
 
 bool gl_checkError() {
   const GLenum error = glGetError();

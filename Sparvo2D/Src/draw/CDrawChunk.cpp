@@ -1,5 +1,5 @@
 // The chunk base: vertices in the owning element's coordinates.
-#include "CDrawChunk.h"
+#include <Sparvo2D/CDrawChunk.h>
 
 CDrawChunk::CDrawChunk() : mHasAlpha(false) {}
 

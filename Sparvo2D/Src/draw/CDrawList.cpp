@@ -1,5 +1,5 @@
 // The draw-list base: buffer names tied to the context they were made in.
-#include "CDrawList.h"
+#include <Sparvo2D/CDrawList.h>
 
 #include <GLES/gl.h>
 

@@ -1,6 +1,6 @@
 // The draw manager: files chunks into draw lists, forwards pair operations to them and
 // draws the frame: opaque lists, then the alpha lists merged by depth through a heap.
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawManager.h>
 
 #include <GLES/gl.h>
 

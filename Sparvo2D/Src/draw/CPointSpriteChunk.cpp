@@ -1,9 +1,9 @@
 // Point-sprite chunks: points of one texture, merged and transformed like other chunks.
-#include "CPointSpriteChunk.h"
+#include <Sparvo2D/CPointSpriteChunk.h>
 
 #include <cstdio>
 
-#include "CGraphicElement.h"
+#include <Sparvo2D/CGraphicElement.h>
 
 boost::shared_ptr<CDrawList> CPointSpriteChunk::createDrawList() {
   return boost::shared_ptr<CDrawList>(new CPointSpriteDrawList());

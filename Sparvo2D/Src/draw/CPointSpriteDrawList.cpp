@@ -5,8 +5,8 @@
 
 #include <algorithm>
 
-#include "CGraphicElement.h"
-#include "CPointSpriteChunk.h"
+#include <Sparvo2D/CGraphicElement.h>
+#include <Sparvo2D/CPointSpriteChunk.h>
 #include "context/GLNames.h"
 
 namespace {

@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
-#include "CDrawChunk.h"
-#include "CGraphicElement.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CGraphicElement.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "context/GLNames.h"
 
 CTexturedChunk::CTexturedChunk(unsigned short vertexCount, unsigned short indexCount)

@@ -1,11 +1,11 @@
 // Textured draw lists: membership of (element, chunk) pairs, visibility and dirty marks.
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CTexturedDrawList.h>
 
 #include <functional>
 
-#include "BaseUtils.h"
-#include "CDrawChunk.h"
-#include "CGraphicElement.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CGraphicElement.h>
+#include <SparvoJSON/BaseUtils.h>
 
 namespace {
 constexpr uint16_t kUnplaced = 0xFFFF;

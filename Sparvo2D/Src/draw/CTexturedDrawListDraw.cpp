@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "CDrawChunk.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 
 namespace {
 constexpr int kEnd = 0x7FFFFFFF;  // MAX_X: no further entry

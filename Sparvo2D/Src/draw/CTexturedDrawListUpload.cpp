@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "BaseUtils.h"
-#include "CDrawChunk.h"
-#include "CGraphicElement.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CGraphicElement.h>
+#include <Sparvo2D/CTexturedDrawList.h>
+#include <SparvoJSON/BaseUtils.h>
 #include "context/GLNames.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // Billboards: the quad and its texture, sheet pictures and sub-rectangles, immediate drawing.
-#include "CBillboard.h"
+#include <Sparvo2D/CBillboard.h>
 
 #include <GLES/gl.h>
 
-#include "BaseUtils.h"
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
-#include "CTextureManager.h"
-#include "CTextureSheet.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CTextureManager.h>
+#include <Sparvo2D/CTextureSheet.h>
+#include <SparvoJSON/BaseUtils.h>
 
 namespace {
 constexpr char kUnit[] = "Sparvo2D/Src/CBillboard";

@@ -1,10 +1,10 @@
 // Graphic elements: the transform with its lazy matrix, colour, visibility, and the
 // forwarding of changes to the draw lists while the element is draw-managed.
-#include "CGraphicElement.h"
+#include <Sparvo2D/CGraphicElement.h>
 
-#include "CDrawChunk.h"
-#include "CDrawList.h"
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CDrawList.h>
+#include <Sparvo2D/CDrawManager.h>
 
 CGraphicElement::CGraphicElement()
     : mMatrixDirty(true),

@@ -2,7 +2,7 @@
 // colour and the registration-point mark.
 #include <GLES/gl.h>
 
-#include "CGraphicElement.h"
+#include <Sparvo2D/CGraphicElement.h>
 
 void CGraphicElement::pushPlacement() {
   glPushMatrix();

@@ -1,10 +1,10 @@
 // Point-sprite elements: the points and the sprite texture, each change made on a copy of
 // the chunk so that a draw list never holds a changed chunk.
-#include "CGraphicPoints.h"
+#include <Sparvo2D/CGraphicPoints.h>
 
-#include "BaseUtils.h"
-#include "CDrawManager.h"
-#include "CTextureManager.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTextureManager.h>
+#include <SparvoJSON/BaseUtils.h>
 
 CGraphicPoints::CGraphicPoints() {
   mChunks.assign(1, boost::shared_ptr<CDrawChunk>(new CPointSpriteChunk()));

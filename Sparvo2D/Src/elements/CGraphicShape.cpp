@@ -1,12 +1,12 @@
 // The shape base: vertex and colour arrays with checked access, and the GL client-array
 // state around the element transform.
-#include "CGraphicShape.h"
+#include <Sparvo2D/CGraphicShape.h>
 
 #include <GLES/gl.h>
 
 #include <algorithm>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 namespace {
 constexpr char kUnit[] = "Sparvo2D/Src/CGraphicShape";

@@ -1,8 +1,8 @@
 // The five shapes: circle fan, triangle, point, rectangle strip and line.
 #include <GLES/gl.h>
 
-#include "BaseUtils.h"
-#include "CGraphicShape.h"
+#include <Sparvo2D/CGraphicShape.h>
+#include <SparvoJSON/BaseUtils.h>
 
 template <typename Draw>
 void CGraphicShape::drawWith(tColor* tint, int count, Draw glDraw) {

@@ -1,9 +1,9 @@
 // Sprites: attaching a child merges its transformed chunks into the sprite's own.
-#include "CSprite.h"
+#include <Sparvo2D/CSprite.h>
 
-#include "CDrawChunk.h"
-#include "CDrawList.h"
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CDrawList.h>
+#include <Sparvo2D/CDrawManager.h>
 
 CSprite::~CSprite() = default;
 

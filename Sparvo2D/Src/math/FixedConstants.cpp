@@ -1,8 +1,8 @@
 // The exported fixed-point constants and the conversion from JSON reals.
 #include <cmath>
 
-#include "Fixed.h"
-#include "Vectors.h"
+#include <Sparvo2D/Fixed.h>
+#include <Sparvo2D/Vectors.h>
 
 SPARVO2D_API tFixed MINUS_ONE_X = tFixed::FromRaw(static_cast<int32_t>(0xFFFF0000u));
 SPARVO2D_API tFixed ZERO_X = tFixed::FromRaw(0);

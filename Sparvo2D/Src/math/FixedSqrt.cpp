@@ -1,5 +1,5 @@
 // Fixed-point square root: floor(sqrt(a × 65536)), digit by digit, two bits per step.
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 
 namespace {
 // One digit: brings down the next two bits and tries the next root bit.

@@ -1,5 +1,5 @@
 // sin, cos and tan of fixed-point angles in degrees, from the quarter-degree table.
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 #include "math/SineTable.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The element transform: scale and rotation about the registration point, then placement.
-#include "Matrix23.h"
+#include <Sparvo2D/Matrix23.h>
 
 tMatrix23::tMatrix23() : a(ONE_X), b(), tx(), c(), d(ONE_X), ty(), tz() {}
 

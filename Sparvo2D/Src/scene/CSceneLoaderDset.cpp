@@ -1,6 +1,6 @@
 // Dataset loading for titles and the library's loaders, and the place of each record: it
 // must lie whole inside a live dataset before any of it is read.
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/CSceneLoaderDset.h>
 
 #include "scene/DsetReader.h"
 #include "scene/SceneDset.h"

@@ -1,5 +1,5 @@
 // Sprite-cel records of datasets: as sprite cels, or as the parts of an actor frame.
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "scene/DsetReader.h"
 #include "scene/SceneDset.h"
 

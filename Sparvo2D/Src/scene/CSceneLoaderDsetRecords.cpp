@@ -1,8 +1,8 @@
 // The scene records of datasets: graphic elements, operations, billboards, avatar pieces and
 // sprite cels, in element form and in chunk form. A record outside every live dataset is
 // reported and yields nothing.
-#include "CDrawChunk.h"
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "scene/DsetReader.h"
 #include "scene/SceneDset.h"

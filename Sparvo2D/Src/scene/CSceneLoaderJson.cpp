@@ -1,9 +1,9 @@
 // The JSON scene loader: files, element objects by kind, and the ID rule.
-#include "CSceneLoaderJson.h"
+#include <Sparvo2D/CSceneLoaderJson.h>
 
-#include "CTextureSheet.h"
+#include <Sparvo2D/CTextureSheet.h>
+#include <SparvoJSON/JsonFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "json_file.h"
 #include "scene/SceneJson.h"
 
 using Plovix::Tessel::CDebugMPI;

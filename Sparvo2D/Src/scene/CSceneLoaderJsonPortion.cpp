@@ -1,6 +1,6 @@
 // The transform keys of JSON scene elements, and sprites' children. Every report leaves the
 // key applied with what its items convert to.
-#include "CSceneLoaderJson.h"
+#include <Sparvo2D/CSceneLoaderJson.h>
 #include "scene/SceneJson.h"
 
 using scenejson::Fixed;

@@ -7,8 +7,8 @@
 #include <map>
 #include <mutex>
 
-#include "BaseUtils.h"
-#include "Dataset.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/Dataset.h>
 #include "pxos/FileSystem.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <glibmm/ustring.h>
 #include <boost/shared_array.hpp>
 
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 
 class CDsetReader {
  public:

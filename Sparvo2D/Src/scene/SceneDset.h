@@ -2,8 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "BaseUtils.h"
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <SparvoJSON/BaseUtils.h>
 
 #define SCENE_DSET_ASSERT(condition, ...) \
   BaseUtils::Instance()->Assert((condition) ? 1 : 0, "Sparvo2D/Src/CSceneLoaderDset", __LINE__, __VA_ARGS__)

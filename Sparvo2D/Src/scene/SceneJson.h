@@ -2,9 +2,9 @@
 #pragma once
 #include <cstdint>
 
-#include "BaseUtils.h"
-#include "Fixed.h"
-#include "json_value.h"
+#include <Sparvo2D/Fixed.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonValue.h>
 
 #define SCENE_JSON_ASSERT(condition, ...) \
   BaseUtils::Instance()->Assert((condition) ? 1 : 0, "Sparvo2D/Src/CSceneLoaderJson", __LINE__, __VA_ARGS__)

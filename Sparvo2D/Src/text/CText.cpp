@@ -1,10 +1,10 @@
 // Text elements: the shared font service, settings that mark the texture stale, copies with
 // their own texture and font, and immediate drawing.
-#include "CText.h"
+#include <Sparvo2D/CText.h>
 
 #include <GLES/gl.h>
 
-#include "CDrawList.h"
+#include <Sparvo2D/CDrawList.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "context/GLNames.h"
 

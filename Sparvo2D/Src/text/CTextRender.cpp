@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "BaseUtils.h"
-#include "CDrawList.h"
-#include "CText.h"
+#include <Sparvo2D/CDrawList.h>
+#include <Sparvo2D/CText.h>
+#include <SparvoJSON/BaseUtils.h>
 
 using Plovix::Tessel::tFontMetrics;
 using Plovix::Tessel::tFontSurf;

@@ -1,12 +1,12 @@
 // Textures: the RAM block and its upload to GL in one of three ways.
-#include "CTexture.h"
+#include <Sparvo2D/CTexture.h>
 
 #include <GLES/gl.h>
 
 #include <memory>
 #include <new>
 
-#include "CGraphics2D.h"
+#include <Sparvo2D/CGraphics2D.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "context/GLNames.h"
 #include "texture/TextureAssert.h"

@@ -1,7 +1,7 @@
 // The weak-reference texture cache.
-#include "CTextureManager.h"
+#include <Sparvo2D/CTextureManager.h>
 
-#include "CTexturePNG.h"
+#include <Sparvo2D/CTexturePNG.h>
 
 CTextureManager* CTextureManager::mInstance = nullptr;
 

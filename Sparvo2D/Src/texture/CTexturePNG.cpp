@@ -1,6 +1,6 @@
 // Reading PNG files into textures with libpng. Every libpng call that may fail runs inside a
 // small function holding its own error return point, so no C++ object is skipped by it.
-#include "CTexturePNG.h"
+#include <Sparvo2D/CTexturePNG.h>
 
 #include <png.h>
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 #include "texture/TextureAssert.h"
 

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "CTexturePNG.h"
+#include <Sparvo2D/CTexturePNG.h>
 #include "texture/TextureAssert.h"
 
 tImageInfo CTexturePNG::LoadPNGInfo(png_struct* png, png_info* info) {

@@ -1,9 +1,9 @@
 // Texture sheets: the atlas JSON read into a map of picture names to rectangles.
-#include "CTextureSheet.h"
+#include <Sparvo2D/CTextureSheet.h>
 
-#include "CTextureManager.h"
+#include <Sparvo2D/CTextureManager.h>
+#include <SparvoJSON/JsonFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "json_file.h"
 
 using Plovix::Tessel::CDebugMPI;
 using Plovix::Tessel::kDbgLvlNoteable;

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <new>
 
-#include "CTexture.h"
+#include <Sparvo2D/CTexture.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "texture/TextureAssert.h"
 

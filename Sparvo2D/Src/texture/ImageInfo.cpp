@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ImageInfo.h"
+#include <Sparvo2D/ImageInfo.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "texture/TextureAssert.h"
 

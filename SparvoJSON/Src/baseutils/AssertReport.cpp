@@ -1,7 +1,7 @@
 // The low-level folders' assert report, handed to BaseUtils.
 #include "baseutils/AssertReport.h"
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 namespace SparvoInternal {
 void AssertReport(char const* file, int line, char const* message) {

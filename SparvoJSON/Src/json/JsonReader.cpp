@@ -1,5 +1,5 @@
 // OZM::Reader: recursive descent over an in-place token scanner.
-#include "json_reader.h"
+#include <SparvoJSON/JsonReader.h>
 
 #include <locale.h>
 #include <algorithm>

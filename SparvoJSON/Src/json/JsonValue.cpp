@@ -1,5 +1,5 @@
 // OZM::Value, its map key and the string allocator.
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 
 #include <cmath>
 #include <cstdlib>

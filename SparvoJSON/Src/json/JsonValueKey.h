@@ -1,8 +1,8 @@
 // Order and equality of member map keys, inline for the map's searches (internal to the
 // library). Same rules as CZString's operators.
 #pragma once
+#include <SparvoJSON/JsonValue.h>
 #include <cstring>
-#include "json_value.h"
 
 namespace OZM {
 

@@ -1,5 +1,5 @@
 // OZM::Value::ObjectValues: sorted entry pointers over map-owned memory that never moves.
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // Test player: the player's order of use and its sentinel-filled tables.
 #include "TestPlayer.h"
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 
 TestPlayer::TestPlayer(FactoryEntry entry)
     : mEntry(entry != nullptr ? entry : getSILibraryFactoryObject),

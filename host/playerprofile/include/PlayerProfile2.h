@@ -4,7 +4,7 @@
 #pragma once
 #include <cstdint>
 
-#include "PlayerProfile.h"
+#include <SparvoJSON/PlayerProfile.h>
 
 #define PLAYERPROFILE2_API __attribute__((visibility("default")))
 

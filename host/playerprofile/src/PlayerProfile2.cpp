@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 #include "pxos/FileSystem.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawManager.h>
 #include "actor/ActorTestSupport.h"
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"

@@ -8,15 +8,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "CDrawManager.h"
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <SparvoJSON/JsonFile.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "actor/ActorTestSupport.h"
 #include "actor/ActorWriter.h"
 #include "avatar/CostumeTestSupport.h"
 #include "draw/DrawTestSupport.h"
-#include "json_file.h"
 #include "texture/TextureTestSupport.h"
 
 using actortest::PeekActor;

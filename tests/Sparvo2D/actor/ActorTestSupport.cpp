@@ -5,8 +5,8 @@
 #include <map>
 #include <sstream>
 
-#include "CDrawManager.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "draw/DrawTestSupport.h"
 
 namespace actortest {

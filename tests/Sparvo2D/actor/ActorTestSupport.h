@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "CActor2D.h"
-#include "CTexture.h"
+#include <Sparvo2D/CActor2D.h>
+#include <Sparvo2D/CTexture.h>
 
 namespace actortest {
 

@@ -2,8 +2,8 @@
 // and rebuilding when the piece or the costume changes.
 #include <gtest/gtest.h>
 
-#include "Avatar2DElement.h"
-#include "CDrawManager.h"
+#include <Sparvo2D/Avatar2DElement.h>
+#include <Sparvo2D/CDrawManager.h>
 #include "DeviceRootEnvironment.h"
 #include "actor/ActorTestSupport.h"
 #include "avatar/CostumeTestSupport.h"

@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "AvatarCostume.h"
+#include <Sparvo2D/AvatarCostume.h>
+#include <SparvoJSON/JsonFile.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "avatar/CostumeTestSupport.h"
-#include "json_file.h"
 #include "scene/DsetWriter.h"
 #include "texture/TextureTestSupport.h"
 

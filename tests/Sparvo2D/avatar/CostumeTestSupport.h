@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "AvatarCostume.h"
+#include <Sparvo2D/AvatarCostume.h>
 #include "FrameReadBack.h"
 
 namespace costumetest {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "CGraphics2D.h"
+#include <Sparvo2D/CGraphics2D.h>
 #include "FrameReadBack.h"
 #include "GLCallCounter.h"
 #include "Plovix/Tessel/Host/CoreControl.h"

@@ -3,9 +3,9 @@
 // names kept across the cleanup never delete objects of the new scene.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
-#include "CTextureManager.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTextureManager.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/OpenGLControl.h"
 #include "draw/DrawTestSupport.h"

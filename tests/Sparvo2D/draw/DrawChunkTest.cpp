@@ -2,7 +2,7 @@
 // with the triangles re-sorted by depth, and copies that leave their source alone.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawManager.h>
 #include "draw/DrawTestSupport.h"
 
 using drawtest::QuadChunk;

@@ -2,8 +2,8 @@
 // uploads touching only what changed, hidden entries, shrinking, and the alpha protocol.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"
 

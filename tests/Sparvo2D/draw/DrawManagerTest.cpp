@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "CDrawManager.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
 
 namespace drawtest {
 

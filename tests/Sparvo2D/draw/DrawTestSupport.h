@@ -3,8 +3,8 @@
 #pragma once
 #include <boost/shared_ptr.hpp>
 
-#include "CDrawChunk.h"
-#include "CGraphicElement.h"
+#include <Sparvo2D/CDrawChunk.h>
+#include <Sparvo2D/CGraphicElement.h>
 #include "FrameReadBack.h"
 #include "GLCallCounter.h"
 

@@ -3,9 +3,9 @@
 // with the point-sprite extension and read back.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
-#include "CGraphicPoints.h"
-#include "CTextureManager.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphicPoints.h>
+#include <Sparvo2D/CTextureManager.h>
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"
 

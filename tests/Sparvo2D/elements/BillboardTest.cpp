@@ -2,10 +2,10 @@
 // write, the draw-manager protocol, and immediate drawing with a tint, read back as pixels.
 #include <gtest/gtest.h>
 
-#include "CBillboard.h"
-#include "CDrawManager.h"
-#include "CTextureSheet.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CBillboard.h>
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTextureSheet.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "DeviceRootEnvironment.h"
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"

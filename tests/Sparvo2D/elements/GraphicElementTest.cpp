@@ -4,8 +4,8 @@
 
 #include <GLES/gl.h>
 
-#include "CDrawManager.h"
-#include "CTexturedDrawList.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CTexturedDrawList.h>
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"
 

@@ -4,7 +4,7 @@
 
 #include <GLES/gl.h>
 
-#include "CGraphicShape.h"
+#include <Sparvo2D/CGraphicShape.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"

@@ -2,8 +2,8 @@
 // the actor manager updates its actors; actors take cels as frames.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
-#include "CSprite.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CSprite.h>
 #include "actor/ActorTestSupport.h"
 #include "draw/DrawTestSupport.h"
 #include "texture/TextureTestSupport.h"

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 
 namespace {
 

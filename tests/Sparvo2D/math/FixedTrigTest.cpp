@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <random>
 
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 #include "math/SineTable.h"
 
 namespace {

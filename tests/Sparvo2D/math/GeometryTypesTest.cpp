@@ -4,7 +4,7 @@
 #include <cmath>
 #include <random>
 
-#include "Matrix23.h"
+#include <Sparvo2D/Matrix23.h>
 
 namespace {
 tFixed F(int n) { return tFixed::FromInt(n); }

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "scene/DsetReader.h"

@@ -7,11 +7,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "CSceneLoaderDset.h"
-#include "CSceneLoaderJson.h"
-#include "CTextureManager.h"
-#include "CTextureSheet.h"
-#include "Dataset.h"
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <Sparvo2D/CSceneLoaderJson.h>
+#include <Sparvo2D/CTextureManager.h>
+#include <Sparvo2D/CTextureSheet.h>
+#include <SparvoJSON/Dataset.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "actor/ActorTestSupport.h"

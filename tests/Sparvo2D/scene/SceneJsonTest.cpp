@@ -2,7 +2,7 @@
 // conversions of the transform keys, actor instancing, and its report strings.
 #include <gtest/gtest.h>
 
-#include "CSceneLoaderJson.h"
+#include <Sparvo2D/CSceneLoaderJson.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "actor/ActorTestSupport.h"

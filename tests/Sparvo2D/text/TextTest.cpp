@@ -11,8 +11,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "CDrawManager.h"
-#include "CText.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CText.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageInfo.h"
+#include <Sparvo2D/ImageInfo.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "texture/TextureTestSupport.h"
 

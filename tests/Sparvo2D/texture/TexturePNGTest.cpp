@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CTextureManager.h"
-#include "CTexturePNG.h"
+#include <Sparvo2D/CTextureManager.h>
+#include <Sparvo2D/CTexturePNG.h>
 #include "DeviceRootEnvironment.h"
 #include "PeakMemory.h"
 #include "Plovix/Tessel/Host/CoreControl.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "CTextureManager.h"
-#include "CTextureSheet.h"
+#include <Sparvo2D/CTextureManager.h>
+#include <Sparvo2D/CTextureSheet.h>
 #include "DeviceRootEnvironment.h"
 #include "GLCallCounter.h"
 #include "Plovix/Tessel/Host/CoreControl.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "CGraphics2D.h"
+#include <Sparvo2D/CGraphics2D.h>
 #include "FrameReadBack.h"
 
 namespace texturetest {

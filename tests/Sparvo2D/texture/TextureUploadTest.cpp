@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "CTexture.h"
+#include <Sparvo2D/CTexture.h>
 #include "GLCallCounter.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "texture/TextureTestSupport.h"

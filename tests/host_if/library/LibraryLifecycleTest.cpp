@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "TestPlayer.h"
 #include "image/ImageDecoder.h"
 #include "library/SIInterface.h"

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
+#include <velvik/VideoCodec.h>
 #include "TestPlayer.h"
-#include "velvik/VideoCodec.h"
 
 TEST(CFAllocator, SingletonTableAndPrimitives) {
   IAllocator* a = reinterpret_cast<IAllocator*>(1);

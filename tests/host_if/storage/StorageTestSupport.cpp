@@ -1,8 +1,8 @@
 // Shared-object storage tests: fixture support.
 #include "storage/StorageTestSupport.h"
 
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "SystemData.h"
 
 std::vector<StorageResult> StorageFixture::sResults;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "OracleTool.h"
 #include "TestPlayer.h"
 #include "TestSink.h"

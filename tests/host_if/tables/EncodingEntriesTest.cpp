@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <hostif/HostIfExports.h>
 #include "DeviceRootEnvironment.h"
-#include "HostIfExports.h"
 #include "OracleTool.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"

@@ -1,7 +1,7 @@
 // Trace output goes through the layer's own debug object at level 5.
 #include <gtest/gtest.h>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "util/HostOutput.h"
 

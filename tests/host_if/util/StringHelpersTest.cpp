@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "util/StringHelpers.h"
 
 TEST(CaseTables, OnlyAsciiLettersChange) {

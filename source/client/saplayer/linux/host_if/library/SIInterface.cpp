@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "image/ImageDecoder.h"
 #include "socket/SocketHandler.h"
 #include "sound/SoundObject.h"

@@ -1,7 +1,7 @@
 // The per-player hub: owns the layer's working objects and holds, as static members, every
 // entry the library object writes into the player's tables.
 #pragma once
-#include "HostIfExport.h"
+#include <hostif/HostIfExport.h>
 #include "SIPlayerInterface.h"
 
 class GenTimer;

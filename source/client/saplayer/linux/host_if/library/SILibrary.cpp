@@ -3,7 +3,7 @@
 
 #include <new>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "library/SIInterface.h"
 
 extern "C" int getSILibraryFactoryObject(ISILibraryFactory** out) {

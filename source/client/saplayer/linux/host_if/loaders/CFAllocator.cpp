@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "HostIfExports.h"
-#include "velvik/VideoCodec.h"
+#include <hostif/HostIfExports.h>
+#include <velvik/VideoCodec.h>
 
 extern "C" void* AllocateSysMem(unsigned long size, void*) { return std::malloc(size); }
 

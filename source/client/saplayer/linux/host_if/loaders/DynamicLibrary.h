@@ -4,7 +4,7 @@
 
 // The codec contract is the decompressor's own public header: the layer opens decoder libraries at
 // run time and links none of them.
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 class FL_ReferenceCountedObject {
  public:

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
 #include "library/SIInterface.h"
 #include "loaders/PluginLoader.h"
 #include "pxos/FileSystem.h"

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "HostIfExport.h"
+#include <hostif/HostIfExport.h>
 #include "sound/MidiRenderer.h"
 #include "sound/SoundDecomp.h"
 

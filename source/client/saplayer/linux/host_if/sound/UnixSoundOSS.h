@@ -1,7 +1,7 @@
 // Sound output over the OSS sound device, kept for the player's tooling; the sound object
 // does not use it.
 #pragma once
-#include "HostIfExport.h"
+#include <hostif/HostIfExport.h>
 
 class HOSTIF_API UnixSoundOSS {
  public:

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 #include "pxos/FileSystem.h"
 #include "storage/FileOperations.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "HostIfExport.h"
+#include <hostif/HostIfExport.h>
 #include "util/DblLnkList.h"
 
 // Where the store of the current player and title lives, and its running-total file.

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "library/SIInterface.h"
 
 int SIInterface::secDiffFromUTC = 0;

@@ -3,7 +3,7 @@
 #include <new>
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "launch/LaunchStart.h"
 #include "library/SIInterface.h"
 #include "util/StringHelpers.h"

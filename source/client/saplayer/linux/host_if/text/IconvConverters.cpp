@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 
 namespace {
 // Converts `in` (length bytes) into at most `room` bytes of `out`; false on any failure.

@@ -12,8 +12,8 @@
 #include <cstring>
 #include <string>
 
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
 #include "pxos/DeviceRoot.h"
 #include "pxos/FileSystem.h"
 

@@ -1,5 +1,5 @@
 // The exported ASCII case tables: a byte XOR its entry changes case; only letters have 0x20.
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 
 // One table from one rule, filled at compile time: 0x20 for the 26 letters from `first` on.
 #define CASE_BIT(c, first) ((c) >= (first) && (c) < (first) + 26 ? 0x20 : 0)

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 #include "Plovix/Tessel/DebugMPI.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Helpers for NUL-terminated 8-bit strings; ASCII case goes through the exported case tables.
 #pragma once
-#include "HostIfExports.h"
+#include <hostif/HostIfExports.h>
 
 int StrEqual(const char* a, const char* b);
 int VarStrEqual(const char* a, const char* b, int caseSensitive);
