@@ -9,10 +9,10 @@
 
 #include "BenchDeviceRoot.h"
 #include "CSceneLoaderDset.h"
-#include "DsetReader.h"
-#include "DsetWriter.h"
 #include "costume_generated.h"
 #include "pxos/DeviceRoot.h"
+#include "scene/DsetReader.h"
+#include "scene/DsetWriter.h"
 
 namespace {
 

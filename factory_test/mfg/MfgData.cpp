@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "MfgCommon.h"
 #include "mfg/Partition.h"
-#include "pxos/CommandRunner.h"
-#include "pxos/FileSystem.h"
 
 namespace {
 const int kChecksumOffset = CMfgData::kRecordSize - 4;
+static_assert(CMfgData::kRecordSize == SparvoMfg::kRecordSize, "one record size for the shared copies");
 
 uint32_t LoadLE32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -103,26 +103,17 @@ int CMfgData::Update() {
 }
 
 int CMfgData::SetMfgMode(bool on) {
-  char command[64];
-  snprintf(command, sizeof(command), "/usr/bin/mfgmode.sh %d", on ? 2 : 0);
-  if (pxos::System(command) != 0) {
-    perror("can't exec /usr/bin/mfgmode.sh");
-    return 15;
-  }
-  mfgMode_ = on;
-  return 0;
+  const int result = SparvoMfg::SwitchMode(on);
+  if (result == 0) mfgMode_ = on;
+  return result;
 }
 
 int CMfgData::Read(unsigned char* dst, int offset, int length) {
-  if (buffer_ == nullptr || dst == nullptr || offset < 0 || length < 0 || offset > kRecordSize - length) return 0;
-  memcpy(dst, buffer_ + offset, static_cast<size_t>(length));
-  return length;
+  return SparvoMfg::CopyOut(buffer_, dst, offset, length);
 }
 
 int CMfgData::Write(unsigned char* src, int offset, int length) {
-  if (buffer_ == nullptr || src == nullptr || offset < 0 || length < 0 || offset > kRecordSize - length) return 0;
-  memcpy(buffer_ + offset, src, static_cast<size_t>(length));
-  return length;
+  return SparvoMfg::CopyIn(buffer_, src, offset, length);
 }
 
 unsigned long CMfgData::ComputeCheckSum(unsigned char* record) {
@@ -146,24 +137,8 @@ int CMfgData::ValidateCheckSum(unsigned char* record) {
 int CMfgData::ValidateCheckSum() { return ValidateCheckSum(buffer_); }
 
 int CMfgData::GetNorPartitionFilename(char* path, int index) {
-  if (path == nullptr) return 6;
-  FILE* mtd = pxos::Fopen("/proc/mtd", "r");
-  if (mtd == nullptr) {
-    perror("GetNorPartitionFilename filed opening /proc/mtd");
-    return 6;
-  }
-  char name[16];
-  snprintf(name, sizeof(name), "MfgData%d", index & 1);
-  char line[80];
-  while (fgets(line, sizeof(line), mtd) != nullptr) {
-    if (strstr(line, name) == nullptr) continue;
-    fclose(mtd);
-    snprintf(path, kPathSize, "/dev/mtd%c", line[3]);  // the partition's digit ("mtdN:")
-    return 0;
-  }
-  fclose(mtd);
-  fprintf(stderr, "GetNorPartitionFilename: Could not find %s in /proc/mtd\n", name);
-  return 6;
+  // The partition's digit: the fourth character of its line ("mtdN:").
+  return SparvoMfg::FindPartition(path, kPathSize, index, SparvoMfg::PartitionNumber::kFourthCharacter);
 }
 
 int CMfgData::GetNORMfgSectorData(int index, unsigned char* buffer) {

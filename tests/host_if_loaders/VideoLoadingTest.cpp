@@ -8,8 +8,8 @@
 #include "FakeVideoCounts.h"
 #include "HostIfExports.h"
 #include "TestPlayer.h"
+#include "loaders/VideoDecompressorLibrary.h"
 #include "velvik/VideoCodec.h"
-#include "VideoDecompressorLibrary.h"
 
 namespace {
 class VideoLoading : public ::testing::Test {

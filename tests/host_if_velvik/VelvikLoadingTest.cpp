@@ -13,7 +13,7 @@
 
 #include "TestPlayer.h"
 #include "VelvikFixtures.h"
-#include "VideoDecompressorLibrary.h"
+#include "loaders/VideoDecompressorLibrary.h"
 #include "velvik/VideoCodec.h"
 
 using vktest::CountingAllocator;

@@ -77,6 +77,8 @@ class SPARVOJSON_API Reader {
   bool decodeNumber(Token& token);
   // The token's text decoded into the document's arena, NUL-terminated; null on an error.
   char* decodeString(Token& token, size_t& length);
+  // A member name: decodeString(), or the text of the same name read before.
+  const char* decodeName(Token& token, size_t& length);
   bool decodeString(Token& token);
   bool decodeDouble(Token& token);
   bool decodeLongReal(Token& token, double& value);
@@ -85,25 +87,31 @@ class SPARVOJSON_API Reader {
   bool recoverFromError(TokenType skipUntilToken);
   bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
   bool pushNode(Value* value);
-  void popNode() { --nodesTop_; }
-  Value& currentValue() { return *nodes_[nodesTop_ - 1]; }
-  Char getNextChar() { return current_ == end_ ? 0 : *current_++; }
+  void popNode() { --mNodesTop; }
+  Value& currentValue() { return *mNodes[mNodesTop - 1]; }
+  Char getNextChar() { return mCurrent == mEnd ? 0 : *mCurrent++; }
   void getLocationLineAndColumn(Location location, int& line, int& column) const;
   Glib::ustring getLocationLineAndColumn(Location location) const;
 
-  Value** nodes_;
-  int nodesTop_;
-  int nodesCapacity_;
-  std::deque<ErrorInfo> errors_;
-  Glib::ustring document_;
-  Location begin_;
-  Location end_;
-  Location current_;
-  Location lastValueEnd_;
-  Value* lastValue_;
-  Arena* arena_;                     // the document being read
-  std::vector<Value::ObjectValues::value_type*> entries_;  // members of the open containers, innermost last
-  bool escaped_;                     // the last string token holds a backslash
+  Value** mNodes;
+  int mNodesTop;
+  int mNodesCapacity;
+  std::deque<ErrorInfo> mErrors;
+  Glib::ustring mDocument;
+  Location mBegin;
+  Location mEnd;
+  Location mCurrent;
+  Location mLastValueEnd;
+  Value* mLastValue;
+  Arena* mArena;                                           // the document being read
+  std::vector<Value::ObjectValues::value_type*> mEntries;  // members of the open containers, innermost last
+  bool mEscaped;                                           // the last string token holds a backslash
+  struct NameSlot {
+    const char* text;  // in the arena
+    size_t length;
+  };
+  static const size_t kNameSlots = 64;
+  NameSlot mNames[kNameSlots];  // names read in this document
 };
 
 }  // namespace OZM

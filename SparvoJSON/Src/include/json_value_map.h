@@ -36,39 +36,39 @@ class SPARVOJSON_API Value::ObjectValues {
     typedef typename std::conditional<Const, const value_type*, value_type*>::type pointer;
     typedef typename std::conditional<Const, const value_type&, value_type&>::type reference;
 
-    Iterator() : at_(nullptr) {}
+    Iterator() : mAt(nullptr) {}
     // iterator converts to const_iterator.
     template <bool C = Const, typename = typename std::enable_if<C>::type>
-    Iterator(const Iterator<false>& other) : at_(other.at_) {}
+    Iterator(const Iterator<false>& other) : mAt(other.mAt) {}
 
-    reference operator*() const { return **at_; }
-    pointer operator->() const { return *at_; }
+    reference operator*() const { return **mAt; }
+    pointer operator->() const { return *mAt; }
     Iterator& operator++() {
-      ++at_;
+      ++mAt;
       return *this;
     }
     Iterator operator++(int) {
       Iterator before = *this;
-      ++at_;
+      ++mAt;
       return before;
     }
     Iterator& operator--() {
-      --at_;
+      --mAt;
       return *this;
     }
     Iterator operator--(int) {
       Iterator before = *this;
-      --at_;
+      --mAt;
       return before;
     }
-    friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
-    friend bool operator!=(const Iterator& a, const Iterator& b) { return a.at_ != b.at_; }
+    friend bool operator==(const Iterator& a, const Iterator& b) { return a.mAt == b.mAt; }
+    friend bool operator!=(const Iterator& a, const Iterator& b) { return a.mAt != b.mAt; }
 
    private:
     friend class ObjectValues;
     friend class Iterator<!Const>;
-    explicit Iterator(value_type* const* at) : at_(at) {}
-    value_type* const* at_;
+    explicit Iterator(value_type* const* at) : mAt(at) {}
+    value_type* const* mAt;
   };
   typedef Iterator<false> iterator;
   typedef Iterator<true> const_iterator;
@@ -81,10 +81,10 @@ class SPARVOJSON_API Value::ObjectValues {
   ObjectValues& operator=(const ObjectValues& other);
   ~ObjectValues();
 
-  iterator begin() { return iterator(order_); }
-  iterator end() { return iterator(order_ + size_); }
-  const_iterator begin() const { return const_iterator(order_); }
-  const_iterator end() const { return const_iterator(order_ + size_); }
+  iterator begin() { return iterator(mOrder); }
+  iterator end() { return iterator(mOrder + mSize); }
+  const_iterator begin() const { return const_iterator(mOrder); }
+  const_iterator end() const { return const_iterator(mOrder + mSize); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
@@ -92,15 +92,15 @@ class SPARVOJSON_API Value::ObjectValues {
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
-  bool empty() const { return size_ == 0; }
-  size_type size() const { return size_; }
+  bool empty() const { return mSize == 0; }
+  size_type size() const { return mSize; }
 
   const_iterator lower_bound(const key_type& key) const { return const_iterator(lowerBound(key)); }
   iterator lower_bound(const key_type& key) { return iterator(lowerBound(key)); }
   const_iterator upper_bound(const key_type& key) const;
   const_iterator find(const key_type& key) const { return const_iterator(findEntry(key)); }
   iterator find(const key_type& key) { return iterator(findEntry(key)); }
-  size_type count(const key_type& key) const { return findEntry(key) != order_ + size_ ? 1 : 0; }
+  size_type count(const key_type& key) const { return findEntry(key) != mOrder + mSize ? 1 : 0; }
 
   // Destroys one entry; the others keep their places in memory.
   iterator erase(const_iterator position);
@@ -110,8 +110,6 @@ class SPARVOJSON_API Value::ObjectValues {
   friend class Value;
   friend class Reader;
   struct Chunk;
-  // Room for the order of a map of one or two entries; larger ones keep it elsewhere.
-  static const uint32_t kInlineOrder = 2;
 
   value_type** lowerBound(const key_type& key) const;
   value_type** findEntry(const key_type& key) const;
@@ -122,7 +120,7 @@ class SPARVOJSON_API Value::ObjectValues {
   // Lookup with insertion; a key past the last one (the usual case) takes no search.
   Value& findOrInsert(const key_type& key);
   // A copy of key (its text kept by the map) after the last entry; the caller keeps the order.
-  Value& appendCopy(const key_type& key) { return insertAt(order_ + size_, key, true); }
+  Value& appendCopy(const key_type& key) { return insertAt(mOrder + mSize, key, true); }
   void reserve(size_type count);
 
   // Sorts members added in any order (adopt() does); of equal names the one added last stays.
@@ -154,10 +152,10 @@ class SPARVOJSON_API Value::ObjectValues {
   Memory& memory();
   const Memory& memory() const;
 
-  value_type** order_;
-  uint32_t size_;
-  uint32_t orderCapacity_;
-  void* memory_[6 + kInlineOrder];
+  value_type** mOrder;
+  uint32_t mSize;
+  uint32_t mOrderCapacity;
+  void* mMemory[4];
 };
 
 }  // namespace OZM

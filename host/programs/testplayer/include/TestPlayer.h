@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "GenTimer.h"
 #include "SIPlayerInterface.h"
 #include "TestClient.h"
+#include "util/GenTimer.h"
 
 struct TestPlayerTables {
   SI_SoundControlFncs sound;
