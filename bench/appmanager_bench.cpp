@@ -8,12 +8,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/SystemData.h>
 #include "BenchDeviceRoot.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
+#include <SparvoJSON/SystemData.h>
 #include "BenchDeviceRoot.h"
-#include "SystemData.h"
 
 namespace {
 

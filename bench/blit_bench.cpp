@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <SparvoBase/BlitBuffer.h>
 #include "BenchDeviceRoot.h"
-#include "BlitBuffer.h"
 
 using namespace Plovix::Tessel;
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "BenchDeviceRoot.h"
 #include "pxos/DeviceRoot.h"
 

@@ -7,12 +7,12 @@
 #include <iterator>
 #include <vector>
 
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "BenchDeviceRoot.h"
-#include "CSceneLoaderDset.h"
-#include "DsetReader.h"
-#include "DsetWriter.h"
 #include "costume_generated.h"
 #include "pxos/DeviceRoot.h"
+#include "scene/DsetReader.h"
+#include "scene/DsetWriter.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 
 #include <vector>
 
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
 #include "BenchDeviceRoot.h"
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
 #include "GLCallCounter.h"
 
 namespace {

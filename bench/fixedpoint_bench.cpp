@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "Fixed.h"
+#include <Sparvo2D/Fixed.h>
 
 extern "C" {
 #include <libfixmath/fix16.h>

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "SoftwareBlit.h"
+#include "blit/SoftwareBlit.h"
 
 namespace {
 constexpr int kWidth = 800, kHeight = 480;

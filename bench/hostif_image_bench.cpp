@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ImageCodecs.h"
+#include "image/ImageCodecs.h"
 
 namespace {
 constexpr int kWidth = 800, kHeight = 480;

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "BenchDeviceRoot.h"
-#include "FontFreeType.h"
 #include "SIPlayerGraphics.h"
-#include "TextBlit.h"
+#include "text/FontFreeType.h"
+#include "text/TextBlit.h"
 
 namespace {
 const char kFont[] = "/PX/Base/Fonts/PXCurry.ttf";

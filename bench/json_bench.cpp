@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "json_reader.h"
-#include "json_value.h"
-#include "json_writer.h"
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/JsonWriter.h>
 
 // Every heap block of the program passes through here: the bytes in use and their peak.
 extern "C" {

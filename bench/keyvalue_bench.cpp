@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
+#include <SparvoJSON/MetaInfFile.h>
+#include <SparvoJSON/SettingsCfgFile.h>
 #include "BenchDeviceRoot.h"
-#include "MetaInfFile.h"
-#include "SettingsCfgFile.h"
 
 namespace {
 const char* kFolder = "/PX/Bulk/ProgramFiles/Game";

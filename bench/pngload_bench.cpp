@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "CTexturePNG.h"
+#include <Sparvo2D/CTexturePNG.h>
 
 namespace {
 

@@ -2,11 +2,11 @@
 // (textures stay cached, so the loaders' own work is measured); reports the time per element.
 #include <benchmark/benchmark.h>
 
-#include "ActorWriter.h"
+#include <Sparvo2D/CActor2D.h>
+#include <Sparvo2D/CGraphics2D.h>
 #include "BenchDeviceRoot.h"
-#include "CActor2D.h"
-#include "CGraphics2D.h"
 #include "FrameReadBack.h"
+#include "actor/ActorWriter.h"
 #include "pxos/DeviceRoot.h"
 
 namespace {

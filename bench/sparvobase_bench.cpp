@@ -9,13 +9,13 @@
 #include <memory>
 #include <new>
 
-#include "AppManager.h"
-#include "BlitActor.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/BlitActor.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/SystemData.h>
 #include "BenchDeviceRoot.h"
-#include "GameViewFrame.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
-#include "SystemData.h"
 #include "pxos/DeviceRoot.h"
 
 using namespace Plovix::Tessel;

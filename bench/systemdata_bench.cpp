@@ -9,9 +9,9 @@
 #include <cstdio>
 #include <string>
 
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "BenchDeviceRoot.h"
-#include "System.h"
-#include "SystemData.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CText.h>
 #include "BenchDeviceRoot.h"
-#include "CGraphics2D.h"
-#include "CText.h"
 
 namespace {
 

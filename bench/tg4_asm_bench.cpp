@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 namespace {
 std::string Shader(int functions) {

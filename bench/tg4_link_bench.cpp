@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tg4/ShaderLinker.h"
+#include <tg4/ShaderLinker.h>
 
 namespace {
 std::string Vertex(int symbols) {

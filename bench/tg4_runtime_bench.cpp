@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "tg4/Memory.h"
-#include "tg4/NamedHashList.h"
-#include "tg4/Texture.h"
+#include <tg4/Memory.h>
+#include <tg4/NamedHashList.h>
+#include <tg4/Texture.h>
 
 namespace {
 

@@ -13,19 +13,19 @@
 #include <string>
 #include <vector>
 
+#include <Sparvo2D/CActor2D.h>
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CText.h>
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CBaseScreen.h>
+#include <SparvoUI/CScrollWheel.h>
+#include <SparvoUI/CScrollingList.h>
+#include <SparvoUI/CStdButton.h>
 #include "BenchDeviceRoot.h"
-#include "CActor2D.h"
-#include "CBaseScreen.h"
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
-#include "CScrollWheel.h"
-#include "CScrollingList.h"
-#include "CStdButton.h"
-#include "CText.h"
 #include "FrameReadBack.h"
 #include "GLCallCounter.h"
-#include "SystemData.h"
-#include "json_reader.h"
 
 namespace {
 std::atomic<long> gAllocations{0};

@@ -12,11 +12,11 @@
 #include <string>
 
 #include "LoopbackHttpServer.h"
-#include "SIInterface.h"
 #include "SIPlayerURLStreams.h"
-#include "StreamNetRequest.h"
-#include "StreamObject.h"
 #include "TestPlayer.h"
+#include "library/SIInterface.h"
+#include "stream/StreamNetRequest.h"
+#include "stream/StreamObject.h"
 
 namespace {
 LoopbackHttpServer& Server() {

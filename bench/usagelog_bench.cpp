@@ -9,8 +9,8 @@
 #include <filesystem>
 #include <string>
 
-#include "LogDataSparvo.h"
-#include "LogFile.h"
+#include <SparvoJSON/LogDataSparvo.h>
+#include <SparvoJSON/LogFile.h>
 #include "BenchDeviceRoot.h"
 #include "pxos/DeviceRoot.h"
 

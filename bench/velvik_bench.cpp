@@ -15,9 +15,9 @@ extern "C" {
 #include <map>
 #include <vector>
 
+#include <velvik/Decompress.h>
 #include "ColorConvert.h"
 #include "DecompressContext.h"
-#include "velvik/Decompress.h"
 
 namespace {
 

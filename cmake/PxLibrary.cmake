@@ -3,8 +3,10 @@
 #   px_add_library(<target>
 #     ALIAS <Sparvo::Name>          namespaced alias, also the name the installed package exports
 #     SOURCE_DIR <dir>              every *.cpp / *.c below it (recursively) is a source
-#     [PUBLIC_INCLUDE <dir>]        public headers: installed, seen by consumers, each compiled
-#                                   on its own by a generated check (<target>_header_check)
+#     [PUBLIC_INCLUDE <dir>]        the include root of the public headers, which sit in
+#                                   <dir>/<target>/ and are included as <target/Header.h>:
+#                                   installed, seen by consumers, each compiled on its own by a
+#                                   generated check (<target>_header_check)
 #     [PRIVATE_INCLUDE <dir>...]    internal headers (beside their sources): never installed
 #     [PUBLIC_LINK <lib>...]        [PRIVATE_LINK <lib>...]
 #     [DEFINE_BUILDING <MACRO>]     defined while the library's own sources compile (export marks)
@@ -22,10 +24,13 @@
 # Test programs that load title modules (dlopen) link the shared one instead, so each singleton
 # exists once in the process.
 #
-# Installs the shared library with its public headers (include/<target>), the export set
-# <target>Targets under Sparvo:: (find_package(<target>)) and <target>.pc.
+# Installs the shared library with its public headers (include/<target>/), the export set
+# <target>Targets under Sparvo:: (find_package(<target> <version>), with a version file) and
+# <target>.pc. PACKAGE_DEPENDS and PC_REQUIRES name what the public headers and the exported
+# link interface need, so that a consumer needs nothing else; the consumer test checks both.
 include_guard(GLOBAL)
 include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
 
 function(px_add_library target)
   cmake_parse_arguments(PX "" "ALIAS;SOURCE_DIR;PUBLIC_INCLUDE;DEFINE_BUILDING;DESCRIPTION"
@@ -63,7 +68,7 @@ function(px_add_library target)
     if(PX_PUBLIC_INCLUDE)
       target_include_directories(${t} PUBLIC
         $<BUILD_INTERFACE:${PX_PUBLIC_INCLUDE}>
-        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>)
+        $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
     endif()
     target_link_libraries(${t} PUBLIC ${PX_PUBLIC_LINK})
   endforeach()
@@ -85,14 +90,53 @@ function(px_add_library target)
   endforeach()
   string(APPEND lines "include(\${CMAKE_CURRENT_LIST_DIR}/${target}Targets.cmake)\n")
   file(WRITE ${config} "${lines}")
-  install(FILES ${config} DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
+  px_write_config_version(${target})
+  install(FILES ${config} ${CMAKE_BINARY_DIR}/cmake/${target}ConfigVersion.cmake
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/cmake/${target})
   px_write_pkgconfig(${target} DESCRIPTION "${PX_DESCRIPTION}"
     REQUIRES ${PX_PC_REQUIRES} REQUIRES_PRIVATE ${PX_PC_REQUIRES_PRIVATE})
 
   if(PX_PUBLIC_INCLUDE)
-    install(DIRECTORY ${PX_PUBLIC_INCLUDE}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target}
+    install(DIRECTORY ${PX_PUBLIC_INCLUDE}/${target} DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
       FILES_MATCHING PATTERN "*.h")
     px_add_header_check(${target} ${PX_PUBLIC_INCLUDE})
+    px_write_header_list(${target} ${PX_PUBLIC_INCLUDE}/${target})
+  endif()
+endfunction()
+
+# px_write_config_version(<name>): <name>ConfigVersion.cmake in the build tree's cmake/, the
+# project's version; a newer major version is refused.
+function(px_write_config_version name)
+  write_basic_package_version_file(${CMAKE_BINARY_DIR}/cmake/${name}ConfigVersion.cmake
+    VERSION ${PROJECT_VERSION} COMPATIBILITY SameMajorVersion)
+endfunction()
+
+# px_write_header_list(<target> <dir>...): the build tree's pkgconfig/<target>.headers, one
+# installed header a line as included (SparvoJSON/BaseUtils.h): the consumer test compiles
+# each with only its package's flags and checks that every header it reaches belongs to that
+# package or one it requires. Never installed.
+function(px_write_header_list target)
+  set(names)
+  foreach(dir IN LISTS ARGN)
+    get_filename_component(base ${dir} DIRECTORY)
+    get_filename_component(top ${dir} NAME)
+    # A folder named after the library is installed as it stands; any other keeps its contents.
+    if(top STREQUAL target)
+      file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${base} ${dir}/*.h)
+    else()
+      file(GLOB_RECURSE headers CONFIGURE_DEPENDS RELATIVE ${dir} ${dir}/*.h)
+    endif()
+    list(APPEND names ${headers})
+  endforeach()
+  list(SORT names)
+  string(JOIN "\n" text ${names})
+  set(out ${CMAKE_BINARY_DIR}/pkgconfig/${target}.headers)
+  set(old "")
+  if(EXISTS ${out})
+    file(READ ${out} old)
+  endif()
+  if(NOT old STREQUAL "${text}\n")
+    file(WRITE ${out} "${text}\n")
   endif()
 endfunction()
 
@@ -106,7 +150,7 @@ function(px_add_header_check target)
     foreach(header IN LISTS headers)
       string(MAKE_C_IDENTIFIER ${header} name)
       set(unit ${CMAKE_CURRENT_BINARY_DIR}/header_check/${target}/${name}.cpp)
-      set(text "#include \"${header}\"\n#include \"${header}\"\n")
+      set(text "#include <${header}>\n#include <${header}>\n")
       set(old "")
       if(EXISTS ${unit})
         file(READ ${unit} old)
@@ -122,7 +166,8 @@ function(px_add_header_check target)
 endfunction()
 
 # px_write_pkgconfig(<target> [DESCRIPTION <text>] [REQUIRES <module>...] [REQUIRES_PRIVATE <module>...])
-# Writes and installs <target>.pc for the library of that name, its headers in include/<target>.
+# Writes and installs <target>.pc for the library of that name; its users include its headers
+# by their folder (<target/Header.h>, <pxos/FileSystem.h>), so the flags name include/ itself.
 # The file locates itself (pcfiledir), so the installed tree may be moved.
 function(px_write_pkgconfig target)
   cmake_parse_arguments(PC "" "DESCRIPTION" "REQUIRES;REQUIRES_PRIVATE" ${ARGN})
@@ -141,7 +186,7 @@ Description: ${PC_DESCRIPTION}
 Version: ${PROJECT_VERSION}
 Requires: ${requires}
 Requires.private: ${requiresPrivate}
-Cflags: -I\${includedir}/${target}
+Cflags: -I\${includedir}
 Libs: -L\${libdir} -l${target}
 ")
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "LogDataPack.h"
+#include <SparvoJSON/LogDataPack.h>
 
 namespace {
 uint32_t Take(const uint8_t*& data, size_t& size, unsigned bytes) {

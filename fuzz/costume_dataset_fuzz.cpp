@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "Avatar2DElement.h"
-#include "AvatarCostume.h"
-#include "CSceneLoaderDset.h"
+#include <Sparvo2D/Avatar2DElement.h>
+#include <Sparvo2D/AvatarCostume.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
 #include "FuzzFiles.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "Cyo.h"
-#include "CyoItem.h"
+#include <SparvoJSON/Cyo.h>
+#include <SparvoJSON/CyoItem.h>
 
 namespace {
 std::string gRoot;

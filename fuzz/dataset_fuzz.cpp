@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "Dataset.h"
+#include <SparvoJSON/Dataset.h>
 #include "pxos/FileSystem.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "MidiDecomp.h"
-#include "SoundObject.h"
+#include "sound/MidiDecomp.h"
+#include "sound/SoundObject.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CMidiDecomp::drumChannel = 9;

@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "json_reader.h"
-#include "json_value.h"
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonValue.h>
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "json_reader.h"
-#include "json_value.h"
-#include "json_writer.h"
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/JsonWriter.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* text = reinterpret_cast<const char*>(data);

@@ -11,8 +11,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "FileIO.h"
-#include "TesselInterface.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "pxos/DeviceRoot.h"
 
 namespace {

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/JsonWriter.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "ScriptHost.h"
 #include "values/BaseValue.h"
 #include "values/FillJson.h"
-#include "json_writer.h"
 
 namespace {
 void Check(bool ok) {

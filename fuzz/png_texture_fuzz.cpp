@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-#include "CTexturePNG.h"
+#include <Sparvo2D/CTexturePNG.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace {

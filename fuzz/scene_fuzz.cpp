@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <string>
 
-#include "AvatarCostume.h"
-#include "CActor2D.h"
-#include "CSceneLoaderDset.h"
-#include "CSceneLoaderJson.h"
+#include <Sparvo2D/AvatarCostume.h>
+#include <Sparvo2D/CActor2D.h>
+#include <Sparvo2D/CSceneLoaderDset.h>
+#include <Sparvo2D/CSceneLoaderJson.h>
 #include "FuzzFiles.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 namespace {
 void Check(ShaderObject* object) {

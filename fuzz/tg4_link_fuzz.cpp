@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "tg4/ShaderLinker.h"
+#include <tg4/ShaderLinker.h>
 
 namespace {
 const char kVertex[] =

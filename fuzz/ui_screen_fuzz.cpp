@@ -5,14 +5,14 @@
 #include <cstdint>
 #include <string>
 
-#include "CBaseScreen.h"
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
-#include "CRollingList.h"
-#include "CScrollWheel.h"
-#include "CScrollingList.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <SparvoBase/KeyboardManager.h>
+#include <SparvoUI/CBaseScreen.h>
+#include <SparvoUI/CRollingList.h>
+#include <SparvoUI/CScrollWheel.h>
+#include <SparvoUI/CScrollingList.h>
 #include "FuzzFiles.h"
-#include "KeyboardManager.h"
 
 namespace {
 

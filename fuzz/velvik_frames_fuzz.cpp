@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 namespace {
 

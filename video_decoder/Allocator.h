@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 // On the host the header is 16 bytes (the allocator pointer, padded) so blocks stay 16-byte
 // aligned; sizes are computed in 64 bits and a block whose size does not fit in 32 bits is refused.

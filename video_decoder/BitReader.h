@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 enum { kFifoOk = 0, kFifoOutOfData = 4, kFifoBadCode = 12 };
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "velvik/Decompress.h"
-#include "velvik/VideoCodec.h"
+#include <velvik/Decompress.h>
+#include <velvik/VideoCodec.h>
 
 // 16-bit pixel formats.
 enum EPixelFormat {

@@ -1,8 +1,8 @@
 // The component and decoder-instance objects behind the host's function tables.
 #pragma once
 
+#include <velvik/VideoCodec.h>
 #include "Allocator.h"
-#include "velvik/VideoCodec.h"
 
 class IVideoDecompressor;
 

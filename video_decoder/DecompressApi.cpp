@@ -1,13 +1,13 @@
 // The exported frame-level interface over the picture decoder and the colour converter.
 #include <cstring>
 
+#include <velvik/Decompress.h>
 #include "Allocator.h"
 #include "BitReader.h"
 #include "ColorConvert.h"
 #include "DecompressContext.h"
 #include "H263Decoder.h"
 #include "PictureHeader.h"
-#include "velvik/Decompress.h"
 
 namespace {
 DecompressContext_t* ContextOf(void* handle) { return static_cast<DecompressContext_t*>(handle); }

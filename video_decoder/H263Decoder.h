@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
+#include <velvik/VideoCodec.h>
 #include "BitReader.h"
-#include "velvik/VideoCodec.h"
 
 class CVelvikSupport;
 

@@ -1,8 +1,8 @@
 // The decoder object of an instance: the player's request records turned into frame-level calls.
 #pragma once
 
-#include "velvik/Decompress.h"
-#include "velvik/VideoCodec.h"
+#include <velvik/Decompress.h>
+#include <velvik/VideoCodec.h>
 
 class IVideoDecompressor {
  public:

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 class CVelvikSupport {
  public:

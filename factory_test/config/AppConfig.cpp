@@ -28,50 +28,50 @@ bool MatchLine(const char* line, const char* key, Glib::ustring& raw) {
 }
 }  // namespace
 
-CAppConfig::CAppConfig() : debug_(1024), file_(nullptr) {}
+CAppConfig::CAppConfig() : mDebug(1024), mFile(nullptr) {}
 
 CAppConfig::~CAppConfig() {
-  if (file_ != nullptr) fclose(file_);
+  if (mFile != nullptr) fclose(mFile);
 }
 
 void CAppConfig::SetDebugLevel(tDebugLevel level) {
-  debug_.SetDebugLevel(level);
-  debug_.DebugOut(kDbgLvlCritical, "%s -- debug level: %d \n", "SetDebugLevel", static_cast<int>(debug_.GetDebugLevel()));
+  mDebug.SetDebugLevel(level);
+  mDebug.DebugOut(kDbgLvlCritical, "%s -- debug level: %d \n", "SetDebugLevel", static_cast<int>(mDebug.GetDebugLevel()));
 }
 
 int CAppConfig::OpenConfigFile(const char* path) {
-  debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "OpenConfigFile");
-  if (file_ != nullptr) fclose(file_);
+  mDebug.DebugOut(kDbgLvlVerbose, "%s()\n", "OpenConfigFile");
+  if (mFile != nullptr) fclose(mFile);
   // A folder opens for reading but reads nothing: it is no configuration file.
   struct stat st;
   const bool folder = path != nullptr && pxos::Stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-  file_ = path != nullptr && !folder ? pxos::Fopen(path, "r") : nullptr;
-  if (file_ == nullptr) {
+  mFile = path != nullptr && !folder ? pxos::Fopen(path, "r") : nullptr;
+  if (mFile == nullptr) {
     const std::string text = std::string("Error! Unable to open the configuration file ") + (path ? path : "");
-    debug_.DebugOut(kDbgLvlCritical, "Error: %s \n", text.c_str());
+    mDebug.DebugOut(kDbgLvlCritical, "Error: %s \n", text.c_str());
     return 1;
   }
   return 0;
 }
 
 int CAppConfig::CloseConfigFile() {
-  if (file_ == nullptr) return EOF;
-  const int result = fclose(file_);
-  file_ = nullptr;
+  if (mFile == nullptr) return EOF;
+  const int result = fclose(mFile);
+  mFile = nullptr;
   return result;
 }
 
 bool CAppConfig::FindValue(const char* key, Glib::ustring& raw) {
-  if (file_ == nullptr || key == nullptr || key[0] == '\0') return false;
+  if (mFile == nullptr || key == nullptr || key[0] == '\0') return false;
   char line[kLineSize];
   bool wrapped = false;
   bool continuation = false;  // the rest of a line longer than 79 characters
   for (;;) {
-    if (fgets(line, sizeof(line), file_) == nullptr) {
+    if (fgets(line, sizeof(line), mFile) == nullptr) {
       if (wrapped) return false;
       wrapped = true;
       continuation = false;
-      rewind(file_);
+      rewind(mFile);
       continue;
     }
     const bool fragment = continuation;
@@ -85,7 +85,7 @@ int CAppConfig::ReadLabel(const char* key, Glib::ustring& value) {
   Glib::ustring raw;
   if (!FindValue(key, raw)) return 1;
   value = raw;
-  debug_.DebugOut(kDbgLvlVerbose, "valStr: %s\n", value.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "valStr: %s\n", value.c_str());
   return 0;
 }
 
@@ -93,7 +93,7 @@ int CAppConfig::GetStr(const char* key, Glib::ustring& value) {
   value.clear();
   Glib::ustring raw;
   if (ReadLabel(key, raw) != 0) {
-    debug_.DebugOut(kDbgLvlCritical, "%s Error! Unable to find %s\n", kTag, key ? key : "");
+    mDebug.DebugOut(kDbgLvlCritical, "%s Error! Unable to find %s\n", kTag, key ? key : "");
     return 1;
   }
   const std::string& text = raw.raw();
@@ -101,36 +101,36 @@ int CAppConfig::GetStr(const char* key, Glib::ustring& value) {
   const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
   if (close == std::string::npos) return 1;
   value = text.substr(open + 1, close - open - 1);
-  debug_.DebugOut(kDbgLvlValuable, "%s %s() -- %s: %s\n", kTag, "GetStr", key, value.c_str());
+  mDebug.DebugOut(kDbgLvlValuable, "%s %s() -- %s: %s\n", kTag, "GetStr", key, value.c_str());
   return 0;
 }
 
 int CAppConfig::GetFloat(const char* key, double& value) {
   Glib::ustring raw;
   if (ReadLabel(key, raw) != 0) {
-    debug_.DebugOut(kDbgLvlCritical, "%s Error! Unable to find %s\n", kTag, key ? key : "");
+    mDebug.DebugOut(kDbgLvlCritical, "%s Error! Unable to find %s\n", kTag, key ? key : "");
     return 1;
   }
   value = atof(raw.c_str());
-  debug_.DebugOut(kDbgLvlValuable, "%s %s() -- %s: %.3f\n", kTag, "GetFloat", key, value);
+  mDebug.DebugOut(kDbgLvlValuable, "%s %s() -- %s: %.3f\n", kTag, "GetFloat", key, value);
   return 0;
 }
 
 int CAppConfig::GetInt(const char* key, int& value) {
   Glib::ustring raw;
   if (ReadLabel(key, raw) != 0) {
-    debug_.DebugOut(kDbgLvlCritical, "%s Error! Unable to find %s\n", kTag, key ? key : "");
+    mDebug.DebugOut(kDbgLvlCritical, "%s Error! Unable to find %s\n", kTag, key ? key : "");
     return 1;
   }
   value = atoi(raw.c_str());
-  debug_.DebugOut(kDbgLvlValuable, "%s %s() -- %s: %d\n", kTag, "GetInt", key, value);
+  mDebug.DebugOut(kDbgLvlValuable, "%s %s() -- %s: %d\n", kTag, "GetInt", key, value);
   return 0;
 }
 
 int CAppConfig::GetInt(const char* key, int& value, int min, int max) {
   if (GetInt(key, value) != 0) return 1;
   if (value < min || value > max) {
-    debug_.DebugOut(kDbgLvlCritical, "%s Error! %s Value is out of range ... min: %d, max: %d\n", kTag, key, min, max);
+    mDebug.DebugOut(kDbgLvlCritical, "%s Error! %s Value is out of range ... min: %d, max: %d\n", kTag, key, min, max);
     return 1;
   }
   return 0;

@@ -28,6 +28,6 @@ class CAppConfig {
  private:
   bool FindValue(const char* key, Glib::ustring& raw);
 
-  Plovix::Tessel::CDebugMPI debug_;
-  FILE* file_;
+  Plovix::Tessel::CDebugMPI mDebug;
+  FILE* mFile;
 };

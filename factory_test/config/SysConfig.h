@@ -25,36 +25,36 @@ class CSysConfig {
   int GetInt(FILE* file, const char* key, int& value);
   int GetFloat(FILE* file, const char* key, double& value);
 
-  int GetDebugLevel() { return debugLevel_; }
-  int GetBacklightDefault() { return backlightDefault_; }
+  int GetDebugLevel() { return mDebugLevel; }
+  int GetBacklightDefault() { return mBacklightDefault; }
   void SetBacklightDefault(int value);
   int GetBacklightMin();
-  int GetBacklightMax() { return backlightMax_; }
-  int GetValidBoardRev(Glib::ustring& value) { return Text(boardRev_, value); }
-  int GetMic_Recording_Time(int& value) { return Positive(micRecordingTime_, 0, value); }
-  int GetLCD_combined_test(int& value) { return Positive(lcdCombinedTest_, 0, value); }
-  int GetBL_dim_value(int& value) { return Positive(blDimValue_, 50, value); }
-  int GetCalib_Opts(Glib::ustring& value) { return Text(calibOpts_, value); }
-  int GetPanel_Type(Glib::ustring& value) { return Text(panelType_, value); }
-  int GetRMSAllLimit(Glib::ustring& value) { return Text(rmsAllLimit_, value); }
-  int GetRMSAvgLimit(Glib::ustring& value) { return Text(rmsAvgLimit_, value); }
-  int GetRMSMaxAbsErrLimit(Glib::ustring& value) { return Text(rmsMaxAbsErrLimit_, value); }
-  int GetRMSMaxAbsErrLimitX(Glib::ustring& value) { return Text(rmsMaxAbsErrLimitX_, value); }
-  int GetRMSMaxAbsErrLimitY(Glib::ustring& value) { return Text(rmsMaxAbsErrLimitY_, value); }
+  int GetBacklightMax() { return mBacklightMax; }
+  int GetValidBoardRev(Glib::ustring& value) { return Text(mBoardRev, value); }
+  int GetMic_Recording_Time(int& value) { return Positive(mMicRecordingTime, 0, value); }
+  int GetLCD_combined_test(int& value) { return Positive(mLcdCombinedTest, 0, value); }
+  int GetBL_dim_value(int& value) { return Positive(mBlDimValue, 50, value); }
+  int GetCalib_Opts(Glib::ustring& value) { return Text(mCalibOpts, value); }
+  int GetPanel_Type(Glib::ustring& value) { return Text(mPanelType, value); }
+  int GetRMSAllLimit(Glib::ustring& value) { return Text(mRmsAllLimit, value); }
+  int GetRMSAvgLimit(Glib::ustring& value) { return Text(mRmsAvgLimit, value); }
+  int GetRMSMaxAbsErrLimit(Glib::ustring& value) { return Text(mRmsMaxAbsErrLimit, value); }
+  int GetRMSMaxAbsErrLimitX(Glib::ustring& value) { return Text(mRmsMaxAbsErrLimitX, value); }
+  int GetRMSMaxAbsErrLimitY(Glib::ustring& value) { return Text(mRmsMaxAbsErrLimitY, value); }
   int GetRMSMaxAbsErrLimitX_L(Glib::ustring& value) { return Text(rmsMaxAbsErrLimitX_L_, value); }
   int GetRMSMaxAbsErrLimitY_L(Glib::ustring& value) { return Text(rmsMaxAbsErrLimitY_L_, value); }
-  int GetRMSTouchToTargetLimit(Glib::ustring& value) { return Text(rmsTouchToTargetLimit_, value); }
-  float GetTR_maxX() { return Real(trMaxX_); }
-  float GetTR_minX() { return Real(trMinX_); }
-  float GetTR_maxY() { return Real(trMaxY_); }
-  float GetTR_minY() { return Real(trMinY_); }
-  float GetTR_touchX() { return Real(trTouchX_); }
-  float GetTR_touchY() { return Real(trTouchY_); }
-  float GetTR_sresX() { return Real(trSresX_); }
-  float GetTR_sresY() { return Real(trSresY_); }
-  bool SkipBoardRevValidation() { return skipBoardRevValidation_; }
+  int GetRMSTouchToTargetLimit(Glib::ustring& value) { return Text(mRmsTouchToTargetLimit, value); }
+  float GetTR_maxX() { return Real(mTrMaxX); }
+  float GetTR_minX() { return Real(mTrMinX); }
+  float GetTR_maxY() { return Real(mTrMaxY); }
+  float GetTR_minY() { return Real(mTrMinY); }
+  float GetTR_touchX() { return Real(mTrTouchX); }
+  float GetTR_touchY() { return Real(mTrTouchY); }
+  float GetTR_sresX() { return Real(mTrSresX); }
+  float GetTR_sresY() { return Real(mTrSresY); }
+  bool SkipBoardRevValidation() { return mSkipBoardRevValidation; }
 
-  int GetTestBoot() const { return testBoot_; }  // the boot test setting as read
+  int GetTestBoot() const { return mTestBoot; }  // the boot test setting as read
 
  private:
   static Glib::ustring FilePath();  // the resource folder's "TollgateConfig.txt"
@@ -65,34 +65,34 @@ class CSysConfig {
   bool FindValue(FILE* file, const char* key, Glib::ustring& raw);
   void ReadKeys(FILE* file, int& result);
 
-  int testBoot_;
-  Plovix::Tessel::CDebugMPI debug_;
-  int debugLevel_;
-  int backlightDefault_;
-  int backlightMin_;
-  int backlightMax_;
-  Glib::ustring boardRev_;
-  int micRecordingTime_;
-  int blDimValue_;
-  int lcdCombinedTest_;
-  Glib::ustring calibOpts_;
-  Glib::ustring panelType_;
-  Glib::ustring rmsAllLimit_;
-  Glib::ustring rmsAvgLimit_;
-  Glib::ustring rmsMaxAbsErrLimit_;  // never in the file
-  Glib::ustring rmsMaxAbsErrLimitX_;
-  Glib::ustring rmsMaxAbsErrLimitY_;
+  int mTestBoot;
+  Plovix::Tessel::CDebugMPI mDebug;
+  int mDebugLevel;
+  int mBacklightDefault;
+  int mBacklightMin;
+  int mBacklightMax;
+  Glib::ustring mBoardRev;
+  int mMicRecordingTime;
+  int mBlDimValue;
+  int mLcdCombinedTest;
+  Glib::ustring mCalibOpts;
+  Glib::ustring mPanelType;
+  Glib::ustring mRmsAllLimit;
+  Glib::ustring mRmsAvgLimit;
+  Glib::ustring mRmsMaxAbsErrLimit;  // never in the file
+  Glib::ustring mRmsMaxAbsErrLimitX;
+  Glib::ustring mRmsMaxAbsErrLimitY;
   Glib::ustring rmsMaxAbsErrLimitX_L_;
   Glib::ustring rmsMaxAbsErrLimitY_L_;
-  Glib::ustring rmsTouchToTargetLimit_;
-  bool skipBoardRevValidation_;
-  bool skipBootDeviceTest_;
-  Glib::ustring trMaxX_;
-  Glib::ustring trMinX_;
-  Glib::ustring trMaxY_;
-  Glib::ustring trMinY_;
-  Glib::ustring trTouchX_;
-  Glib::ustring trTouchY_;
-  Glib::ustring trSresX_;
-  Glib::ustring trSresY_;
+  Glib::ustring mRmsTouchToTargetLimit;
+  bool mSkipBoardRevValidation;
+  bool mSkipBootDeviceTest;
+  Glib::ustring mTrMaxX;
+  Glib::ustring mTrMinX;
+  Glib::ustring mTrMaxY;
+  Glib::ustring mTrMinY;
+  Glib::ustring mTrTouchX;
+  Glib::ustring mTrTouchY;
+  Glib::ustring mTrSresX;
+  Glib::ustring mTrSresY;
 };

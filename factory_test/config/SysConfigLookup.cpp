@@ -48,7 +48,7 @@ int CSysConfig::ReadLabel(FILE* file, const char* key, Glib::ustring& value) {
   Glib::ustring raw;
   if (!FindValue(file, key, raw)) return 1;
   value = raw;
-  debug_.DebugOut(kDbgLvlVerbose, "valStr: %s\n", value.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "valStr: %s\n", value.c_str());
   return 0;
 }
 
@@ -61,7 +61,7 @@ int CSysConfig::GetStr(FILE* file, const char* key, Glib::ustring& value) {
   const size_t close = open == std::string::npos ? open : text.find('"', open + 1);
   if (close == std::string::npos) return 1;  // text must stand in double quotes
   value = text.substr(open + 1, close - open - 1);
-  debug_.DebugOut(kDbgLvlVerbose, "Label: %s, Value: %s\n", key, value.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "Label: %s, Value: %s\n", key, value.c_str());
   return 0;
 }
 
@@ -69,7 +69,7 @@ int CSysConfig::GetInt(FILE* file, const char* key, int& value) {
   Glib::ustring raw;
   if (ReadLabel(file, key, raw) != 0) return 1;
   value = atoi(raw.c_str());
-  debug_.DebugOut(kDbgLvlVerbose, "\n%s() -- Val: %d\n", "GetInt", value);
+  mDebug.DebugOut(kDbgLvlVerbose, "\n%s() -- Val: %d\n", "GetInt", value);
   return 0;
 }
 

@@ -38,20 +38,20 @@ std::string WithTestBoot(const std::string& text, int value) {
 }  // namespace
 
 int CSysConfig::WriteConfigFile(int value) {
-  debug_.DebugOut(kDbgLvlVerbose, "\n%s()\n", "WriteConfigFile");
-  debug_.DebugOut(kDbgLvlVerbose, "\n********WRITE CONFIG FILE %d**********\n", value);
+  mDebug.DebugOut(kDbgLvlVerbose, "\n%s()\n", "WriteConfigFile");
+  mDebug.DebugOut(kDbgLvlVerbose, "\n********WRITE CONFIG FILE %d**********\n", value);
   const std::string path = FilePath().raw();
   const std::string error = "Error! Unable to open system configuration file " + path;
   FILE* in = pxos::Fopen(path.c_str(), "r");
   if (in == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
+    mDebug.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
     return 1;
   }
   std::string text;
   const bool read = ReadAll(in, text);
   fclose(in);
   if (!read) {
-    debug_.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
+    mDebug.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
     return 1;
   }
   const std::string updated = WithTestBoot(text, value);
@@ -65,7 +65,7 @@ int CSysConfig::WriteConfigFile(int value) {
   }
   if (!ok || pxos::Rename(shadow.c_str(), path.c_str()) != 0) {
     pxos::Unlink(shadow.c_str());
-    debug_.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
+    mDebug.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
     return 1;
   }
   pxos::System("sync");

@@ -54,17 +54,17 @@ class CTollgate : public Plovix::Tessel::IEventListener {
 
   char displayStr_[100];
   std::atomic<uint32_t> lastEventType_;
-  std::atomic<uint32_t> buttonState_;
-  std::atomic<uint32_t> buttonTransition_;
+  std::atomic<uint32_t> mButtonState;
+  std::atomic<uint32_t> mButtonTransition;
   void* displayHandle_;
   bool quit_;
   bool powerOffOnQuit_;
   bool validateResultShown_;
-  Plovix::Tessel::CDebugMPI debug_;
-  Plovix::Tessel::CKernelMPI kernel_;
-  Plovix::Tessel::CEventMPI events_;
-  Plovix::Tessel::CDisplayMPI display_;
-  Plovix::Tessel::CFontMPI font_;
+  Plovix::Tessel::CDebugMPI mDebug;
+  Plovix::Tessel::CKernelMPI mKernel;
+  Plovix::Tessel::CEventMPI mEvents;
+  Plovix::Tessel::CDisplayMPI mDisplay;
+  Plovix::Tessel::CFontMPI mFont;
   Plovix::Tessel::tFontSurf surface_;
   Plovix::Tessel::tFontMetrics metrics_;
   std::atomic<bool> testRunning_;
@@ -72,14 +72,14 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   std::atomic<uint32_t> pendingButtons_;
   int activeTest_;  // 11: none
   Cdebounce* debounce_;
-  CButtonTest* buttonTest_;  // index 0
-  CAudioTest* audioTest_;    // index 1
-  CPowerTest* powerTest_;    // index 3
-  CGPIOCart* gpioCart_;      // index 4
-  CLCDTouch* lcdTouch_;                 // index 2
-  CBacklightCal* backlightCal_;         // index 9
-  CSpecialCommands* specialCommands_;   // index 10
-  CMicTest* micTest_;                   // index 7
-  CAccelTest* accelTest_;               // index 6, with the calibration
-  CAccelCalTest* accelCalTest_;         // index 6
+  CButtonTest* mButtonTest;  // index 0
+  CAudioTest* mAudioTest;    // index 1
+  CPowerTest* mPowerTest;    // index 3
+  CGPIOCart* mGpioCart;      // index 4
+  CLCDTouch* mLcdTouch;                 // index 2
+  CBacklightCal* mBacklightCal;         // index 9
+  CSpecialCommands* mSpecialCommands;   // index 10
+  CMicTest* mMicTest;                   // index 7
+  CAccelTest* mAccelTest;               // index 6, with the calibration
+  CAccelCalTest* mAccelCalTest;         // index 6
 };

@@ -39,32 +39,32 @@ const Dispatch kTable[] = {
 }  // namespace
 
 void CTollgate::Activate() {
-  debug_.DebugOut(kDbgLvlVerbose, "ENTERING MAIN ACTIVATION");
+  mDebug.DebugOut(kDbgLvlVerbose, "ENTERING MAIN ACTIVATION");
   ClearDisplay();
-  debug_.DebugOut(kDbgLvlVerbose, "ENTERING MAIN MENU DISPLAY");
+  mDebug.DebugOut(kDbgLvlVerbose, "ENTERING MAIN MENU DISPLAY");
   GetDisplayStr();
   DisplayMainMenu();
-  display_.Invalidate(0, nullptr);
-  debug_.DebugOut(kDbgLvlVerbose, "EXITING MAIN MENU DISPLAY");
-  events_.RegisterEventListener(this, 0);
-  debug_.DebugOut(kDbgLvlVerbose, "App path: %s \n", CUtil::GetAppPath().c_str());
+  mDisplay.Invalidate(0, nullptr);
+  mDebug.DebugOut(kDbgLvlVerbose, "EXITING MAIN MENU DISPLAY");
+  mEvents.RegisterEventListener(this, 0);
+  mDebug.DebugOut(kDbgLvlVerbose, "App path: %s \n", CUtil::GetAppPath().c_str());
   while (!quit_) {
     const unsigned long keys = pendingButtons_;
     if (keys != 0) {
-      kernel_.TaskSleep(1);
+      mKernel.TaskSleep(1);
       ProcessButtonEvent(keys);
       pendingButtons_ = 0;  // what came in meanwhile (a test, the validation script) is dropped
     }
-    kernel_.TaskSleep(1);
+    mKernel.TaskSleep(1);
   }
   if (powerOffOnQuit_) {
-    debug_.DebugOut(kDbgLvlVerbose, "Shutting down ...n");
-    if (pxos::System("sync") != 0) debug_.DebugOut(kDbgLvlImportant, "Error! Unable to sync command\n");
-    if (pxos::System("poweroff") != 0) debug_.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+    mDebug.DebugOut(kDbgLvlVerbose, "Shutting down ...n");
+    if (pxos::System("sync") != 0) mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to sync command\n");
+    if (pxos::System("poweroff") != 0) mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
   }
 }
 
-void CTollgate::Deactivate() { events_.UnregisterEventListener(this); }
+void CTollgate::Deactivate() { mEvents.UnregisterEventListener(this); }
 
 // Every factory listener lets the event go on: the dispatcher stays registered while a test
 // listens to the same keys.
@@ -73,18 +73,18 @@ tEventStatus CTollgate::Notify(const IEventMessage& msg) {
   lastEventType_ = static_cast<uint32_t>(type);
   if (type == kPowerStateChanged && static_cast<const CPowerMessage&>(msg).GetPowerState() == kPowerShutdown) {
     pxos::System("sync");
-    debug_.DebugOut(kDbgLvlVerbose, "\n\n\n\nPowerDown event received. \n\n\n\n\n");
+    mDebug.DebugOut(kDbgLvlVerbose, "\n\n\n\nPowerDown event received. \n\n\n\n\n");
     pxos::System("poweroff");
   }
   if (testRunning_) {
-    if (type == kEndOfTest) debug_.DebugOut(kDbgLvlVerbose, "kEndOfTest = 0x%x \n", static_cast<unsigned>(type));
+    if (type == kEndOfTest) mDebug.DebugOut(kDbgLvlVerbose, "kEndOfTest = 0x%x \n", static_cast<unsigned>(type));
     return kEventStatusOK;
   }
   // Only button events carry keys: a power event read as one would start a test.
   if (type != kButtonStateChanged) return kEventStatusOK;
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-  buttonState_ = static_cast<uint32_t>(data.buttonState);
-  buttonTransition_ = static_cast<uint32_t>(data.buttonTransition);
+  mButtonState = static_cast<uint32_t>(data.buttonState);
+  mButtonTransition = static_cast<uint32_t>(data.buttonTransition);
   if ((data.buttonState & data.buttonTransition) != 0)
     pendingButtons_ = static_cast<uint32_t>(data.buttonState & ~0x3000ul);
   return kEventStatusOK;
@@ -97,11 +97,11 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
       TerminateTest();
     } else if (combination == 0xc000) {
       CUtil::MakeSolidColor(surface_.width, surface_.height, surface_.pitch, surface_.buffer, 0xffffffff, 0);
-      display_.Invalidate(0, nullptr);
+      mDisplay.Invalidate(0, nullptr);
       if (pxos::System("sync") != 0) {
-        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to sync command\n");
+        mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to sync command\n");
       } else if (pxos::System("poweroff") != 0) {
-        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+        mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
       }
     }
     return;
@@ -124,20 +124,20 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
       validateResultShown_ = true;
       return;
     case kSpecial:
-      debug_.DebugOut(kDbgLvlVerbose, "****** Special Commands Pressed \n");
+      mDebug.DebugOut(kDbgLvlVerbose, "****** Special Commands Pressed \n");
       break;
     case kNotCipTest:
       if (gVestrimaCIP != 0) return;
       break;
     case kVolume:
-      debug_.DebugOut(kDbgLvlVerbose, "\n\nVolume of current audio %d \n\n", pxos::System("pxd-ctrl get volume"));
+      mDebug.DebugOut(kDbgLvlVerbose, "\n\nVolume of current audio %d \n\n", pxos::System("pxd-ctrl get volume"));
       return;
     case kQuit:
       if (pxos::System("sync") == 0) {
         quit_ = true;
         powerOffOnQuit_ = true;
       } else {
-        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+        mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
       }
       return;
     default:
@@ -146,63 +146,63 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
   // The tests join here as they are built; until then their combination does nothing.
   if (row->index == 0) {
     testRunning_ = true;
-    if (buttonTest_ == nullptr) buttonTest_ = new CButtonTest(displayHandle_, debounce_);
+    if (mButtonTest == nullptr) mButtonTest = new CButtonTest(displayHandle_, debounce_);
     activeTest_ = 0;
-    buttonTest_->Activate();
+    mButtonTest->Activate();
     TerminateTest();
   } else if (row->index == 1) {
     testRunning_ = true;
-    if (audioTest_ == nullptr) audioTest_ = new CAudioTest(displayHandle_, debounce_);
+    if (mAudioTest == nullptr) mAudioTest = new CAudioTest(displayHandle_, debounce_);
     activeTest_ = 1;
-    audioTest_->Activate();
+    mAudioTest->Activate();
     TerminateTest();
   } else if (row->index == 3) {
     testRunning_ = true;
-    if (powerTest_ == nullptr) powerTest_ = new CPowerTest(displayHandle_, debounce_);
+    if (mPowerTest == nullptr) mPowerTest = new CPowerTest(displayHandle_, debounce_);
     activeTest_ = 3;
-    powerTest_->Activate();
+    mPowerTest->Activate();
     TerminateTest();
   } else if (row->index == 4) {
     testRunning_ = true;
-    if (gpioCart_ == nullptr) gpioCart_ = new CGPIOCart(displayHandle_, debounce_);
+    if (mGpioCart == nullptr) mGpioCart = new CGPIOCart(displayHandle_, debounce_);
     activeTest_ = 4;
-    gpioCart_->Activate();
+    mGpioCart->Activate();
     pxos::System("fbctrl /dev/fb0 set blank 1");
     TerminateTest();
   } else if (row->index == 2) {
     testRunning_ = true;
-    if (lcdTouch_ == nullptr) lcdTouch_ = new CLCDTouch(displayHandle_, debounce_);
+    if (mLcdTouch == nullptr) mLcdTouch = new CLCDTouch(displayHandle_, debounce_);
     activeTest_ = 2;
-    lcdTouch_->Activate();
+    mLcdTouch->Activate();
     TerminateTest();
   } else if (row->index == 9) {
     testRunning_ = true;
-    if (backlightCal_ == nullptr) backlightCal_ = new CBacklightCal(displayHandle_, debounce_);
+    if (mBacklightCal == nullptr) mBacklightCal = new CBacklightCal(displayHandle_, debounce_);
     activeTest_ = 9;
-    backlightCal_->Activate();
+    mBacklightCal->Activate();
     TerminateTest();
   } else if (row->index == 10) {
     testRunning_ = true;
-    if (specialCommands_ == nullptr) specialCommands_ = new CSpecialCommands(displayHandle_, debounce_);
+    if (mSpecialCommands == nullptr) mSpecialCommands = new CSpecialCommands(displayHandle_, debounce_);
     activeTest_ = 10;
-    specialCommands_->Activate();
+    mSpecialCommands->Activate();
     TerminateTest();
   } else if (row->index == 7) {
     testRunning_ = true;
-    if (micTest_ == nullptr) micTest_ = new CMicTest(displayHandle_, debounce_);
+    if (mMicTest == nullptr) mMicTest = new CMicTest(displayHandle_, debounce_);
     activeTest_ = 7;
-    micTest_->Activate();
+    mMicTest->Activate();
     TerminateTest();
   } else if (row->index == 6) {
     // One slot, two tests: B + Right calibrates, B + Up tests with the calibration.
     testRunning_ = true;
     activeTest_ = 6;
     if (combination == 0x24 || combination == 0x4004) {
-      if (accelCalTest_ == nullptr) accelCalTest_ = new CAccelCalTest(displayHandle_, debounce_);
-      accelCalTest_->Activate();
+      if (mAccelCalTest == nullptr) mAccelCalTest = new CAccelCalTest(displayHandle_, debounce_);
+      mAccelCalTest->Activate();
     } else {
-      if (accelTest_ == nullptr) accelTest_ = new CAccelTest(displayHandle_, debounce_);
-      accelTest_->Activate();
+      if (mAccelTest == nullptr) mAccelTest = new CAccelTest(displayHandle_, debounce_);
+      mAccelTest->Activate();
     }
     TerminateTest();
   } else if (row->index == 8) {
@@ -219,37 +219,37 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
 void CTollgate::TerminateTest() {
   testRunning_ = false;
   if (activeTest_ == 0) {
-    delete buttonTest_;
-    buttonTest_ = nullptr;
+    delete mButtonTest;
+    mButtonTest = nullptr;
   } else if (activeTest_ == 1) {
-    delete audioTest_;
-    audioTest_ = nullptr;
+    delete mAudioTest;
+    mAudioTest = nullptr;
   } else if (activeTest_ == 3) {
-    delete powerTest_;
-    powerTest_ = nullptr;
+    delete mPowerTest;
+    mPowerTest = nullptr;
   } else if (activeTest_ == 4) {
-    delete gpioCart_;
-    gpioCart_ = nullptr;
+    delete mGpioCart;
+    mGpioCart = nullptr;
   } else if (activeTest_ == 2) {
-    delete lcdTouch_;
-    lcdTouch_ = nullptr;
+    delete mLcdTouch;
+    mLcdTouch = nullptr;
   } else if (activeTest_ == 9) {
-    delete backlightCal_;
-    backlightCal_ = nullptr;
+    delete mBacklightCal;
+    mBacklightCal = nullptr;
   } else if (activeTest_ == 10) {
-    delete specialCommands_;
-    specialCommands_ = nullptr;
+    delete mSpecialCommands;
+    mSpecialCommands = nullptr;
   } else if (activeTest_ == 7) {
-    delete micTest_;
-    micTest_ = nullptr;
+    delete mMicTest;
+    mMicTest = nullptr;
   } else if (activeTest_ == 6) {
-    delete accelTest_;
-    accelTest_ = nullptr;
-    delete accelCalTest_;
-    accelCalTest_ = nullptr;
+    delete mAccelTest;
+    mAccelTest = nullptr;
+    delete mAccelCalTest;
+    mAccelCalTest = nullptr;
   }
   activeTest_ = 11;
   ClearDisplay();
   DisplayMainMenu();
-  display_.Invalidate(0, nullptr);
+  mDisplay.Invalidate(0, nullptr);
 }

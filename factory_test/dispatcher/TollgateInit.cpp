@@ -50,13 +50,13 @@ int PrefixIndex(const char* line, const char* const* names, int count) {
 CTollgate::CTollgate()
     : IEventListener(kMyHandledTypes, 2),
       lastEventType_(0),
-      buttonState_(0),
-      buttonTransition_(0),
+      mButtonState(0),
+      mButtonTransition(0),
       displayHandle_(nullptr),
       quit_(false),
       powerOffOnQuit_(false),
       validateResultShown_(false),
-      debug_(0x400),
+      mDebug(0x400),
       surface_(),
       metrics_(),
       testRunning_(false),
@@ -64,77 +64,77 @@ CTollgate::CTollgate()
       pendingButtons_(0),
       activeTest_(11),
       debounce_(nullptr),
-      buttonTest_(nullptr),
-      audioTest_(nullptr),
-      powerTest_(nullptr),
-      gpioCart_(nullptr),
-      lcdTouch_(nullptr),
-      backlightCal_(nullptr),
-      specialCommands_(nullptr),
-      micTest_(nullptr),
-      accelTest_(nullptr),
-      accelCalTest_(nullptr) {
-  debug_.SetDebugLevel(kDbgLvlVerbose);
-  debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
+      mButtonTest(nullptr),
+      mAudioTest(nullptr),
+      mPowerTest(nullptr),
+      mGpioCart(nullptr),
+      mLcdTouch(nullptr),
+      mBacklightCal(nullptr),
+      mSpecialCommands(nullptr),
+      mMicTest(nullptr),
+      mAccelTest(nullptr),
+      mAccelCalTest(nullptr) {
+  mDebug.SetDebugLevel(kDbgLvlVerbose);
+  mDebug.DebugOut(kDbgLvlVerbose, "CTollgate ctor...\n");
   strcpy(displayStr_, "Unknown");
-  debug_.DebugOut(kDbgLvlVerbose, "CTollgate ctor done...\n");
+  mDebug.DebugOut(kDbgLvlVerbose, "CTollgate ctor done...\n");
 }
 
 CTollgate::~CTollgate() {
-  debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "~CTollgate");
-  events_.UnregisterEventListener(this);
-  delete buttonTest_;
-  delete audioTest_;
-  delete powerTest_;
-  delete gpioCart_;
-  delete lcdTouch_;
-  delete backlightCal_;
-  delete specialCommands_;
-  delete micTest_;
-  delete accelTest_;
-  delete accelCalTest_;
+  mDebug.DebugOut(kDbgLvlVerbose, "%s()\n", "~CTollgate");
+  mEvents.UnregisterEventListener(this);
+  delete mButtonTest;
+  delete mAudioTest;
+  delete mPowerTest;
+  delete mGpioCart;
+  delete mLcdTouch;
+  delete mBacklightCal;
+  delete mSpecialCommands;
+  delete mMicTest;
+  delete mAccelTest;
+  delete mAccelCalTest;
   delete gUtil;
   gUtil = nullptr;
   delete gSysConfig;
   gSysConfig = nullptr;
   delete debounce_;
   if (displayHandle_ != nullptr) {
-    display_.UnRegister(displayHandle_, 0);
-    display_.DestroyHandle(displayHandle_, 1);
+    mDisplay.UnRegister(displayHandle_, 0);
+    mDisplay.DestroyHandle(displayHandle_, 1);
   }
 }
 
 void CTollgate::ReadBoard() {
   char line[80];
   if (!FirstLine("system_rev", line))
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to open boardID file /sys/devices/system/board/system_rev\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to open boardID file /sys/devices/system/board/system_rev\n");
   gBoardID = static_cast<int>(strtol(line, nullptr, 0));
-  debug_.DebugOut(kDbgLvlVerbose, "     BOARD ID: %d/0X%x\n", gBoardID, gBoardID);
+  mDebug.DebugOut(kDbgLvlVerbose, "     BOARD ID: %d/0X%x\n", gBoardID, gBoardID);
   if (gBoardID == 0) gBoardID = 517;
 
   static const char* const kFamilies[] = {"ORB", "SLAT", "ZUK"};
   if (!FirstLine("platform_family", line)) {
-    debug_.DebugOut(kDbgLvlImportant,
+    mDebug.DebugOut(kDbgLvlImportant,
                     "Error! Unable to open Platform Family file /sys/devices/system/board/platform_family\n");
     strcpy(line, "UNKNOWN");
   }
-  debug_.DebugOut(kDbgLvlVerbose, "     PLATFORM FAMILY: %s", line);
+  mDebug.DebugOut(kDbgLvlVerbose, "     PLATFORM FAMILY: %s", line);
   gPlatformFamily = PrefixIndex(line, kFamilies, 3);
 
   static const char* const kPlatforms[] = {"TUVA", "VESTRIMA", "ZUK"};
   if (!FirstLine("platform", line)) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to open Platform file /sys/devices/system/board/platform\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to open Platform file /sys/devices/system/board/platform\n");
     strcpy(line, "UNKNOWN");
   }
-  debug_.DebugOut(kDbgLvlVerbose, "     PLATFORM: %s", line);
+  mDebug.DebugOut(kDbgLvlVerbose, "     PLATFORM: %s", line);
   gPlatform = PrefixIndex(line, kPlatforms, 3);
 
   gBMA222 = 0;
   if (pxos::System(" dmesg | grep BMA222") == 0) {
     gBMA222 = 1;
-    debug_.DebugOut(kDbgLvlVerbose, "     BMA222: Yes\n");
+    mDebug.DebugOut(kDbgLvlVerbose, "     BMA222: Yes\n");
   }
-  debug_.DebugOut(kDbgLvlVerbose, "     gBMA222 = %d\n\n", gBMA222);
+  mDebug.DebugOut(kDbgLvlVerbose, "     gBMA222 = %d\n\n", gBMA222);
 }
 
 void CTollgate::ReadScreen() {
@@ -142,13 +142,13 @@ void CTollgate::ReadScreen() {
   char separator = ' ';
   FILE* f = pxos::Fopen("/sys/devices/system/board/lcd_size", "r");
   if (f == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to open Platform file /sys/devices/system/board/lcd_size\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to open Platform file /sys/devices/system/board/lcd_size\n");
   } else {
     if (fscanf(f, "%d%c%d", &width, &separator, &height) != 3)
-      debug_.DebugOut(kDbgLvlImportant, "can't read /sys/devices/system/board/lcd_size\n");
+      mDebug.DebugOut(kDbgLvlImportant, "can't read /sys/devices/system/board/lcd_size\n");
     fclose(f);
   }
-  debug_.DebugOut(kDbgLvlVerbose, "ScreenSize from /sys/devices/system/board/lcd_size %d %c %d\n", width, separator,
+  mDebug.DebugOut(kDbgLvlVerbose, "ScreenSize from /sys/devices/system/board/lcd_size %d %c %d\n", width, separator,
                   height);
   if (width >= 320 && height >= 240) {
     gScreenSize = width >= 1024 ? 4 : width >= 800 ? 3 : width >= 480 ? 2 : 1;
@@ -161,7 +161,7 @@ void CTollgate::ReadScreen() {
   }
   gWidth = width;
   gHeight = height;
-  debug_.DebugOut(kDbgLvlVerbose, "Screen Type: %d  Dim(%d, %d)\n", gScreenSize, gWidth, gHeight);
+  mDebug.DebugOut(kDbgLvlVerbose, "Screen Type: %d  Dim(%d, %d)\n", gScreenSize, gWidth, gHeight);
   const bool small = gScreenSize <= 2;
   kFontSize = small ? 14 : 24;
   kFontSize_Small = small ? 12 : 20;
@@ -170,61 +170,61 @@ void CTollgate::ReadScreen() {
 }
 
 int CTollgate::Init() {
-  debug_.DebugOut(kDbgLvlVerbose, "Main: mute audio, ....\n\n");
+  mDebug.DebugOut(kDbgLvlVerbose, "Main: mute audio, ....\n\n");
   pxos::System("pxd-ctrl set volume 0");
   ReadBoard();
   ReadScreen();
 
-  debug_.DebugOut(kDbgLvlVerbose, "Calling displaymgr.CreateHandle\n");
-  displayHandle_ = display_.CreateHandle(static_cast<unsigned short>(gHeight), static_cast<unsigned short>(gWidth),
+  mDebug.DebugOut(kDbgLvlVerbose, "Calling displaymgr.CreateHandle\n");
+  displayHandle_ = mDisplay.CreateHandle(static_cast<unsigned short>(gHeight), static_cast<unsigned short>(gWidth),
                                          kPixelFormatARGB8888, nullptr);
-  debug_.DebugOut(kDbgLvlVerbose, "displaymgr.CreateHandle return: %d\n", displayHandle_ != nullptr ? 0 : 1);
+  mDebug.DebugOut(kDbgLvlVerbose, "displaymgr.CreateHandle return: %d\n", displayHandle_ != nullptr ? 0 : 1);
   if (displayHandle_ == nullptr) {
     // Nothing to draw on: no screen shows the failure, the trace does.
-    debug_.DebugOut(kDbgLvlCritical, "Error! Unable to create the display layer\n");
+    mDebug.DebugOut(kDbgLvlCritical, "Error! Unable to create the display layer\n");
     return 1;
   }
-  debug_.DebugOut(kDbgLvlVerbose, "Registering displaymgr handle...\n");
-  display_.Register(displayHandle_, 0, 0, kDisplayOnLayer1, 0);
-  display_.SetAlpha(displayHandle_, 50, true);
+  mDebug.DebugOut(kDbgLvlVerbose, "Registering displaymgr handle...\n");
+  mDisplay.Register(displayHandle_, 0, 0, kDisplayOnLayer1, 0);
+  mDisplay.SetAlpha(displayHandle_, 50, true);
   surface_.width = gWidth;
   surface_.height = gHeight;
-  surface_.pitch = display_.GetPitch(displayHandle_);
-  surface_.buffer = display_.GetBuffer(displayHandle_);
+  surface_.pitch = mDisplay.GetPitch(displayHandle_);
+  surface_.buffer = mDisplay.GetBuffer(displayHandle_);
   surface_.format = 3;
 
-  font_.SetFontResourcePath(CUtil::GetAppRsrcFolder());
-  font_.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
-  font_.SetFontColor(0xffffffff);
-  font_.GetFontMetrics(&metrics_);
+  mFont.SetFontResourcePath(CUtil::GetAppRsrcFolder());
+  mFont.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+  mFont.SetFontColor(0xffffffff);
+  mFont.GetFontMetrics(&metrics_);
 
   debounce_ = new (std::nothrow) Cdebounce;
   if (debounce_ == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to instantiate 'debounce'\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to instantiate 'debounce'\n");
     return Fail("Error! System out of memory!'");
   }
   gUtil = new (std::nothrow) CUtil;
   if (gUtil == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to instantiate 'CUtil'\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to instantiate 'CUtil'\n");
     return Fail("Error! System out of memory!'");
   }
   gSysConfig = new (std::nothrow) CSysConfig;
   if (gSysConfig == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to instantiate 'CSysConfig'\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to instantiate 'CSysConfig'\n");
     return Fail("Error! System out of memory!'");
   }
   if (gSysConfig->ReadConfigFile() != 0) return Fail("Error! Unable to read system configuration file\n");
   gProgDebugLevel = gSysConfig->GetDebugLevel();
-  debug_.SetDebugLevel(static_cast<tDebugLevel>(gProgDebugLevel));
+  mDebug.SetDebugLevel(static_cast<tDebugLevel>(gProgDebugLevel));
   return 0;
 }
 
 int CTollgate::Fail(const char* message) {
-  debug_.DebugOut(kDbgLvlImportant, "%s\n", message);
+  mDebug.DebugOut(kDbgLvlImportant, "%s\n", message);
   if (gUtil != nullptr) {
     CUtil::MakeSolidColor(surface_.width, surface_.height, surface_.pitch, surface_.buffer, 0xff000000, 0);
-    gUtil->DispError(font_, surface_, message, 7, 0xff000000, 2);
-    display_.Invalidate(0, nullptr);
+    gUtil->DispError(mFont, surface_, message, 7, 0xff000000, 2);
+    mDisplay.Invalidate(0, nullptr);
   }
   return 1;
 }

@@ -49,16 +49,16 @@ const MenuEntry kMenu[] = {
 }  // namespace
 
 void CTollgate::DisplayLine(unsigned long color, int line, Glib::ustring text) {
-  font_.GetFontMetrics(&metrics_);
-  font_.SetFontColor(color);
+  mFont.GetFontMetrics(&metrics_);
+  mFont.SetFontColor(color);
   int x = 0, y = line * metrics_.height;
-  font_.DrawString(text, x, y, &surface_, 0);
-  display_.Invalidate(0, nullptr);
+  mFont.DrawString(text, x, y, &surface_, 0);
+  mDisplay.Invalidate(0, nullptr);
 }
 
 void CTollgate::ClearDisplay() {
   CUtil::MakeSolidColor(surface_.width, surface_.height, surface_.pitch, surface_.buffer, 0xff000000, 0);
-  display_.Invalidate(0, nullptr);
+  mDisplay.Invalidate(0, nullptr);
 }
 
 int CTollgate::GetDisplayStr() {
@@ -72,8 +72,8 @@ int CTollgate::GetDisplayStr() {
 
 int CTollgate::Version(char* out) {
   const Glib::ustring path = CUtil::GetAppPath() + "meta.inf";
-  debug_.DebugOut(kDbgLvlVerbose, "****AppPath=%s\n", CUtil::GetAppPath().c_str());
-  debug_.DebugOut(kDbgLvlVerbose, "****PATH=%s\n", path.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "****AppPath=%s\n", CUtil::GetAppPath().c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "****PATH=%s\n", path.c_str());
   FILE* f = pxos::Fopen(path.c_str(), "r");
   if (f == nullptr) {
     strcpy(out, "Error! Can't open meta.inf");
@@ -116,12 +116,12 @@ void CTollgate::DisplayMainMenu() {
   Version(version);
   gVersionStr = version;
   const Glib::ustring banner = gVersionStr + "   " + displayStr_;
-  debug_.DebugOut(kDbgLvlVerbose, "\n\n");
-  debug_.DebugOut(kDbgLvlVerbose, "%s", banner.c_str());
-  debug_.DebugOut(kDbgLvlVerbose, "\n\n");
+  mDebug.DebugOut(kDbgLvlVerbose, "\n\n");
+  mDebug.DebugOut(kDbgLvlVerbose, "%s", banner.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "\n\n");
 
   const bool keyNames = gPlatformFamily == 2 || gPlatformFamily == 3;
-  font_.GetFontMetrics(&metrics_);
+  mFont.GetFontMetrics(&metrics_);
   DisplayLine(kWhite, 0, banner);
   int row = keyNames ? 2 : 1;
   for (const MenuEntry& e : kMenu) {
@@ -131,12 +131,12 @@ void CTollgate::DisplayMainMenu() {
     if (e.shown == MenuEntry::kNotCip) shown = gVestrimaCIP == 0;
     if (shown) DisplayLine(kWhite, row++, keyNames ? e.keyNames : e.ab);
   }
-  font_.SetFontColor(kWhite);
-  display_.SetBrightness(0, 0);
-  display_.SetContrast(0, 64);
-  display_.SetBacklight(0, static_cast<signed char>(gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511));
+  mFont.SetFontColor(kWhite);
+  mDisplay.SetBrightness(0, 0);
+  mDisplay.SetContrast(0, 64);
+  mDisplay.SetBacklight(0, static_cast<signed char>(gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511));
   DisplayLine(kInstruction, keyNames ? 14 : 13, "Press <Vol-Up + Vol-Down> to TURN OFF");
-  debug_.DebugOut(kDbgLvlVerbose, "COLOR RED 0x%x\n", 0xffff0000u);
+  mDebug.DebugOut(kDbgLvlVerbose, "COLOR RED 0x%x\n", 0xffff0000u);
 }
 
 void CTollgate::DisplayResult(int status) {
@@ -146,14 +146,14 @@ void CTollgate::DisplayResult(int status) {
   const char kResult[] = "/tmp/ValidateNANDResult";
   FILE* f = pxos::Fopen(kResult, "r");
   if (f == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to open file %s\n", kResult);
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to open file %s\n", kResult);
   } else {
     char line[45];
     if (fgets(line, sizeof(line), f) != nullptr) {
-      debug_.DebugOut(kDbgLvlVerbose, "%s\n", line);
+      mDebug.DebugOut(kDbgLvlVerbose, "%s\n", line);
       DisplayLine(color, 8, line);
     } else {
-      debug_.DebugOut(kDbgLvlImportant, "Error! read file %s\n", kResult);
+      mDebug.DebugOut(kDbgLvlImportant, "Error! read file %s\n", kResult);
     }
     fclose(f);
   }

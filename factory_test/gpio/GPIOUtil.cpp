@@ -14,34 +14,34 @@ namespace {
 const char kGpioDevice[] = "/dev/gpio";
 }  // namespace
 
-CGPIOUtil::CGPIOUtil() : debug_(0x400), fd_(-1) { debug_.SetDebugLevel(kDbgLvlVerbose); }
+CGPIOUtil::CGPIOUtil() : mDebug(0x400), mFd(-1) { mDebug.SetDebugLevel(kDbgLvlVerbose); }
 
 CGPIOUtil::~CGPIOUtil() { CloseGPIODev(); }
 
 int CGPIOUtil::OpenGPIODev() {
-  if (fd_ >= 0) return 0;
+  if (mFd >= 0) return 0;
   const int fd = pxgpio::Open(kGpioDevice, O_RDWR);
   if (fd < 0) {
     perror("gpio open error");
     return fd;
   }
-  fd_ = fd;
+  mFd = fd;
   return 0;
 }
 
 void CGPIOUtil::CloseGPIODev() {
-  if (fd_ < 0) return;
-  pxgpio::Close(fd_);
-  fd_ = -1;
+  if (mFd < 0) return;
+  pxgpio::Close(mFd);
+  mFd = -1;
 }
 
 int CGPIOUtil::PinWord(int port, int pin) { return (pin & 0x1f) | ((port * 32) & 0x60) | 0x800; }
 
 int CGPIOUtil::Request(unsigned long request, int pinWord, int* value) {
   // A closed device answers like the driver would a bad descriptor, without asking anyone.
-  if (fd_ < 0) return -EBADF;
+  if (mFd < 0) return -EBADF;
   uint32_t record[2] = {static_cast<uint32_t>(pinWord), static_cast<uint32_t>(*value)};
-  const int result = pxgpio::Ioctl(fd_, request, record);
+  const int result = pxgpio::Ioctl(mFd, request, record);
   *value = static_cast<int>(record[1]);
   return result;
 }
@@ -77,7 +77,7 @@ int CGPIOUtil::ConfigIO(int pinWord, int enable, Glib::ustring& error) {
   } else {
     return 0;
   }
-  debug_.DebugOut(kDbgLvlVerbose, "%s\n", error.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "%s\n", error.c_str());
   return 1;
 }
 

@@ -46,12 +46,12 @@ class CGPIOUtil {
 
   // The pin word of a port (two bits) and pin (five bits), in port/pin form.
   static int PinWord(int port, int pin);
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return mFd >= 0; }
 
  private:
   // One request; `value` in, and out for the reads.
   int Request(unsigned long request, int pinWord, int* value);
 
-  Plovix::Tessel::CDebugMPI debug_;
-  int fd_;  // -1 while not open: descriptor 0 is standard input
+  Plovix::Tessel::CDebugMPI mDebug;
+  int mFd;  // -1 while not open: descriptor 0 is standard input
 };

@@ -96,7 +96,7 @@ long long Abs(long long v) { return v < 0 ? -v : v; }
 
 CAccelCalTest::CAccelCalTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kEventHandledTypes, 3),
-      proto_(displayHandle, debounce),
+      mProto(displayHandle, debounce),
       curCalStep_(2),
       curValStep_(0),
       validating_(false),
@@ -105,15 +105,15 @@ CAccelCalTest::CAccelCalTest(void* displayHandle, Cdebounce* debounce)
       lastButtonEvent_(0) {
   pxos::System("pxd-ctrl set volume 8");
   gAccCalSampleSize = (gAccCalSampleSizeOrder & 0xFF) < 32 ? 1 << (gAccCalSampleSizeOrder & 0xFF) : 0;
-  accelerometer_.reset(new CAccelerometerMPI);
-  kernel_.reset(new CKernelMPI);
+  mAccelerometer.reset(new CAccelerometerMPI);
+  mKernel.reset(new CKernelMPI);
   char cmd[128];
   snprintf(cmd, sizeof(cmd), "echo 1 > %s", kRawOnly);
   pxos::System(cmd);
 }
 
 CAccelCalTest::~CAccelCalTest() {
-  proto_.events.UnregisterEventListener(this);
+  mProto.events.UnregisterEventListener(this);
   pxos::System("pxd-ctrl set volume 0");
   char cmd[128];
   snprintf(cmd, sizeof(cmd), "echo 0 > %s", kRawOnly);
@@ -121,37 +121,37 @@ CAccelCalTest::~CAccelCalTest() {
 }
 
 int CAccelCalTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating AccelTest\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Accel offset regs: \n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "gBMA222 = %d  gPlatformFamily = %d\n", gBMA222, gPlatformFamily);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating AccelTest\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Accel offset regs: \n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "gBMA222 = %d  gPlatformFamily = %d\n", gBMA222, gPlatformFamily);
   // The calibration measures the chip without offsets.
   const std::vector<std::string> reset = accelchip::ResetCommands();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", reset[0].c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", reset[0].c_str());
   for (const std::string& cmd : reset) pxos::System(cmd.c_str());
   curCalStep_ = 2;
   lastButtonEvent_ = 0;
   startValidation_ = false;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", proto_.display.GetPitch(proto_.displayHandle));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
-  proto_.PrepareScreen(kFontSize_Large);
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", mProto.display.GetPitch(mProto.displayHandle));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
+  mProto.PrepareScreen(kFontSize_Large);
+  mProto.events.RegisterEventListener(this, 0);
   DisplayScreen(kFlat);
   return ProcessButton();
 }
 
 void CAccelCalTest::FillScreen(unsigned long color) {
-  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer, color,
+  CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer, color,
                         0);
 }
 
-void CAccelCalTest::ClearDisplay() { proto_.ClearDisplay(); }
+void CAccelCalTest::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CAccelCalTest::DisplayScreen(int selection) {
-  proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize_Medium));
-  proto_.font.SetFontAttr(proto_.font.GetFontAttr());
-  proto_.font.GetFontMetrics(&proto_.metrics);
-  proto_.font.SetFontColor(kWhite);
-  proto_.FullBacklight();
+  mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize_Medium));
+  mProto.font.SetFontAttr(mProto.font.GetFontAttr());
+  mProto.font.GetFontMetrics(&mProto.metrics);
+  mProto.font.SetFontColor(kWhite);
+  mProto.FullBacklight();
   struct Screen {
     const char* trace;
     const char* text;
@@ -168,31 +168,31 @@ void CAccelCalTest::DisplayScreen(int selection) {
   };
   if (selection >= kPortrait && selection <= kInProgress) {
     const Screen& s = screens[selection];
-    proto_.debug.DebugOut(kDbgLvlVerbose, "%s", s.trace);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "%s", s.trace);
     ClearDisplay();
-    proto_.font.SetFontColor(s.color);
+    mProto.font.SetFontColor(s.color);
     int x = 0, y = 10;
-    proto_.font.DrawString(Glib::ustring(s.text), x, y, &proto_.surface);
-    proto_.font.SetFontColor(kInstruction);
+    mProto.font.DrawString(Glib::ustring(s.text), x, y, &mProto.surface);
+    mProto.font.SetFontColor(kInstruction);
     x = 0;
     y = 50;
-    proto_.font.DrawString(Glib::ustring(s.instruction), x, y, &proto_.surface);
+    mProto.font.DrawString(Glib::ustring(s.instruction), x, y, &mProto.surface);
   }
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CAccelCalTest::DisplayTestResult(bool passed) {
   FillScreen(0xff000000);
   pxos::System("echo 511 > /sys/class/backlight/px2000-pwm-bl/brightness");
-  const int h = proto_.LineHeight();
-  proto_.font.SetFontColor(passed ? kGreen : kRed);
+  const int h = mProto.LineHeight();
+  mProto.font.SetFontColor(passed ? kGreen : kRed);
   int x = gWidth / 3, y = 7 * h;
-  proto_.font.DrawString(Glib::ustring(passed ? "TEST PASSED" : "TEST FAILED"), x, y, &proto_.surface);
-  proto_.font.SetFontColor(kInstruction);
+  mProto.font.DrawString(Glib::ustring(passed ? "TEST PASSED" : "TEST FAILED"), x, y, &mProto.surface);
+  mProto.font.SetFontColor(kInstruction);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * h;
-  proto_.font.DrawString(Glib::ustring("Press <Home> to return to MAIN MENU"), x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.DrawString(Glib::ustring("Press <Home> to return to MAIN MENU"), x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
 void CAccelCalTest::Beep(bool pass) {
@@ -205,29 +205,29 @@ void CAccelCalTest::Beep(bool pass) {
 
 int CAccelCalTest::ProcessButton() {
   for (;;) {
-    kernel_->TaskSleep(1);
+    mKernel->TaskSleep(1);
     const uint32_t keys = lastButtonEvent_;
     if (keys == 0x1 || keys == 0x40 || keys == 0x80) {
       // Once a result is shown the three rows are full: no further position is sampled.
       if (!resultShown_) {
         FillScreen(0xffffffff);
-        proto_.Invalidate();
+        mProto.Invalidate();
         NextStep();
       }
     } else if (keys == kTollgateHome || keys == kTollgateMenu) {
-      proto_.debug.DebugOut(kDbgLvlVerbose, "### Terminating Accelerometer Test\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "### Terminating Accelerometer Test\n");
       if (resultShown_) break;
       DisplayTestResult(false);
       resultShown_ = true;
     } else if (keys == kTollgatePowerOff) {
-      proto_.PowerOff();
+      mProto.PowerOff();
     }
     if (startValidation_) {
       validating_ = true;
       startValidation_ = false;
       lastButtonEvent_ = 0x1;  // the first validation position follows at once, without a key
-      proto_.debug.DebugOut(kDbgLvlVerbose, "VALIDATION Transition !!!!!!!!\n");
-      proto_.debug.DebugOut(kDbgLvlVerbose, "validating=%d  lastButtonEvent_=%d\n", validating_ ? 1 : 0,
+      mProto.debug.DebugOut(kDbgLvlVerbose, "VALIDATION Transition !!!!!!!!\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "validating=%d  lastButtonEvent_=%d\n", validating_ ? 1 : 0,
                             static_cast<int>(lastButtonEvent_.load()));
     } else {
       lastButtonEvent_ = 0;
@@ -245,12 +245,12 @@ void CAccelCalTest::NextStep() {
 }
 
 void CAccelCalTest::CalibrationStep() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Starting Cal Orientation %c\n", 'X' + curCalStep_);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Starting Cal Orientation %c\n", 'X' + curCalStep_);
   const int r = StartCalStep(gAccCalData);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Cal Step RETURN %d\n", r);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Cal Step RETURN %d\n", r);
   if (r != 0) {
     Beep(false);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Check orientation and keep hands steady!!!!!\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Check orientation and keep hands steady!!!!!\n");
   } else {
     const int done = curCalStep_--;
     if (done > 0) {
@@ -258,13 +258,13 @@ void CAccelCalTest::CalibrationStep() {
     } else if (CalCorrectionParam() == 0) {
       curValStep_ = 0;
       startValidation_ = true;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Preparing VALIDATION !!!!!!!!\n");
-      proto_.debug.DebugOut(kDbgLvlVerbose, "curValStep_=%d  ValSteps=%d\n", 0, 3);
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Preparing VALIDATION !!!!!!!!\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "curValStep_=%d  ValSteps=%d\n", 0, 3);
     } else {
       // No scale can come of these positions: the last one is asked again.
       curCalStep_ = 0;
       Beep(false);
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Check orientation and keep hands steady!!!!!\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Check orientation and keep hands steady!!!!!\n");
     }
   }
   ClearDisplay();
@@ -272,9 +272,9 @@ void CAccelCalTest::CalibrationStep() {
 }
 
 void CAccelCalTest::ValidationStep() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Starting Val Orientation %c\n", 'X' + curValStep_);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Starting Val Orientation %c\n", 'X' + curValStep_);
   const int r = Validate();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Val Step RETURN %d\n", r);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Val Step RETURN %d\n", r);
   if (r != 0) {
     DisplayTestResult(false);
     resultShown_ = true;
@@ -287,12 +287,12 @@ void CAccelCalTest::ValidationStep() {
     snprintf(cmd, sizeof(cmd), "mfgdata set aclcal %d %d %d %d %d %d %d %d %d 65536", gAccCalData[0][0],
              gAccCalData[0][1], gAccCalData[0][2], gAccCalData[1][0], gAccCalData[1][1], gAccCalData[1][2],
              gAccCalData[2][0], gAccCalData[2][1], gAccCalData[2][2]);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "\nCommand setting accelero cal:\n%s \n\n", cmd);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "\nCommand setting accelero cal:\n%s \n\n", cmd);
     const int status = pxos::System(cmd);
     resultShown_ = true;
     DisplayTestResult(status == 0);  // a failed save is a failed test
   } else {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Preparing Val orientation %c\n", 'X' + curValStep_);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Preparing Val orientation %c\n", 'X' + curValStep_);
     ClearDisplay();
     DisplayScreen(curValStep_);
   }
@@ -310,22 +310,22 @@ int CAccelCalTest::StartCalStep(int (*record)[3]) {
   const int s = gBMA222 != 0 ? 8 : 2;
   ClearDisplay();
   DisplayScreen(kInProgress);
-  tErrType err = accelerometer_->SetAccelerometerRate(100);
+  tErrType err = mAccelerometer->SetAccelerometerRate(100);
   if (err != kNoErr)
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to Set Accelerometer Rate - 0x%x\n",
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to Set Accelerometer Rate - 0x%x\n",
                           static_cast<unsigned>(err));
-  const tErrType modeError = accelerometer_->SetAccelerometerMode(1);
+  const tErrType modeError = mAccelerometer->SetAccelerometerMode(1);
   if (modeError != kNoErr)
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to Set Accelerometer Mode - 0x%x\n",
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to Set Accelerometer Mode - 0x%x\n",
                           static_cast<unsigned>(modeError));
-  if (!(validating_ && curCalStep_ == 0)) kernel_->TaskSleep(200);  // let the unit settle
+  if (!(validating_ && curCalStep_ == 0)) mKernel->TaskSleep(200);  // let the unit settle
 
   const int count = gAccCalSampleSize < ACLCAL_BUF_SIZE ? gAccCalSampleSize : ACLCAL_BUF_SIZE;
-  unsigned long t = kernel_->GetElapsedTimeAsMSecs();
+  unsigned long t = mKernel->GetElapsedTimeAsMSecs();
   for (int taken = 0; taken < count;) {
-    kernel_->TaskSleep(1);
-    if (kernel_->GetElapsedTimeAsMSecs() - t >= 10) {
-      const tAccelerometerData d = accelerometer_->GetAccelerometerData();
+    mKernel->TaskSleep(1);
+    if (mKernel->GetElapsedTimeAsMSecs() - t >= 10) {
+      const tAccelerometerData d = mAccelerometer->GetAccelerometerData();
       bufX[taken] = d.accelX;
       bufY[taken] = d.accelY;
       bufZ[taken] = d.accelZ;
@@ -338,14 +338,14 @@ int CAccelCalTest::StartCalStep(int (*record)[3]) {
     int* bufs[3] = {bufX, bufY, bufZ};
     for (int* b : bufs) qsort(b, static_cast<size_t>(count), sizeof(int), compare);
     const int mid = ACLCAL_BUF_SIZE / 2, last = ACLCAL_BUF_SIZE - 1;
-    proto_.debug.DebugOut(kDbgLvlVerbose,
+    mProto.debug.DebugOut(kDbgLvlVerbose,
                           "\n\t Acl X readings -- min: %d  median: %d  max: %d\n\t Acl Y readings -- min: %d  median: "
                           "%d  max: %d\n\t Acl Z readings -- min: %d  median: %d  max: %d\n \t error limit: %d \n",
                           bufX[0], bufX[mid], bufX[last], bufY[0], bufY[mid], bufY[last], bufZ[0], bufZ[mid],
                           bufZ[last], s);
     for (int* b : bufs) {
       if (Abs(static_cast<long long>(b[0]) - b[mid]) > s || Abs(static_cast<long long>(b[mid]) - b[last]) > s) {
-        proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\t Acl error limit exceeded!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! \n");
+        mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\t Acl error limit exceeded!!!!!!!!!!!!!!!!!!!!!!!!!!!!!! \n");
         return -1;
       }
     }
@@ -361,25 +361,25 @@ int CAccelCalTest::StartCalStep(int (*record)[3]) {
     mean[a] =
         shift >= 32 || shift < 0 ? 0 : static_cast<int>(static_cast<uint32_t>(static_cast<uint64_t>(sum) << shift));
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "3-Axis dump for orientation %c\n", 'X' + p);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Hex   0x%.8X 0x%.8X 0x%.8X\n", static_cast<unsigned>(mean[0]),
+  mProto.debug.DebugOut(kDbgLvlVerbose, "3-Axis dump for orientation %c\n", 'X' + p);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Hex   0x%.8X 0x%.8X 0x%.8X\n", static_cast<unsigned>(mean[0]),
                         static_cast<unsigned>(mean[1]), static_cast<unsigned>(mean[2]));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Dec   %10d %10d %10d\n", mean[0], mean[1], mean[2]);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Normal%10.4f %10.4f %10.4f\n", mean[0] / 65536.0, mean[1] / 65536.0,
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Dec   %10d %10d %10d\n", mean[0], mean[1], mean[2]);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Normal%10.4f %10.4f %10.4f\n", mean[0] / 65536.0, mean[1] / 65536.0,
                         mean[2] / 65536.0);
 
   if (!validating_ && gFWinternalMode == 0 && !CheckPosition(p, mean, modeError != kNoErr)) return -1;
 
   for (int a = 0; a < 3; ++a) record[p][a] = mean[a];
   if (!validating_) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "accAxes Dump\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "accAxes Dump\n");
     for (int r = 0; r < 3; ++r)
-      proto_.debug.DebugOut(kDbgLvlVerbose, "      0x%.8X 0x%.8X 0x%.8X\n", static_cast<unsigned>(record[r][0]),
+      mProto.debug.DebugOut(kDbgLvlVerbose, "      0x%.8X 0x%.8X 0x%.8X\n", static_cast<unsigned>(record[r][0]),
                             static_cast<unsigned>(record[r][1]), static_cast<unsigned>(record[r][2]));
     if (p == 0) {
-      proto_.debug.DebugOut(kDbgLvlVerbose, "In decimal:\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "In decimal:\n");
       for (int r = 0; r < 3; ++r)
-        proto_.debug.DebugOut(kDbgLvlVerbose, "      %10d %10d %10d\n", record[r][0], record[r][1], record[r][2]);
+        mProto.debug.DebugOut(kDbgLvlVerbose, "      %10d %10d %10d\n", record[r][0], record[r][1], record[r][2]);
     }
   }
   return 0;
@@ -393,9 +393,9 @@ bool CAccelCalTest::CheckPosition(int p, const int mean[3], bool modeError) {
                             "Error limit for Y: minor %5.2f, major low %5.2f major high %5.2f\n",
                             "Error limit for Z: minor %5.2f, major low %5.2f major high %5.2f\n"};
     for (int a = 0; a < 3; ++a)
-      proto_.debug.DebugOut(kDbgLvlVerbose, lines[a], t->traced[a][0], t->traced[a][1], t->traced[a][2]);
+      mProto.debug.DebugOut(kDbgLvlVerbose, lines[a], t->traced[a][0], t->traced[a][1], t->traced[a][2]);
   } else {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Error limit minor %5.2f, major Low %5.2f major high %5.2f\n",
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Error limit minor %5.2f, major Low %5.2f major high %5.2f\n",
                           t->traced[0][0], t->traced[0][1], t->traced[0][2]);
   }
   if (p < 0 || p > 2) return false;
@@ -421,18 +421,18 @@ int CAccelCalTest::CalCorrectionParam() {
   const double g = (gBMA222 != 0 && gPlatformFamily != 3) ? 4194304.0 : 1048576.0;
   const long long dx = d[0][0] - ox, dy = d[1][1] - oy, dz = d[2][2] - oz;
   if (dx == 0 || dy == 0 || dz == 0) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! No gravity on a main axis: no scale\n");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! No gravity on a main axis: no scale\n");
     return -1;
   }
   scale_x = std::fabs(g / static_cast<double>(dx));
   scale_y = std::fabs(g / static_cast<double>(dy));
   scale_z = std::fabs(g / static_cast<double>(dz));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Offsets 0x%08X   0x%08X   0x%08X\n", static_cast<unsigned>(offset_x),
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Offsets 0x%08X   0x%08X   0x%08X\n", static_cast<unsigned>(offset_x),
                         static_cast<unsigned>(offset_y), static_cast<unsigned>(offset_z));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "   or    %9d    %9d    %9d\n", offset_x, offset_y, offset_z);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Offset-corrected main axis readings\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Scale factors%10.6lf   %10.6lf   %10.6lf\n", scale_x, scale_y, scale_z);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Fully corrected main axis readings\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "   or    %9d    %9d    %9d\n", offset_x, offset_y, offset_z);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Offset-corrected main axis readings\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Scale factors%10.6lf   %10.6lf   %10.6lf\n", scale_x, scale_y, scale_z);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Fully corrected main axis readings\n");
   return 0;
 }
 
@@ -444,8 +444,8 @@ int CAccelCalTest::Validate() {
     e = gFWinternalMode != 0 ? 0x100000 : 0x80000;
   else
     e = gFWinternalMode != 0 ? 0x40000 : 0x20000;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "__CurValStep__ %d\n", v);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "__Error Limit__ %x\n", static_cast<unsigned>(e));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "__CurValStep__ %d\n", v);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "__Error Limit__ %x\n", static_cast<unsigned>(e));
   if (v == 0) memset(ValData, 0, sizeof(ValData));
   curCalStep_ = v;
   bool ok = StartCalStep(ValData) == 0;
@@ -453,8 +453,8 @@ int CAccelCalTest::Validate() {
                           TruncToInt(static_cast<double>(static_cast<long long>(ValData[v][1]) - offset_y) * scale_y),
                           TruncToInt(static_cast<double>(static_cast<long long>(ValData[v][2]) - offset_z) * scale_z)};
   const char* names[3] = {"Portrait", "Landscape", "Flat"};
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Validate on %s\n", names[v]);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%15.2lf %9.2lf %9.2lf\n", c[0] / 65536.0, c[1] / 65536.0, c[2] / 65536.0);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Validate on %s\n", names[v]);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%15.2lf %9.2lf %9.2lf\n", c[0] / 65536.0, c[1] / 65536.0, c[2] / 65536.0);
   const long long g = (gBMA222 != 0 && gPlatformFamily != 3) ? kG4 : kG1;
   // The main axis's sign per family: SLAT and ZUK read portrait on +X and flat on -Z, ORB
   // portrait on -X and flat on +Z; any other board is held to the magnitude alone.
@@ -478,22 +478,22 @@ int CAccelCalTest::Validate() {
 }
 
 void CAccelCalTest::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "AccelCalTest.cpp", "Deactivate");
-  proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
-  proto_.font.SetFontAttr(proto_.font.GetFontAttr());
-  proto_.font.SetFontRotation(0);
-  proto_.font.GetFontMetrics(&proto_.metrics);
-  proto_.ClearDisplay();
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest("Accelerometer Test Complete Event posted \n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "AccelCalTest.cpp", "Deactivate");
+  mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+  mProto.font.SetFontAttr(mProto.font.GetFontAttr());
+  mProto.font.SetFontRotation(0);
+  mProto.font.GetFontMetrics(&mProto.metrics);
+  mProto.ClearDisplay();
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest("Accelerometer Test Complete Event posted \n");
 }
 
 tEventStatus CAccelCalTest::Notify(const IEventMessage& msg) {
   if (msg.GetEventType() != kButtonStateChanged) return kEventStatusOK;
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CAccelCalTest --- Event Type = 0x%x\n",
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CAccelCalTest --- Event Type = 0x%x\n",
                         static_cast<unsigned>(msg.GetEventType()));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CAccelCalTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CAccelCalTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
                         static_cast<unsigned>(data.buttonState), static_cast<unsigned>(data.buttonTransition));
   const uint32_t pressed = static_cast<uint32_t>(data.buttonState & data.buttonTransition);
   if (pressed != 0) lastButtonEvent_ = pressed;  // a release leaves the pending combination

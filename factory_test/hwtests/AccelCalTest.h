@@ -63,9 +63,9 @@ class CAccelCalTest : public Plovix::Tessel::IEventListener {
   void Beep(bool pass);
   void FillScreen(unsigned long color);
 
-  CTestProtocol proto_;
-  std::unique_ptr<Plovix::Tessel::CAccelerometerMPI> accelerometer_;
-  std::unique_ptr<Plovix::Tessel::CKernelMPI> kernel_;
+  CTestProtocol mProto;
+  std::unique_ptr<Plovix::Tessel::CAccelerometerMPI> mAccelerometer;
+  std::unique_ptr<Plovix::Tessel::CKernelMPI> mKernel;
   int curCalStep_;
   int curValStep_;
   bool validating_;

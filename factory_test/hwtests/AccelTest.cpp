@@ -30,42 +30,42 @@ bool Usable(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 21
 
 CAccelTest::CAccelTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kEventHandledTypes, 3),
-      proto_(displayHandle, debounce),
-      accelerometer_(new CAccelerometerMPI),
-      drawing_(false),
+      mProto(displayHandle, debounce),
+      mAccelerometer(new CAccelerometerMPI),
+      mDrawing(false),
       orientation_(0),
       pendingButtons_(0) {}
 
 CAccelTest::~CAccelTest() {
-  accelerometer_->UnregisterEventListener(this);
-  proto_.events.UnregisterEventListener(this);
+  mAccelerometer->UnregisterEventListener(this);
+  mProto.events.UnregisterEventListener(this);
   pxos::System("pxd-ctrl set volume 0");
 }
 
 int CAccelTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating AccelTest\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating AccelTest\n");
   pendingButtons_ = 0;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", proto_.display.GetPitch(proto_.displayHandle));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
-  proto_.PrepareScreen(kFontSize_Large);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to GetFontMetrics\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to display screen\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", mProto.display.GetPitch(mProto.displayHandle));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
+  mProto.PrepareScreen(kFontSize_Large);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to GetFontMetrics\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to display screen\n");
   if (LoadCalibration() != 0) {
     ErrorExit();
     return 0;
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterAccelListener\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to RegisterAccelListener\n");
   {
-    std::lock_guard<std::mutex> g(drawLock_);
-    drawing_ = true;
+    std::lock_guard<std::mutex> g(mDrawLock);
+    mDrawing = true;
   }
-  accelerometer_->RegisterEventListener(this);
-  accelerometer_->SetAccelerometerMode(kAccelerometerModeOrientation);
-  proto_.kernel.TaskSleep(100);
-  orientation_ = accelerometer_->GetOrientation();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
-  proto_.events.RegisterEventListener(this, 0);
+  mAccelerometer->RegisterEventListener(this);
+  mAccelerometer->SetAccelerometerMode(kAccelerometerModeOrientation);
+  mProto.kernel.TaskSleep(100);
+  orientation_ = mAccelerometer->GetOrientation();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
+  mProto.events.RegisterEventListener(this, 0);
   DisplayScreen();
   return ProcessButton();
 }
@@ -73,34 +73,34 @@ int CAccelTest::Activate() {
 int CAccelTest::LoadCalibration() {
   const int status = pxos::System("mfgdata get aclcal > /tmp/aclcal");
   if (status != 0) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Can't get acl cal data, return %d\n", status);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Can't get acl cal data, return %d\n", status);
     return -1;
   }
   FILE* f = pxos::Fopen(kCalFile, "r");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Can't OPEN acl cal data at /tmp/, return NULL.\n");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Can't OPEN acl cal data at /tmp/, return NULL.\n");
     return -1;
   }
   double p[kParams];
   for (int i = 0; i < kParams; ++i) {
     // A token that is no number ends the record as its end would: nothing of it is used.
     if (fscanf(f, "%lf", &p[i]) != 1 || !Usable(p[i])) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "Cant read %dth param\n", i);
+      mProto.debug.DebugOut(kDbgLvlImportant, "Cant read %dth param\n", i);
       fclose(f);
       return -1;
     }
-    proto_.debug.DebugOut(kDbgLvlVerbose, " %dth param: %10.0lf\n", i, p[i]);
+    mProto.debug.DebugOut(kDbgLvlVerbose, " %dth param: %10.0lf\n", i, p[i]);
   }
   fclose(f);
   if (p[9] != kSignature) {
-    proto_.debug.DebugOut(kDbgLvlImportant, " Signature error %10.0lf\n", p[9]);
+    mProto.debug.DebugOut(kDbgLvlImportant, " Signature error %10.0lf\n", p[9]);
     return -1;
   }
   // Each axis from the two positions in which it carries no gravity.
   const double x = (p[3] + p[6]) / 2, y = (p[1] + p[7]) / 2, z = (p[2] + p[5]) / 2;
   const std::vector<std::string> cmds = accelchip::OffsetCommands(x, y, z);
   for (size_t i = 0; i < cmds.size(); ++i) {
-    if (i + 1 < cmds.size()) proto_.debug.DebugOut(kDbgLvlVerbose, "Sending cmd: %s\n", cmds[i].c_str());
+    if (i + 1 < cmds.size()) mProto.debug.DebugOut(kDbgLvlVerbose, "Sending cmd: %s\n", cmds[i].c_str());
     pxos::System(cmds[i].c_str());
   }
   return 0;
@@ -110,18 +110,18 @@ void CAccelTest::ErrorExit() {
   pxos::System("pxd-ctrl set volume 8");
   char cmd[512];
   snprintf(cmd, sizeof(cmd), "aplay -t raw -c 1 %s/rsrc/SineSmall.raw", gAppPath != nullptr ? gAppPath : ".");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Error exit. Sending cmd: %s\n", cmd);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Error exit. Sending cmd: %s\n", cmd);
   pxos::System(cmd);
   Deactivate();
 }
 
-void CAccelTest::ClearDisplay() { proto_.ClearDisplay(); }
+void CAccelTest::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CAccelTest::DisplayScreen() {
-  std::lock_guard<std::mutex> g(drawLock_);
-  if (!drawing_) return;  // not yet, or no longer: the main thread owns the screen
-  proto_.font.SetFontColor(0xffffffff);
-  proto_.FullBacklight();
+  std::lock_guard<std::mutex> g(mDrawLock);
+  if (!mDrawing) return;  // not yet, or no longer: the main thread owns the screen
+  mProto.font.SetFontColor(0xffffffff);
+  mProto.FullBacklight();
   struct Screen {
     const char* trace;
     const char* label;
@@ -138,68 +138,68 @@ void CAccelTest::DisplayScreen() {
   const int o = orientation_;
   if (o >= 0 && o <= 3) {
     const Screen& s = screens[o];
-    proto_.debug.DebugOut(kDbgLvlVerbose, "%s", s.trace);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "%s", s.trace);
     ClearDisplay();
-    proto_.font.SetFontRotation(static_cast<unsigned>(o));
-    proto_.font.SetFontColor(s.color);
+    mProto.font.SetFontRotation(static_cast<unsigned>(o));
+    mProto.font.SetFontColor(s.color);
     int x = s.labelX, y = s.labelY;
-    proto_.font.DrawString(Glib::ustring(s.label), x, y, &proto_.surface);
-    proto_.font.SetFontColor(kInstruction);
+    mProto.font.DrawString(Glib::ustring(s.label), x, y, &mProto.surface);
+    mProto.font.SetFontColor(kInstruction);
     x = s.textX;
     y = s.textY;
-    proto_.font.DrawString(Glib::ustring("Rotate Left or Right for other\norientations\n\nPress Home to Exit"), x, y,
-                           &proto_.surface);
+    mProto.font.DrawString(Glib::ustring("Rotate Left or Right for other\norientations\n\nPress Home to Exit"), x, y,
+                           &mProto.surface);
   }
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 int CAccelTest::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(1);
+    mProto.kernel.TaskSleep(1);
     const uint32_t keys = pendingButtons_.exchange(0);
     if (keys == kTollgateHome || keys == kTollgateMenu) {
-      proto_.debug.DebugOut(kDbgLvlVerbose, "### Terminating Accelerometer Test\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "### Terminating Accelerometer Test\n");
       Deactivate();
       return 0;
     }
-    if (keys == kTollgatePowerOff) proto_.PowerOff();
+    if (keys == kTollgatePowerOff) mProto.PowerOff();
   }
 }
 
 void CAccelTest::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "AccelTest.cpp", "Deactivate");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "AccelTest.cpp", "Deactivate");
   const std::vector<std::string> reset = accelchip::ResetCommands();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", reset[0].c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", reset[0].c_str());
   for (const std::string& cmd : reset) pxos::System(cmd.c_str());
   {
-    std::lock_guard<std::mutex> g(drawLock_);
-    drawing_ = false;  // an orientation event from now on leaves the screen alone
-    proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
-    proto_.font.SetFontAttr(proto_.font.GetFontAttr());
-    proto_.font.SetFontRotation(0);
-    proto_.font.GetFontMetrics(&proto_.metrics);
-    proto_.ClearDisplay();
+    std::lock_guard<std::mutex> g(mDrawLock);
+    mDrawing = false;  // an orientation event from now on leaves the screen alone
+    mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+    mProto.font.SetFontAttr(mProto.font.GetFontAttr());
+    mProto.font.SetFontRotation(0);
+    mProto.font.GetFontMetrics(&mProto.metrics);
+    mProto.ClearDisplay();
   }
-  accelerometer_->UnregisterEventListener(this);
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest("Accelerometer Test Complete Event posted \n");
+  mAccelerometer->UnregisterEventListener(this);
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest("Accelerometer Test Complete Event posted \n");
 }
 
 tEventStatus CAccelTest::Notify(const IEventMessage& msg) {
   const tEventType type = msg.GetEventType();
   if (type == kButtonStateChanged) {
     const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CAccelTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CAccelTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CAccelTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CAccelTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
                           static_cast<unsigned>(data.buttonState), static_cast<unsigned>(data.buttonTransition));
     const uint32_t pressed = static_cast<uint32_t>(data.buttonState & data.buttonTransition);
     if (pressed != 0) pendingButtons_ = pressed;  // a release leaves the pending combination
   } else if (type == kOrientationChanged) {
     const auto* m = dynamic_cast<const CAccelerometerMessage*>(&msg);
     if (m == nullptr) return kEventStatusOK;
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CAccelTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CAccelTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
     orientation_ = m->GetOrientation();
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CAccelTest --- Orientation Register = %d\n", orientation_.load());
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CAccelTest --- Orientation Register = %d\n", orientation_.load());
     DisplayScreen();
   }
   return kEventStatusOK;

@@ -33,10 +33,10 @@ class CAccelTest : public Plovix::Tessel::IEventListener {
  private:
   void ErrorExit();
 
-  CTestProtocol proto_;
-  std::unique_ptr<Plovix::Tessel::CAccelerometerMPI> accelerometer_;
-  std::mutex drawLock_;  // the event thread redraws on every orientation change
-  bool drawing_;         // under drawLock_: orientation screens may be drawn
+  CTestProtocol mProto;
+  std::unique_ptr<Plovix::Tessel::CAccelerometerMPI> mAccelerometer;
+  std::mutex mDrawLock;  // the event thread redraws on every orientation change
+  bool mDrawing;         // under mDrawLock: orientation screens may be drawn
   std::atomic<int> orientation_;
   std::atomic<uint32_t> pendingButtons_;
 };

@@ -31,24 +31,24 @@ const Sound kSounds[4] = {
 }  // namespace
 
 CAudioTest::CAudioTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kAudioTestHandledTypes, 2), proto_(displayHandle, debounce), audio_(nullptr) {
+    : IEventListener(kAudioTestHandledTypes, 2), mProto(displayHandle, debounce), mAudio(nullptr) {
   for (int i = 0; i < 4; ++i) {
     playing_[i] = false;
     audioId_[i] = kNoAudioID;
   }
-  audio_.SetAudioResourcePath(CUtil::GetAppRsrcFolder());
+  mAudio.SetAudioResourcePath(CUtil::GetAppRsrcFolder());
 }
 
-CAudioTest::~CAudioTest() { proto_.events.UnregisterEventListener(this); }
+CAudioTest::~CAudioTest() { mProto.events.UnregisterEventListener(this); }
 
 int CAudioTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
-  if (gUtil != nullptr) gUtil->SetVolumeToMax(audio_);
-  proto_.PrepareScreen(kFontSize);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
+  if (gUtil != nullptr) gUtil->SetVolumeToMax(mAudio);
+  mProto.PrepareScreen(kFontSize);
   DisplayAudioMenu();
-  proto_.Invalidate();
-  proto_.events.RegisterEventListener(this, 0);
-  proto_.pending = 0;
+  mProto.Invalidate();
+  mProto.events.RegisterEventListener(this, 0);
+  mProto.pending = 0;
   return ProcessButton();
 }
 
@@ -68,21 +68,21 @@ void CAudioTest::DisplayAudioMenu() {
   };
   tFontMetrics metrics = {};
   {
-    std::lock_guard<std::mutex> hold(drawLock_);
-    proto_.font.GetFontMetrics(&metrics);
+    std::lock_guard<std::mutex> hold(mDrawLock);
+    mProto.font.GetFontMetrics(&metrics);
     for (const Row& r : rows) {
-      proto_.font.SetFontColor(r.color);
+      mProto.font.SetFontColor(r.color);
       int x = 0, y = r.line * metrics.height;
-      proto_.font.DrawString(r.text, x, y, &proto_.surface);
+      mProto.font.DrawString(r.text, x, y, &mProto.surface);
     }
     const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU";
-    proto_.font.SetFontColor(kInstruction);
+    mProto.font.SetFontColor(kInstruction);
     int x = 0, y = (gScreenSize == 1 ? 13 : 14) * metrics.height;
-    proto_.font.DrawString(home, x, y, &proto_.surface);
+    mProto.font.DrawString(home, x, y, &mProto.surface);
   }
-  DisplayHeadsetStat(buttons_.GetButtonState().buttonState);
-  std::lock_guard<std::mutex> hold(drawLock_);
-  proto_.font.SetFontColor(kWhite);
+  DisplayHeadsetStat(mButtons.GetButtonState().buttonState);
+  std::lock_guard<std::mutex> hold(mDrawLock);
+  mProto.font.SetFontColor(kWhite);
 }
 
 void CAudioTest::DisplayHeadsetStat(unsigned long buttonState) {
@@ -91,31 +91,31 @@ void CAudioTest::DisplayHeadsetStat(unsigned long buttonState) {
 }
 
 void CAudioTest::DisplayLine(Glib::ustring& text, int line, unsigned long color) {
-  std::lock_guard<std::mutex> hold(drawLock_);
-  const int h = proto_.LineHeight();
+  std::lock_guard<std::mutex> hold(mDrawLock);
+  const int h = mProto.LineHeight();
   int last = (line + 2) * h;
-  if (last > proto_.surface.height) last = proto_.surface.height;
-  CUtil::MakeSolidColor(proto_.surface.width, last, proto_.surface.pitch, proto_.surface.buffer, 0xff000000,
+  if (last > mProto.surface.height) last = mProto.surface.height;
+  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000,
                         line * h);
-  proto_.font.SetFontColor(color);
+  mProto.font.SetFontColor(color);
   int x = 0, y = line * h;
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
-  proto_.Invalidate();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
+  mProto.Invalidate();
 }
 
 void CAudioTest::EraseLine(int line) {
-  std::lock_guard<std::mutex> hold(drawLock_);
-  const int h = proto_.LineHeight();
+  std::lock_guard<std::mutex> hold(mDrawLock);
+  const int h = mProto.LineHeight();
   int last = (line + 1) * h;
-  if (last > proto_.surface.height) last = proto_.surface.height;
-  CUtil::MakeSolidColor(proto_.surface.width, last, proto_.surface.pitch, proto_.surface.buffer, 0xff000000,
+  if (last > mProto.surface.height) last = mProto.surface.height;
+  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000,
                         line * h);
 }
 
 void CAudioTest::ClearDisplay() {
-  std::lock_guard<std::mutex> hold(drawLock_);
-  proto_.ClearDisplay();
+  std::lock_guard<std::mutex> hold(mDrawLock);
+  mProto.ClearDisplay();
 }
 
 void CAudioTest::PlayAudio(int key) {
@@ -123,7 +123,7 @@ void CAudioTest::PlayAudio(int key) {
     if (kSounds[i].key != key) continue;
     if (playing_[i]) return;  // already playing: no restart, nothing traced
     StopAudio();
-    audioId_[i] = audio_.StartAudio(kSounds[i].file, 100, 1, 0, nullptr, 10000, 2);
+    audioId_[i] = mAudio.StartAudio(kSounds[i].file, 100, 1, 0, nullptr, 10000, 2);
     playing_[i] = true;
     Glib::ustring text(kSounds[i].playing);
     DisplayLine(text, 8, kStatus);
@@ -134,16 +134,16 @@ void CAudioTest::PlayAudio(int key) {
 void CAudioTest::StopAudio() {
   for (int i = 0; i < 4; ++i) {
     if (!playing_[i]) continue;
-    audio_.StopAudio(audioId_[i], 0);
+    mAudio.StopAudio(audioId_[i], 0);
     playing_[i] = false;
-    proto_.debug.DebugOut(kDbgLvlVerbose, "%s", kSounds[i].stopped);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "%s", kSounds[i].stopped);
   }
 }
 
 int CAudioTest::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(1);
+    const unsigned long keys = mProto.TakePending();
     if (keys == 0) continue;
     if (keys == kTollgateHome || keys == kTollgateMenu) {
       StopAudio();
@@ -153,15 +153,15 @@ int CAudioTest::ProcessButton() {
     if (keys == kTollgatePowerOff) {
       StopAudio();
       {
-        std::lock_guard<std::mutex> hold(drawLock_);
-        CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch,
-                              proto_.surface.buffer, 0xffffffff, 0);
-        proto_.Invalidate();
+        std::lock_guard<std::mutex> hold(mDrawLock);
+        CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch,
+                              mProto.surface.buffer, 0xffffffff, 0);
+        mProto.Invalidate();
       }
       if (pxos::System("sync") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+        mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
       } else if (pxos::System("poweroff") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+        mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
         Deactivate();
         return 0;
       }
@@ -172,25 +172,25 @@ int CAudioTest::ProcessButton() {
 }
 
 void CAudioTest::Deactivate() {
-  proto_.events.UnregisterEventListener(this);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\nAudio Test Exit: mute audio, ....");
+  mProto.events.UnregisterEventListener(this);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\nAudio Test Exit: mute audio, ....");
   pxos::System("pxd-ctrl set volume 0");
-  proto_.PostEndOfTest();
+  mProto.PostEndOfTest();
 }
 
 // On the event thread: a change of the headphone state alone is drawn at once; a key goes to
 // the loop.
 tEventStatus CAudioTest::Notify(const IEventMessage& msg) {
   const tEventType type = msg.GetEventType();
-  proto_.lastEventType = static_cast<uint32_t>(type);
+  mProto.lastEventType = static_cast<uint32_t>(type);
   if (type != kButtonStateChanged) return kEventStatusOK;  // only button events carry keys
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-  proto_.buttonState = static_cast<uint32_t>(data.buttonState);
-  proto_.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
+  mProto.buttonState = static_cast<uint32_t>(data.buttonState);
+  mProto.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
   if (data.buttonTransition == kHeadphone) {
     DisplayHeadsetStat(data.buttonState);
   } else if ((data.buttonState & data.buttonTransition) != 0) {
-    proto_.pending = static_cast<uint32_t>(data.buttonState & data.buttonTransition);
+    mProto.pending = static_cast<uint32_t>(data.buttonState & data.buttonTransition);
   }
   return kEventStatusOK;
 }

@@ -32,10 +32,10 @@ class CAudioTest : public Plovix::Tessel::IEventListener {
   bool Playing(int sound) const { return playing_[sound]; }
 
  private:
-  CTestProtocol proto_;
-  Plovix::Tessel::CAudioMPI audio_;
-  Plovix::Tessel::CButtonMPI buttons_;
-  std::mutex drawLock_;  // one line at a time: the event thread draws the headset line
+  CTestProtocol mProto;
+  Plovix::Tessel::CAudioMPI mAudio;
+  Plovix::Tessel::CButtonMPI mButtons;
+  std::mutex mDrawLock;  // one line at a time: the event thread draws the headset line
   bool playing_[4];
   Plovix::Tessel::tAudioID audioId_[4];
 };

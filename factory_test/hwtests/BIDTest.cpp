@@ -31,57 +31,57 @@ const Bid kBids[] = {
 }  // namespace
 
 CBIDTest::CBIDTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kBIDTestHandledTypes, 2), proto_(displayHandle, debounce) {}
+    : IEventListener(kBIDTestHandledTypes, 2), mProto(displayHandle, debounce) {}
 
-CBIDTest::~CBIDTest() { proto_.events.UnregisterEventListener(this); }
+CBIDTest::~CBIDTest() { mProto.events.UnregisterEventListener(this); }
 
 int CBIDTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
-  if (gUtil != nullptr) gUtil->SetVolumeToMax(audio_);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
-                        static_cast<int>(proto_.display.GetPitch(proto_.displayHandle)));
-  proto_.PrepareScreen(kFontSize);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
+  if (gUtil != nullptr) gUtil->SetVolumeToMax(mAudio);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
+                        static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
+  mProto.PrepareScreen(kFontSize);
   DisplayBIDMenu();
-  proto_.Invalidate();
-  proto_.events.RegisterEventListener(this, 0);
-  proto_.pending = 0;
+  mProto.Invalidate();
+  mProto.events.RegisterEventListener(this, 0);
+  mProto.pending = 0;
   return ProcessButton();
 }
 
 void CBIDTest::Deactivate() {
-  proto_.events.UnregisterEventListener(this);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\nBID Test Exit: mute audio, ....");
+  mProto.events.UnregisterEventListener(this);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\nBID Test Exit: mute audio, ....");
   pxos::System("pxd-ctrl set volume 0");
-  proto_.PostEndOfTest();
+  mProto.PostEndOfTest();
 }
 
 tEventStatus CBIDTest::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "BIDTest.cpp", "Notify", 96);
-  proto_.StoreEvent(msg);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "ButtonState: 0x%x, ButtonTransition: 0x%x\n",
-                        static_cast<unsigned>(proto_.buttonState), static_cast<unsigned>(proto_.buttonTransition));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "BIDTest.cpp", "Notify", 96);
+  mProto.StoreEvent(msg);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "ButtonState: 0x%x, ButtonTransition: 0x%x\n",
+                        static_cast<unsigned>(mProto.buttonState), static_cast<unsigned>(mProto.buttonTransition));
   return kEventStatusOK;
 }
 
 int CBIDTest::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(1);
+    const unsigned long keys = mProto.TakePending();
     if (keys == 0) continue;
     if (keys == 0x100 || keys == 0x10000) {
       Deactivate();
       return 0;
     }
     if (keys == 0xC000) {
-      tFontSurf& s = proto_.surface;
+      tFontSurf& s = mProto.surface;
       CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kWhite, 0);
-      proto_.Invalidate();
+      mProto.Invalidate();
       if (pxos::System("sync") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+        mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
         continue;
       }
       if (pxos::System("poweroff") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+        mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
         Deactivate();
         return 0;
       }
@@ -92,24 +92,24 @@ int CBIDTest::ProcessButton() {
 }
 
 void CBIDTest::DisplayBIDMenu() {
-  const int h = proto_.LineHeight();
+  const int h = mProto.LineHeight();
   auto draw = [&](const char* text, int line, unsigned long color) {
-    proto_.font.SetFontColor(color);
+    mProto.font.SetFontColor(color);
     int x = 0, y = line * h;
-    proto_.font.DrawString(text, x, y, &proto_.surface);
+    mProto.font.DrawString(text, x, y, &mProto.surface);
   };
   draw("Set Display Size (BoardID)", 0, kWhite);
   for (int i = 0; i < 4; ++i) draw(kBids[i].line, 4 + i, kWhite);
   const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU";
   draw(home.c_str(), gScreenSize == 1 ? 13 : 14, 0xFF44CC00);
   DisplayBID();
-  proto_.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kWhite);
 }
 
 void CBIDTest::DisplayBID() {
   pxos::System("mfgdata get bid > /tmp/bid");
   std::string line;
-  if (!ReadResultLine(kBidFile, 42, line, proto_.debug)) return;  // the previous value stays
+  if (!ReadResultLine(kBidFile, 42, line, mProto.debug)) return;  // the previous value stays
   DisplayLine("Current BID: " + line, 2, 0xFF00FF00);
 }
 
@@ -125,22 +125,22 @@ void CBIDTest::SetBID(unsigned long keys) {
 }
 
 void CBIDTest::DisplayLine(Glib::ustring text, int line, unsigned long color) {
-  const int h = proto_.LineHeight();
-  tFontSurf& s = proto_.surface;
+  const int h = mProto.LineHeight();
+  tFontSurf& s = mProto.surface;
   const int last = (line + 2) * h < s.height ? (line + 2) * h : s.height;
   CUtil::MakeSolidColor(s.width, last, s.pitch, s.buffer, kBlack, line * h);
-  proto_.font.SetFontColor(color);
+  mProto.font.SetFontColor(color);
   int x = 0, y = line * h;
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
-  proto_.Invalidate();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
+  mProto.Invalidate();
 }
 
 void CBIDTest::EraseLine(int line) {
-  const int h = proto_.LineHeight();
-  tFontSurf& s = proto_.surface;
+  const int h = mProto.LineHeight();
+  tFontSurf& s = mProto.surface;
   const int last = (line + 1) * h < s.height ? (line + 1) * h : s.height;
   CUtil::MakeSolidColor(s.width, last, s.pitch, s.buffer, kBlack, line * h);
 }
 
-void CBIDTest::ClearDisplay() { proto_.ClearDisplay(); }
+void CBIDTest::ClearDisplay() { mProto.ClearDisplay(); }

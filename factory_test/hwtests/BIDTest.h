@@ -24,6 +24,6 @@ class CBIDTest : public Plovix::Tessel::IEventListener {
   void ClearDisplay();
 
  private:
-  CTestProtocol proto_;
-  Plovix::Tessel::CAudioMPI audio_;
+  CTestProtocol mProto;
+  Plovix::Tessel::CAudioMPI mAudio;
 };

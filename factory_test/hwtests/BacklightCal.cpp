@@ -33,47 +33,47 @@ bool IsHome(unsigned long keys) { return keys == 0x10000 || keys == 0x100; }
 
 CBacklightCal::CBacklightCal(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kBLCalHandledEvents, 2),
-      proto_(displayHandle, debounce),
+      mProto(displayHandle, debounce),
       testActive_(false),
-      waitTerminate_(false) {}
+      mWaitTerminate(false) {}
 
-CBacklightCal::~CBacklightCal() { proto_.events.UnregisterEventListener(this); }
+CBacklightCal::~CBacklightCal() { mProto.events.UnregisterEventListener(this); }
 
 int CBacklightCal::Activate() {
-  proto_.PrepareScreen(kFontSize);
+  mProto.PrepareScreen(kFontSize);
   DisplayBLCalMenu();
-  proto_.pending = 0;
+  mProto.pending = 0;
   testActive_ = false;
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.events.RegisterEventListener(this, 0);
   return ProcessButtonEvents();
 }
 
 void CBacklightCal::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "Deactivate");
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "Deactivate");
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 tEventStatus CBacklightCal::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "BacklightCal.cpp", "Notify", 73);
-  proto_.StoreEvent(msg);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "ButtonState: 0x%x, ButtonTransition: 0x%x, waitTerminate: %d\n",
-                        static_cast<unsigned>(proto_.buttonState), static_cast<unsigned>(proto_.buttonTransition),
-                        static_cast<int>(waitTerminate_));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "BacklightCal.cpp", "Notify", 73);
+  mProto.StoreEvent(msg);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "ButtonState: 0x%x, ButtonTransition: 0x%x, waitTerminate: %d\n",
+                        static_cast<unsigned>(mProto.buttonState), static_cast<unsigned>(mProto.buttonTransition),
+                        static_cast<int>(mWaitTerminate));
   return kEventStatusOK;
 }
 
 void CBacklightCal::DisplayLine(unsigned long color, int line, Glib::ustring text) {
-  proto_.font.SetFontColor(color);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(color);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
-void CBacklightCal::ClearDisplay() { proto_.ClearDisplay(); }
+void CBacklightCal::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CBacklightCal::DisplayBLCalMenu() {
-  tFontSurf& s = proto_.surface;
+  tFontSurf& s = mProto.surface;
   CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kBlack, 0);
   DisplayLine(kWhite, 0, "Backlight and ADC Calibration");
   DisplayLine(kWhite, 2, "<Up>     Auto Backlight and ADC Calibration");
@@ -86,11 +86,11 @@ void CBacklightCal::DisplayBLCalMenu() {
 int CBacklightCal::ProcessButtonEvents() {
   for (;;) {
     if (testActive_) {
-      proto_.kernel.TaskSleep(100);
+      mProto.kernel.TaskSleep(100);
       continue;
     }
-    const unsigned long keys = proto_.TakePending();
-    if (!waitTerminate_) {
+    const unsigned long keys = mProto.TakePending();
+    if (!mWaitTerminate) {
       if (IsHome(keys)) {
         Deactivate();
         return 0;
@@ -104,10 +104,10 @@ int CBacklightCal::ProcessButtonEvents() {
         case 0x2:
           testActive_ = true;
           ExecManualBacklightCal();
-          proto_.debug.DebugOut(kDbgLvlVerbose, "Return from ManBakCal, testActive_: %d\n",
+          mProto.debug.DebugOut(kDbgLvlVerbose, "Return from ManBakCal, testActive_: %d\n",
                                 static_cast<int>(testActive_));
           pxos::System("fbctrl /dev/fb0 set blank 1");
-          waitTerminate_ = true;
+          mWaitTerminate = true;
           break;
         case 0x4:
           testActive_ = true;
@@ -118,10 +118,10 @@ int CBacklightCal::ProcessButtonEvents() {
           testActive_ = true;
           ExecManualADCCal();
           pxos::System("fbctrl /dev/fb0 set blank 1");
-          waitTerminate_ = true;
+          mWaitTerminate = true;
           break;
         case 0xC000:
-          proto_.PowerOff();
+          mProto.PowerOff();
           break;
         default:
           break;
@@ -129,11 +129,11 @@ int CBacklightCal::ProcessButtonEvents() {
     } else if (IsHome(keys)) {
       ClearDisplay();
       DisplayBLCalMenu();
-      waitTerminate_ = false;
+      mWaitTerminate = false;
     } else if (keys == 0xC000) {
-      proto_.PowerOff();
+      mProto.PowerOff();
     }
-    proto_.kernel.TaskSleep(100);
+    mProto.kernel.TaskSleep(100);
   }
 }
 
@@ -144,16 +144,16 @@ bool CBacklightCal::PollHomeOrPowerOff(unsigned long keys) {
     return true;
   }
   if (keys != 0xC000) return false;
-  tFontSurf& s = proto_.surface;
+  tFontSurf& s = mProto.surface;
   CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kWhite, 0);
-  proto_.Invalidate();
+  mProto.Invalidate();
   if (pxos::System("sync") != 0) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
     testActive_ = false;
     return true;
   }
   if (pxos::System("poweroff") != 0) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
     testActive_ = false;
     return true;
   }
@@ -161,14 +161,14 @@ bool CBacklightCal::PollHomeOrPowerOff(unsigned long keys) {
 }
 
 void CBacklightCal::WhiteScreen(const char* text) {
-  tFontSurf& s = proto_.surface;
+  tFontSurf& s = mProto.surface;
   CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kWhite, 0);
   DisplayLine(kBlack, 2, text);
   DisplayLine(kBlack, 13, kInstruction1);
 }
 
 void CBacklightCal::ExecAutoBacklightCal() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "ExecAutoBacklightCal");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "ExecAutoBacklightCal");
   WhiteScreen("Auto backlight & ADC calibration in progress ... ");
   pxos::System((std::string("rm -f ") + kFileName_BLCalResult).c_str());
   FILE* f = pxos::Fopen(kFileName_BLCalResult, "w");
@@ -177,8 +177,8 @@ void CBacklightCal::ExecAutoBacklightCal() {
     DisplayResult(false);
   } else {
     for (;;) {
-      proto_.kernel.TaskSleep(1);
-      if (PollHomeOrPowerOff(proto_.TakePending())) return;
+      mProto.kernel.TaskSleep(1);
+      if (PollHomeOrPowerOff(mProto.TakePending())) return;
       const int result = GetBLCalResult();
       if (result == 0) {
         pxos::System("pxd");
@@ -192,8 +192,8 @@ void CBacklightCal::ExecAutoBacklightCal() {
     }
   }
   for (;;) {  // the verdict stays until Home
-    proto_.kernel.TaskSleep(1);
-    if (PollHomeOrPowerOff(proto_.TakePending())) return;
+    mProto.kernel.TaskSleep(1);
+    if (PollHomeOrPowerOff(mProto.TakePending())) return;
   }
 }
 
@@ -204,16 +204,16 @@ int CBacklightCal::GetBLCalResult() {
   const bool read = fgets(line, sizeof(line), f) != nullptr;
   fclose(f);
   if (!read || line[0] == '\n' || line[0] == '\0') return 3;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "BL Cal result file content: %s\n", line);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "BL Cal result file content: %s\n", line);
   if (strncmp(line, "PASS", 4) == 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "BL Calibration Completed Successfuly!\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "BL Calibration Completed Successfuly!\n");
     return 0;
   }
   if (strncmp(line, "FAIL", 4) == 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Error! BL Calibration Failed!\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Error! BL Calibration Failed!\n");
     return 1;
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "BL Calibration in progress ... !\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "BL Calibration in progress ... !\n");
   return 3;
 }
 
@@ -234,21 +234,21 @@ void CBacklightCal::ExecManualBacklightCal() {
 int CBacklightCal::ReadBLCalData(int& level) {
   FILE* f = pxos::Fopen(kFileName_BLCalData, "r");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to open file: %s\n", kFileName_BLCalData);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to open file: %s\n", kFileName_BLCalData);
     return 1;
   }
   char line[80];
   const bool read = fgets(line, sizeof(line), f) != nullptr;
   fclose(f);
   if (!read) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to read file: %s\n", kFileName_BLCalData);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to read file: %s\n", kFileName_BLCalData);
     return 1;
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "BL Cal data file content: %s\n", line);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "BL Cal data file content: %s\n", line);
   level = atoi(line);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Extracted cal val [0, 511] %d\n", level);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Extracted cal val [0, 511] %d\n", level);
   if (level < 0 || level > 511) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Invalid backlight setting: %d\n", level);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Invalid backlight setting: %d\n", level);
     return 1;
   }
   return 0;
@@ -257,13 +257,13 @@ int CBacklightCal::ReadBLCalData(int& level) {
 int CBacklightCal::WriteBLCalData(const char* text) {
   FILE* f = pxos::Fopen(kFileName_BLCalData, "w");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to open file: %s\n", kFileName_BLCalData);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to open file: %s\n", kFileName_BLCalData);
     return 1;
   }
   const bool written = fputs(text, f) >= 0;
   const bool closed = fclose(f) == 0;
   if (!written || !closed) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to write file: %s\n", kFileName_BLCalData);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to write file: %s\n", kFileName_BLCalData);
     return 1;
   }
   return 0;
@@ -278,28 +278,28 @@ int CBacklightCal::WriteBLCalDataToNor(int level) {
     value = level / 2 - 128;
     close(fd);
   } else {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Unable to open file %s so must be old version\n", kFileName_BLCalData);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Unable to open file %s so must be old version\n", kFileName_BLCalData);
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "WriteBLCalDataToNor");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "WriteBLCalDataToNor");
   char command[64];
   snprintf(command, sizeof(command), "mfgdata set bl %d", value);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Set BL cmd: %s\n", command);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Set BL cmd: %s\n", command);
   const int status = pxos::System(command);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Cmd return: %d\n", status);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Cmd return: %d\n", status);
   pxos::System("pxd");
   return status == 0 ? 0 : 1;
 }
 
 void CBacklightCal::Result(bool pass, const char* file, bool restoreBacklight) {
   if (restoreBacklight) WriteBLCalData("511");
-  tFontSurf& s = proto_.surface;
+  tFontSurf& s = mProto.surface;
   CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kBlack, 0);
   const unsigned long color = pass ? kGreen : kRed;
   const char* verdict = pass ? "Calibration Completed Successfully!" : "Calibration Failed!";
   DisplayLine(color, 7, verdict);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", verdict);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", verdict);
   std::string line;
-  if (ReadResultLine(file, 39, line, proto_.debug)) DisplayLine(color, 8, line);
+  if (ReadResultLine(file, 39, line, mProto.debug)) DisplayLine(color, 8, line);
   DisplayLine(kInstruction, 13, "Press <Home> to return to PREVIOUS MENU");
 }
 
@@ -309,19 +309,19 @@ void CBacklightCal::DisplayManADCResult(bool pass) { Result(pass, kFileName_ManA
 
 void CBacklightCal::ExecManualADCCal() {
   const Glib::ustring script = CUtil::GetAppPath() + kFileName_ManualADCCalScript;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\nManualADCCal Path: %s\n\n", script.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\nManualADCCal Path: %s\n\n", script.c_str());
   const int status = pxos::System(script.c_str());
   DisplayManADCResult(status == 0);
   testActive_ = false;
 }
 
 void CBacklightCal::ExecBacklightTest() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "ExecBacklightTest");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "ExecBacklightTest");
   pxos::System("pxd-ctrl set backlight 2");
   WhiteScreen("Please take backlight measurement...... ");
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(1);
+    const unsigned long keys = mProto.TakePending();
     if (IsHome(keys)) {
       DisplayBLCalMenu();
       testActive_ = false;

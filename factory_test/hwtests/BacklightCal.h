@@ -36,7 +36,7 @@ class CBacklightCal : public Plovix::Tessel::IEventListener {
   int WriteBLCalDataToNor(int level);
 
   bool testActive() const { return testActive_; }
-  bool waitTerminate() const { return waitTerminate_; }
+  bool waitTerminate() const { return mWaitTerminate; }
 
  private:
   // One 1 ms poll of an operation that waits for Home: true when the operation ends.
@@ -44,7 +44,7 @@ class CBacklightCal : public Plovix::Tessel::IEventListener {
   void Result(bool pass, const char* file, bool restoreBacklight);
   void WhiteScreen(const char* text);
 
-  CTestProtocol proto_;
+  CTestProtocol mProto;
   std::atomic<bool> testActive_;
-  std::atomic<bool> waitTerminate_;
+  std::atomic<bool> mWaitTerminate;
 };

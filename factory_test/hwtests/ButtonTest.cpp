@@ -54,46 +54,46 @@ const KeyRow* Lookup(unsigned long key) {
 
 CButtonTest::CButtonTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kButtonTestHandledTypes, 2),
-      proto_(displayHandle, debounce),
+      mProto(displayHandle, debounce),
       hwqaMode_(false),
-      pressedKeys_(0),
-      currentKey_(0),
-      lastButtonData_(0),
-      multiButton_(false),
-      passed_(false),
-      terminate_(false),
-      abHeld_(false),
-      abStart_(0),
-      nextReport_(1),
-      counters_(),
-      ring_(),
-      ringCount_(0),
-      ringWrite_(0),
-      ringRead_(0) {}
+      mPressedKeys(0),
+      mCurrentKey(0),
+      mLastButtonData(0),
+      mMultiButton(false),
+      mPassed(false),
+      mTerminate(false),
+      mAbHeld(false),
+      mAbStart(0),
+      mNextReport(1),
+      mCounters(),
+      mRing(),
+      mRingCount(0),
+      mRingWrite(0),
+      mRingRead(0) {}
 
-CButtonTest::~CButtonTest() { proto_.events.UnregisterEventListener(this); }
+CButtonTest::~CButtonTest() { mProto.events.UnregisterEventListener(this); }
 
 unsigned long CButtonTest::CompleteMask() const { return gScreenSize == 1 ? 0xC7FF : 0x1C00F; }
 
 int CButtonTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating Button Test\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating Button Test\n");
   FILE* marker = pxos::Fopen(kHardwareQAFile, "r");
   hwqaMode_ = marker != nullptr;
   if (marker != nullptr) fclose(marker);
-  pressedKeys_ = currentKey_ = lastButtonData_ = 0;
-  multiButton_ = passed_ = terminate_ = abHeld_ = false;
-  ringCount_ = ringWrite_ = ringRead_ = 0;
-  nextReport_ = 1;
-  proto_.PrepareScreen(gScreenSize == 1 ? kFontSize_Small : kFontSize);
+  mPressedKeys = mCurrentKey = mLastButtonData = 0;
+  mMultiButton = mPassed = mTerminate = mAbHeld = false;
+  mRingCount = mRingWrite = mRingRead = 0;
+  mNextReport = 1;
+  mProto.PrepareScreen(gScreenSize == 1 ? kFontSize_Small : kFontSize);
   if (hwqaMode_) {
     RestoreCounters();
   } else {
-    for (int& c : counters_) c = 0;
+    for (int& c : mCounters) c = 0;
   }
   DisplayMenu();
-  proto_.Invalidate();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.Invalidate();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
+  mProto.events.RegisterEventListener(this, 0);
   return ProcessButton();
 }
 
@@ -101,48 +101,48 @@ void CButtonTest::DrawCounted(int row, const char* name, int counter) {
   const bool large = kFontSize != 14;
   char digits[8];
   CounterAscii(counter, digits);
-  int x = large ? 320 : 160, y = row * proto_.LineHeight();
-  proto_.font.SetFontColor(kCounted);
-  proto_.font.DrawString(name, x, y, &proto_.surface, 0);
+  int x = large ? 320 : 160, y = row * mProto.LineHeight();
+  mProto.font.SetFontColor(kCounted);
+  mProto.font.DrawString(name, x, y, &mProto.surface, 0);
   x = large ? 560 : 280;
-  y = row * proto_.LineHeight();
-  proto_.font.DrawString(digits, x, y, &proto_.surface, 0);
+  y = row * mProto.LineHeight();
+  mProto.font.DrawString(digits, x, y, &mProto.surface, 0);
 }
 
 void CButtonTest::DisplayMenu() {
   Glib::ustring title = hwqaMode_ ? "Button Test (hwqa mode)" : "Button Test";
-  gUtil->DisplayLine(proto_.font, proto_.surface, title, 0, 0xff000000, kWhite, 1);
+  gUtil->DisplayLine(mProto.font, mProto.surface, title, 0, 0xff000000, kWhite, 1);
   Glib::ustring instruction("Press each one of the buttons");
-  gUtil->DisplayLine(proto_.font, proto_.surface, instruction, 1, 0xff000000, kInstruction, 1);
+  gUtil->DisplayLine(mProto.font, mProto.surface, instruction, 1, 0xff000000, kInstruction, 1);
   const bool tuva = gScreenSize == 1;
   const int count = tuva ? 13 : 7;
   for (int i = 0; i < count; ++i) {
     const int row = i + (tuva ? 2 : 3);
     Glib::ustring label(tuva ? buttonNamesTuva[i] : buttonNames[i]);
-    gUtil->DisplayLine(proto_.font, proto_.surface, label, row, 0xff000000, kWhite, 1);
-    if (counters_[row - 2] != 0) DrawCounted(row, label.c_str(), counters_[row - 2]);
+    gUtil->DisplayLine(mProto.font, mProto.surface, label, row, 0xff000000, kWhite, 1);
+    if (mCounters[row - 2] != 0) DrawCounted(row, label.c_str(), mCounters[row - 2]);
   }
 }
 
 void CButtonTest::DisplayTestResult(bool passed) {
-  proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
-  proto_.font.GetFontMetrics(&proto_.metrics);
-  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+  mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+  mProto.font.GetFontMetrics(&mProto.metrics);
+  CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                         0xff000000, 0);
   pxos::System(kBrightness);
-  proto_.font.SetFontColor(passed ? 0xff00ff00 : 0xffff0000);
-  int x = gWidth / 3, y = 7 * proto_.LineHeight();
-  proto_.font.DrawString(passed ? "TEST PASSED" : "TEST FAILED", x, y, &proto_.surface, 0);
-  proto_.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(passed ? 0xff00ff00 : 0xffff0000);
+  int x = gWidth / 3, y = 7 * mProto.LineHeight();
+  mProto.font.DrawString(passed ? "TEST PASSED" : "TEST FAILED", x, y, &mProto.surface, 0);
+  mProto.font.SetFontColor(kInstruction);
   x = 0;
-  y = (gScreenSize == 1 ? 13 : 14) * proto_.LineHeight();
-  proto_.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &proto_.surface, 0);
-  proto_.Invalidate();
+  y = (gScreenSize == 1 ? 13 : 14) * mProto.LineHeight();
+  mProto.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &mProto.surface, 0);
+  mProto.Invalidate();
 }
 
 void CButtonTest::AddCounter(int index) {
   if (index < 0 || index >= kCounters) return;
-  counters_[index] = counters_[index] >= 9999 ? 0 : counters_[index] + 1;
+  mCounters[index] = mCounters[index] >= 9999 ? 0 : mCounters[index] + 1;
 }
 
 void CButtonTest::CounterAscii(int value, char* text) { snprintf(text, 5, "%04d", value % 10000); }
@@ -150,7 +150,7 @@ void CButtonTest::CounterAscii(int value, char* text) { snprintf(text, 5, "%04d"
 void CButtonTest::RestoreCounters() {
   FILE* f = pxos::Fopen(kCounterFile, "r");
   int previous = 0;
-  for (int& c : counters_) {
+  for (int& c : mCounters) {
     char line[100];
     if (f != nullptr && fgets(line, sizeof(line), f) != nullptr) previous = atoi(line);
     c = f != nullptr ? previous : 0;  // a line that can't be read repeats the one before
@@ -163,44 +163,44 @@ void CButtonTest::SaveCounters() {
   const std::string shadow = std::string(kCounterFile) + ".atomic";
   FILE* f = pxos::Fopen(shadow.c_str(), "w+");
   bool ok = f != nullptr;
-  for (int i = 0; ok && i < kCounters; ++i) ok = fprintf(f, "%d\n", counters_[i]) > 0;
+  for (int i = 0; ok && i < kCounters; ++i) ok = fprintf(f, "%d\n", mCounters[i]) > 0;
   if (f != nullptr) ok = fclose(f) == 0 && ok;
   if (!ok || pxos::Rename(shadow.c_str(), kCounterFile) != 0) {
     pxos::Unlink(shadow.c_str());
-    proto_.debug.DebugOut(kDbgLvlImportant, "###### COULD NOT SAVE PRESS COUNTERS\n");
+    mProto.debug.DebugOut(kDbgLvlImportant, "###### COULD NOT SAVE PRESS COUNTERS\n");
   }
 }
 
 void CButtonTest::CBufPut(unsigned long key) {
-  std::lock_guard<std::mutex> g(ringLock_);
-  if (ringCount_ == kRingSize) {  // full: the oldest goes, the ten newest stay
-    ringRead_ = (ringRead_ + 1) % kRingSize;
-    --ringCount_;
+  std::lock_guard<std::mutex> g(mRingLock);
+  if (mRingCount == kRingSize) {  // full: the oldest goes, the ten newest stay
+    mRingRead = (mRingRead + 1) % kRingSize;
+    --mRingCount;
   }
-  ring_[ringWrite_] = key;
-  ringWrite_ = (ringWrite_ + 1) % kRingSize;
-  ++ringCount_;
+  mRing[mRingWrite] = key;
+  mRingWrite = (mRingWrite + 1) % kRingSize;
+  ++mRingCount;
 }
 
 bool CButtonTest::CBufGet(unsigned long* key) {
-  std::lock_guard<std::mutex> g(ringLock_);
-  if (ringCount_ == 0) return false;
-  *key = ring_[ringRead_];
-  ringRead_ = (ringRead_ + 1) % kRingSize;
-  --ringCount_;
+  std::lock_guard<std::mutex> g(mRingLock);
+  if (mRingCount == 0) return false;
+  *key = mRing[mRingRead];
+  mRingRead = (mRingRead + 1) % kRingSize;
+  --mRingCount;
   return true;
 }
 
 bool CButtonTest::CheckTime() {
-  const uint64_t now = proto_.kernel.GetElapsedTimeAsUSecs();
-  const uint64_t elapsed = now > abStart_ ? now - abStart_ : abStart_ - now;
+  const uint64_t now = mProto.kernel.GetElapsedTimeAsUSecs();
+  const uint64_t elapsed = now > mAbStart ? now - mAbStart : mAbStart - now;
   const int units = static_cast<int>(elapsed / 33333);
-  if (units >= nextReport_) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "*******Seconds passed: %d\r\n", units);
-    ++nextReport_;
+  if (units >= mNextReport) {
+    mProto.debug.DebugOut(kDbgLvlVerbose, "*******Seconds passed: %d\r\n", units);
+    ++mNextReport;
   }
   if (units > 7) {
-    nextReport_ = 0;
+    mNextReport = 0;
     return true;
   }
   return false;
@@ -208,72 +208,72 @@ bool CButtonTest::CheckTime() {
 
 void CButtonTest::PowerOffFromKeys() {
   SaveCounters();
-  proto_.PowerOff();
+  mProto.PowerOff();
 }
 
 tEventStatus CButtonTest::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "ButtonTest.cpp", "Notify", 105);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "ButtonTest.cpp", "Notify", 105);
   const tEventType type = msg.GetEventType();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
-  proto_.lastEventType = static_cast<uint32_t>(type);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
+  mProto.lastEventType = static_cast<uint32_t>(type);
   if (type != kButtonStateChanged) return kEventStatusOK;  // only button events carry keys
-  std::lock_guard<std::mutex> hold(drawLock_);  // the loop's turn and this event, one at a time
+  std::lock_guard<std::mutex> hold(mDrawLock);  // the loop's turn and this event, one at a time
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-  proto_.buttonState = static_cast<uint32_t>(data.buttonState);
-  proto_.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+  mProto.buttonState = static_cast<uint32_t>(data.buttonState);
+  mProto.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
                         static_cast<unsigned>(data.buttonState), static_cast<unsigned>(data.buttonTransition));
   const unsigned long pressed = data.buttonState & data.buttonTransition;
-  if (multiButton_) {
+  if (mMultiButton) {
     if ((pressed & 0x10100) != 0) {
-      proto_.debug.DebugOut(kDbgLvlVerbose, "kButtonTerminateTest detected!\n");
-      if (!proto_.debounce->Test()) terminate_ = true;
+      mProto.debug.DebugOut(kDbgLvlVerbose, "kButtonTerminateTest detected!\n");
+      if (!mProto.debounce->Test()) mTerminate = true;
     } else if ((pressed & 0xc000) == 0xc000) {
       PowerOffFromKeys();
     }
     return kEventStatusOK;
   }
-  if (lastButtonData_ == 0 || pressed == 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "lastButtonData 0x%lx\n", lastButtonData_);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "data_.buttonState & data_.buttonTransition 0x%lx\n", pressed);
-    lastButtonData_ = pressed;
+  if (mLastButtonData == 0 || pressed == 0) {
+    mProto.debug.DebugOut(kDbgLvlVerbose, "lastButtonData 0x%lx\n", mLastButtonData);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "data_.buttonState & data_.buttonTransition 0x%lx\n", pressed);
+    mLastButtonData = pressed;
     CBufPut(pressed);
-    abHeld_ = false;
-    nextReport_ = 1;
+    mAbHeld = false;
+    mNextReport = 1;
     return kEventStatusOK;
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "multiButtonPress detected \n");
-  const unsigned long both = lastButtonData_ | pressed;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "multiButtonPress detected \n");
+  const unsigned long both = mLastButtonData | pressed;
   if (hwqaMode_) {
     if (both == 0x30) {
-      abHeld_ = true;
-      abStart_ = proto_.kernel.GetElapsedTimeAsUSecs();
-      proto_.debug.DebugOut(kDbgLvlVerbose, "*************START A+B****************\r\n");
+      mAbHeld = true;
+      mAbStart = mProto.kernel.GetElapsedTimeAsUSecs();
+      mProto.debug.DebugOut(kDbgLvlVerbose, "*************START A+B****************\r\n");
     } else {
-      abHeld_ = false;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "*************END A+B****************\r\n");
+      mAbHeld = false;
+      mProto.debug.DebugOut(kDbgLvlVerbose, "*************END A+B****************\r\n");
     }
-    lastButtonData_ = pressed;
+    mLastButtonData = pressed;
     CBufPut(pressed);
     return kEventStatusOK;
   }
   {
-    std::lock_guard<std::mutex> g(ringLock_);
-    ringCount_ = ringWrite_ = ringRead_ = 0;
+    std::lock_guard<std::mutex> g(mRingLock);
+    mRingCount = mRingWrite = mRingRead = 0;
   }
-  currentKey_ = 0;
-  multiButton_ = true;
-  proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
-  proto_.font.GetFontMetrics(&proto_.metrics);
-  proto_.ClearDisplay();
-  int x = 0, y = 7 * proto_.LineHeight();
-  proto_.font.SetFontColor(kWhite);
-  proto_.font.DrawString("Multiple buttons pressed simultaneously!", x, y, &proto_.surface, 0);
+  mCurrentKey = 0;
+  mMultiButton = true;
+  mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+  mProto.font.GetFontMetrics(&mProto.metrics);
+  mProto.ClearDisplay();
+  int x = 0, y = 7 * mProto.LineHeight();
+  mProto.font.SetFontColor(kWhite);
+  mProto.font.DrawString("Multiple buttons pressed simultaneously!", x, y, &mProto.surface, 0);
   x = 0;
-  y = (gScreenSize == 1 ? 13 : 14) * proto_.LineHeight();
-  proto_.font.SetFontColor(kInstruction);
-  proto_.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &proto_.surface, 0);
-  proto_.Invalidate();
+  y = (gScreenSize == 1 ? 13 : 14) * mProto.LineHeight();
+  mProto.font.SetFontColor(kInstruction);
+  mProto.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &mProto.surface, 0);
+  mProto.Invalidate();
   return kEventStatusOK;
 }
 
@@ -281,15 +281,15 @@ bool CButtonTest::CountKey(unsigned long key) {
   const KeyRow* k = Lookup(key);
   if (k == nullptr) return false;
   const int row = gScreenSize == 1 ? k->rowClass1 : k->rowOther;
-  pressedKeys_ |= k->flag;
+  mPressedKeys |= k->flag;
   AddCounter(row - 2);
   SaveCounters();
   Glib::ustring name(k->name);
-  gUtil->DisplayLine(proto_.font, proto_.surface, name, row, 0xff000000, kWhite, 1);
-  DrawCounted(row, k->name, counters_[row - 2]);
-  proto_.Invalidate();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "ButtonTest.cpp", "ProcessButton", 470);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Button %s pressed \n", k->name);
+  gUtil->DisplayLine(mProto.font, mProto.surface, name, row, 0xff000000, kWhite, 1);
+  DrawCounted(row, k->name, mCounters[row - 2]);
+  mProto.Invalidate();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "ButtonTest.cpp", "ProcessButton", 470);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Button %s pressed \n", k->name);
   return true;
 }
 
@@ -297,42 +297,42 @@ int CButtonTest::ProcessButton() {
   pxos::System(kBrightness);
   const unsigned long complete = CompleteMask();
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    std::lock_guard<std::mutex> g(drawLock_);
-    if (terminate_) break;
+    mProto.kernel.TaskSleep(1);
+    std::lock_guard<std::mutex> g(mDrawLock);
+    if (mTerminate) break;
     // Complete when every key of the class was seen; a key of the other class (A on a
     // class-2 board) must not keep the test from ever ending.
-    const bool allSeen = (pressedKeys_ & complete) == complete;
-    if (allSeen && (currentKey_ == 0x100 || (complete == 0x1C00F && currentKey_ == 0x10000))) break;
-    if (allSeen && currentKey_ == 0xc000) {
+    const bool allSeen = (mPressedKeys & complete) == complete;
+    if (allSeen && (mCurrentKey == 0x100 || (complete == 0x1C00F && mCurrentKey == 0x10000))) break;
+    if (allSeen && mCurrentKey == 0xc000) {
       SaveCounters();
-      CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+      CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                             0xffffffff, 0);
-      proto_.Invalidate();
+      mProto.Invalidate();
       if (pxos::System("sync") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+        mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
         break;
       }
-      if (pxos::System("poweroff") != 0) proto_.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
-      currentKey_ = 0;
+      if (pxos::System("poweroff") != 0) mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+      mCurrentKey = 0;
     }
-    if (hwqaMode_ && abHeld_ && CheckTime()) {
-      abHeld_ = false;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "*************RESET COUNTERS****************\r\n");
-      for (int& c : counters_) c = 0;
+    if (hwqaMode_ && mAbHeld && CheckTime()) {
+      mAbHeld = false;
+      mProto.debug.DebugOut(kDbgLvlVerbose, "*************RESET COUNTERS****************\r\n");
+      for (int& c : mCounters) c = 0;
       SaveCounters();
-      if (!multiButton_) {
+      if (!mMultiButton) {
         DisplayMenu();
-        proto_.Invalidate();
+        mProto.Invalidate();
       }
     }
-    if (!CBufGet(&currentKey_) || currentKey_ == 0 || passed_) continue;
-    CountKey(currentKey_);
-    if ((pressedKeys_ & complete) == complete) {
+    if (!CBufGet(&mCurrentKey) || mCurrentKey == 0 || mPassed) continue;
+    CountKey(mCurrentKey);
+    if ((mPressedKeys & complete) == complete) {
       DisplayTestResult(true);
-      passed_ = true;
+      mPassed = true;
     }
-    currentKey_ = 0;
+    mCurrentKey = 0;
   }
   SaveCounters();
   Deactivate();
@@ -340,6 +340,6 @@ int CButtonTest::ProcessButton() {
 }
 
 void CButtonTest::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "ButtonTest.cpp", "Deactivate");
-  proto_.events.UnregisterEventListener(this);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "ButtonTest.cpp", "Deactivate");
+  mProto.events.UnregisterEventListener(this);
 }

@@ -28,11 +28,11 @@ class CButtonTest : public Plovix::Tessel::IEventListener {
   bool CheckTime();
 
   enum { kCounters = 20, kRingSize = 10 };
-  int Counter(int index) const { return counters_[index]; }
+  int Counter(int index) const { return mCounters[index]; }
   bool hwqaMode() const { return hwqaMode_; }
-  bool passed() const { return passed_; }
-  bool multiButton() const { return multiButton_; }
-  unsigned long pressedKeys() const { return pressedKeys_; }
+  bool passed() const { return mPassed; }
+  bool multiButton() const { return mMultiButton; }
+  unsigned long pressedKeys() const { return mPressedKeys; }
 
  private:
   unsigned long CompleteMask() const;
@@ -40,22 +40,22 @@ class CButtonTest : public Plovix::Tessel::IEventListener {
   void DrawCounted(int row, const char* name, int counter);
   void PowerOffFromKeys();
 
-  CTestProtocol proto_;
-  std::mutex drawLock_;  // the event thread's multi-button screen against the loop's drawing
+  CTestProtocol mProto;
+  std::mutex mDrawLock;  // the event thread's multi-button screen against the loop's drawing
   bool hwqaMode_;
-  unsigned long pressedKeys_;
-  unsigned long currentKey_;
-  unsigned long lastButtonData_;
-  bool multiButton_;
-  bool passed_;
-  bool terminate_;
-  bool abHeld_;
-  uint64_t abStart_;  // SDK clock, microseconds
-  int nextReport_;
-  int counters_[kCounters];
-  std::mutex ringLock_;
-  unsigned long ring_[kRingSize];
-  int ringCount_;
-  int ringWrite_;
-  int ringRead_;
+  unsigned long mPressedKeys;
+  unsigned long mCurrentKey;
+  unsigned long mLastButtonData;
+  bool mMultiButton;
+  bool mPassed;
+  bool mTerminate;
+  bool mAbHeld;
+  uint64_t mAbStart;  // SDK clock, microseconds
+  int mNextReport;
+  int mCounters[kCounters];
+  std::mutex mRingLock;
+  unsigned long mRing[kRingSize];
+  int mRingCount;
+  int mRingWrite;
+  int mRingRead;
 };

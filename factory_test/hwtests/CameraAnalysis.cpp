@@ -75,34 +75,34 @@ void Inset(uint32_t s, uint32_t e, int& first, int& end) {
 }  // namespace
 
 void CCameraTest::ExecTest(const char* imageName) {
-  const unsigned long start = proto_.kernel.GetElapsedTimeAsMSecs();
+  const unsigned long start = mProto.kernel.GetElapsedTimeAsMSecs();
   ResetResults();
   FILE* log = InitDataLog(imageName, "_n");
   if (log == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "[%s] Error! Can't open log file! ... terminating test\n", "CCameraTest");
+    mProto.debug.DebugOut(kDbgLvlCritical, "[%s] Error! Can't open log file! ... terminating test\n", "CCameraTest");
     return;
   }
   fprintf(log, "\nTest Parameters:\n");
   fprintf(log, "\nWidth, Height\n%lu, %lu\n", static_cast<unsigned long>(surf_RGB.width),
           static_cast<unsigned long>(surf_RGB.height));
   bool verdict = true;
-  if (cfg_.rgb.maxNumEdges != 0) {
-    verdict = ExecRGBTest(imageName, log, cfg_.rgb);
-    HighlightToScale(0, kImageWidth, cfg_.rgb.imageRow, 0x0000FF);
+  if (mCfg.rgb.maxNumEdges != 0) {
+    verdict = ExecRGBTest(imageName, log, mCfg.rgb);
+    HighlightToScale(0, kImageWidth, mCfg.rgb.imageRow, 0x0000FF);
   }
   fputs(kHeaderSeparator, log);
-  for (int i = 0; regions_ != nullptr && i < regionCount_; ++i) {
-    if (regions_[i].maxNumEdges == 0) continue;
-    if (verdict) verdict = ExecResolutionTest(imageName, log, regions_[i], i);
-    HighlightToScale(regions_[i].sCol, regions_[i].eCol, regions_[i].imageRow, 0x0000FF);
+  for (int i = 0; mRegions != nullptr && i < mRegionCount; ++i) {
+    if (mRegions[i].maxNumEdges == 0) continue;
+    if (verdict) verdict = ExecResolutionTest(imageName, log, mRegions[i], i);
+    HighlightToScale(mRegions[i].sCol, mRegions[i].eCol, mRegions[i].imageRow, 0x0000FF);
   }
   fputs(kHeaderSeparator, log);
   fputs(verdict ? "*** Camera Test PASSED ***\n" : "*** Camera Test FAILED ***\n", log);
   fputs(kHeaderSeparator, log);
   fclose(log);
   LogTestResult(verdict, "");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Image analysis process time: %d (mSec)\n",
-                        static_cast<int>(proto_.kernel.GetElapsedTimeAsMSecs() - start));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Image analysis process time: %d (mSec)\n",
+                        static_cast<int>(mProto.kernel.GetElapsedTimeAsMSecs() - start));
 }
 
 void CCameraTest::RecordColorLimits(FILE* file) {
@@ -121,7 +121,7 @@ void CCameraTest::RecordColorLimits(FILE* file) {
 bool CCameraTest::ExecRGBTest(const char* imageName, FILE* file, const tEgdeDetectionPrm& prm) {
   RecordColorLimits(file);
   char reason[96];
-  ChartArrays a(memory_, prm.maxNumEdges);
+  ChartArrays a(mMemory, prm.maxNumEdges);
   int vCount = 0, hCount = 0;
   if (!a.ok()) {
     snprintf(reason, sizeof(reason), "%s", kErr_OutOfMemory);
@@ -155,7 +155,7 @@ bool CCameraTest::ExecRGBTest(const char* imageName, FILE* file, const tEgdeDete
           const int failed = ComputeAvr(surf_RGB.buffer, a.vEdges, a.hEdges, file, 2);
           WriteResultTable(file, imageName, failed == 0);
           if (failed != 0) {
-            proto_.debug.DebugOut(kDbgLvlCritical, "%s", "RGB Averages are out of range!");
+            mProto.debug.DebugOut(kDbgLvlCritical, "%s", "RGB Averages are out of range!");
             return false;
           }
           return true;
@@ -215,7 +215,7 @@ int CCameraTest::ComputeAvr(const unsigned char* picture, int sCol, int eCol, in
     HighlightToScale(sCol, eCol, sRow, eRow, 0xFFFFFF);
   }
   r.pass = pass;
-  proto_.debug.DebugOut(kDbgLvlCritical,
+  mProto.debug.DebugOut(kDbgLvlCritical,
                         pass ? "%s *** RGB Test for target# %d PASSED ***\n" : "%s *** RGB Test for target# %d FAILED ***\n",
                         "[CCameraTest]", t);
   (void)file;
@@ -225,10 +225,10 @@ int CCameraTest::ComputeAvr(const unsigned char* picture, int sCol, int eCol, in
 int CCameraTest::ComputeAvr(const unsigned char* picture, int row, const uint32_t* edges, int count, FILE* file) {
   if (picture == nullptr || row < 0 || row >= kImageHeight || count < 0 || (count > 0 && edges == nullptr)) return 1;
   const int segments = count + 1;
-  auto* points = static_cast<unsigned long*>(memory_.Malloc(sizeof(unsigned long) * segments));
-  auto* sum0 = static_cast<unsigned long*>(memory_.Malloc(sizeof(unsigned long) * segments));
-  auto* sum1 = static_cast<unsigned long*>(memory_.Malloc(sizeof(unsigned long) * segments));
-  auto* sum2 = static_cast<unsigned long*>(memory_.Malloc(sizeof(unsigned long) * segments));
+  auto* points = static_cast<unsigned long*>(mMemory.Malloc(sizeof(unsigned long) * segments));
+  auto* sum0 = static_cast<unsigned long*>(mMemory.Malloc(sizeof(unsigned long) * segments));
+  auto* sum1 = static_cast<unsigned long*>(mMemory.Malloc(sizeof(unsigned long) * segments));
+  auto* sum2 = static_cast<unsigned long*>(mMemory.Malloc(sizeof(unsigned long) * segments));
   int result = 0;
   if (!points || !sum0 || !sum1 || !sum2) {
     fputs("Error! Unable to allocate space for the data buffers!\n", file);
@@ -255,9 +255,9 @@ int CCameraTest::ComputeAvr(const unsigned char* picture, int row, const uint32_
                 sum0[s] / points[s]);
     }
   }
-  memory_.Free(points);
-  memory_.Free(sum0);
-  memory_.Free(sum1);
-  memory_.Free(sum2);
+  mMemory.Free(points);
+  mMemory.Free(sum0);
+  mMemory.Free(sum1);
+  mMemory.Free(sum2);
   return result;
 }

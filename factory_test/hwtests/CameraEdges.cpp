@@ -136,8 +136,8 @@ int CCameraTest::LocateHorizontalEdge_Sobel(const tEgdeDetectionPrm& prm, int co
   if (column <= 0 || column >= pic.width - 1) {
     fprintf(file, "Error! sCol = %d\n", column);
     fputs(kHeaderSeparator, file);
-    proto_.debug.DebugOut(kDbgLvlCritical, "Error! sCol = %d\n", column);
-    proto_.debug.DebugOut(kDbgLvlCritical, "%s", kHeaderSeparator);
+    mProto.debug.DebugOut(kDbgLvlCritical, "Error! sCol = %d\n", column);
+    mProto.debug.DebugOut(kDbgLvlCritical, "%s", kHeaderSeparator);
     return 258;
   }
   fprintf(file, "Horizontal Edges\n");
@@ -172,10 +172,10 @@ int CCameraTest::LocateHorizontalEdge_Sobel(const tEgdeDetectionPrm& prm, int co
 bool CCameraTest::ExecResolutionTest(const char*, FILE* file, const tEgdeDetectionPrm& region, int lineNumber) {
   fprintf(file, "\nResolution Test -- Line #: %d\n", lineNumber);
   const unsigned long edgeBytes = sizeof(uint32_t) * CCameraTest::EdgeCapacity(region.maxNumEdges);
-  auto* magnitude = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
-  auto* magnitude2 = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
-  auto* edges = static_cast<uint32_t*>(memory_.Malloc(edgeBytes));
-  auto* edges2 = static_cast<uint32_t*>(memory_.Malloc(edgeBytes));
+  auto* magnitude = static_cast<int32_t*>(mMemory.Malloc(sizeof(int32_t) * kImageWidth));
+  auto* magnitude2 = static_cast<int32_t*>(mMemory.Malloc(sizeof(int32_t) * kImageWidth));
+  auto* edges = static_cast<uint32_t*>(mMemory.Malloc(edgeBytes));
+  auto* edges2 = static_cast<uint32_t*>(mMemory.Malloc(edgeBytes));
   bool pass = false;
   char reason[96];
   snprintf(reason, sizeof(reason), "%s", kErr_OutOfMemory);
@@ -185,10 +185,10 @@ bool CCameraTest::ExecResolutionTest(const char*, FILE* file, const tEgdeDetecti
     pass = count == region.expectedNumVEdges;
     if (!pass) snprintf(reason, sizeof(reason), "Found %d V-Edges .. expected: %d\n", count, region.expectedNumVEdges);
   }
-  memory_.Free(magnitude);
-  memory_.Free(magnitude2);
-  memory_.Free(edges);
-  memory_.Free(edges2);
+  mMemory.Free(magnitude);
+  mMemory.Free(magnitude2);
+  mMemory.Free(edges);
+  mMemory.Free(edges2);
   fputs(kHeaderSeparator, file);
   if (pass) {
     fprintf(file, "Resolution Test Result -- Line #: %d *** PASS ***\n", lineNumber);

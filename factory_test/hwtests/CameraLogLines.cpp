@@ -39,18 +39,18 @@ inline char* Put(char* out, int value) {
 }  // namespace
 
 void CameraLogLines::Write(const int (&v)[11]) {
-  if (sizeof(block_) - used_ < kMaxLine) Flush();
-  char* out = Put(block_ + used_, v[0]);
+  if (sizeof(mBlock) - mUsed < kMaxLine) Flush();
+  char* out = Put(mBlock + mUsed, v[0]);
   for (int i = 1; i < 11; ++i) {
     out[0] = ',';
     out[1] = ' ';
     out = Put(out + 2, v[i]);
   }
   *out++ = '\n';
-  used_ = static_cast<size_t>(out - block_);
+  mUsed = static_cast<size_t>(out - mBlock);
 }
 
 void CameraLogLines::Flush() {
-  if (used_ > 0) fwrite(block_, 1, used_, file_);
-  used_ = 0;
+  if (mUsed > 0) fwrite(mBlock, 1, mUsed, mFile);
+  mUsed = 0;
 }

@@ -7,7 +7,7 @@
 
 class CameraLogLines {
  public:
-  explicit CameraLogLines(FILE* file) : file_(file) {}
+  explicit CameraLogLines(FILE* file) : mFile(file) {}
   ~CameraLogLines() { Flush(); }
   CameraLogLines(const CameraLogLines&) = delete;
   CameraLogLines& operator=(const CameraLogLines&) = delete;
@@ -18,7 +18,7 @@ class CameraLogLines {
 
  private:
   static const size_t kMaxLine = 11 * 11 + 10 * 2 + 1;  // "-2147483648" eleven times
-  FILE* file_;
-  size_t used_ = 0;
-  char block_[8192];
+  FILE* mFile;
+  size_t mUsed = 0;
+  char mBlock[8192];
 };

@@ -6,11 +6,11 @@
 using namespace Plovix::Tessel;
 
 void CCameraTest::ExecRGBTest_old(const char* imageName) {
-  const unsigned long start = proto_.kernel.GetElapsedTimeAsMSecs();
+  const unsigned long start = mProto.kernel.GetElapsedTimeAsMSecs();
   ExecRGBTest_OldColorChart(imageName);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Image analysis process time: %d (mSec)\n",
-                        static_cast<int>(proto_.kernel.GetElapsedTimeAsMSecs() - start));
-  const int row = kWindowYPos + cfg_.orgb.imageRow * kWindowYHeight / kImageHeight;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Image analysis process time: %d (mSec)\n",
+                        static_cast<int>(mProto.kernel.GetElapsedTimeAsMSecs() - start));
+  const int row = kWindowYPos + mCfg.orgb.imageRow * kWindowYHeight / kImageHeight;
   Highlight(kWindowXPos + 5, kWindowXPos + kWindowXWidth - 5, row - 2, row + 2, 0, 0, 0xFF);
 }
 
@@ -21,7 +21,7 @@ void CCameraTest::ExecRGBTest_OldColorChart(const char* imageName) {
     LogTestResult(false, "Unable to open unit log file!");
     return;
   }
-  tEgdeDetectionPrm prm = cfg_.orgb;
+  tEgdeDetectionPrm prm = mCfg.orgb;
   prm.sRow = 0;
   prm.eRow = kImageHeight - 1;
   fprintf(log, "\nWidth, Height\n%lu, %lu\n", static_cast<unsigned long>(surf_RGB.width),
@@ -31,10 +31,10 @@ void CCameraTest::ExecRGBTest_OldColorChart(const char* imageName) {
   bool pass = false;
   bool averagesFailed = false;
   const unsigned long edgeBytes = sizeof(uint32_t) * CCameraTest::EdgeCapacity(prm.maxNumEdges);
-  auto* magnitude = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
-  auto* magnitude2 = static_cast<int32_t*>(memory_.Malloc(sizeof(int32_t) * kImageWidth));
-  auto* vEdges = static_cast<uint32_t*>(memory_.Malloc(edgeBytes));
-  auto* hEdges = static_cast<uint32_t*>(memory_.Malloc(edgeBytes));
+  auto* magnitude = static_cast<int32_t*>(mMemory.Malloc(sizeof(int32_t) * kImageWidth));
+  auto* magnitude2 = static_cast<int32_t*>(mMemory.Malloc(sizeof(int32_t) * kImageWidth));
+  auto* vEdges = static_cast<uint32_t*>(mMemory.Malloc(edgeBytes));
+  auto* hEdges = static_cast<uint32_t*>(mMemory.Malloc(edgeBytes));
   int vCount = 0, hCount = 0;
   if (!magnitude || !magnitude2 || !vEdges || !hEdges) {
     snprintf(reason, sizeof(reason), "%s", kErr_OutOfMemory);
@@ -83,10 +83,10 @@ void CCameraTest::ExecRGBTest_OldColorChart(const char* imageName) {
       }
     }
   }
-  memory_.Free(magnitude);
-  memory_.Free(magnitude2);
-  memory_.Free(vEdges);
-  memory_.Free(hEdges);
+  mMemory.Free(magnitude);
+  mMemory.Free(magnitude2);
+  mMemory.Free(vEdges);
+  mMemory.Free(hEdges);
   if (!pass && !averagesFailed) {
     fputs(kHeaderSeparator, log);
     fputs(kRGBDataLogHeader_0, log);

@@ -19,36 +19,36 @@ const char kBlank24[] = "                        ";
 
 CCameraTest::CCameraTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kEventHandledTypes, 3),
-      proto_(displayHandle, debounce),
-      testPassed_(false),
-      camera_(nullptr),
+      mProto(displayHandle, debounce),
+      mTestPassed(false),
+      mCamera(nullptr),
       surf_YUV(),
       disp_YUV(nullptr),
       surf_RGB_win(),
       disp_RGB_win(nullptr),
-      rgbWinRegistered_(false),
-      captureHandle_(kInvalidVidCapHndl),
+      mRgbWinRegistered(false),
+      mCaptureHandle(kInvalidVidCapHndl),
       surf_RGB(),
-      currentCamera_(1),
+      mCurrentCamera(1),
       readyTakePic_(true),
-      busy_(false),
-      photoIndex_(0),
-      imageFolder_(Glib::ustring(gAppPath != nullptr ? gAppPath : "") + "/Images"),
-      listening_(false),
+      mBusy(false),
+      mPhotoIndex(0),
+      mImageFolder(Glib::ustring(gAppPath != nullptr ? gAppPath : "") + "/Images"),
+      mListening(false),
       engMode_(false),
-      regions_(nullptr),
-      regionCount_(0) {
+      mRegions(nullptr),
+      mRegionCount(0) {
   pxos::System("echo 1 > /sys/devices/platform/vip.0/flip_mask");
-  camera_ = new CCameraMPI;
-  tCaptureMode* mode = camera_->GetCurrentFormat();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Capture mode: %d x %d, format %d\n", mode->width, mode->height,
+  mCamera = new CCameraMPI;
+  tCaptureMode* mode = mCamera->GetCurrentFormat();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Capture mode: %d x %d, format %d\n", mode->width, mode->height,
                         static_cast<int>(mode->pixelformat));
   tCaptureMode wanted = *mode;
   wanted.width = kImageWidth;
   wanted.height = kImageHeight;
-  camera_->SetCurrentFormat(&wanted);
-  mode = camera_->GetCurrentFormat();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Capture mode: %d x %d, format %d\n", mode->width, mode->height,
+  mCamera->SetCurrentFormat(&wanted);
+  mode = mCamera->GetCurrentFormat();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Capture mode: %d x %d, format %d\n", mode->width, mode->height,
                         static_cast<int>(mode->pixelformat));
   if (gScreenSize < 2) {
     kWindowXPos = 40, kWindowYPos = 63, kWindowXWidth = 240, kWindowYHeight = 180;
@@ -61,11 +61,11 @@ CCameraTest::CCameraTest(void* displayHandle, Cdebounce* debounce)
 
 // Releases whatever an activation that stopped early left behind.
 CCameraTest::~CCameraTest() {
-  if (listening_) proto_.events.UnregisterEventListener(this);
+  if (mListening) mProto.events.UnregisterEventListener(this);
   CameraStop();
-  memory_.Free(surf_RGB.buffer);
-  memory_.Free(regions_);
-  delete camera_;
+  mMemory.Free(surf_RGB.buffer);
+  mMemory.Free(mRegions);
+  delete mCamera;
 }
 
 bool CCameraTest::AllocatePicture() {
@@ -74,28 +74,28 @@ bool CCameraTest::AllocatePicture() {
   surf_RGB.height = kImageHeight;
   surf_RGB.pitch = kImagePitch;
   surf_RGB.format = kPixelFormatRGB888;
-  surf_RGB.buffer = static_cast<unsigned char*>(memory_.Malloc(kPictureBytes));
+  surf_RGB.buffer = static_cast<unsigned char*>(mMemory.Malloc(kPictureBytes));
   return surf_RGB.buffer != nullptr;
 }
 
 int CCameraTest::Activate() {
-  proto_.pending = 0;
-  currentCamera_ = 1;
+  mProto.pending = 0;
+  mCurrentCamera = 1;
   if (ReadConfigurationPrm(false) != 0) {
     LogTestResult(false, "Error reading config. file!\n");
     Deactivate();
     return 0;
   }
-  pxos::System(("mkdir -p " + imageFolder_).c_str());
+  pxos::System(("mkdir -p " + mImageFolder).c_str());
   pxos::System("mkdir -p /mfgdata/camera");
   if (!AllocatePicture()) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "Error Allocating RGB Memory\n");
+    mProto.debug.DebugOut(kDbgLvlCritical, "Error Allocating RGB Memory\n");
     return 0;
   }
-  CDisplayMPI& display = proto_.display;
+  CDisplayMPI& display = mProto.display;
   disp_RGB_win = display.CreateHandle(kWindowYHeight, kWindowXWidth, kPixelFormatRGB888, nullptr);
   if (disp_RGB_win == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "Error ... disp_RGB_win == NULL\n");
+    mProto.debug.DebugOut(kDbgLvlCritical, "Error ... disp_RGB_win == NULL\n");
     return 0;
   }
   surf_RGB_win = tVideoSurf{display.GetWidth(disp_RGB_win), display.GetHeight(disp_RGB_win),
@@ -105,26 +105,26 @@ int CCameraTest::Activate() {
   UnRegisterRGBImageLayer();
   disp_YUV = display.CreateHandle(kWindowYHeight, kWindowXWidth, kPixelFormatYUV420, nullptr);
   if (disp_YUV == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "Error ... disp_YUV == NULL\n");
+    mProto.debug.DebugOut(kDbgLvlCritical, "Error ... disp_YUV == NULL\n");
     return 0;
   }
   display.Register(disp_YUV, kWindowXPos, kWindowYPos, kDisplayOnLayer2, 0);
   const tErrType placed = display.SetWindowPosition(disp_YUV, kWindowXPos, kWindowYPos, kWindowXWidth, kWindowYHeight, 1);
   if (placed != kNoErr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "Error! SetWindowPosition (disp_YUV) returned %d\n", placed);
+    mProto.debug.DebugOut(kDbgLvlCritical, "Error! SetWindowPosition (disp_YUV) returned %d\n", placed);
     return 0;
   }
   surf_YUV = tVideoSurf{display.GetWidth(disp_YUV), display.GetHeight(disp_YUV), display.GetPitch(disp_YUV),
                         display.GetBuffer(disp_YUV), display.GetPixelFormat(disp_YUV)};
-  display.UnRegister(proto_.displayHandle, 0);
-  display.Register(proto_.displayHandle, 0, 0, kDisplayOnOverlay, 0);
-  proto_.PrepareScreen(gScreenSize < 2 ? kFontSize_Small : kFontSize_Medium);
-  proto_.events.RegisterEventListener(this, 0);
-  listening_ = true;
+  display.UnRegister(mProto.displayHandle, 0);
+  display.Register(mProto.displayHandle, 0, 0, kDisplayOnOverlay, 0);
+  mProto.PrepareScreen(gScreenSize < 2 ? kFontSize_Small : kFontSize_Medium);
+  mProto.events.RegisterEventListener(this, 0);
+  mListening = true;
   DisplayScreen();
   if (CameraPresentTest()) {
     CameraStart();
-    currentCamera_ = camera_->GetCurrentCamera();
+    mCurrentCamera = mCamera->GetCurrentCamera();
     DrawImageAlignmentMarkers();
   }
   ProcessButton();
@@ -132,70 +132,70 @@ int CCameraTest::Activate() {
 }
 
 void CCameraTest::Deactivate() {
-  if (proto_.surface.buffer != nullptr) {
-    proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+  if (mProto.surface.buffer != nullptr) {
+    mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
     tFontAttr attr = {};
-    proto_.font.GetFontAttr(attr);
+    mProto.font.GetFontAttr(attr);
     attr.color = 0xffffffff;
-    proto_.font.SetFontAttr(attr);
-    proto_.font.SetFontRotation(0);
-    proto_.font.GetFontMetrics(&proto_.metrics);
-    proto_.ClearDisplay();
+    mProto.font.SetFontAttr(attr);
+    mProto.font.SetFontRotation(0);
+    mProto.font.GetFontMetrics(&mProto.metrics);
+    mProto.ClearDisplay();
   }
   CameraStop();
-  memory_.Free(surf_RGB.buffer);
+  mMemory.Free(surf_RGB.buffer);
   surf_RGB.buffer = nullptr;
-  memory_.Free(regions_);
-  regions_ = nullptr;
-  regionCount_ = 0;
-  if (listening_) proto_.events.UnregisterEventListener(this);
-  listening_ = false;
-  proto_.PostEndOfTest("Camera Test Complete Event posted \n");
+  mMemory.Free(mRegions);
+  mRegions = nullptr;
+  mRegionCount = 0;
+  if (mListening) mProto.events.UnregisterEventListener(this);
+  mListening = false;
+  mProto.PostEndOfTest("Camera Test Complete Event posted \n");
 }
 
 tEventStatus CCameraTest::Notify(const IEventMessage& msg) {
-  proto_.StoreEvent(msg);
+  mProto.StoreEvent(msg);
   return kEventStatusOK;
 }
 
-void CCameraTest::PowerOff() { proto_.PowerOff(); }
+void CCameraTest::PowerOff() { mProto.PowerOff(); }
 
 void CCameraTest::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(1);
+    const unsigned long keys = mProto.TakePending();
     if (keys == 0) continue;
     const bool present = CameraPresentTest();
     if (keys == 0x10 || keys == 0x8000) {
-      if (present && readyTakePic_ && !busy_) {
+      if (present && readyTakePic_ && !mBusy) {
         CaptureAndAnalyzeImage(1);
-        DisplayResult(testPassed_);
+        DisplayResult(mTestPassed);
       }
     } else if (keys == 0x20 || keys == 0x4000) {
-      if (present && !readyTakePic_ && !busy_) {
+      if (present && !readyTakePic_ && !mBusy) {
         UnRegisterRGBImageLayer();
         Resume();
       }
     } else if (keys == 0x4) {
-      if (present && readyTakePic_ && !busy_) {
+      if (present && readyTakePic_ && !mBusy) {
         LoadAndAnalyzeImage(1);
         // A missing test picture leaves the viewfinder running and the screen as it was.
-        if (!readyTakePic_) DisplayResult(testPassed_);
+        if (!readyTakePic_) DisplayResult(mTestPassed);
       }
     } else if (keys == 0x8) {
-      if (!readyTakePic_ && !busy_) SaveImage();
+      if (!readyTakePic_ && !mBusy) SaveImage();
     } else if (keys == 0x1) {
       if (present && (gPlatformFamily == 2 || gPlatformFamily == 3)) SwitchCamera();
     } else if (keys == 0x2) {
-      if (present && readyTakePic_ && !busy_) {
-        busy_ = true;
-        proto_.debug.DebugOut(kDbgLvlVerbose, "\nReloading Camera test parameters from the configuration file\n");
+      if (present && readyTakePic_ && !mBusy) {
+        mBusy = true;
+        mProto.debug.DebugOut(kDbgLvlVerbose, "\nReloading Camera test parameters from the configuration file\n");
         ReadConfigurationPrm(true);
-        proto_.debug.DebugOut(kDbgLvlVerbose, "Operation complete!\n");
-        busy_ = false;
+        mProto.debug.DebugOut(kDbgLvlVerbose, "Operation complete!\n");
+        mBusy = false;
       }
     } else if (keys == kTollgateMenu || keys == kTollgateHome) {
-      proto_.debug.DebugOut(kDbgLvlVerbose, "### Terminating Camera Test\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "### Terminating Camera Test\n");
       break;
     } else if (keys == kTollgatePowerOff) {
       PowerOff();
@@ -204,20 +204,20 @@ void CCameraTest::ProcessButton() {
   Deactivate();
 }
 
-bool CCameraTest::CameraPresentTest() { return camera_ != nullptr && camera_->IsCameraPresent(); }
+bool CCameraTest::CameraPresentTest() { return mCamera != nullptr && mCamera->IsCameraPresent(); }
 
 void CCameraTest::CameraStart() {
-  if (camera_->SetCameraStillPath(imageFolder_) != kNoErr)
-    proto_.debug.DebugOut(kDbgLvlCritical, "ERROR - Not able to set Camera Path\n");
-  captureHandle_ = camera_->StartVideoCapture(&surf_YUV, nullptr, "", 0, false);
-  if (captureHandle_ == kInvalidVidCapHndl) proto_.debug.DebugOut(kDbgLvlCritical, "ERROR - Not able to start video\n");
+  if (mCamera->SetCameraStillPath(mImageFolder) != kNoErr)
+    mProto.debug.DebugOut(kDbgLvlCritical, "ERROR - Not able to set Camera Path\n");
+  mCaptureHandle = mCamera->StartVideoCapture(&surf_YUV, nullptr, "", 0, false);
+  if (mCaptureHandle == kInvalidVidCapHndl) mProto.debug.DebugOut(kDbgLvlCritical, "ERROR - Not able to start video\n");
 }
 
 void CCameraTest::CameraStop() {
-  if (captureHandle_ != kInvalidVidCapHndl && !camera_->StopVideoCapture(captureHandle_))
-    proto_.debug.DebugOut(kDbgLvlCritical, "***ERROR - Unable to Stop Video Capture\n");
-  captureHandle_ = kInvalidVidCapHndl;
-  CDisplayMPI& display = proto_.display;
+  if (mCaptureHandle != kInvalidVidCapHndl && !mCamera->StopVideoCapture(mCaptureHandle))
+    mProto.debug.DebugOut(kDbgLvlCritical, "***ERROR - Unable to Stop Video Capture\n");
+  mCaptureHandle = kInvalidVidCapHndl;
+  CDisplayMPI& display = mProto.display;
   if (disp_YUV != nullptr) {
     display.UnRegister(disp_YUV, 0);
     display.DestroyHandle(disp_YUV, 1);
@@ -232,36 +232,36 @@ void CCameraTest::CameraStop() {
 }
 
 void CCameraTest::CameraPause() {
-  camera_->PauseVideoCapture(captureHandle_, true);
+  mCamera->PauseVideoCapture(mCaptureHandle, true);
   readyTakePic_ = false;
 }
 
-void CCameraTest::CameraResume() { readyTakePic_ = camera_->ResumeVideoCapture(captureHandle_); }
+void CCameraTest::CameraResume() { readyTakePic_ = mCamera->ResumeVideoCapture(mCaptureHandle); }
 
 void CCameraTest::SwitchCamera() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "             Switching camera \n");
-  if (camera_->StopVideoCapture(captureHandle_))
-    captureHandle_ = kInvalidVidCapHndl;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "             Switching camera \n");
+  if (mCamera->StopVideoCapture(mCaptureHandle))
+    mCaptureHandle = kInvalidVidCapHndl;
   else
-    proto_.debug.DebugOut(kDbgLvlCritical, "***ERROR - Unable to Stop Video Capture\n");
-  const tErrType result = camera_->SetCurrentCamera(currentCamera_ == 1 ? 2 : 1);
+    mProto.debug.DebugOut(kDbgLvlCritical, "***ERROR - Unable to Stop Video Capture\n");
+  const tErrType result = mCamera->SetCurrentCamera(mCurrentCamera == 1 ? 2 : 1);
   if (result != kNoErr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "Failed switching camera, error code 0x%X \n", static_cast<unsigned>(result));
+    mProto.debug.DebugOut(kDbgLvlCritical, "Failed switching camera, error code 0x%X \n", static_cast<unsigned>(result));
     return;
   }
   CameraStart();
   int x = kWindowXPos + 40, y = kWindowYPos + 15;
-  proto_.font.DrawString(kBlank24, x, y, &proto_.surface);
-  testPassed_ = false;
+  mProto.font.DrawString(kBlank24, x, y, &mProto.surface);
+  mTestPassed = false;
   DrawImageAlignmentMarkers();
-  currentCamera_ = camera_->GetCurrentCamera();
-  photoIndex_ = 0;
+  mCurrentCamera = mCamera->GetCurrentCamera();
+  mPhotoIndex = 0;
   readyTakePic_ = true;
 }
 
 void CCameraTest::test() {
-  if (!camera_->IsValid()) return;
-  camera_->SetCurrentCamera(2);
-  currentCamera_ = camera_->GetCurrentCamera();
-  proto_.kernel.TaskSleep(5000);
+  if (!mCamera->IsValid()) return;
+  mCamera->SetCurrentCamera(2);
+  mCurrentCamera = mCamera->GetCurrentCamera();
+  mProto.kernel.TaskSleep(5000);
 }

@@ -134,24 +134,24 @@ class CCameraTest : public Plovix::Tessel::IEventListener {
   void ExecRGBTest_OldColorChart(const char* imageName);
 
   // State, for the program's tests.
-  bool testPassed() const { return testPassed_; }
+  bool testPassed() const { return mTestPassed; }
   bool readyTakePic() const { return readyTakePic_; }
-  bool busy() const { return busy_; }
-  int currentCamera() const { return currentCamera_; }
-  int photoIndex() const { return photoIndex_; }
-  const Glib::ustring& imageFileName() const { return imageFileName_; }
+  bool busy() const { return mBusy; }
+  int currentCamera() const { return mCurrentCamera; }
+  int photoIndex() const { return mPhotoIndex; }
+  const Glib::ustring& imageFileName() const { return mImageFileName; }
   const Glib::ustring& logFilePath() const { return logFilePath_; }
   bool engMode() const { return engMode_; }
-  const tCameraConfig& config() const { return cfg_; }
-  const tEgdeDetectionPrm* regions() const { return regions_; }
-  int regionCount() const { return regionCount_; }
+  const tCameraConfig& config() const { return mCfg; }
+  const tEgdeDetectionPrm* regions() const { return mRegions; }
+  int regionCount() const { return mRegionCount; }
   Plovix::Tessel::tVideoSurf& picture() { return surf_RGB; }
   Plovix::Tessel::tVideoSurf& window() { return surf_RGB_win; }
-  Plovix::Tessel::tFontSurf& overlay() { return proto_.surface; }
+  Plovix::Tessel::tFontSurf& overlay() { return mProto.surface; }
   void* viewfinderHandle() const { return disp_YUV; }
   void* windowHandle() const { return disp_RGB_win; }
-  bool windowRegistered() const { return rgbWinRegistered_; }
-  void SetCurrentCamera(int camera) { currentCamera_ = camera; }
+  bool windowRegistered() const { return mRgbWinRegistered; }
+  void SetCurrentCamera(int camera) { mCurrentCamera = camera; }
   // Entries of an edge array: the maximum, but no more than the positions of a scan, since
   // a search records at most one edge a position.
   static int EdgeCapacity(int maxEdges) { return maxEdges < 0 ? 0 : maxEdges > kImageWidth ? kImageWidth : maxEdges; }
@@ -162,28 +162,28 @@ class CCameraTest : public Plovix::Tessel::IEventListener {
   void SetDebugLevels(int level);
   void PowerOff();
 
-  CTestProtocol proto_;
-  bool testPassed_;
-  Plovix::Tessel::CKernelMPI memory_;
-  Plovix::Tessel::CCameraMPI* camera_;
+  CTestProtocol mProto;
+  bool mTestPassed;
+  Plovix::Tessel::CKernelMPI mMemory;
+  Plovix::Tessel::CCameraMPI* mCamera;
   Plovix::Tessel::tVideoSurf surf_YUV;
   void* disp_YUV;
   Plovix::Tessel::tVideoSurf surf_RGB_win;
   void* disp_RGB_win;
-  bool rgbWinRegistered_;
-  Plovix::Tessel::tVidCapHndl captureHandle_;
+  bool mRgbWinRegistered;
+  Plovix::Tessel::tVidCapHndl mCaptureHandle;
   Plovix::Tessel::tVideoSurf surf_RGB;
-  int currentCamera_;
+  int mCurrentCamera;
   bool readyTakePic_;
-  bool busy_;
-  int photoIndex_;
-  Glib::ustring imageFileName_;
-  Glib::ustring imageFolder_;
-  bool listening_;
+  bool mBusy;
+  int mPhotoIndex;
+  Glib::ustring mImageFileName;
+  Glib::ustring mImageFolder;
+  bool mListening;
   // Configuration.
   Glib::ustring logFilePath_;
   bool engMode_;
-  tCameraConfig cfg_;
-  tEgdeDetectionPrm* regions_;
-  int regionCount_;
+  tCameraConfig mCfg;
+  tEgdeDetectionPrm* mRegions;
+  int mRegionCount;
 };

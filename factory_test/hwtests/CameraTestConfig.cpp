@@ -3,12 +3,12 @@
 #include <cstring>
 #include <string>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "config/AppConfig.h"
 #include "globals/Globals.h"
-#include "pxos/FileSystem.h"
 #include "hwtests/CameraTest.h"
 #include "hwtests/CameraTestTexts.h"
+#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 
@@ -36,7 +36,7 @@ int ReadAny(CAppConfig& config, const std::string& key, int32_t& member) {
 void CCameraTest::SetDebugLevels(int level) {
   if (level < kDbgLvlSilent) level = kDbgLvlSilent;
   if (level > kDbgLvlVerbose) level = kDbgLvlVerbose;
-  proto_.debug.SetDebugLevel(static_cast<tDebugLevel>(level));
+  mProto.debug.SetDebugLevel(static_cast<tDebugLevel>(level));
 }
 
 int CCameraTest::ReadComTestPrm(CAppConfig& config, const char* prefix, tEgdeDetectionPrm& prm) {
@@ -62,40 +62,40 @@ int CCameraTest::ReadImageRowNum(CAppConfig& config, const char* prefix, int n, 
 
 int CCameraTest::ReadRGBTestPrm(CAppConfig& config) {
   // Read into a copy: a record below the chart's needs would index past its edge arrays.
-  tEgdeDetectionPrm prm = cfg_.rgb;
+  tEgdeDetectionPrm prm = mCfg.rgb;
   if (ReadComTestPrm(config, "_RGB", prm) != 0) {
     if (prm.maxNumEdges == 0 || (prm.maxNumEdges >= 7 && prm.expectedNumVEdges >= 7 && prm.expectedNumHEdges >= 4))
-      cfg_.rgb = prm;
+      mCfg.rgb = prm;
     return 1;
   }
   if (prm.maxNumEdges != 0 && (prm.maxNumEdges < 7 || prm.expectedNumVEdges < 7 || prm.expectedNumHEdges < 4)) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! The colour chart needs 7 vertical and 4 horizontal edges\n");
+    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! The colour chart needs 7 vertical and 4 horizontal edges\n");
     return 1;
   }
-  cfg_.rgb = prm;
-  if (ReadImageRowNum(config, "_RGB", 0, cfg_.rgb.imageRow) != 0) return 1;
+  mCfg.rgb = prm;
+  if (ReadImageRowNum(config, "_RGB", 0, mCfg.rgb.imageRow) != 0) return 1;
   int band = 0;
   if (ReadBounded(config, "_RGB_BarHeight_Pixels", band, 120, 300) != 0) return 1;
-  cfg_.rgb.sRow = cfg_.rgb.imageRow - band;
-  cfg_.rgb.eRow = cfg_.rgb.imageRow + band;
+  mCfg.rgb.sRow = mCfg.rgb.imageRow - band;
+  mCfg.rgb.eRow = mCfg.rgb.imageRow + band;
   return 0;
 }
 
 int CCameraTest::ReadResTestPrm(CAppConfig& config) {
-  int count = regionCount_;
+  int count = mRegionCount;
   if (ReadBounded(config, "_RES_NumRegions", count, 1, kMaxRegions) != 0) return 1;
-  auto* fresh = static_cast<tEgdeDetectionPrm*>(memory_.Malloc(sizeof(tEgdeDetectionPrm) * count));
+  auto* fresh = static_cast<tEgdeDetectionPrm*>(mMemory.Malloc(sizeof(tEgdeDetectionPrm) * count));
   if (fresh == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "%s", kErr_OutOfMemory);
+    mProto.debug.DebugOut(kDbgLvlCritical, "%s", kErr_OutOfMemory);
     return 1;
   }
   // Records not read again keep what they held; new ones start with nothing to test.
-  for (int i = 0; i < count; ++i) fresh[i] = i < regionCount_ && regions_ != nullptr ? regions_[i] : tEgdeDetectionPrm{};
-  memory_.Free(regions_);
-  regions_ = fresh;
-  regionCount_ = count;
-  for (int n = 0; n < regionCount_; ++n) {
-    tEgdeDetectionPrm& r = regions_[n];
+  for (int i = 0; i < count; ++i) fresh[i] = i < mRegionCount && mRegions != nullptr ? mRegions[i] : tEgdeDetectionPrm{};
+  mMemory.Free(mRegions);
+  mRegions = fresh;
+  mRegionCount = count;
+  for (int n = 0; n < mRegionCount; ++n) {
+    tEgdeDetectionPrm& r = mRegions[n];
     const std::string prefix = std::string("_RES") + "_R" + BaseUtils::Instance()->itoa(n).raw();
     if (ReadComTestPrm(config, prefix.c_str(), r) != 0) return 1;
     if (ReadImageRowNum(config, prefix.c_str(), 0, r.imageRow) != 0) return 1;
@@ -113,8 +113,8 @@ int CCameraTest::ReadColorLinmits(CAppConfig& config) {
     for (int c = 0; c < 3; ++c)
       for (int l = 0; l < 3; ++l) {
         const std::string key = std::string(kTargetKey[t]) + kChannelKey[c] + kLimitKey[l];
-        if (ReadBounded(config, key, cfg_.colorLimits[t][c][l], 0, 255) != 0) return 1;
-        colorLimits_[t][c][l] = cfg_.colorLimits[t][c][l];
+        if (ReadBounded(config, key, mCfg.colorLimits[t][c][l], 0, 255) != 0) return 1;
+        colorLimits_[t][c][l] = mCfg.colorLimits[t][c][l];
       }
   return 0;
 }
@@ -126,14 +126,14 @@ int CCameraTest::ReadConfigurationPrm(bool reload) {
   else if (gPlatform == 3) path += "/CameraAppConfigZ.txt";
   CAppConfig config;
   if (config.OpenConfigFile(path.c_str()) != 0) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! Unable to read the configuration file %s\n", path.c_str());
+    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! Unable to read the configuration file %s\n", path.c_str());
     return 1;
   }
   const int result = [&]() {
     int level = kDbgLvlImportant;
     if (config.GetInt("_DebugLevel", level) != 0) level = kDbgLvlImportant;
     SetDebugLevels(level);
-    config.SetDebugLevel(proto_.debug.GetDebugLevel());
+    config.SetDebugLevel(mProto.debug.GetDebugLevel());
     if (!reload) {
       int eng = 0;
       if (config.GetInt("_EngMode", eng) != 0) eng = 0;
@@ -146,18 +146,18 @@ int CCameraTest::ReadConfigurationPrm(bool reload) {
       if (!folder.empty() && folder.raw().back() != '/') folder += "/";
       logFilePath_ = folder;
     }
-    if (ReadBounded(config, "_ImageHoldTime_Sec", cfg_.imageHoldTime, 0, 30) ||
-        ReadBounded(config, "_ImageAlignmentMarkerColOffset", cfg_.markerColOffset, 0, 480) ||
-        ReadBounded(config, "_ImageAlignmentMarkerRowOffset", cfg_.markerRowOffset, 0, 272))
+    if (ReadBounded(config, "_ImageHoldTime_Sec", mCfg.imageHoldTime, 0, 30) ||
+        ReadBounded(config, "_ImageAlignmentMarkerColOffset", mCfg.markerColOffset, 0, 480) ||
+        ReadBounded(config, "_ImageAlignmentMarkerRowOffset", mCfg.markerRowOffset, 0, 272))
       return 1;
-    if (ReadComTestPrm(config, "_ORGB", cfg_.orgb) || ReadImageRowNum(config, "_ORGB", 0, cfg_.orgb.imageRow)) return 1;
-    int type = cfg_.imageType;
+    if (ReadComTestPrm(config, "_ORGB", mCfg.orgb) || ReadImageRowNum(config, "_ORGB", 0, mCfg.orgb.imageRow)) return 1;
+    int type = mCfg.imageType;
     if (config.GetInt("_ImageType", type) != 0) return 1;
     if (type < 0 || type > 2) {
-      proto_.debug.DebugOut(kDbgLvlCritical, "[%s] Invalid config file entry! %s: %d\n", "CCameraTest", "_ImageType", type);
+      mProto.debug.DebugOut(kDbgLvlCritical, "[%s] Invalid config file entry! %s: %d\n", "CCameraTest", "_ImageType", type);
       return 1;
     }
-    cfg_.imageType = type;
+    mCfg.imageType = type;
     if (ReadRGBTestPrm(config) || ReadResTestPrm(config) || ReadColorLinmits(config)) return 1;
     return 0;
   }();
@@ -173,10 +173,10 @@ void CCameraTest::LogTestResult(bool pass, const char* text) {
     fputs(text != nullptr ? text : "", f);
     fclose(f);
   } else {
-    proto_.debug.DebugOut(kDbgLvlCritical, "%s Unable to open the test result file: %s\n", "[CCameraTest]", kTestResultFile);
+    mProto.debug.DebugOut(kDbgLvlCritical, "%s Unable to open the test result file: %s\n", "[CCameraTest]", kTestResultFile);
   }
-  testPassed_ = pass;
-  proto_.debug.DebugOut(kDbgLvlCritical, "%s", kCriticalSeparator);
+  mTestPassed = pass;
+  mProto.debug.DebugOut(kDbgLvlCritical, "%s", kCriticalSeparator);
 }
 
 FILE* CCameraTest::InitDataLog(const char* imageName, const char* suffix) {
@@ -189,7 +189,7 @@ FILE* CCameraTest::InitDataLog(const char* imageName, const char* suffix) {
   RemoveFile(path);
   FILE* f = pxos::Fopen(path.c_str(), "w");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Unable to open log file: %s\n", path.c_str());
+    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Unable to open log file: %s\n", path.c_str());
     return nullptr;
   }
   fprintf(f, "%s\nImage: %s\n\n", kAppVersion, imageName != nullptr ? imageName : "");
@@ -201,7 +201,7 @@ void CCameraTest::RemoveFile(Glib::ustring path) {
   if (f == nullptr) return;
   fclose(f);
   if (pxos::Remove(path.c_str()) != 0)
-    proto_.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Unable to delete file: %s\n", path.c_str());
+    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Unable to delete file: %s\n", path.c_str());
 }
 
 void CCameraTest::WriteHeader(const char* text, FILE* file) {
@@ -212,7 +212,7 @@ void CCameraTest::WriteHeader(const char* text, FILE* file) {
 }
 
 FILE* CCameraTest::OpenRGBDataLog() {
-  const Glib::ustring path = logFilePath_ + (currentCamera_ == 2 ? "CameraTestRGBDataFF.csv" : "CameraTestRGBData.csv");
+  const Glib::ustring path = logFilePath_ + (mCurrentCamera == 2 ? "CameraTestRGBDataFF.csv" : "CameraTestRGBData.csv");
   FILE* probe = pxos::Fopen(path.c_str(), "r");
   const bool existed = probe != nullptr;
   if (probe != nullptr) fclose(probe);
@@ -222,7 +222,7 @@ FILE* CCameraTest::OpenRGBDataLog() {
     fprintf(f, "%s\n%s%s%s%s", kAppVersion, kRGBDataLogHeader_0, kRGBDataLogHeader_C, kRGBDataLogHeader_C,
             kRGBDataLogHeader_C);
     if (fputc('\n', f) == EOF) {
-      proto_.debug.DebugOut(kDbgLvlCritical, "%s *** Error *** Unable to write to %s\n", "[CCameraTest]", path.c_str());
+      mProto.debug.DebugOut(kDbgLvlCritical, "%s *** Error *** Unable to write to %s\n", "[CCameraTest]", path.c_str());
       fclose(f);
       return nullptr;
     }

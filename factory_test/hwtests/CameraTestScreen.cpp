@@ -1,6 +1,6 @@
 // CCameraTest's screen: the texts, the verdict, the alignment markers and highlights drawn
 // through a blit buffer on the overlay, the picture window layer and its reduced picture.
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "globals/Globals.h"
 #include "hwtests/CameraTest.h"
 #include "util/Util.h"
@@ -20,13 +20,13 @@ tRect Rect(int left, int right, int top, int bottom) {
 }  // namespace
 
 void CCameraTest::DisplayScreen() {
-  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+  CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                         kBlack, 0);
-  const int h = proto_.LineHeight();
+  const int h = mProto.LineHeight();
   auto line = [&](int n, const char* text, unsigned long colour) {
     int x = 0, y = n * h;
-    proto_.font.SetFontColor(colour);
-    proto_.font.DrawString(text, x, y, &proto_.surface);
+    mProto.font.SetFontColor(colour);
+    mProto.font.DrawString(text, x, y, &mProto.surface);
   };
   if (CameraPresentTest()) {
     line(0, "Camera Video Test", kWhite);
@@ -46,25 +46,25 @@ void CCameraTest::DisplayScreen() {
     line(0, "NO CAMERA DETECTED!\n", kWhite);
     line(1, "Press <Home> to return to Main Menu", kInstruction);
   }
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CCameraTest::DisplayResult(bool pass) {
-  proto_.font.LoadFont("Verdana.ttf", 80);
+  mProto.font.LoadFont("Verdana.ttf", 80);
   int x = kWindowXPos + (pass ? 12 : 30), y = kWindowYPos + 3;
-  proto_.font.SetFontColor(pass ? kPassGreen : kFailRed);
-  proto_.font.DrawString(pass ? "PASS" : "FAIL", x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(pass ? kPassGreen : kFailRed);
+  mProto.font.DrawString(pass ? "PASS" : "FAIL", x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
-void CCameraTest::ClearDisplay() { proto_.ClearDisplay(); }
+void CCameraTest::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CCameraTest::DrawImageAlignmentMarkers() {
   CBlitBuffer overlay;
-  overlay.setFromDisplayHandle(proto_.displayHandle);
+  overlay.setFromDisplayHandle(mProto.displayHandle);
   if (overlay.pixels == nullptr) return;
   const int X = kWindowXPos, Y = kWindowYPos, W = kWindowXWidth, H = kWindowYHeight;
-  const int c = cfg_.markerColOffset, r = cfg_.markerRowOffset;
+  const int c = mCfg.markerColOffset, r = mCfg.markerRowOffset;
   overlay.blitRect(Rect(X, X + W, Y, Y + H), 0, 0, 0, 0, false);
   const tRect bars[] = {
       Rect(X + c, X + c + 20, Y + r, Y + r + 5),                 Rect(X + c, X + c + 5, Y + r, Y + r + 20),
@@ -73,27 +73,27 @@ void CCameraTest::DrawImageAlignmentMarkers() {
       Rect(X + W - c - 20, X + W - c, Y + H - r - 5, Y + H - r), Rect(X + W - c - 5, X + W - c, Y + H - r - 20, Y + H - r),
   };
   for (const tRect& bar : bars) overlay.blitRect(bar, 0, 255, 0, 150, false);
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CCameraTest::Resume() {
   int x = kWindowXPos + 40, y = kWindowYPos + 15;
-  proto_.font.DrawString("                        ", x, y, &proto_.surface);
-  testPassed_ = false;
+  mProto.font.DrawString("                        ", x, y, &mProto.surface);
+  mTestPassed = false;
   CameraResume();
   DrawImageAlignmentMarkers();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Camera Resume Exit\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Camera Resume Exit\n");
 }
 
 void CCameraTest::Highlight(int sCol, int eCol, int sRow, int eRow, unsigned char r, unsigned char g,
                             unsigned char b) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Highlight: sCol %d, eCol %d, sRow %d, eRow %d\n", sCol, eCol, sRow, eRow);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Highlight: sCol %d, eCol %d, sRow %d, eRow %d\n", sCol, eCol, sRow, eRow);
   CBlitBuffer overlay;
-  overlay.setFromDisplayHandle(proto_.displayHandle);
+  overlay.setFromDisplayHandle(mProto.displayHandle);
   // Left and top are not limited by the blit: keep them on the overlay.
   if (overlay.pixels == nullptr || sCol < 0 || sRow < 0) return;
   overlay.blitRect(Rect(sCol, eCol, sRow, eRow), r, g, b, 100, false);
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 int CCameraTest::ScaleCol(int& x) {
@@ -126,27 +126,27 @@ void CCameraTest::HighlightToScale(int sCol, int eCol, int sRow, int eRow, unsig
 
 void CCameraTest::ClearHighlight() {
   CBlitBuffer overlay;
-  overlay.setFromDisplayHandle(proto_.displayHandle);
+  overlay.setFromDisplayHandle(mProto.displayHandle);
   if (overlay.pixels != nullptr) overlay.blitRect(Rect(0, 480, 0, 272), 255, 255, 255, 0, false);
 }
 
 bool CCameraTest::RegisterRGBImageLayer() {
-  if (rgbWinRegistered_) return true;
-  proto_.display.Register(disp_RGB_win, kWindowXPos, kWindowYPos, kDisplayOnLayer1, 0);
+  if (mRgbWinRegistered) return true;
+  mProto.display.Register(disp_RGB_win, kWindowXPos, kWindowYPos, kDisplayOnLayer1, 0);
   const tErrType placed =
-      proto_.display.SetWindowPosition(disp_RGB_win, kWindowXPos, kWindowYPos, kWindowXWidth, kWindowYHeight, 1);
+      mProto.display.SetWindowPosition(disp_RGB_win, kWindowXPos, kWindowYPos, kWindowXWidth, kWindowYHeight, 1);
   if (placed != kNoErr) {
-    proto_.debug.DebugOut(kDbgLvlCritical, "Error! SetWindowPosition (disp_RGB_win) returned %d\n", placed);
+    mProto.debug.DebugOut(kDbgLvlCritical, "Error! SetWindowPosition (disp_RGB_win) returned %d\n", placed);
     return false;
   }
-  rgbWinRegistered_ = true;
+  mRgbWinRegistered = true;
   return true;
 }
 
 void CCameraTest::UnRegisterRGBImageLayer() {
-  if (!rgbWinRegistered_) return;
-  proto_.display.UnRegister(disp_RGB_win, 0);
-  rgbWinRegistered_ = false;
+  if (!mRgbWinRegistered) return;
+  mProto.display.UnRegister(disp_RGB_win, 0);
+  mRgbWinRegistered = false;
 }
 
 bool CCameraTest::ResizeNearestNeighbor(const tVideoSurf& src, tVideoSurf& dst, int bpp, bool) {

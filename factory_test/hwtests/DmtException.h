@@ -5,9 +5,9 @@
 
 class CDmtException {
  public:
-  explicit CDmtException(const Glib::ustring& message) : message_(message) {}
-  const Glib::ustring& Message() const { return message_; }
+  explicit CDmtException(const Glib::ustring& message) : mMessage(message) {}
+  const Glib::ustring& Message() const { return mMessage; }
 
  private:
-  Glib::ustring message_;
+  Glib::ustring mMessage;
 };

@@ -32,33 +32,33 @@ int HomeLine() { return gScreenSize == 1 ? 13 : 14; }
 
 CGPIOCart::CGPIOCart(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kButtonTestHandledTypes, 2),
-      proto_(displayHandle, debounce),
-      brightness_(proto_.display.GetBrightness(0)),
-      contrast_(proto_.display.GetContrast(0)),
+      mProto(displayHandle, debounce),
+      mBrightness(mProto.display.GetBrightness(0)),
+      mContrast(mProto.display.GetContrast(0)),
       hwqaMode_(false) {
   delete gpioUtil_;
   gpioUtil_ = new (std::nothrow) CGPIOUtil;
   if (gpioUtil_ == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
   } else if (gPlatformFamily == kSlat) {
     ConfigPowerLED();
   }
 }
 
 CGPIOCart::~CGPIOCart() {
-  proto_.events.UnregisterEventListener(this);
+  mProto.events.UnregisterEventListener(this);
   delete gpioUtil_;
   gpioUtil_ = nullptr;
 }
 
 bool CGPIOCart::ConfigPowerLED() {
   if (gpioUtil_ == nullptr || gpioUtil_->OpenGPIODev() != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
     return false;
   }
   Glib::ustring message;
   if (gpioUtil_->ConfigIO(kPowerLEDPin, 1, message) != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to configure PowerLED GPIO I/O \n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to configure PowerLED GPIO I/O \n");
     return false;
   }
   return true;
@@ -66,7 +66,7 @@ bool CGPIOCart::ConfigPowerLED() {
 
 bool CGPIOCart::PowerLED(int on) {
   if (gpioUtil_ == nullptr || gpioUtil_->SetBitValue(kPowerLEDPin, on) != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to set Power LED GPIO to %d \n", on);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to set Power LED GPIO to %d \n", on);
     return false;
   }
   return true;
@@ -74,7 +74,7 @@ bool CGPIOCart::PowerLED(int on) {
 
 bool CGPIOCart::VibrateMotor(int on) {
   if (gpioUtil_ == nullptr || gpioUtil_->SetBitValue(kMotorPort, kMotorPin, on) != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to set Vibrate Motor GPIO to %d \n", on);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to set Vibrate Motor GPIO to %d \n", on);
     return false;
   }
   return true;
@@ -82,36 +82,36 @@ bool CGPIOCart::VibrateMotor(int on) {
 
 bool CGPIOCart::ConfigVibIO() {
   if (gpioUtil_ == nullptr || gpioUtil_->OpenGPIODev() != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
     return false;
   }
   Glib::ustring message;
   if (gpioUtil_->ConfigIO(kMotorPort, kMotorPin, 1, message) != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to configure Vibrate Motor GPIO I/O \n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to configure Vibrate Motor GPIO I/O \n");
     return false;
   }
   return true;
 }
 
 int CGPIOCart::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating GPIOCart Menu\n");
-  proto_.pending = 0;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", proto_.alpha);
-  proto_.PrepareScreen(kFontSize);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating GPIOCart Menu\n");
+  mProto.pending = 0;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", mProto.alpha);
+  mProto.PrepareScreen(kFontSize);
   DisplayMenu();
-  proto_.Invalidate();
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.Invalidate();
+  mProto.events.RegisterEventListener(this, 0);
   return ProcessButton();
 }
 
 void CGPIOCart::DisplayLine(unsigned long color, int line, Glib::ustring text) {
-  proto_.font.SetFontColor(color);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(color);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
-void CGPIOCart::ClearDisplay() { proto_.ClearDisplay(); }
+void CGPIOCart::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CGPIOCart::DisplayMenu() {
   DisplayLine(kWhite, 0, "GPIO, Cartridge Tests");
@@ -121,9 +121,9 @@ void CGPIOCart::DisplayMenu() {
     DisplayLine(kWhite, line++, "<Vol-Up>         Power LED ON");
     DisplayLine(kWhite, line++, "<Vol-Down>     Power LED OFF");
   }
-  proto_.FullBacklight();
+  mProto.FullBacklight();
   DisplayLine(kInstruction, HomeLine(), "Press <Home> to return to MAIN MENU");
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CGPIOCart::ExecValidateCart() {
@@ -157,17 +157,17 @@ bool FirstLine(CDebugMPI& debug, const char* path, char (&line)[40]) {
 }  // namespace
 
 void CGPIOCart::DisplayTestResult(int status) {
-  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+  CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                         0xff000000, 0);
   const unsigned long color = status == 0 ? kPass : kFail;
   DisplayLine(color, 7, status == 0 ? "      PASSED" : "      FAILED");
   char line[40];
-  const bool resultRead = FirstLine(proto_.debug, kResultFile, line);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", line);
+  const bool resultRead = FirstLine(mProto.debug, kResultFile, line);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", line);
   DisplayLine(color, 8, line);
   if (status != 0 && resultRead) {
     DisplayLine(kWhite, 0, gVersionStr);
-    FirstLine(proto_.debug, kInfoFile, line);
+    FirstLine(mProto.debug, kInfoFile, line);
     DisplayLine(color, 9, line);
   }
   DisplayLine(kPass, HomeLine(), "Press <Home> to return to PREVIOUS MENU");
@@ -175,26 +175,26 @@ void CGPIOCart::DisplayTestResult(int status) {
 
 void CGPIOCart::EndTest() {
   if (!VibrateMotor(0))
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Vibrate Motor Off-kButtonTerminateTest\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Vibrate Motor Off-kButtonTerminateTest\n");
   if (gPlatformFamily != kZuk && !PowerLED(1))
-    proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED On-kVolumeUp\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "### Terminating Cart\n");
-  proto_.pending = 0;
+    mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED On-kVolumeUp\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "### Terminating Cart\n");
+  mProto.pending = 0;
   Deactivate();
 }
 
 int CGPIOCart::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(1);
+    const unsigned long keys = mProto.TakePending();
     if (keys == 0) continue;
     if (keys == kTollgatePowerOff) {
-      proto_.PowerOff();
-    } else if (proto_.resultShown) {
+      mProto.PowerOff();
+    } else if (mProto.resultShown) {
       if (keys == kTollgateHome || keys == kTollgateMenu) {
         ClearDisplay();
         DisplayMenu();
-        proto_.resultShown = false;
+        mProto.resultShown = false;
       }
     } else if (keys == kTollgateHome || keys == kTollgateMenu) {
       EndTest();
@@ -204,28 +204,28 @@ int CGPIOCart::ProcessButton() {
       FILE* marker = pxos::Fopen(kHardwareQAFile, "r");
       hwqaMode_ = marker != nullptr;
       if (marker != nullptr) fclose(marker);
-      if (hwqaMode_) proto_.debug.DebugOut(kDbgLvlVerbose, "Starting Cartridge test in hwqa mode\n");
+      if (hwqaMode_) mProto.debug.DebugOut(kDbgLvlVerbose, "Starting Cartridge test in hwqa mode\n");
       do {
         ExecValidateCart();
       } while (hwqaMode_);
       pxos::System("fbctrl /dev/fb0 set blank 1");
-      proto_.resultShown = true;
+      mProto.resultShown = true;
     } else if (keys == 0x8000 && gPlatformFamily == kSlat) {
-      if (!PowerLED(1)) proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED On-kVolumeUp\n");
+      if (!PowerLED(1)) mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED On-kVolumeUp\n");
     } else if (keys == 0x4000 && gPlatformFamily == kSlat) {
       if (!PowerLED(0))
-        proto_.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED Off-kButtonVolumeDown\n");
+        mProto.debug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to turn Power LED Off-kButtonVolumeDown\n");
     }
-    proto_.pending = 0;
+    mProto.pending = 0;
   }
 }
 
 void CGPIOCart::Deactivate() {
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest("Test Complete Event posted \n");
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest("Test Complete Event posted \n");
 }
 
 tEventStatus CGPIOCart::Notify(const IEventMessage& msg) {
-  proto_.StoreEvent(msg);
+  mProto.StoreEvent(msg);
   return kEventStatusOK;
 }

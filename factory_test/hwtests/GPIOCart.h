@@ -28,13 +28,13 @@ class CGPIOCart : public Plovix::Tessel::IEventListener {
   void DisplayLine(unsigned long color, int line, Glib::ustring text);
 
   bool hwqaMode() const { return hwqaMode_; }
-  bool resultShown() const { return proto_.resultShown; }
+  bool resultShown() const { return mProto.resultShown; }
 
  private:
   void EndTest();
 
-  CTestProtocol proto_;
-  signed char brightness_;
-  signed char contrast_;
+  CTestProtocol mProto;
+  signed char mBrightness;
+  signed char mContrast;
   bool hwqaMode_;
 };

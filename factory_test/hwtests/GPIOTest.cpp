@@ -41,12 +41,12 @@ void AddFailure(int pair, int position) {
 }  // namespace
 
 CGPIOTest::CGPIOTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kGPIOTestHandledTypes, 1), proto_(displayHandle, debounce), gpioFd_(-1), wpTest_(nullptr) {}
+    : IEventListener(kGPIOTestHandledTypes, 1), mProto(displayHandle, debounce), mGpioFd(-1), mWpTest(nullptr) {}
 
 CGPIOTest::~CGPIOTest() {
-  proto_.events.UnregisterEventListener(this);
+  mProto.events.UnregisterEventListener(this);
   CloseGPIODev();
-  delete wpTest_;
+  delete mWpTest;
 }
 
 int CGPIOTest::FailureCount() { return gFailureCount; }
@@ -55,22 +55,22 @@ CGPIOTest::FailureRecord CGPIOTest::Failure(int index) {
 }
 
 int CGPIOTest::Activate() {
-  proto_.debug.SetDebugLevel(kDbgLvlVerbose);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
-                        static_cast<int>(proto_.display.GetPitch(proto_.displayHandle)));
-  proto_.PrepareScreen(kFontSize);
-  proto_.font.SetFontColor(kWhite);
+  mProto.debug.SetDebugLevel(kDbgLvlVerbose);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
+                        static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
+  mProto.PrepareScreen(kFontSize);
+  mProto.font.SetFontColor(kWhite);
   DisplayGPIOTestMenu();
-  proto_.Invalidate();
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.Invalidate();
+  mProto.events.RegisterEventListener(this, 0);
 
   const int sdBoot = pxos::System("grep root=/dev/mmcblk /proc/cmdline > /dev/null");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "SD checking return: %d\n", sdBoot);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "SD checking return: %d\n", sdBoot);
   if (sdBoot != 0) {
     TestIO();
   } else {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "GPIO Test can not run when SD is present\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "GPIO Test can not run when SD is present\n");
     DisplayTestStatus(false, "GPIO Test can not run when SD is present!", 6);
     DisplayTestResult(false);
   }
@@ -78,21 +78,21 @@ int CGPIOTest::Activate() {
 }
 
 void CGPIOTest::Deactivate() {
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 tEventStatus CGPIOTest::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "GPIOTest.cpp", "Notify", __LINE__);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Event type: 0x%x \n", static_cast<unsigned>(msg.GetEventType()));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "GPIOTest.cpp", "Notify", __LINE__);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Event type: 0x%x \n", static_cast<unsigned>(msg.GetEventType()));
   if (msg.GetEventType() != kButtonStateChanged) return kEventStatusOK;
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
   const unsigned long keys = static_cast<uint32_t>(data.buttonState) & static_cast<uint32_t>(data.buttonTransition);
   if (keys == kTollgateMenu || keys == kTollgateHome) {
-    if (proto_.debounce != nullptr) proto_.debounce->Set();
+    if (mProto.debounce != nullptr) mProto.debounce->Set();
     Deactivate();
   } else if (keys == kTollgatePowerOff) {
-    proto_.PowerOff();
+    mProto.PowerOff();
   }
   return kEventStatusOK;
 }
@@ -105,22 +105,22 @@ int CGPIOTest::TestIO() {
 }
 
 int CGPIOTest::TestNandWP() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s()\n", "TestNandWP");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s()\n", "TestNandWP");
   Glib::ustring text = "NAND_nWP Signal Test: ";
-  if (wpTest_ == nullptr) wpTest_ = new (std::nothrow) CNandWpTest(proto_.displayHandle);
-  if (wpTest_ == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Unable to instantiate 'CNandWpTest'\n");
+  if (mWpTest == nullptr) mWpTest = new (std::nothrow) CNandWpTest(mProto.displayHandle);
+  if (mWpTest == nullptr) {
+    mProto.debug.DebugOut(kDbgLvlImportant, "Unable to instantiate 'CNandWpTest'\n");
     DisplayTestStatus(false, text + "Error! Out of memory", 9);
     return 1;
   }
-  const bool pass = wpTest_->TestWpSignal() == 0;
+  const bool pass = mWpTest->TestWpSignal() == 0;
   DisplayTestStatus(pass, text + (pass ? "Test PASSED!" : "Test FAILED!"), 9);
   return 0;
 }
 
 int CGPIOTest::TestSDCardIF() {
   gFailureCount = 0;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s()\n", "TestSDCardIF");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s()\n", "TestSDCardIF");
   char text[80];
   if (OpenGPIODev() != 0) {
     snprintf(text, sizeof(text), "error: failed to open %s", kGPIO_device);
@@ -160,9 +160,9 @@ int CGPIOTest::TestSDCardIF() {
     return 0;
   }
   DisplayTestStatus(false, report, 5);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "*** temp = 0x%x\n", 0u);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "*** temp = 0x%x\n", 0u);
   for (int i = 0; i < gFailureCount; ++i)
-    proto_.debug.DebugOut(kDbgLvlVerbose, "*** j = %d    k = %d\n", gFailures[i].pair, gFailures[i].position);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "*** j = %d    k = %d\n", gFailures[i].pair, gFailures[i].position);
   return 1;
 }
 
@@ -179,13 +179,13 @@ int CGPIOTest::SetOneOutput(int line) {
   if (line < 0 || line >= kLines) return 1;
   // A line that can't drive can't be tested: the caller reports it.
   if (EnableOutput(portArray[line], bitArray[line], 1) != 0) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Cannot set %d as output\n", line);
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Cannot set %d as output\n", line);
     return 1;
   }
   for (int other = 0; other < kLines; ++other) {
     if (other == line) continue;
     if (EnableOutput(portArray[other], bitArray[other], 0) != 0) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "Error! Cannot set %d as input\n", other);
+      mProto.debug.DebugOut(kDbgLvlImportant, "Error! Cannot set %d as input\n", other);
       return 1;
     }
   }
@@ -221,51 +221,51 @@ int CGPIOTest::TestShort(int pair, int position) {
 }
 
 void CGPIOTest::DisplayGPIOTestMenu() {
-  const int h = proto_.LineHeight();
+  const int h = mProto.LineHeight();
   int x = 0, y = 0;
-  proto_.font.SetFontColor(kWhite);
-  proto_.font.DrawString("GPIO Test", x, y, &proto_.surface);
+  mProto.font.SetFontColor(kWhite);
+  mProto.font.DrawString("GPIO Test", x, y, &mProto.surface);
   const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to PREVIOUS MENU";
-  proto_.font.SetFontColor(0xFF44CC00);
+  mProto.font.SetFontColor(0xFF44CC00);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * h;
-  proto_.font.DrawString(home, x, y, &proto_.surface);
-  proto_.font.SetFontColor(kWhite);
+  mProto.font.DrawString(home, x, y, &mProto.surface);
+  mProto.font.SetFontColor(kWhite);
 }
 
 void CGPIOTest::DisplayTestStatus(bool pass, const Glib::ustring& text, int line) {
-  proto_.font.SetFontColor(pass ? kGreen : kRed);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
-  proto_.Invalidate();
+  mProto.font.SetFontColor(pass ? kGreen : kRed);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
+  mProto.Invalidate();
 }
 
 void CGPIOTest::DisplayTestResult(bool pass) {
-  proto_.font.SetFontColor(pass ? kGreen : kRed);
-  int x = gWidth / 3, y = 3 * proto_.LineHeight();
-  proto_.font.DrawString(pass ? "TEST PASSED" : "TEST FAILED", x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(pass ? kGreen : kRed);
+  int x = gWidth / 3, y = 3 * mProto.LineHeight();
+  mProto.font.DrawString(pass ? "TEST PASSED" : "TEST FAILED", x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
 int CGPIOTest::OpenGPIODev() {
-  if (gpioFd_ >= 0) return 0;
+  if (mGpioFd >= 0) return 0;
   const int fd = pxgpio::Open(kGPIO_device, O_RDWR);
   if (fd < 0) return -1;
-  gpioFd_ = fd;
+  mGpioFd = fd;
   return 0;
 }
 
 void CGPIOTest::CloseGPIODev() {
-  if (gpioFd_ < 0) return;
-  pxgpio::Close(gpioFd_);
-  gpioFd_ = -1;
+  if (mGpioFd < 0) return;
+  pxgpio::Close(mGpioFd);
+  mGpioFd = -1;
 }
 
 int CGPIOTest::Request(unsigned long request, int port, int pin, int* value) {
-  if (gpioFd_ < 0) return -EBADF;
+  if (mGpioFd < 0) return -EBADF;
   uint32_t record[2] = {static_cast<uint32_t>(CGPIOUtil::PinWord(port, pin)), static_cast<uint32_t>(*value)};
-  const int result = pxgpio::Ioctl(gpioFd_, request, record);
+  const int result = pxgpio::Ioctl(mGpioFd, request, record);
   *value = static_cast<int>(record[1]);
   return result;
 }

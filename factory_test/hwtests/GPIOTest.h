@@ -55,7 +55,7 @@ class CGPIOTest : public Plovix::Tessel::IEventListener {
   int Request(unsigned long request, int port, int pin, int* value);
   void ReleaseLines();
 
-  CTestProtocol proto_;
-  int gpioFd_;  // -1 while closed: descriptor 0 is standard input
-  CNandWpTest* wpTest_;
+  CTestProtocol mProto;
+  int mGpioFd;  // -1 while closed: descriptor 0 is standard input
+  CNandWpTest* mWpTest;
 };

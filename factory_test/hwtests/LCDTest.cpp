@@ -22,28 +22,28 @@ const signed char kSweep[] = {0,   16,  32,  48,  64,  80,  96,   112, 96,  80, 
 
 CLCDTest::CLCDTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kLCDTestHandledTypes, 1),
-      proto_(displayHandle, debounce),
-      backlightLevel_(511),
-      initialContrast_(proto_.display.GetContrast(0)),
-      pattern_(0) {}
+      mProto(displayHandle, debounce),
+      mBacklightLevel(511),
+      mInitialContrast(mProto.display.GetContrast(0)),
+      mPattern(0) {}
 
-CLCDTest::~CLCDTest() { proto_.events.UnregisterEventListener(this); }
+CLCDTest::~CLCDTest() { mProto.events.UnregisterEventListener(this); }
 
 int CLCDTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating LCD Test\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d bytes per line\n",
-                        static_cast<int>(proto_.display.GetPitch(proto_.displayHandle)));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", static_cast<int>(proto_.alpha));
-  proto_.PrepareScreen(kFontSize);
-  pattern_ = 0;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating LCD Test\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d bytes per line\n",
+                        static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", static_cast<int>(mProto.alpha));
+  mProto.PrepareScreen(kFontSize);
+  mPattern = 0;
   DisplayPattern(0);
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.events.RegisterEventListener(this, 0);
   return 0;
 }
 
 void CLCDTest::Deactivate() {
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 void CLCDTest::Fill(tFontSurf* s, unsigned long color) {
@@ -52,14 +52,14 @@ void CLCDTest::Fill(tFontSurf* s, unsigned long color) {
 
 void CLCDTest::Title(const char* title) {
   int x = 0, y = 0;
-  proto_.font.DrawString(title, x, y, &proto_.surface);
+  mProto.font.DrawString(title, x, y, &mProto.surface);
 }
 
 void CLCDTest::Colour(tFontSurf* s, unsigned long color, const char* title) {
   Fill(s, color);
   Title(title);
   DisplayInstructions();
-  proto_.kernel.TaskSleep(1000);
+  mProto.kernel.TaskSleep(1000);
 }
 
 void CLCDTest::TestRed(tFontSurf* s) { Colour(s, 0xFFFF0000, "Red Test"); }
@@ -68,24 +68,24 @@ void CLCDTest::TestBlue(tFontSurf* s) { Colour(s, 0xFF0000FF, "Blue Test"); }
 
 void CLCDTest::TestBlack(tFontSurf* s) {
   Fill(s, 0xFF000000);
-  proto_.kernel.TaskSleep(1000);
+  mProto.kernel.TaskSleep(1000);
 }
 
 void CLCDTest::TestWhite(tFontSurf* s) {
   Fill(s, 0xFFFFFFFF);
-  proto_.kernel.TaskSleep(1000);
+  mProto.kernel.TaskSleep(1000);
 }
 
 void CLCDTest::TestBacklight() {
-  tFontSurf& s = proto_.surface;
+  tFontSurf& s = mProto.surface;
   CUtil::MakeGraduatedPattern(s.width, s.height, s.pitch, s.buffer);
   Title("Backlight Test");
   DisplayInstructions();
   for (int i = 0; i < 10; ++i) {
     pxos::System("pxd-ctrl set backlight 0");
-    proto_.kernel.TaskSleep(100);
+    mProto.kernel.TaskSleep(100);
     pxos::System("pxd-ctrl set backlight 3");
-    proto_.kernel.TaskSleep(100);
+    mProto.kernel.TaskSleep(100);
   }
 }
 
@@ -94,10 +94,10 @@ void CLCDTest::TestContrast(tFontSurf* s) {
   Title("Contrast Test");
   DisplayInstructions();
   for (signed char v : kSweep) {
-    proto_.display.SetContrast(0, v);
-    proto_.kernel.TaskSleep(2);
+    mProto.display.SetContrast(0, v);
+    mProto.kernel.TaskSleep(2);
   }
-  proto_.display.SetContrast(0, 64);
+  mProto.display.SetContrast(0, 64);
 }
 
 void CLCDTest::TestBrightness(tFontSurf* s) {
@@ -105,10 +105,10 @@ void CLCDTest::TestBrightness(tFontSurf* s) {
   Title("Brightness Test");
   DisplayInstructions();
   for (signed char v : kSweep) {
-    proto_.display.SetBrightness(0, v);
-    proto_.kernel.TaskSleep(1);
+    mProto.display.SetBrightness(0, v);
+    mProto.kernel.TaskSleep(1);
   }
-  proto_.display.SetBrightness(0, 0);
+  mProto.display.SetBrightness(0, 0);
 }
 
 void CLCDTest::DisplayInstructions() {
@@ -116,16 +116,16 @@ void CLCDTest::DisplayInstructions() {
   const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to previous menu";
   const Glib::ustring lines[] = {"Press <Left>, <Right> to adjust brightness",
                                  "Press <Up>, <Down> to cycle through tests", home};
-  proto_.font.SetFontColor(0xFFFFFFFF);
+  mProto.font.SetFontColor(0xFFFFFFFF);
   for (int i = 0; i < 3; ++i) {
-    int x = 0, y = (first + i) * proto_.LineHeight();
-    proto_.font.DrawString(lines[i], x, y, &proto_.surface);
+    int x = 0, y = (first + i) * mProto.LineHeight();
+    mProto.font.DrawString(lines[i], x, y, &mProto.surface);
   }
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CLCDTest::DisplayPattern(int index) {
-  tFontSurf* s = &proto_.surface;
+  tFontSurf* s = &mProto.surface;
   switch (index) {
     case 0:
       TestRed(s);
@@ -151,34 +151,34 @@ void CLCDTest::DisplayPattern(int index) {
 }
 
 void CLCDTest::SetBacklightLevel(int level) {
-  backlightLevel_ = level;
+  mBacklightLevel = level;
   char command[96];
   snprintf(command, sizeof(command), kBacklightEcho, level);
   pxos::System(command);
 }
 
 tEventStatus CLCDTest::Notify(const IEventMessage& msg) {
-  proto_.lastEventType = static_cast<uint32_t>(msg.GetEventType());
+  mProto.lastEventType = static_cast<uint32_t>(msg.GetEventType());
   if (msg.GetEventType() != kButtonStateChanged) return kEventStatusOK;
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-  proto_.buttonState = static_cast<uint32_t>(data.buttonState);
-  proto_.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
+  mProto.buttonState = static_cast<uint32_t>(data.buttonState);
+  mProto.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
   switch (data.buttonState & data.buttonTransition) {
     case 0x1:
-      pattern_ = (pattern_ + 1) % kPatterns;
-      DisplayPattern(pattern_);
+      mPattern = (mPattern + 1) % kPatterns;
+      DisplayPattern(mPattern);
       break;
     case 0x2:
-      pattern_ = (pattern_ + kPatterns - 1) % kPatterns;
-      DisplayPattern(pattern_);
+      mPattern = (mPattern + kPatterns - 1) % kPatterns;
+      DisplayPattern(mPattern);
       break;
     case 0x4: {
-      const int level = backlightLevel_ + 150;
+      const int level = mBacklightLevel + 150;
       SetBacklightLevel(level >= 512 ? 61 : level);
       break;
     }
     case 0x8: {
-      const int level = backlightLevel_ - 150;
+      const int level = mBacklightLevel - 150;
       SetBacklightLevel(level < 0 ? 511 : level);
       break;
     }
@@ -189,7 +189,7 @@ tEventStatus CLCDTest::Notify(const IEventMessage& msg) {
       Deactivate();
       break;
     case 0xC000:
-      proto_.PowerOff();
+      mProto.PowerOff();
       break;
     default:
       break;

@@ -28,8 +28,8 @@ class CLCDTest : public Plovix::Tessel::IEventListener {
   void TestBrightness(Plovix::Tessel::tFontSurf* surface);
   void DisplayInstructions();
 
-  int pattern() const { return pattern_; }
-  int backlightLevel() const { return backlightLevel_; }
+  int pattern() const { return mPattern; }
+  int backlightLevel() const { return mBacklightLevel; }
 
  private:
   void Colour(Plovix::Tessel::tFontSurf* surface, unsigned long color, const char* title);
@@ -37,8 +37,8 @@ class CLCDTest : public Plovix::Tessel::IEventListener {
   void Title(const char* title);
   void SetBacklightLevel(int level);
 
-  CTestProtocol proto_;
-  std::atomic<int> backlightLevel_;  // last written to the brightness file
-  int initialContrast_;
-  std::atomic<int> pattern_;
+  CTestProtocol mProto;
+  std::atomic<int> mBacklightLevel;  // last written to the brightness file
+  int mInitialContrast;
+  std::atomic<int> mPattern;
 };

@@ -31,71 +31,71 @@ const unsigned long kWhite = 0xFFFFFFFF, kInstruction = 0xFF44CC00;
 
 CLCDTouch::CLCDTouch(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kButtonTestHandledTypes, 2),
-      proto_(displayHandle, debounce),
-      brightness_(proto_.display.GetBrightness(0)),
-      contrast_(proto_.display.GetContrast(0)),
+      mProto(displayHandle, debounce),
+      mBrightness(mProto.display.GetBrightness(0)),
+      mContrast(mProto.display.GetContrast(0)),
       mfgModeAvailable_(false),
-      lcdTest_(nullptr),
-      tsCal_(nullptr),
-      touchResistance_(nullptr),
-      opticalTouchTest_(nullptr),
-      subScreen_(false),
-      combinedMode_(0) {
+      mLcdTest(nullptr),
+      mTsCal(nullptr),
+      mTouchResistance(nullptr),
+      mOpticalTouchTest(nullptr),
+      mSubScreen(false),
+      mCombinedMode(0) {
   int mode = 0;
   if (gSysConfig == nullptr || gSysConfig->GetLCD_combined_test(mode) != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "LCD combined test flag loading error \n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "LCD combined test flag loading error \n");
     mode = 0;
   }
-  combinedMode_ = mode == 2 || mode == 3 ? mode : 0;
+  mCombinedMode = mode == 2 || mode == 3 ? mode : 0;
 }
 
 CLCDTouch::~CLCDTouch() {
-  proto_.events.UnregisterEventListener(this);
-  delete lcdTest_;
-  delete tsCal_;
-  delete touchResistance_;
-  delete opticalTouchTest_;
+  mProto.events.UnregisterEventListener(this);
+  delete mLcdTest;
+  delete mTsCal;
+  delete mTouchResistance;
+  delete mOpticalTouchTest;
 }
 
 int CLCDTouch::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating LCDTouch menu\n");
-  proto_.pending = 0;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
-                        static_cast<int>(proto_.display.GetPitch(proto_.displayHandle)));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", static_cast<int>(proto_.alpha));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
-  proto_.PrepareScreen(kFontSize);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to display menu\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating LCDTouch menu\n");
+  mProto.pending = 0;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
+                        static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", static_cast<int>(mProto.alpha));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
+  mProto.PrepareScreen(kFontSize);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to display menu\n");
   DisplayMenu();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
+  mProto.events.RegisterEventListener(this, 0);
   return ProcessButton();
 }
 
 void CLCDTouch::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "LCDTouch.cpp", "Deactivate");
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "LCDTouch.cpp", "Deactivate");
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 tEventStatus CLCDTouch::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "LCDTouch.cpp", "Notify", 107);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ",
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "LCDTouch.cpp", "Notify", 107);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ",
                         static_cast<unsigned>(msg.GetEventType()));
-  proto_.StoreEvent(msg);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
-                        static_cast<unsigned>(proto_.buttonState), static_cast<unsigned>(proto_.buttonTransition));
+  mProto.StoreEvent(msg);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+                        static_cast<unsigned>(mProto.buttonState), static_cast<unsigned>(mProto.buttonTransition));
   return kEventStatusOK;
 }
 
 void CLCDTouch::DisplayLine(unsigned long color, int line, Glib::ustring text) {
-  proto_.font.SetFontColor(color);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(color);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
-void CLCDTouch::ClearDisplay() { proto_.ClearDisplay(); }
+void CLCDTouch::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CLCDTouch::DisplayMenu() {
   mfgModeAvailable_ = pxos::System(kMfgModeProbe) == 0;
@@ -105,11 +105,11 @@ void CLCDTouch::DisplayMenu() {
                                : "<B>              Calibration+RMS+Linearity";
   const char* two =
       keyNames ? "<Vol-Down>   Combined Calibration and RMS Test" : "<B>              Calibration+RMS Test";
-  proto_.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kWhite);
   int line = 0;
   auto draw = [&](const char* text, int row) {
-    int x = 0, y = row * proto_.LineHeight();
-    proto_.font.DrawString(text, x, y, &proto_.surface);
+    int x = 0, y = row * mProto.LineHeight();
+    mProto.font.DrawString(text, x, y, &mProto.surface);
   };
   draw("LCD & Touch Screen Tests", 0);
   draw("<Up>            LCD Test", 2);
@@ -118,38 +118,38 @@ void CLCDTouch::DisplayMenu() {
   draw("<Left>           Touch Screen Linearity", line++);
   if (gPlatformFamily == 3) draw("<Right>         Optical Touch Test", line++);
   draw(rms, line++);
-  if (gVestrimaCIP == 0 && combinedMode_ != 0) draw(combinedMode_ == 3 ? three : two, line++);
-  proto_.FullBacklight();
-  proto_.font.SetFontColor(kInstruction);
+  if (gVestrimaCIP == 0 && mCombinedMode != 0) draw(mCombinedMode == 3 ? three : two, line++);
+  mProto.FullBacklight();
+  mProto.font.SetFontColor(kInstruction);
   draw((Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU").c_str(),
        gScreenSize == 1 ? 13 : 14);
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CLCDTouch::DisplayTestResult(bool failed) {
-  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+  CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                         0xFF000000, 0);
-  proto_.font.SetFontColor(failed ? 0xFFFF0000 : 0xFF00FF00);
-  int x = gWidth / 3, y = 7 * proto_.LineHeight();
-  proto_.font.DrawString(failed ? "TEST FAILED" : "TEST PASSED", x, y, &proto_.surface);
-  proto_.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(failed ? 0xFFFF0000 : 0xFF00FF00);
+  int x = gWidth / 3, y = 7 * mProto.LineHeight();
+  mProto.font.DrawString(failed ? "TEST FAILED" : "TEST PASSED", x, y, &mProto.surface);
+  mProto.font.SetFontColor(kInstruction);
   x = 0;
-  y = (gScreenSize == 1 ? 13 : 14) * proto_.LineHeight();
-  proto_.font.DrawString(Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to PREVIOUS MENU", x, y,
-                         &proto_.surface);
-  proto_.Invalidate();
+  y = (gScreenSize == 1 ? 13 : 14) * mProto.LineHeight();
+  mProto.font.DrawString(Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to PREVIOUS MENU", x, y,
+                         &mProto.surface);
+  mProto.Invalidate();
 }
 
 void CLCDTouch::ExecTouchLinearity() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
   const Glib::ustring command = Glib::ustring(kExecTouchLinearityCmd) + CUtil::GetAppPath() +
                                 (gScreenSize < 2 ? kFileName_TouchLinearityTuvaSwf : kFileName_TouchLinearitySwf);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Command line %s \n", command.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Command line %s \n", command.c_str());
   ClearDisplay();
   DisplayLine(kWhite, 7, "          Started Touch Linearity");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
   const int status = pxos::System(command.c_str());
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Exiting linearity, return: %d \n", status);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Exiting linearity, return: %d \n", status);
 }
 
 Glib::ustring CLCDTouch::RMSQuery(CSysConfig& config, int screenClass) {
@@ -186,7 +186,7 @@ void CLCDTouch::ExecRMSTest() {
   Glib::ustring command = Glib::ustring(kExecRMSTestCmd) + CUtil::GetAppPath() +
                           (gScreenSize < 2 ? kFileName_RMSTestTuvaSwf : kFileName_RMSTestSwf);
   if (gSysConfig != nullptr) command += RMSQuery(*gSysConfig, gScreenSize);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "RMS Test Startup String: %s\n", command.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "RMS Test Startup String: %s\n", command.c_str());
   pxos::System(command.c_str());
 }
 
@@ -195,12 +195,12 @@ int CLCDTouch::Calibrate() {
   Glib::ustring options;
   if (gSysConfig != nullptr) gSysConfig->GetCalib_Opts(options);
   const Glib::ustring local = "new-calib -m -w " + options;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line local path.... %s\n\n", local.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line local path.... %s\n\n", local.c_str());
   const Glib::ustring command = Glib::ustring(gAppPath != nullptr ? gAppPath : "") + "/" + local;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line %s\n\n", command.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line %s\n\n", command.c_str());
   const int status = pxos::System(command.c_str());
   DisplayTestResult(status != 0);
-  subScreen_ = true;
+  mSubScreen = true;
   pxos::System("fbctrl /dev/fb0 set blank 1");
   return status;
 }
@@ -208,50 +208,50 @@ int CLCDTouch::Calibrate() {
 void CLCDTouch::Back() {
   ClearDisplay();
   DisplayMenu();
-  subScreen_ = false;
+  mSubScreen = false;
 }
 
 void CLCDTouch::Combined() {
-  if (gVestrimaCIP != 0 || combinedMode_ == 0) return;
+  if (gVestrimaCIP != 0 || mCombinedMode == 0) return;
   if (mfgModeAvailable_ && Calibrate() != 0) {
     DisplayTestResult(true);
-    subScreen_ = true;
+    mSubScreen = true;
     return;
   }
   ExecRMSTest();
   if (gUtil == nullptr || gUtil->GetResultFromFile(kFileName_RMSTestResult) != 0) {
     DisplayTestResult(true);
-    subScreen_ = true;
+    mSubScreen = true;
     return;
   }
-  if (combinedMode_ == 3) ExecTouchLinearity();
+  if (mCombinedMode == 3) ExecTouchLinearity();
   Back();
 }
 
 int CLCDTouch::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(1);
+    const unsigned long keys = mProto.TakePending();
     if (keys == 0) continue;
-    if (subScreen_) {
+    if (mSubScreen) {
       if (keys == 0x10000 || keys == 0x100) {
         Back();
       } else if (keys == 0xC000) {
-        proto_.PowerOff();
+        mProto.PowerOff();
       }
       continue;
     }
     switch (keys) {
       case 0x1:
-        if (lcdTest_ == nullptr) lcdTest_ = new CLCDTest(proto_.displayHandle, proto_.debounce);
-        lcdTest_->Activate();
-        subScreen_ = true;
+        if (mLcdTest == nullptr) mLcdTest = new CLCDTest(mProto.displayHandle, mProto.debounce);
+        mLcdTest->Activate();
+        mSubScreen = true;
         break;
       case 0x2:
         if (!mfgModeAvailable_) break;
         if (gVestrimaCIP != 0) {
-          if (tsCal_ == nullptr) tsCal_ = new CTSCal(proto_.displayHandle, proto_.debounce);
-          tsCal_->Activate();
+          if (mTsCal == nullptr) mTsCal = new CTSCal(mProto.displayHandle, mProto.debounce);
+          mTsCal->Activate();
           ClearDisplay();
           DisplayMenu();
         } else {
@@ -260,8 +260,8 @@ int CLCDTouch::ProcessButton() {
         break;
       case 0x4:
         if (gPlatformFamily != 3) break;
-        if (opticalTouchTest_ == nullptr) opticalTouchTest_ = new COpticalTouchTest(proto_.displayHandle, proto_.debounce);
-        opticalTouchTest_->Activate();
+        if (mOpticalTouchTest == nullptr) mOpticalTouchTest = new COpticalTouchTest(mProto.displayHandle, mProto.debounce);
+        mOpticalTouchTest->Activate();
         ClearDisplay();
         DisplayMenu();
         break;
@@ -280,13 +280,13 @@ int CLCDTouch::ProcessButton() {
         break;
       case 0x10000:
       case 0x100:
-        if (lcdTest_ != nullptr) lcdTest_->Deactivate();
-        if (tsCal_ != nullptr) tsCal_->Deactivate();
-        if (touchResistance_ != nullptr) touchResistance_->Deactivate();
+        if (mLcdTest != nullptr) mLcdTest->Deactivate();
+        if (mTsCal != nullptr) mTsCal->Deactivate();
+        if (mTouchResistance != nullptr) mTouchResistance->Deactivate();
         Deactivate();
         return 0;
       case 0xC000:
-        proto_.PowerOff();
+        mProto.PowerOff();
         break;
       default:
         break;

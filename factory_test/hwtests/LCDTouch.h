@@ -33,22 +33,22 @@ class CLCDTouch : public Plovix::Tessel::IEventListener {
   // "?" and the configured limits, each "name=value", joined by "\&"; "" when none is set.
   static Glib::ustring RMSQuery(CSysConfig& config, int screenClass);
 
-  int combinedMode() const { return combinedMode_; }
-  bool subScreen() const { return subScreen_; }
+  int combinedMode() const { return mCombinedMode; }
+  bool subScreen() const { return mSubScreen; }
 
  private:
   int Calibrate();  // the calibration tool's status, its result screen shown
   void Combined();
   void Back();  // clear, menu, sub-screen flag cleared
 
-  CTestProtocol proto_;
-  signed char brightness_;
-  signed char contrast_;
+  CTestProtocol mProto;
+  signed char mBrightness;
+  signed char mContrast;
   bool mfgModeAvailable_;
-  CLCDTest* lcdTest_;
-  CTSCal* tsCal_;
-  CTouchResistance* touchResistance_;  // never created
-  COpticalTouchTest* opticalTouchTest_;
-  std::atomic<bool> subScreen_;
-  int combinedMode_;  // 0, 2 calibration and RMS, 3 with linearity
+  CLCDTest* mLcdTest;
+  CTSCal* mTsCal;
+  CTouchResistance* mTouchResistance;  // never created
+  COpticalTouchTest* mOpticalTouchTest;
+  std::atomic<bool> mSubScreen;
+  int mCombinedMode;  // 0, 2 calibration and RMS, 3 with linearity
 };

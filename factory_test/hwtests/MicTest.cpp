@@ -17,22 +17,22 @@ const int kFallbackSeconds = 5;
 }  // namespace
 
 CMicTest::CMicTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kMicTestHandledTypes, 2), proto_(displayHandle, debounce), recordSeconds_(kFallbackSeconds) {
-  proto_.pending = 0;
+    : IEventListener(kMicTestHandledTypes, 2), mProto(displayHandle, debounce), recordSeconds_(kFallbackSeconds) {
+  mProto.pending = 0;
 }
 
-CMicTest::~CMicTest() { proto_.events.UnregisterEventListener(this); }
+CMicTest::~CMicTest() { mProto.events.UnregisterEventListener(this); }
 
 int CMicTest::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating MicTest\n");
-  proto_.pending = 0;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", proto_.display.GetPitch(proto_.displayHandle));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
-  proto_.PrepareScreen(kFontSize_Large);
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating MicTest\n");
+  mProto.pending = 0;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", mProto.display.GetPitch(mProto.displayHandle));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
+  mProto.PrepareScreen(kFontSize_Large);
+  mProto.events.RegisterEventListener(this, 0);
   pxos::System("pxd-ctrl set volume 8");
   DisplayScreen();
-  proto_.kernel.TaskSleep(1000);
+  mProto.kernel.TaskSleep(1000);
   return ProcessButton();
 }
 
@@ -55,49 +55,49 @@ void CMicTest::DisplayScreen() {
       {3, "<Down>   Playback recording", kWhite},
       {13, "Press <Home> to return to Main Menu", kInstruction},
   };
-  CUtil::MakeSolidColor(proto_.surface.width, proto_.surface.height, proto_.surface.pitch, proto_.surface.buffer,
+  CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                         0xff000000, 0);
-  const int h = proto_.LineHeight();
+  const int h = mProto.LineHeight();
   for (const Row& r : rows) {
-    proto_.font.SetFontColor(r.color);
+    mProto.font.SetFontColor(r.color);
     int x = 0, y = r.line * h;
-    proto_.font.DrawString(r.text, x, y, &proto_.surface);
+    mProto.font.DrawString(r.text, x, y, &mProto.surface);
   }
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CMicTest::ShowProgress(const char* text) {
-  const int h = proto_.LineHeight();
+  const int h = mProto.LineHeight();
   int last = 9 * h;
-  if (last > proto_.surface.height) last = proto_.surface.height;
-  CUtil::MakeSolidColor(proto_.surface.width, last, proto_.surface.pitch, proto_.surface.buffer, 0xff000000, 7 * h);
+  if (last > mProto.surface.height) last = mProto.surface.height;
+  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000, 7 * h);
   if (text == nullptr) return;
   Glib::ustring line(text);
   int x = 0, y = 7 * h;
-  proto_.font.DrawString(line, x, y, &proto_.surface);
+  mProto.font.DrawString(line, x, y, &mProto.surface);
 }
 
-int CMicTest::ProcessButton() { return proto_.RunButtonLoop(*this, 1); }
+int CMicTest::ProcessButton() { return mProto.RunButtonLoop(*this, 1); }
 
 void CMicTest::OnButtons(unsigned long keys) {
   if (keys == 0x1) {
-    proto_.font.SetFontColor(kProgress);
+    mProto.font.SetFontColor(kProgress);
     ShowProgress("Recording...");
-    proto_.kernel.TaskSleep(500);
+    mProto.kernel.TaskSleep(500);
     Record();
-    proto_.font.SetFontColor(kProgress);
+    mProto.font.SetFontColor(kProgress);
     ShowProgress("Recording Finished.");
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Record from Microphone\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Record from Microphone\n");
   } else if (keys == 0x2) {
     ShowProgress("Playing back Recording...");  // in the current colour
     Playback();
     ShowProgress(nullptr);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Playback from Microphone\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Playback from Microphone\n");
   }
 }
 
 void CMicTest::Record() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Record from Mic, cmd...\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Record from Mic, cmd...\n");
   char cmd[512];
   // The ZUK boards' default ALSA device is not the microphone.
   if (gPlatformFamily == 3) {
@@ -107,41 +107,41 @@ void CMicTest::Record() {
     snprintf(cmd, sizeof(cmd), "arecord -r 16000 -f S16_LE -d %d %s/micRecord.wav", recordSeconds_,
              gAppPath != nullptr ? gAppPath : ".");
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", cmd);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", cmd);
   pxos::System(cmd);  // the status is not looked at: the operator judges by ear
 }
 
 void CMicTest::Playback() {
   char cmd[512];
   snprintf(cmd, sizeof(cmd), "aplay %s/micRecord.wav", gAppPath != nullptr ? gAppPath : ".");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", cmd);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Playback from Mic\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", cmd);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Playback from Mic\n");
   pxos::System(cmd);
 }
 
-void CMicTest::ClearDisplay() { proto_.ClearDisplay(); }
+void CMicTest::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CMicTest::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "MicTest.cpp", "Deactivate");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "MicTest.cpp", "Deactivate");
   // The menu draws with the standard font; this test loaded the large one.
-  proto_.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
-  proto_.font.SetFontAttr(proto_.font.GetFontAttr());
-  proto_.font.SetFontRotation(0);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to GetFontMetrics\n");
-  proto_.font.GetFontMetrics(&proto_.metrics);
-  proto_.ClearDisplay();
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest("Microphone Test Complete Event posted \n");
+  mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize));
+  mProto.font.SetFontAttr(mProto.font.GetFontAttr());
+  mProto.font.SetFontRotation(0);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to GetFontMetrics\n");
+  mProto.font.GetFontMetrics(&mProto.metrics);
+  mProto.ClearDisplay();
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest("Microphone Test Complete Event posted \n");
 }
 
 tEventStatus CMicTest::Notify(const IEventMessage& msg) {
   if (msg.GetEventType() == kButtonStateChanged) {
     const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CMicTest --- Event Type = 0x%x, ",
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CMicTest --- Event Type = 0x%x, ",
                           static_cast<unsigned>(msg.GetEventType()));
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CMicTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CMicTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
                           static_cast<unsigned>(data.buttonState), static_cast<unsigned>(data.buttonTransition));
   }
-  proto_.StoreEvent(msg);
+  mProto.StoreEvent(msg);
   return kEventStatusOK;
 }

@@ -30,6 +30,6 @@ class CMicTest : public Plovix::Tessel::IEventListener {
  private:
   void ShowProgress(const char* text);  // lines 7 and 8 black, then `text` on line 7
 
-  CTestProtocol proto_;
+  CTestProtocol mProto;
   int recordSeconds_;
 };

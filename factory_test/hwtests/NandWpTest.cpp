@@ -26,16 +26,16 @@ bool ATAP() {
   return atap;
 }
 
-CNandWpTest::CNandWpTest(void*) : debug_(0x400) { debug_.SetDebugLevel(kDbgLvlVerbose); }
+CNandWpTest::CNandWpTest(void*) : mDebug(0x400) { mDebug.SetDebugLevel(kDbgLvlVerbose); }
 
 int CNandWpTest::TestWpSignal() {
   const Glib::ustring app = CUtil::GetAppPath();
-  debug_.DebugOut(kDbgLvlVerbose, "App path: %s \n", app.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "App path: %s \n", app.c_str());
   const bool fromCart = app == kCartAppPath;
-  if (fromCart) debug_.DebugOut(kDbgLvlVerbose, "Running from the Cartridge.  Will not unmount when done");
+  if (fromCart) mDebug.DebugOut(kDbgLvlVerbose, "Running from the Cartridge.  Will not unmount when done");
   const Glib::ustring start = app + kFileName_CartMount + " start";
   const Glib::ustring stop = app + kFileName_CartMount + " stop";
-  debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "TestWpSignal");
+  mDebug.DebugOut(kDbgLvlVerbose, "%s()\n", "TestWpSignal");
   const bool mounts = !ATAP() && !fromCart;
 
   Glib::ustring reason;
@@ -52,7 +52,7 @@ int CNandWpTest::TestWpSignal() {
   }
   if (reason.empty() && util.GetAscTime(timeText) != 0) reason = "Error! Unable to obtain time!";
   if (reason.empty()) {
-    debug_.DebugOut(kDbgLvlVerbose, "Time: %s\n", timeText.c_str());
+    mDebug.DebugOut(kDbgLvlVerbose, "Time: %s\n", timeText.c_str());
     if (WriteCartFile(timeText, reason) == 0) {
       pxos::System("sync");
       if (ReadCartFile(readText, reason) == 0 && readText != timeText) reason = "Problem writing to cartridge!";
@@ -62,7 +62,7 @@ int CNandWpTest::TestWpSignal() {
     if (mounts) pxos::System(stop.c_str());
     return 0;
   }
-  debug_.DebugOut(kDbgLvlVerbose, "%s \n", reason.c_str());
+  mDebug.DebugOut(kDbgLvlVerbose, "%s \n", reason.c_str());
   if (mounts) pxos::System(stop.c_str());
   return 1;
 }

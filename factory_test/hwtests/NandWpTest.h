@@ -21,5 +21,5 @@ class CNandWpTest {
   int ReadCartFile(Glib::ustring& text, Glib::ustring& reason);
 
  private:
-  Plovix::Tessel::CDebugMPI debug_;
+  Plovix::Tessel::CDebugMPI mDebug;
 };

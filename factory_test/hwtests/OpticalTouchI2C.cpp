@@ -49,14 +49,14 @@ void COpticalTouchTest::SendCommand(const char* frame) {
 }
 
 int COpticalTouchTest::ReadI2CResponse(bool wait, int cmdId) {
-  const unsigned long start = proto_.kernel.GetElapsedTimeAsMSecs();
+  const unsigned long start = mProto.kernel.GetElapsedTimeAsMSecs();
   for (;;) {
-    proto_.kernel.TaskSleep(1);
-    if (proto_.kernel.GetElapsedTimeAsMSecs() - start > kTimeOutMs) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "\n\tI2C time out\n");
+    mProto.kernel.TaskSleep(1);
+    if (mProto.kernel.GetElapsedTimeAsMSecs() - start > kTimeOutMs) {
+      mProto.debug.DebugOut(kDbgLvlImportant, "\n\tI2C time out\n");
       return -1;
     }
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Reading controller FrameStart\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Reading controller FrameStart\n");
     pxos::System(kReadStart);
     pxos::System("cat /tmp/I2C_FrameStart");
     FILE* f = pxos::Fopen(kFrameStart, "r");
@@ -64,7 +64,7 @@ int COpticalTouchTest::ReadI2CResponse(bool wait, int cmdId) {
     unsigned first = 0, length = 0;
     if (fscanf(f, "%x", &first) != 1) {
       fclose(f);
-      proto_.debug.DebugOut(kDbgLvlImportant, "%s", kEOF);
+      mProto.debug.DebugOut(kDbgLvlImportant, "%s", kEOF);
       return -3;
     }
     if (first == 0xFF) {
@@ -74,35 +74,35 @@ int COpticalTouchTest::ReadI2CResponse(bool wait, int cmdId) {
     }
     if (first != 0xEE) {
       fclose(f);
-      proto_.debug.DebugOut(kDbgLvlImportant, "Error! i2c response signature error 0x%0x\n", first);
+      mProto.debug.DebugOut(kDbgLvlImportant, "Error! i2c response signature error 0x%0x\n", first);
       continue;
     }
     const bool gotLength = fscanf(f, "%x", &length) == 1;
     fclose(f);
     if (!gotLength) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "%s", kEOF);
+      mProto.debug.DebugOut(kDbgLvlImportant, "%s", kEOF);
       return -4;
     }
     if (length == 0 || length > 200) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "Error! Invalid i2c data length field 0X%x: tmp", length - 1);
+      mProto.debug.DebugOut(kDbgLvlImportant, "Error! Invalid i2c data length field 0X%x: tmp", length - 1);
       return -5;
     }
     char command[80];
     snprintf(command, sizeof(command), kReadBody, static_cast<int>(length));
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Sending i2c command: %s \n", command);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Sending i2c command: %s \n", command);
     pxos::System(command);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Reading controller response\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Reading controller response\n");
     f = pxos::Fopen(kFrameBody, "r");
     if (f == nullptr) return -2;
     unsigned id = 0;
     const bool gotId = fscanf(f, "%x", &id) == 1;
     fclose(f);
     if (!gotId) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "%s", kEOF);
+      mProto.debug.DebugOut(kDbgLvlImportant, "%s", kEOF);
       continue;
     }
     if (id == static_cast<unsigned>(cmdId)) return 0;
-    proto_.debug.DebugOut(kDbgLvlVerbose, "i2c response 0x%0x does not match the cmdId we are looking for: 0x%0x\n", id,
+    mProto.debug.DebugOut(kDbgLvlVerbose, "i2c response 0x%0x does not match the cmdId we are looking for: 0x%0x\n", id,
                           static_cast<unsigned>(cmdId));
   }
 }
@@ -111,13 +111,13 @@ bool COpticalTouchTest::ReadResponseFile(const char* path, const char* label) {
   FILE* f = pxos::Fopen(path, "r");
   if (f == nullptr) return false;
   // Values a shorter response leaves unread are 0, never those of an earlier one.
-  memset(raw_, 0, sizeof(raw_));
-  rawCount_ = 0;
+  memset(mRaw, 0, sizeof(mRaw));
+  mRawCount = 0;
   unsigned value = 0;
-  while (rawCount_ < kMaxRaw && fscanf(f, "%x", &value) == 1) raw_[rawCount_++] = static_cast<int>(value);
+  while (mRawCount < kMaxRaw && fscanf(f, "%x", &value) == 1) mRaw[mRawCount++] = static_cast<int>(value);
   fclose(f);
-  proto_.debug.DebugOut(kDbgLvlVerbose, label, rawCount_);
-  for (int i = 0; i < rawCount_; ++i) printf("0x%02x ", static_cast<unsigned>(raw_[i]));
+  mProto.debug.DebugOut(kDbgLvlVerbose, label, mRawCount);
+  for (int i = 0; i < mRawCount; ++i) printf("0x%02x ", static_cast<unsigned>(mRaw[i]));
   printf("\n");
   return true;
 }
@@ -129,24 +129,24 @@ uint8_t COpticalTouchTest::StartTouch() {
   ReadI2CResponse(true, 0x1E);
   pxos::System("mv -f /tmp/I2C_FrameBody /tmp/OpticalStatus");
   if (!ReadResponseFile("/tmp/OpticalStatus", "Optical Status file %d entries\n")) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical Status record");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical Status record");
     return 0xF0;
   }
-  gOptFWMajor = raw_[1] + 256 * raw_[2];
-  gOptFWMinor = raw_[3] + 256 * raw_[4];
-  gOptFWBuild = raw_[5] + 256 * raw_[6];
-  gOptFWRev = raw_[7] + 256 * raw_[8];
+  gOptFWMajor = mRaw[1] + 256 * mRaw[2];
+  gOptFWMinor = mRaw[3] + 256 * mRaw[4];
+  gOptFWBuild = mRaw[5] + 256 * mRaw[6];
+  gOptFWRev = mRaw[7] + 256 * mRaw[8];
   gfPX_TP = gOptFWMajor > 3 ? 1 : 0;
   gnLED_X = gfPX_TP ? 16 : 17;
   gnLED_Y = gfPX_TP ? 10 : 9;
   gnPD_X = gfPX_TP ? 17 : 18;
   gnPD_Y = gfPX_TP ? 11 : 10;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Optical FW version: %d.%d.%d.%d (major.minor.build.rev)\n", gOptFWMajor,
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Optical FW version: %d.%d.%d.%d (major.minor.build.rev)\n", gOptFWMajor,
                         gOptFWMinor, gOptFWBuild, gOptFWRev);
-  saved_ = false;
-  openShortFailed_ = 0;
-  continuous_ = false;
-  state_ = 1;
+  mSaved = false;
+  mOpenShortFailed = 0;
+  mContinuous = false;
+  mState = 1;
   return 0;
 }
 
@@ -169,63 +169,63 @@ int COpticalTouchTest::QueryOpenShort() {
   pxos::System("mv -f /tmp/I2C_FrameBody /tmp/XOS");
   SendCommand("0xEE 0x02 0x21 0x01");
   if (!ReadResponseFile("/tmp/XOS", "X Open/Short file %d entries\n")) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open X Open/Short record");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open X Open/Short record");
     return -1;
   }
-  openShortFailed_ = 0;
-  if (Header(raw_, 0x21, 0) && AllZero(raw_, 3, 11)) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "X Open/Short Test PASS PASS PASS PASS!!!\n");
+  mOpenShortFailed = 0;
+  if (Header(mRaw, 0x21, 0) && AllZero(mRaw, 3, 11)) {
+    mProto.debug.DebugOut(kDbgLvlVerbose, "X Open/Short Test PASS PASS PASS PASS!!!\n");
   } else {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "X Open/Short Error Detected\n");
-    openShortFailed_ = 1;
+    mProto.debug.DebugOut(kDbgLvlVerbose, "X Open/Short Error Detected\n");
+    mOpenShortFailed = 1;
   }
-  masksX_ = DecodeOpenShort(raw_ + 3, rawCount_ > 3 ? rawCount_ - 3 : 0, gnPD_X, gnLED_X);
-  if (openShortFailed_) PrintMasks("X", masksX_, gnLED_X, gnPD_X);
+  mMasksX = DecodeOpenShort(mRaw + 3, mRawCount > 3 ? mRawCount - 3 : 0, gnPD_X, gnLED_X);
+  if (mOpenShortFailed) PrintMasks("X", mMasksX, gnLED_X, gnPD_X);
 
   ReadI2CResponse(true, 0x21);
   pxos::System("mv -f /tmp/I2C_FrameBody /tmp/YOS");
   if (!ReadResponseFile("/tmp/YOS", "Y Open/Short file %d entries\n")) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Y Open/Short record");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Y Open/Short record");
     return -1;
   }
-  const bool bytesClear = Header(raw_, 0x21, 1) && AllZero(raw_, 3, 7);
-  masksY_ = DecodeOpenShort(raw_ + 3, rawCount_ > 3 ? rawCount_ - 3 : 0, gnPD_Y, gnLED_Y);
+  const bool bytesClear = Header(mRaw, 0x21, 1) && AllZero(mRaw, 3, 7);
+  mMasksY = DecodeOpenShort(mRaw + 3, mRawCount > 3 ? mRawCount - 3 : 0, gnPD_Y, gnLED_Y);
   // Byte 8 holds the open flags of the 10-LED panel's last two LEDs: any decoded flag fails.
-  if (bytesClear && !AnySet(masksY_)) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Y Open/Short Test PASS PASS PASS PASS!!!\n");
+  if (bytesClear && !AnySet(mMasksY)) {
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Y Open/Short Test PASS PASS PASS PASS!!!\n");
   } else {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Y Open/Short Error Detected\n");
-    openShortFailed_ = 1;
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Y Open/Short Error Detected\n");
+    mOpenShortFailed = 1;
   }
-  if (openShortFailed_) PrintMasks("Y", masksY_, gnLED_Y, gnPD_Y);
+  if (mOpenShortFailed) PrintMasks("Y", mMasksY, gnLED_Y, gnPD_Y);
   return 0;
 }
 
 int COpticalTouchTest::QueryLEDLevel() {
   SendCommand("0xEE 0x02 0x20 0x00");
-  proto_.kernel.TaskSleep(100);
+  mProto.kernel.TaskSleep(100);
   ReadI2CResponse(true, 0x1C);
   pxos::System("mv -f /tmp/I2C_FrameBody /tmp/XLEDLevel");
   SendCommand("0xEE 0x02 0x20 0x01");
   if (!ReadResponseFile("/tmp/XLEDLevel", "X LEDLevel file %d entries\n")) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open X LEDLevel record");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open X LEDLevel record");
     return -1;
   }
-  const bool xHeader = Header(raw_, 0x1C, 0);
-  proto_.debug.DebugOut(kDbgLvlVerbose, xHeader ? "X LEDLevel header PASS\n" : "X LEDLevel header error\n");
-  ExtractLEDLevels(raw_, rawCount_, levelsX_, nLevelsX_, signalsX_, nSignalsX_, kMaxLevels);
-  PrintLevels(levelsX_, nLevelsX_, signalsX_, nSignalsX_);
+  const bool xHeader = Header(mRaw, 0x1C, 0);
+  mProto.debug.DebugOut(kDbgLvlVerbose, xHeader ? "X LEDLevel header PASS\n" : "X LEDLevel header error\n");
+  ExtractLEDLevels(mRaw, mRawCount, mLevelsX, mNLevelsX, mSignalsX, mNSignalsX, kMaxLevels);
+  PrintLevels(mLevelsX, mNLevelsX, mSignalsX, mNSignalsX);
 
-  proto_.kernel.TaskSleep(100);
+  mProto.kernel.TaskSleep(100);
   ReadI2CResponse(true, 0x1C);
   pxos::System("mv -f /tmp/I2C_FrameBody /tmp/YLEDLevel");
   if (!ReadResponseFile("/tmp/YLEDLevel", "Y LEDLevel file %d entries\n")) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Y LEDLevel record");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Y LEDLevel record");
     return -1;
   }
-  const bool yHeader = Header(raw_, 0x1C, 1);
-  proto_.debug.DebugOut(kDbgLvlVerbose, yHeader ? "Y LEDLevel header PASS\n" : "Y LEDLevel header error\n");
-  ExtractLEDLevels(raw_, rawCount_, levelsY_, nLevelsY_, signalsY_, nSignalsY_, kMaxLevels);
-  PrintLevels(levelsY_, nLevelsY_, signalsY_, nSignalsY_);
+  const bool yHeader = Header(mRaw, 0x1C, 1);
+  mProto.debug.DebugOut(kDbgLvlVerbose, yHeader ? "Y LEDLevel header PASS\n" : "Y LEDLevel header error\n");
+  ExtractLEDLevels(mRaw, mRawCount, mLevelsY, mNLevelsY, mSignalsY, mNSignalsY, kMaxLevels);
+  PrintLevels(mLevelsY, mNLevelsY, mSignalsY, mNSignalsY);
   return 0;
 }

@@ -73,8 +73,8 @@ std::string COpticalTouchTest::ReportLine() const {
   // Both axes' levels, 52 values with either panel, in groups of five.
   int values[104] = {0};
   int n = 0;
-  for (int i = 0; i < 2 * gnLED_X && i < 100; ++i) values[n++] = levelsX_[i];
-  for (int i = 0; i < 2 * gnLED_Y && i < 100 && n < 104; ++i) values[n++] = levelsY_[i];
+  for (int i = 0; i < 2 * gnLED_X && i < 100; ++i) values[n++] = mLevelsX[i];
+  for (int i = 0; i < 2 * gnLED_Y && i < 100 && n < 104; ++i) values[n++] = mLevelsY[i];
   for (int i = 0; i < n; ++i) {
     snprintf(number, sizeof(number), "%s%d", i == 0 ? " " : i % 5 == 0 ? "  " : " ", values[i]);
     line += number;
@@ -84,7 +84,7 @@ std::string COpticalTouchTest::ReportLine() const {
 
 void COpticalTouchTest::DisplayLEDLevel() {
   const std::string line = ReportLine();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n%s\n\n", line.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n%s\n\n", line.c_str());
   pxos::System("fbctrl /dev/fb0 set blank 0");
   pxos::System(line.c_str());
 }
@@ -116,25 +116,25 @@ int PrepareLog(const char* path, const char* first, const char* second, const ch
 }  // namespace
 
 int COpticalTouchTest::SaveOpenShort() {
-  if (saved_) return 1;
+  if (mSaved) return 1;
   if (PrepareLog(kOpticalOpenShortLogFile, "\"seq#\"", nullptr, "\n\n\tError! Bad Optical Open/Short log file!!!!\n\n",
                  "Creating Optical Open/Short log file", "Can't create Optical Open/Short log file",
-                 gfPX_TP == 1 ? CSV_OpenShort_Header_PX : CSV_OpenShort_Header, proto_.debug) != 0)
+                 gfPX_TP == 1 ? CSV_OpenShort_Header_PX : CSV_OpenShort_Header, mProto.debug) != 0)
     return -1;
   FILE* f = pxos::Fopen(kOpticalOpenShortLogFile, "a");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical Open/Short log file to append");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical Open/Short log file to append");
     return -2;
   }
   fprintf(f, "%d", gOptRecNum);
-  Bits(f, masksX_.ledOpen, gnLED_X);
-  Bits(f, masksX_.ledShort, gnLED_X);
-  Bits(f, masksY_.ledOpen, gnLED_Y);
-  Bits(f, masksY_.ledShort, gnLED_Y);
-  Bits(f, masksX_.pdOpen, gnPD_X);
-  Bits(f, masksX_.pdShort, gnPD_X);
-  Bits(f, masksY_.pdOpen, gnPD_Y);
-  Bits(f, masksY_.pdShort, gnPD_Y);
+  Bits(f, mMasksX.ledOpen, gnLED_X);
+  Bits(f, mMasksX.ledShort, gnLED_X);
+  Bits(f, mMasksY.ledOpen, gnLED_Y);
+  Bits(f, mMasksY.ledShort, gnLED_Y);
+  Bits(f, mMasksX.pdOpen, gnPD_X);
+  Bits(f, mMasksX.pdShort, gnPD_X);
+  Bits(f, mMasksY.pdOpen, gnPD_Y);
+  Bits(f, mMasksY.pdShort, gnPD_Y);
   fprintf(f, "\n");
   fclose(f);
   return 0;
@@ -144,18 +144,18 @@ int COpticalTouchTest::SaveLEDLevel() {
   SaveOpenShort();
   if (PrepareLog(kOpticalLogFile, "\"seq#\"", "\"Seq#\"", "\n\n\tError! Bad Optical log file!!!!\n\n",
                  "Creating Optical log file", "Can't create Optical log file",
-                 gfPX_TP == 1 ? CSV_Header_PX : CSV_Header, proto_.debug) != 0)
+                 gfPX_TP == 1 ? CSV_Header_PX : CSV_Header, mProto.debug) != 0)
     return -1;
   FILE* f = pxos::Fopen(kOpticalLogFile, "a");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical log file to append");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical log file to append");
     return -2;
   }
-  fprintf(f, "%d,%d", gOptRecNum, openShortFailed_);
-  Values(f, levelsX_, 2 * gnLED_X);
-  Values(f, levelsY_, 2 * gnLED_Y);
-  Values(f, signalsX_, 2 * gnLED_X);
-  Values(f, signalsY_, 2 * gnLED_Y);
+  fprintf(f, "%d,%d", gOptRecNum, mOpenShortFailed);
+  Values(f, mLevelsX, 2 * gnLED_X);
+  Values(f, mLevelsY, 2 * gnLED_Y);
+  Values(f, mSignalsX, 2 * gnLED_X);
+  Values(f, mSignalsY, 2 * gnLED_Y);
   fprintf(f, "\n");
   fclose(f);
   return 0;

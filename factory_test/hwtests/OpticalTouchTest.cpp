@@ -21,49 +21,49 @@ const unsigned long kUp = 0x1, kDown = 0x2, kRight = 0x4, kLeft = 0x8;
 
 COpticalTouchTest::COpticalTouchTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kButtonTestHandledTypes, 2),
-      proto_(displayHandle, debounce),
-      brightness_(0),
-      contrast_(0),
-      saved_(false),
-      state_(0),
-      openShortFailed_(0),
-      continuous_(false),
-      masksX_(),
-      masksY_(),
-      rawCount_(0),
-      raw_(),
-      levelsX_(),
-      levelsY_(),
-      signalsX_(),
-      signalsY_(),
-      nLevelsX_(0),
-      nLevelsY_(0),
-      nSignalsX_(0),
-      nSignalsY_(0) {
-  brightness_ = proto_.display.GetBrightness(0);
-  contrast_ = proto_.display.GetContrast(0);
-  proto_.pending = 0;
+      mProto(displayHandle, debounce),
+      mBrightness(0),
+      mContrast(0),
+      mSaved(false),
+      mState(0),
+      mOpenShortFailed(0),
+      mContinuous(false),
+      mMasksX(),
+      mMasksY(),
+      mRawCount(0),
+      mRaw(),
+      mLevelsX(),
+      mLevelsY(),
+      mSignalsX(),
+      mSignalsY(),
+      mNLevelsX(0),
+      mNLevelsY(0),
+      mNSignalsX(0),
+      mNSignalsY(0) {
+  mBrightness = mProto.display.GetBrightness(0);
+  mContrast = mProto.display.GetContrast(0);
+  mProto.pending = 0;
 }
 
-COpticalTouchTest::~COpticalTouchTest() { proto_.events.UnregisterEventListener(this); }
+COpticalTouchTest::~COpticalTouchTest() { mProto.events.UnregisterEventListener(this); }
 
-void COpticalTouchTest::SetupDisplay() { proto_.debug.DebugOut(kDbgLvlVerbose, "Activating Camera\n\n\n"); }
+void COpticalTouchTest::SetupDisplay() { mProto.debug.DebugOut(kDbgLvlVerbose, "Activating Camera\n\n\n"); }
 
 int COpticalTouchTest::Activate() {
-  proto_.pending = 0;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
-                        static_cast<int>(proto_.display.GetPitch(proto_.displayHandle)));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
-  proto_.PrepareScreen(kFontSize);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to GetFontMetrics\n");
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to display menu\n");
+  mProto.pending = 0;
+  mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
+                        static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "setting font attributes ...\n");
+  mProto.PrepareScreen(kFontSize);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to GetFontMetrics\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to display menu\n");
   DisplayMenu();
-  proto_.Invalidate();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.Invalidate();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
+  mProto.events.RegisterEventListener(this, 0);
 
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\tOPTICAL INIT\n\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\tOPTICAL INIT\n\n");
   pxos::System("modprobe -r px2000_ts");
   pxos::System((std::string("modprobe -r ") + kModule).c_str());
   pxos::System("echo \"[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export\"");
@@ -73,34 +73,34 @@ int COpticalTouchTest::Activate() {
   pxos::System("echo 1 > /sys/devices/virtual/gpio/gpio2130/value");
   ReadI2CResponse(false, 7);
 
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\tOpenning sequence number: %d\n", gOptRecNum);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\tOpenning sequence number: %d\n", gOptRecNum);
   gOptRecNum = 1000;
   FILE* f = pxos::Fopen(kSeqNumFile, "r");
   if (f != nullptr) {
     if (fscanf(f, "%d", &gOptRecNum) != 1) {
-      proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open/read test sequence number record");
+      mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open/read test sequence number record");
       gOptRecNum = 1000;
     }
     fclose(f);
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\tTest sequence number: %d\n", gOptRecNum);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\tTest sequence number: %d\n", gOptRecNum);
   Process();
   return 0;
 }
 
 void COpticalTouchTest::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "OpticalTouchTest.cpp", "Deactivate");
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "OpticalTouchTest.cpp", "Deactivate");
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 tEventStatus COpticalTouchTest::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "OpticalTouchTest.cpp", "Notify", 424);
-  proto_.StoreEvent(msg);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "COpticalTouchTest --- Event Type = 0x%x, ",
-                        static_cast<unsigned>(proto_.lastEventType));
-  proto_.debug.DebugOut(kDbgLvlVerbose, "COpticalTouchTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
-                        static_cast<unsigned>(proto_.buttonState), static_cast<unsigned>(proto_.buttonTransition));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "OpticalTouchTest.cpp", "Notify", 424);
+  mProto.StoreEvent(msg);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "COpticalTouchTest --- Event Type = 0x%x, ",
+                        static_cast<unsigned>(mProto.lastEventType));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "COpticalTouchTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+                        static_cast<unsigned>(mProto.buttonState), static_cast<unsigned>(mProto.buttonTransition));
   return kEventStatusOK;
 }
 
@@ -115,30 +115,30 @@ void COpticalTouchTest::ReleaseController() {
 }
 
 void COpticalTouchTest::Idle() {
-  continuous_ = false;
-  state_ = 4;
-  proto_.pending = 0;
-  state_ = 5;
+  mContinuous = false;
+  mState = 4;
+  mProto.pending = 0;
+  mState = 5;
 }
 
 void COpticalTouchTest::SaveRecord() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\tSaving test record %d\n", gOptRecNum);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\tSaving test record %d\n", gOptRecNum);
   SaveLEDLevel();
   ++gOptRecNum;
   FILE* f = pxos::Fopen(kSeqNumFile, "w");
   if (f == nullptr) {
-    proto_.debug.DebugOut(kDbgLvlImportant, "Error! Can't open test sequence number record");
+    mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open test sequence number record");
   } else {
     fprintf(f, "%d\n", gOptRecNum);
     fclose(f);
   }
-  saved_ = true;
+  mSaved = true;
 }
 
-void COpticalTouchTest::PowerOffGesture() { proto_.PowerOff(); }
+void COpticalTouchTest::PowerOffGesture() { mProto.PowerOff(); }
 
 void COpticalTouchTest::Process() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "**** Starting Touch Resistance\n");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "**** Starting Touch Resistance\n");
   if (StartTouch() != 0) {
     // Without a status the test ends, and the touch hardware goes back to its driver.
     ReleaseController();
@@ -146,11 +146,11 @@ void COpticalTouchTest::Process() {
     return;
   }
   for (;;) {
-    proto_.kernel.TaskSleep(30);
-    const unsigned long keys = proto_.TakePending();
+    mProto.kernel.TaskSleep(30);
+    const unsigned long keys = mProto.TakePending();
     bool advance = true;
     if (keys == kUp) {
-      if (!saved_) {
+      if (!mSaved) {
         SaveRecord();
         Idle();
       }
@@ -159,19 +159,19 @@ void COpticalTouchTest::Process() {
       Idle();
       advance = false;
     } else if (keys == kDown) {
-      proto_.debug.DebugOut(kDbgLvlVerbose, "\n\n\tRefresh received, test %d state %d\n", gOptRecNum, state_);
-      if (state_ == 5) {
-        continuous_ = false;
-        saved_ = false;
+      mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\tRefresh received, test %d state %d\n", gOptRecNum, mState);
+      if (mState == 5) {
+        mContinuous = false;
+        mSaved = false;
         QueryOpenShort();
-        state_ = 2;
+        mState = 2;
         advance = false;
       }
     } else if (keys == kRight) {
-      continuous_ = true;
-      saved_ = false;
+      mContinuous = true;
+      mSaved = false;
       QueryOpenShort();
-      state_ = 2;
+      mState = 2;
       advance = false;
     } else if (keys == kTollgateHome || keys == kTollgateMenu) {
       Deactivate();
@@ -181,21 +181,21 @@ void COpticalTouchTest::Process() {
       PowerOffGesture();
     }
     if (!advance) continue;
-    switch (state_) {
+    switch (mState) {
       case 1:
         QueryOpenShort();
-        state_ = 2;
+        mState = 2;
         break;
       case 2:
         QueryLEDLevel();
-        state_ = 3;
+        mState = 3;
         break;
       case 3:
         DisplayLEDLevel();
-        state_ = continuous_ ? 2 : 4;
+        mState = mContinuous ? 2 : 4;
         break;
       case 4:
-        state_ = 5;
+        mState = 5;
         break;
       default:
         break;
@@ -204,18 +204,18 @@ void COpticalTouchTest::Process() {
 }
 
 void COpticalTouchTest::DisplayMenu() {
-  proto_.font.SetFontColor(kWhite);
-  proto_.FullBacklight();
+  mProto.font.SetFontColor(kWhite);
+  mProto.FullBacklight();
   DisplayLine(kHomeGreen, 14, "Press <Home> to return to MAIN MENU");
-  proto_.Invalidate();
+  mProto.Invalidate();
   DisplayLine(kWhite, 7, "Acquiring Optical Open/Short and LEDLevels...");
 }
 
 void COpticalTouchTest::DisplayLine(unsigned long color, int line, const char* text) {
-  proto_.font.SetFontColor(color);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(color);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
-void COpticalTouchTest::ClearDisplay() { proto_.ClearDisplay(); }
+void COpticalTouchTest::ClearDisplay() { mProto.ClearDisplay(); }

@@ -50,10 +50,10 @@ class COpticalTouchTest : public Plovix::Tessel::IEventListener {
 
   // The report script's command line of the last levels read.
   std::string ReportLine() const;
-  int State() const { return state_; }
-  int OpenShortFailed() const { return openShortFailed_; }
-  const OpticalMasks& MasksX() const { return masksX_; }
-  const OpticalMasks& MasksY() const { return masksY_; }
+  int State() const { return mState; }
+  int OpenShortFailed() const { return mOpenShortFailed; }
+  const OpticalMasks& MasksX() const { return mMasksX; }
+  const OpticalMasks& MasksY() const { return mMasksY; }
 
  private:
   void SendCommand(const char* frame);
@@ -65,15 +65,15 @@ class COpticalTouchTest : public Plovix::Tessel::IEventListener {
   void Idle();
   void PowerOffGesture();
 
-  CTestProtocol proto_;
-  signed char brightness_, contrast_;
-  bool saved_;
-  int state_;
-  int openShortFailed_;
-  bool continuous_;
-  OpticalMasks masksX_, masksY_;
-  int rawCount_;
-  int raw_[1024];
-  int levelsX_[100], levelsY_[100], signalsX_[100], signalsY_[100];
-  int nLevelsX_, nLevelsY_, nSignalsX_, nSignalsY_;
+  CTestProtocol mProto;
+  signed char mBrightness, mContrast;
+  bool mSaved;
+  int mState;
+  int mOpenShortFailed;
+  bool mContinuous;
+  OpticalMasks mMasksX, mMasksY;
+  int mRawCount;
+  int mRaw[1024];
+  int mLevelsX[100], mLevelsY[100], mSignalsX[100], mSignalsY[100];
+  int mNLevelsX, mNLevelsY, mNSignalsX, mNSignalsY;
 };

@@ -36,8 +36,8 @@ void SetShowBattery(bool show) {
 
 CPowerTest::CPowerTest(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kPowerTestHandledTypes, 2),
-      debug_(0x400),
-      audio_(nullptr),
+      mDebug(0x400),
+      mAudio(nullptr),
       displayHandle_(displayHandle),
       debounce_(debounce),
       toneId_(0),
@@ -45,17 +45,17 @@ CPowerTest::CPowerTest(void* displayHandle, Cdebounce* debounce)
       mode_(3),
       batteryTask_(0),
       taskProperties_() {
-  debug_.SetDebugLevel(kDbgLvlVerbose);
+  mDebug.SetDebugLevel(kDbgLvlVerbose);
   taskProperties_.stackSize = kStackSize;
   taskProperties_.TaskMainFcn = BatteryThread;
   stInit = 1;
   if (gpioUtil_ == nullptr) gpioUtil_ = new (std::nothrow) CGPIOUtil;
-  if (gpioUtil_ == nullptr) debug_.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
+  if (gpioUtil_ == nullptr) mDebug.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
 }
 
 CPowerTest::~CPowerTest() {
-  events_.UnregisterEventListener(this);
-  power_.UnregisterEventListener(this);
+  mEvents.UnregisterEventListener(this);
+  mPower.UnregisterEventListener(this);
 }
 
 void CPowerTest::ClearScreen(unsigned long color) {
@@ -66,21 +66,21 @@ void CPowerTest::ClearScreen(unsigned long color) {
 
 int CPowerTest::Activate() {
   pendingButtons_ = 0;
-  debug_.SetDebugLevel(kDbgLvlVerbose);
-  debug_.DebugOut(kDbgLvlVerbose, "Activating Test\n");
-  debug_.DebugOut(kDbgLvlVerbose, "\nScreen Type: %d  Dim(%d, %d)\n\n", gScreenSize, gWidth, gHeight);
+  mDebug.SetDebugLevel(kDbgLvlVerbose);
+  mDebug.DebugOut(kDbgLvlVerbose, "Activating Test\n");
+  mDebug.DebugOut(kDbgLvlVerbose, "\nScreen Type: %d  Dim(%d, %d)\n\n", gScreenSize, gWidth, gHeight);
   showBattery = true;
   powerState_ = 0;
   if (gpioUtil_ == nullptr) gpioUtil_ = new (std::nothrow) CGPIOUtil;
   if (gpioUtil_ == nullptr) {
-    debug_.DebugOut(kDbgLvlImportant, "%s\n", "Out of memory");
+    mDebug.DebugOut(kDbgLvlImportant, "%s\n", "Out of memory");
     return 1;
   }
   {
     std::lock_guard<std::mutex> hold(drawLock);
     unsigned char* pixels = displaymgr_.GetBuffer(displayHandle_);
     const int pitch = displaymgr_.GetPitch(displayHandle_);
-    debug_.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", pitch);
+    mDebug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n", pitch);
     displaymgr_.SetAlpha(displayHandle_, 50, true);
     fontSurf_.width = gWidth;
     fontSurf_.height = gHeight;
@@ -95,20 +95,20 @@ int CPowerTest::Activate() {
   ClearScreen(0xff000000);
   DisplayPowerMenu();
   powertest::Invalidate();
-  if (power_.RegisterEventListener(this) != kNoErr) {
-    debug_.DebugOut(kDbgLvlCritical, "Failed to register event handler.\n");
+  if (mPower.RegisterEventListener(this) != kNoErr) {
+    mDebug.DebugOut(kDbgLvlCritical, "Failed to register event handler.\n");
     return 1;
   }
-  kernel_.CreateTask(batteryTask_, taskProperties_, nullptr);
-  events_.RegisterEventListener(this, 0);
+  mKernel.CreateTask(batteryTask_, taskProperties_, nullptr);
+  mEvents.RegisterEventListener(this, 0);
   try {
     ConfigIO();
   } catch (const CDmtException&) {
     Deactivate();
     return 1;
   }
-  const int state = static_cast<int>(power_.GetPowerState());
-  debug_.DebugOut(kDbgLvlVerbose, "Activation -- power state: %d\n", state);
+  const int state = static_cast<int>(mPower.GetPowerState());
+  mDebug.DebugOut(kDbgLvlVerbose, "Activation -- power state: %d\n", state);
   powerState_ = ValidState(state);
   UpdatePowerState(static_cast<tPowerState>(powerState_.load()));
   stInit = 0;
@@ -118,7 +118,7 @@ int CPowerTest::Activate() {
 void CPowerTest::ConfigIO() {
   const int result = gpioUtil_->OpenGPIODev();
   if (result != 0) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! failed to open GPIO device, ret: %d\n", result);
+    mDebug.DebugOut(kDbgLvlImportant, "Error! failed to open GPIO device, ret: %d\n", result);
     throw CDmtException("");
   }
 }
@@ -141,7 +141,7 @@ void CPowerTest::DisplayPowerMenu() {
 
 int CPowerTest::ProcessButtonEvents() {
   for (;;) {
-    kernel_.TaskSleep(1);
+    mKernel.TaskSleep(1);
     const unsigned long keys = pendingButtons_.exchange(0);
     if (keys == 0x1) {
       if (mode_ != 0) {
@@ -172,9 +172,9 @@ int CPowerTest::ProcessButtonEvents() {
     } else if (keys == kTollgatePowerOff) {
       ClearScreen(0xffffffff);
       if (pxos::System("sync") != 0) {
-        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+        mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
       } else if (pxos::System("poweroff") != 0) {
-        debug_.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
+        mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to shutdown system\n");
       }
     }
   }
@@ -184,8 +184,8 @@ int CPowerTest::ProcessButtonEvents() {
 
 void CPowerTest::DeactivateTest() {
   if (mode_ > 2) return;
-  if (audio_.IsAudioPlaying(toneId_)) audio_.StopAudio(toneId_, 1);
-  debug_.DebugOut(kDbgLvlVerbose, "\n\nPower Test: mute audio, ....");
+  if (mAudio.IsAudioPlaying(toneId_)) mAudio.StopAudio(toneId_, 1);
+  mDebug.DebugOut(kDbgLvlVerbose, "\n\nPower Test: mute audio, ....");
   pxos::System("pxd-ctrl set volume 0");
   pxos::System("pxd-ctrl set backlight 3");
   ClearScreen(0xff000000);
@@ -220,28 +220,28 @@ void CPowerTest::ExecOperatingCurrentTest() {
 }
 
 void CPowerTest::StartAudio() {
-  audio_.SetAudioResourcePath(CUtil::GetAppRsrcFolder());
-  if (gUtil != nullptr) gUtil->SetVolumeToMax(audio_);
-  toneId_ = audio_.StartAudio("Sine.raw", 100, 1, 0, nullptr, 10000, 2);
+  mAudio.SetAudioResourcePath(CUtil::GetAppRsrcFolder());
+  if (gUtil != nullptr) gUtil->SetVolumeToMax(mAudio);
+  toneId_ = mAudio.StartAudio("Sine.raw", 100, 1, 0, nullptr, 10000, 2);
 }
 
 void CPowerTest::ExecStandbyCurrentTest() {
-  debug_.DebugOut(kDbgLvlVerbose, "\nfontSurf W: %d, H: %d\n\n", fontSurf_.width, fontSurf_.height);
+  mDebug.DebugOut(kDbgLvlVerbose, "\nfontSurf W: %d, H: %d\n\n", fontSurf_.width, fontSurf_.height);
   DrawSubTest("Measure standby Current");
   powertest::Invalidate();
   {
     std::lock_guard<std::mutex> hold(drawLock);
     fontMPI_.SetFontColor(kWhite);
   }
-  kernel_.TaskSleep(300);
+  mKernel.TaskSleep(300);
   int dim = 50;
   if (gSysConfig == nullptr || gSysConfig->GetBL_dim_value(dim) != 0) {
-    debug_.DebugOut(kDbgLvlVerbose, "Dim setting reading error \n");
+    mDebug.DebugOut(kDbgLvlVerbose, "Dim setting reading error \n");
     dim = 50;
   }
   char command[100];
   snprintf(command, sizeof(command), "echo %d > /sys/class/backlight/px2000-pwm-bl/brightness", dim);
-  debug_.DebugOut(kDbgLvlVerbose, "Dim setting - %s\n", command);
+  mDebug.DebugOut(kDbgLvlVerbose, "Dim setting - %s\n", command);
   pxos::System(command);
 }
 
@@ -250,7 +250,7 @@ void CPowerTest::ExecSleepCurrentTest() {
   // The menu's instruction colour, named: the live lines may have changed the font's since.
   DrawText("Shutting Down", 0, kInstruction);
   if (pxos::System("sync") != 0) {
-    debug_.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
+    mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
   } else if (pxos::System("poweroff") != 0) {
     DrawError("Error! Unable to shutdown system!", 12);
   }
@@ -258,23 +258,23 @@ void CPowerTest::ExecSleepCurrentTest() {
 
 void CPowerTest::Deactivate() {
   SetShowBattery(false);
-  debug_.DebugOut(kDbgLvlVerbose, "Power Test Exit: mute audio, ....");
+  mDebug.DebugOut(kDbgLvlVerbose, "Power Test Exit: mute audio, ....");
   pxos::System("pxd-ctrl set volume 0");
-  const tErrType result = kernel_.CancelTask(batteryTask_);
-  debug_.DebugOut(kDbgLvlVerbose, "\n\n Canceling Battery Task, hdl %X  retval %d \n",
+  const tErrType result = mKernel.CancelTask(batteryTask_);
+  mDebug.DebugOut(kDbgLvlVerbose, "\n\n Canceling Battery Task, hdl %X  retval %d \n",
                   static_cast<unsigned>(batteryTask_), result);
-  events_.UnregisterEventListener(this);
-  power_.UnregisterEventListener(this);
+  mEvents.UnregisterEventListener(this);
+  mPower.UnregisterEventListener(this);
 }
 
 tEventStatus CPowerTest::Notify(const IEventMessage& msg) {
-  debug_.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "PowerTest.cpp", "Notify");
+  mDebug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "PowerTest.cpp", "Notify");
   const tEventType type = msg.GetEventType();
-  debug_.DebugOut(kDbgLvlVerbose, "Event type: 0x%x\n", static_cast<unsigned>(type));
+  mDebug.DebugOut(kDbgLvlVerbose, "Event type: 0x%x\n", static_cast<unsigned>(type));
   if (type == kPowerStateChanged) {
     const int fromMessage = static_cast<int>(static_cast<const CPowerMessage&>(msg).GetPowerState());
-    const int state = static_cast<int>(power_.GetPowerState());
-    debug_.DebugOut(kDbgLvlVerbose, "state_msg: %d, state: %d\n", fromMessage, state);
+    const int state = static_cast<int>(mPower.GetPowerState());
+    mDebug.DebugOut(kDbgLvlVerbose, "state_msg: %d, state: %d\n", fromMessage, state);
     if (state != powerState_) {
       powerState_ = ValidState(state);
       if (showBattery && stInit == 0) {
@@ -292,7 +292,7 @@ tEventStatus CPowerTest::Notify(const IEventMessage& msg) {
 
 bool CPowerTest::ConfigSmartBatSlaveSensing() {
   if (gpioUtil_ == nullptr || gpioUtil_->OpenGPIODev() != 0) {
-    debug_.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
+    mDebug.DebugOut(kDbgLvlVerbose, "***ERROR! Unable to open GPIO Device \n");
     return false;
   }
   return true;

@@ -43,11 +43,11 @@ class CPowerTest : public Plovix::Tessel::IEventListener {
  private:
   void ClearScreen(unsigned long color);
 
-  Plovix::Tessel::CDebugMPI debug_;
-  Plovix::Tessel::CEventMPI events_;
-  Plovix::Tessel::CAudioMPI audio_;
-  Plovix::Tessel::CKernelMPI kernel_;
-  Plovix::Tessel::CPowerMPI power_;
+  Plovix::Tessel::CDebugMPI mDebug;
+  Plovix::Tessel::CEventMPI mEvents;
+  Plovix::Tessel::CAudioMPI mAudio;
+  Plovix::Tessel::CKernelMPI mKernel;
+  Plovix::Tessel::CPowerMPI mPower;
   void* displayHandle_;  // not owned
   Cdebounce* debounce_;  // not owned
   Plovix::Tessel::tAudioID toneId_;

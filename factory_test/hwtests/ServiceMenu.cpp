@@ -59,88 +59,88 @@ const Entry kEntries[] = {
 
 CSpecialCommands::CSpecialCommands(void* displayHandle, Cdebounce* debounce)
     : IEventListener(kButtonTestHandledTypes, 2),
-      proto_(displayHandle, debounce),
-      heldKeys_(0),
-      removalPending_(false),
-      removalStart_(0),
+      mProto(displayHandle, debounce),
+      mHeldKeys(0),
+      mRemovalPending(false),
+      mRemovalStart(0),
       setBid_(nullptr) {}
 
 CSpecialCommands::~CSpecialCommands() {
-  proto_.events.UnregisterEventListener(this);
+  mProto.events.UnregisterEventListener(this);
   delete setBid_;
 }
 
 int CSpecialCommands::Activate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Activating Special Commands menu\n");
-  proto_.pending = 0;
-  heldKeys_ = 0;
-  proto_.PrepareScreen(kFontSize);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Activating Special Commands menu\n");
+  mProto.pending = 0;
+  mHeldKeys = 0;
+  mProto.PrepareScreen(kFontSize);
   DisplayMenu();
-  proto_.Invalidate();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.Invalidate();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "About to RegisterEventListener\n");
+  mProto.events.RegisterEventListener(this, 0);
   return ProcessButton();
 }
 
 void CSpecialCommands::Deactivate() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "SpecialCommands.cpp", "Deactivate");
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "SpecialCommands.cpp", "Deactivate");
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 tEventStatus CSpecialCommands::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "SpecialCommands.cpp", "Notify", 86);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "SpecialCommands.cpp", "Notify", 86);
   const tEventType type = msg.GetEventType();
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
-  proto_.lastEventType = static_cast<uint32_t>(type);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
+  mProto.lastEventType = static_cast<uint32_t>(type);
   if (type != kButtonStateChanged) return kEventStatusOK;  // only button events carry keys
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
-  proto_.buttonState = static_cast<uint32_t>(data.buttonState);
-  proto_.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
+  mProto.buttonState = static_cast<uint32_t>(data.buttonState);
+  mProto.buttonTransition = static_cast<uint32_t>(data.buttonTransition);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest -- buttonState: 0x%x, buttonTransition: 0x%x\n",
                         static_cast<unsigned>(data.buttonState), static_cast<unsigned>(data.buttonTransition));
-  removalPending_ = false;  // any button event, a release too, cancels the removal
+  mRemovalPending = false;  // any button event, a release too, cancels the removal
   const uint32_t pressed = static_cast<uint32_t>(data.buttonState & data.buttonTransition);
-  if (heldKeys_ != 0 && pressed != 0) {
-    proto_.debug.DebugOut(kDbgLvlVerbose, "multiButtonPress detected \n");
-    proto_.pending = heldKeys_ | pressed;
+  if (mHeldKeys != 0 && pressed != 0) {
+    mProto.debug.DebugOut(kDbgLvlVerbose, "multiButtonPress detected \n");
+    mProto.pending = mHeldKeys | pressed;
   } else {
-    heldKeys_ = pressed;
+    mHeldKeys = pressed;
     // A release presses nothing: it must not wipe a press the loop has not taken yet.
-    if (pressed != 0) proto_.pending = pressed;
+    if (pressed != 0) mProto.pending = pressed;
   }
   return kEventStatusOK;
 }
 
-void CSpecialCommands::ClearDisplay() { proto_.ClearDisplay(); }
+void CSpecialCommands::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CSpecialCommands::DisplayLine(unsigned long color, int line, Glib::ustring text) {
-  proto_.font.SetFontColor(color);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.font.SetFontColor(color);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
 void CSpecialCommands::DisplayMenu() {
   tFontMetrics metrics = {};
-  proto_.font.GetFontMetrics(&metrics);
-  proto_.metrics = metrics;
+  mProto.font.GetFontMetrics(&metrics);
+  mProto.metrics = metrics;
   const bool keyNames = gPlatformFamily == 2 || gPlatformFamily == 3;
   const int column = (gSD_Boot != 0 ? 2 : 0) + (gScreenSize == 1 ? 1 : 0);
-  proto_.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kWhite);
   auto draw = [&](const char* text, int row) {
-    int x = 0, y = row * proto_.LineHeight();
-    proto_.font.DrawString(text, x, y, &proto_.surface);
+    int x = 0, y = row * mProto.LineHeight();
+    mProto.font.DrawString(text, x, y, &mProto.surface);
   };
   draw("Special Commands Menu", 0);
   for (const Entry& e : kEntries) {
     if (e.rows[column] < 0 || (e.zukOnly && gPlatform != 3)) continue;
     draw(keyNames ? e.keyNames : e.ab, e.rows[column]);
   }
-  proto_.FullBacklight();
-  proto_.font.SetFontColor(0xFF44CC00);
+  mProto.FullBacklight();
+  mProto.font.SetFontColor(0xFF44CC00);
   draw("Press <Home> to return to MAIN MENU", gScreenSize == 1 ? 13 : 14);
-  proto_.Invalidate();
+  mProto.Invalidate();
 }
 
 void CSpecialCommands::DisplayTestResult(bool failed) {
@@ -148,7 +148,7 @@ void CSpecialCommands::DisplayTestResult(bool failed) {
   const unsigned long color = failed ? kRed : kGreen;
   DisplayLine(color, 7, failed ? "TEST FAILED" : "TEST PASSED");
   std::string line;
-  if (ReadResultLine(resultFile_.c_str(), gPlatformFamily == 3 ? 59 : 39, line, proto_.debug))
+  if (ReadResultLine(mResultFile.c_str(), gPlatformFamily == 3 ? 59 : 39, line, mProto.debug))
     DisplayLine(color, 8, line);
   DisplayLine(kGreen, gScreenSize == 1 ? 13 : 14, "Press <Home> to return to PREVIOUS MENU");
 }
@@ -160,13 +160,13 @@ void CSpecialCommands::Banner(const char* banner) {
 
 void CSpecialCommands::RunWithResult(const char* command, const char* banner, const char* resultFile,
                                      bool inProgramFolder) {
-  resultFile_ = resultFile;
+  mResultFile = resultFile;
   Banner(banner);
-  proto_.kernel.TaskSleep(1000);
+  mProto.kernel.TaskSleep(1000);
   const Glib::ustring line = inProgramFolder ? CUtil::GetAppPath() + command : Glib::ustring(command);
   const int status = pxos::System(line.c_str());
   DisplayTestResult(status != 0);
-  proto_.resultShown = true;
+  mProto.resultShown = true;
 }
 
 void CSpecialCommands::ExecResetUnit() {
@@ -190,7 +190,7 @@ void CSpecialCommands::ExecTestWiFi() {
 }
 
 void CSpecialCommands::ExecButtonSensitivity() {
-  resultFile_ = "/tmp/buttonTesterResult";
+  mResultFile = "/tmp/buttonTesterResult";
   Banner("          Starting Button Sensitivity Test");
   const Glib::ustring command = "/PX/Base/Flash/bin/saplayer " + CUtil::GetAppPath() +
                                 (gScreenSize == 1 ? "buttonTesterTuva.swf" : "buttonTester.swf");
@@ -198,7 +198,7 @@ void CSpecialCommands::ExecButtonSensitivity() {
 }
 
 void CSpecialCommands::ExecAccelerometerTest() {
-  resultFile_ = "/tmp/AccelerometerResult";
+  mResultFile = "/tmp/AccelerometerResult";
   Banner("          Starting Accelerometer Test");
   const Glib::ustring command = "AppManager " + CUtil::GetAppPath() + "Accelerometer.so 0 &";
   pxos::System(command.c_str());
@@ -209,11 +209,11 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
   switch (keys) {
     case 0x1:
       if (sdBoot) return true;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Create Toll Gate Cart\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Create Toll Gate Cart\n");
       ExecMakeMfgCart();
       return true;
     case 0x2:
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Run Button Sensitivity Test\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Run Button Sensitivity Test\n");
       ExecButtonSensitivity();
       ClearDisplay();
       DisplayMenu();
@@ -230,18 +230,18 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
       return true;
     case 0x11:
     case 0x8001:
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Reset Unit\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Reset Unit\n");
       ExecResetUnit();
       return true;
     case 0x12:
     case 0x8002:
       if (sdBoot) return true;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Disable/Enable Toll Gate on boot\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Disable/Enable Toll Gate on boot\n");
       ExecDisableMfgBoot();
       return true;
     case 0x14:
     case 0x8004:
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Calling touch screen rawtest...\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Calling touch screen rawtest...\n");
       pxos::System("fbctrl /dev/fb0 set blank 0");
       pxos::System(gPlatform == 3 ? "ts-rawtest-optical" : "ts-rawtest");
       pxos::System("fbctrl /dev/fb0 set blank 1");
@@ -249,30 +249,30 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
     case 0x18:
     case 0x8008:
       if (!sdBoot) return true;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Flash SPI boot code\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Flash SPI boot code\n");
       ExecFlashSPIBoot();
       return true;
     case 0x110:
     case 0x8100:
     case 0x18000:
       if (sdBoot) return true;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Delete the Toll Gate - start delay counting\n");
-      removalStart_ = proto_.kernel.GetElapsedTimeAsMSecs();
-      removalPending_ = true;
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Delete the Toll Gate - start delay counting\n");
+      mRemovalStart = mProto.kernel.GetElapsedTimeAsMSecs();
+      mRemovalPending = true;
       return true;
     case 0x4001:
       if (gPlatform != 3) return true;
-      proto_.debug.DebugOut(kDbgLvlVerbose, "h\t setBid_=0x%x\n",
+      mProto.debug.DebugOut(kDbgLvlVerbose, "h\t setBid_=0x%x\n",
                             static_cast<unsigned>(reinterpret_cast<uintptr_t>(setBid_)));
-      if (setBid_ == nullptr) setBid_ = new CBIDTest(proto_.displayHandle, proto_.debounce);
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Entering setBid_->Activate()\n");
+      if (setBid_ == nullptr) setBid_ = new CBIDTest(mProto.displayHandle, mProto.debounce);
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Entering setBid_->Activate()\n");
       setBid_->Activate();
-      proto_.debug.DebugOut(kDbgLvlVerbose, "Exiting setBid_->Activate()\n");
+      mProto.debug.DebugOut(kDbgLvlVerbose, "Exiting setBid_->Activate()\n");
       ClearDisplay();
       DisplayMenu();
       return true;
     case 0xC000:
-      proto_.PowerOff();
+      mProto.PowerOff();
       return true;
     default:
       return false;
@@ -281,24 +281,24 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
 
 int CSpecialCommands::ProcessButton() {
   for (;;) {
-    proto_.kernel.TaskSleep(10);
-    const unsigned long keys = proto_.pending;
-    if (proto_.resultShown) {
+    mProto.kernel.TaskSleep(10);
+    const unsigned long keys = mProto.pending;
+    if (mProto.resultShown) {
       if (keys == 0x100 || keys == 0x10000) {
         ClearDisplay();
         DisplayMenu();
-        proto_.resultShown = false;
+        mProto.resultShown = false;
       } else if (keys == 0xC000) {
-        proto_.PowerOff();
+        mProto.PowerOff();
       }
     } else if (keys == 0x100 || keys == 0x10000) {
       Deactivate();
       return 0;
-    } else if (!Dispatch(keys) && removalPending_ &&
-               proto_.kernel.GetElapsedTimeAsMSecs() - removalStart_ > kRemovalDelayMs) {
+    } else if (!Dispatch(keys) && mRemovalPending &&
+               mProto.kernel.GetElapsedTimeAsMSecs() - mRemovalStart > kRemovalDelayMs) {
       ExecDeleteMfg();
-      removalPending_ = false;
+      mRemovalPending = false;
     }
-    proto_.pending = 0;
+    mProto.pending = 0;
   }
 }

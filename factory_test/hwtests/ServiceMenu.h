@@ -35,7 +35,7 @@ class CSpecialCommands : public Plovix::Tessel::IEventListener {
   void ExecButtonSensitivity();
   void ExecAccelerometerTest();  // no key starts it
 
-  bool removalPending() const { return removalPending_; }
+  bool removalPending() const { return mRemovalPending; }
 
  private:
   // Banner, a second's wait, the command, and the result screen by its status.
@@ -43,10 +43,10 @@ class CSpecialCommands : public Plovix::Tessel::IEventListener {
   void Banner(const char* banner);
   bool Dispatch(unsigned long keys);  // false for a combination the menu does not name
 
-  CTestProtocol proto_;
-  std::atomic<uint32_t> heldKeys_;
-  std::atomic<bool> removalPending_;
-  unsigned long removalStart_;  // milliseconds of the SDK clock
-  Glib::ustring resultFile_;
+  CTestProtocol mProto;
+  std::atomic<uint32_t> mHeldKeys;
+  std::atomic<bool> mRemovalPending;
+  unsigned long mRemovalStart;  // milliseconds of the SDK clock
+  Glib::ustring mResultFile;
   CBIDTest* setBid_;
 };

@@ -30,15 +30,15 @@ const int kValues = 7;
 }  // namespace
 
 CTSCal::CTSCal(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kTSCalHandledEvents, 2), proto_(displayHandle, debounce) {
-  proto_.pending = 0;
+    : IEventListener(kTSCalHandledEvents, 2), mProto(displayHandle, debounce) {
+  mProto.pending = 0;
 }
 
-CTSCal::~CTSCal() { proto_.events.UnregisterEventListener(this); }
+CTSCal::~CTSCal() { mProto.events.UnregisterEventListener(this); }
 
 int CTSCal::Activate() {
-  proto_.PrepareScreen(kFontSize);
-  proto_.events.RegisterEventListener(this, 0);
+  mProto.PrepareScreen(kFontSize);
+  mProto.events.RegisterEventListener(this, 0);
   ExecTSCal();
   return 0;
 }
@@ -46,31 +46,31 @@ int CTSCal::Activate() {
 void CTSCal::ExecTSCal() {
   CalibrateTS();
   for (;;) {
-    proto_.kernel.TaskSleep(10);
+    mProto.kernel.TaskSleep(10);
     // Read, not taken: the next message replaces it.
-    const unsigned long keys = proto_.pending;
+    const unsigned long keys = mProto.pending;
     if (keys == kTollgateHome || keys == kTollgateMenu) break;
-    if (keys == kTollgatePowerOff) proto_.PowerOff();
+    if (keys == kTollgatePowerOff) mProto.PowerOff();
   }
   Deactivate();
 }
 
 void CTSCal::Deactivate() {
-  proto_.events.UnregisterEventListener(this);
-  proto_.PostEndOfTest();
+  mProto.events.UnregisterEventListener(this);
+  mProto.PostEndOfTest();
 }
 
 tEventStatus CTSCal::Notify(const IEventMessage& msg) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "TSCal.cpp", "Notify", 81);
-  proto_.StoreEvent(msg);
-  proto_.debug.DebugOut(kDbgLvlVerbose, "ButtonState: 0x%x, ButtonTransition: 0x%x\n",
-                        static_cast<unsigned>(proto_.buttonState), static_cast<unsigned>(proto_.buttonTransition));
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "TSCal.cpp", "Notify", 81);
+  mProto.StoreEvent(msg);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "ButtonState: 0x%x, ButtonTransition: 0x%x\n",
+                        static_cast<unsigned>(mProto.buttonState), static_cast<unsigned>(mProto.buttonTransition));
   return kEventStatusOK;
 }
 
 int CTSCal::Run(const Glib::ustring& command, const char* error) {
   const int status = pxos::System(command.c_str());
-  if (status != 0 && error != nullptr) proto_.debug.DebugOut(kDbgLvlImportant, error, command.c_str());
+  if (status != 0 && error != nullptr) mProto.debug.DebugOut(kDbgLvlImportant, error, command.c_str());
   return status;
 }
 
@@ -81,7 +81,7 @@ void CTSCal::Restore() {
 }
 
 bool CTSCal::CalibrateTS() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "CalibrateTS");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "CalibrateTS");
   const Glib::ustring data = kFileName_TSCalData;
   const Glib::ustring backup = data + "_prev";
   Glib::ustring player = kExecTSCalCmd0;
@@ -90,7 +90,7 @@ bool CTSCal::CalibrateTS() {
   else
     player += CUtil::GetAppPath() + kFileName_TSCalSwf;
   player += kFileName_TSCalSwfArg;
-  proto_.debug.DebugOut(kDbgLvlVerbose, "Exec TS Cal Cmd: %s\n", player.c_str());
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Exec TS Cal Cmd: %s\n", player.c_str());
 
   const bool store = gVestrimaCIP == 0;
   bool passed = false;
@@ -109,22 +109,22 @@ bool CTSCal::CalibrateTS() {
       Run("mv -f " + data + " " + backup, kSysCmdError);
       if (Run(Glib::ustring("echo ") + kTSCalDefault + " > " + data, kSysCmdError) != 0) break;
       if (pxos::System("setcal") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, kDriverError);
+        mProto.debug.DebugOut(kDbgLvlImportant, kDriverError);
         break;
       }
     }
     const int status = pxos::System(player.c_str());
-    proto_.debug.DebugOut(kDbgLvlVerbose, "\n\nTSCal execute sys cmd retrn: %i\n\n", status);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "\n\nTSCal execute sys cmd retrn: %i\n\n", status);
     ClearDisplay();
     if (status != 0) {
-      proto_.debug.DebugOut(kDbgLvlImportant, kSysCmdError, player.c_str());
+      mProto.debug.DebugOut(kDbgLvlImportant, kSysCmdError, player.c_str());
       break;
     }
     if (store) {
       int values[kValues] = {0};
       if (ReadTSCalDataFile(values) != 0 || WriteTSCalDataToNor(values) != 0) break;
       if (pxos::System("setcal") != 0) {
-        proto_.debug.DebugOut(kDbgLvlImportant, kDriverError);
+        mProto.debug.DebugOut(kDbgLvlImportant, kDriverError);
         break;
       }
       Run("rm -f " + backup, kSysCmdError);
@@ -144,7 +144,7 @@ bool CTSCal::CalibrateTS() {
 }
 
 int CTSCal::ReadTSCalDataFile(int* values) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "ReadTSCalDataFile");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "ReadTSCalDataFile");
   FILE* f = pxos::Fopen(kFileName_TSCalData, "r");
   if (f == nullptr) {
     DisplayLine(kRed, 4, Glib::ustring("Error! Unable to open file: ") + kFileName_TSCalData);
@@ -168,24 +168,24 @@ int CTSCal::ReadTSCalDataFile(int* values) {
       return 1;
     }
     values[i] = static_cast<int>(v);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "CalData: %i\n", values[i]);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "CalData: %i\n", values[i]);
     p = *end != '\0' ? end + 1 : end;
   }
   return 0;
 }
 
 int CTSCal::WriteTSCalDataToNor(int* values) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "WriteTSCalDataToNor");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "WriteTSCalDataToNor");
   CMfgData mfgData;
   const char* step = "mfgData.Init()";
   int result = mfgData.Init();
   if (result == 0) {
     int previous[kValues] = {0};
     const int got = mfgData.GetTSCalData(previous);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "mfgData.GetTSCalData() returned %d\n", got);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "Previous TS Cal data: \n");
-    for (int v : previous) proto_.debug.DebugOut(kDbgLvlVerbose, "%d\n", v);
-    proto_.debug.DebugOut(kDbgLvlVerbose, "\n");
+    mProto.debug.DebugOut(kDbgLvlVerbose, "mfgData.GetTSCalData() returned %d\n", got);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "Previous TS Cal data: \n");
+    for (int v : previous) mProto.debug.DebugOut(kDbgLvlVerbose, "%d\n", v);
+    mProto.debug.DebugOut(kDbgLvlVerbose, "\n");
     if ((result = mfgData.SetMfgMode(true)) != 0) {
       step = "mfgData.SetMfgMode (true)";
     } else if ((result = mfgData.SetTSCalData(values)) != 0) {
@@ -206,7 +206,7 @@ int CTSCal::WriteTSCalDataToNor(int* values) {
 }
 
 int CTSCal::ReadTSCalResultFile() {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "ReadTSCalResultFile");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "TSCal.cpp", "ReadTSCalResultFile");
   FILE* f = pxos::Fopen(kFileName_TSCalResult, "r");
   if (f == nullptr) {
     DisplayLine(kRed, 4, Glib::ustring("Error! Unable to open file: ") + kFileName_TSCalResult);
@@ -219,22 +219,22 @@ int CTSCal::ReadTSCalResultFile() {
     DisplayLine(kRed, 4, Glib::ustring("Error! Unable to read file: ") + kFileName_TSCalResult);
     return 1;
   }
-  proto_.debug.DebugOut(kDbgLvlVerbose, "TS Cal result file content: %s\n", line);
+  mProto.debug.DebugOut(kDbgLvlVerbose, "TS Cal result file content: %s\n", line);
   if (strncmp(line, "PASS", 4) == 0) return 0;
   DisplayLine(kRed, 4, "TS Calibration Failed!");
   return 1;
 }
 
 void CTSCal::DisplayLine(unsigned long color, int line, const Glib::ustring& text) {
-  proto_.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
-  proto_.font.SetFontColor(color);
-  int x = 0, y = line * proto_.LineHeight();
-  proto_.font.DrawString(text, x, y, &proto_.surface);
-  proto_.Invalidate();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
+  mProto.font.SetFontColor(color);
+  int x = 0, y = line * mProto.LineHeight();
+  mProto.font.DrawString(text, x, y, &mProto.surface);
+  mProto.Invalidate();
 }
 
 // Black, without invalidation: the next line drawn shows it.
 void CTSCal::ClearDisplay() {
-  tFontSurf& s = proto_.surface;
+  tFontSurf& s = mProto.surface;
   CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, 0xFF000000, 0);
 }

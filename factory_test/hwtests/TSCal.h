@@ -35,5 +35,5 @@ class CTSCal : public Plovix::Tessel::IEventListener {
   int Run(const Glib::ustring& command, const char* error);
   void Restore();
 
-  CTestProtocol proto_;
+  CTestProtocol mProto;
 };

@@ -36,7 +36,7 @@ class CTouchResistance : public Plovix::Tessel::IEventListener {
     int avgMinX, avgMinY, avgMaxX, avgMaxY;
     float resistanceX, resistanceY;
   };
-  const Statistics& Stats() const { return stats_; }
+  const Statistics& Stats() const { return mStats; }
   // The resistances of the spread and the verdict against the limits (1 pass).
   int ComputeResult();
 
@@ -45,11 +45,11 @@ class CTouchResistance : public Plovix::Tessel::IEventListener {
   void CloseFiles();
   bool PowerOffOrHome(unsigned long keys, bool& home);
 
-  CTestProtocol proto_;
-  signed char brightness_, contrast_;
-  FILE* fileX_;
-  FILE* fileY_;
-  Statistics stats_;
+  CTestProtocol mProto;
+  signed char mBrightness, mContrast;
+  FILE* mFileX;
+  FILE* mFileY;
+  Statistics mStats;
   // Maximum X, minimum X, maximum Y, minimum Y resistance; touch X, Y; series resistance X, Y.
-  float limits_[8];
+  float mLimits[8];
 };

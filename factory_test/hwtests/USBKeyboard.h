@@ -38,10 +38,10 @@ class CUSBKeyboard : public Plovix::Tessel::IEventListener {
  private:
   long Now();  // microseconds, as clock() counts them
 
-  CTestProtocol proto_;
-  int lastKeyCode_;
-  bool colorToggle_;
-  struct timeval timeout_;
-  int eventFd_;  // -1 while no keyboard is open
+  CTestProtocol mProto;
+  int mLastKeyCode;
+  bool mColorToggle;
+  struct timeval mTimeout;
+  int mEventFd;  // -1 while no keyboard is open
   bool hwqaMode_;
 };

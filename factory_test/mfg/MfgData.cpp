@@ -5,12 +5,12 @@
 #include <cstring>
 #include <new>
 
+#include "MfgCommon.h"
 #include "mfg/Partition.h"
-#include "pxos/CommandRunner.h"
-#include "pxos/FileSystem.h"
 
 namespace {
 const int kChecksumOffset = CMfgData::kRecordSize - 4;
+static_assert(CMfgData::kRecordSize == SparvoMfg::kRecordSize, "one record size for the shared copies");
 
 uint32_t LoadLE32(const unsigned char* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
@@ -32,19 +32,19 @@ bool IsBlank(const unsigned char* record) {
 }  // namespace
 
 CMfgData::CMfgData()
-    : part0_(nullptr),
-      part1_(nullptr),
-      readPart_(nullptr),
-      otherPart_(nullptr),
-      buffer_(nullptr),
-      mfgMode_(false),
-      foreign_(false) {}
+    : mPart0(nullptr),
+      mPart1(nullptr),
+      mReadPart(nullptr),
+      mOtherPart(nullptr),
+      mBuffer(nullptr),
+      mMfgMode(false),
+      mForeign(false) {}
 
 CMfgData::~CMfgData() { Exit(); }
 
 int CMfgData::Init() {
   Exit();  // a second Init starts over instead of leaking the first
-  foreign_ = false;
+  mForeign = false;
   char path[kPathSize];
   for (int index = 0; index < 2; ++index) {
     if (GetNorPartitionFilename(path, index) != 0) {
@@ -53,76 +53,67 @@ int CMfgData::Init() {
     }
     CPartition* partition = new (std::nothrow) CPartition(path);
     if (partition == nullptr) return 2;
-    (index == 0 ? part0_ : part1_) = partition;
+    (index == 0 ? mPart0 : mPart1) = partition;
   }
-  buffer_ = new (std::nothrow) unsigned char[kRecordSize];
-  if (buffer_ == nullptr) return 2;
-  readPart_ = part0_;
-  otherPart_ = part1_;
-  if (part0_->ReadAll(buffer_) != 0) return 9;
-  if (ValidateCheckSum(buffer_) == 0) return 0;
-  const bool blank0 = IsBlank(buffer_);
-  if (part1_->ReadAll(buffer_) != 0) return 10;
-  if (ValidateCheckSum(buffer_) != 0) {
-    foreign_ = !(blank0 && IsBlank(buffer_));
-    memset(buffer_, 0, kRecordSize);
+  mBuffer = new (std::nothrow) unsigned char[kRecordSize];
+  if (mBuffer == nullptr) return 2;
+  mReadPart = mPart0;
+  mOtherPart = mPart1;
+  if (mPart0->ReadAll(mBuffer) != 0) return 9;
+  if (ValidateCheckSum(mBuffer) == 0) return 0;
+  const bool blank0 = IsBlank(mBuffer);
+  if (mPart1->ReadAll(mBuffer) != 0) return 10;
+  if (ValidateCheckSum(mBuffer) != 0) {
+    mForeign = !(blank0 && IsBlank(mBuffer));
+    memset(mBuffer, 0, kRecordSize);
   }
-  readPart_ = part1_;
-  otherPart_ = part0_;
-  mfgMode_ = false;
+  mReadPart = mPart1;
+  mOtherPart = mPart0;
+  mMfgMode = false;
   return 0;
 }
 
 int CMfgData::Exit() {
-  delete[] buffer_;
-  delete part0_;
-  delete part1_;
-  buffer_ = nullptr;
-  part0_ = part1_ = readPart_ = otherPart_ = nullptr;
+  delete[] mBuffer;
+  delete mPart0;
+  delete mPart1;
+  mBuffer = nullptr;
+  mPart0 = mPart1 = mReadPart = mOtherPart = nullptr;
   return 0;
 }
 
 int CMfgData::WriteCopy(CPartition* partition) {
-  const int copy = partition == part0_ ? 0 : 1;
-  if (partition->WriteAll(buffer_) != 0) return 11 + copy;
-  if (partition->ReadAll(buffer_) != 0) return 9 + copy;
-  if (ValidateCheckSum(buffer_) != 0) return 7 + copy;
+  const int copy = partition == mPart0 ? 0 : 1;
+  if (partition->WriteAll(mBuffer) != 0) return 11 + copy;
+  if (partition->ReadAll(mBuffer) != 0) return 9 + copy;
+  if (ValidateCheckSum(mBuffer) != 0) return 7 + copy;
   return 0;
 }
 
 int CMfgData::Update() {
-  if (!mfgMode_) return 15;
-  if (buffer_ == nullptr || readPart_ == nullptr || otherPart_ == nullptr) return 6;  // never located
+  if (!mMfgMode) return 15;
+  if (mBuffer == nullptr || mReadPart == nullptr || mOtherPart == nullptr) return 6;  // never located
   // Zeros over a record this variant can't read would destroy the serial and more.
-  if (foreign_) return kErrForeignRecord;
-  UpdateCheckSum(buffer_);
+  if (mForeign) return kErrForeignRecord;
+  UpdateCheckSum(mBuffer);
   // The copy that was not loaded goes first: one valid copy survives any failed write.
-  const int result = WriteCopy(otherPart_);
+  const int result = WriteCopy(mOtherPart);
   if (result != 0) return result;
-  return WriteCopy(readPart_);
+  return WriteCopy(mReadPart);
 }
 
 int CMfgData::SetMfgMode(bool on) {
-  char command[64];
-  snprintf(command, sizeof(command), "/usr/bin/mfgmode.sh %d", on ? 2 : 0);
-  if (pxos::System(command) != 0) {
-    perror("can't exec /usr/bin/mfgmode.sh");
-    return 15;
-  }
-  mfgMode_ = on;
-  return 0;
+  const int result = SparvoMfg::SwitchMode(on);
+  if (result == 0) mMfgMode = on;
+  return result;
 }
 
 int CMfgData::Read(unsigned char* dst, int offset, int length) {
-  if (buffer_ == nullptr || dst == nullptr || offset < 0 || length < 0 || offset > kRecordSize - length) return 0;
-  memcpy(dst, buffer_ + offset, static_cast<size_t>(length));
-  return length;
+  return SparvoMfg::CopyOut(mBuffer, dst, offset, length);
 }
 
 int CMfgData::Write(unsigned char* src, int offset, int length) {
-  if (buffer_ == nullptr || src == nullptr || offset < 0 || length < 0 || offset > kRecordSize - length) return 0;
-  memcpy(buffer_ + offset, src, static_cast<size_t>(length));
-  return length;
+  return SparvoMfg::CopyIn(mBuffer, src, offset, length);
 }
 
 unsigned long CMfgData::ComputeCheckSum(unsigned char* record) {
@@ -143,31 +134,15 @@ int CMfgData::ValidateCheckSum(unsigned char* record) {
   return LoadLE32(record + kChecksumOffset) == static_cast<uint32_t>(ComputeCheckSum(record)) ? 0 : 1;
 }
 
-int CMfgData::ValidateCheckSum() { return ValidateCheckSum(buffer_); }
+int CMfgData::ValidateCheckSum() { return ValidateCheckSum(mBuffer); }
 
 int CMfgData::GetNorPartitionFilename(char* path, int index) {
-  if (path == nullptr) return 6;
-  FILE* mtd = pxos::Fopen("/proc/mtd", "r");
-  if (mtd == nullptr) {
-    perror("GetNorPartitionFilename filed opening /proc/mtd");
-    return 6;
-  }
-  char name[16];
-  snprintf(name, sizeof(name), "MfgData%d", index & 1);
-  char line[80];
-  while (fgets(line, sizeof(line), mtd) != nullptr) {
-    if (strstr(line, name) == nullptr) continue;
-    fclose(mtd);
-    snprintf(path, kPathSize, "/dev/mtd%c", line[3]);  // the partition's digit ("mtdN:")
-    return 0;
-  }
-  fclose(mtd);
-  fprintf(stderr, "GetNorPartitionFilename: Could not find %s in /proc/mtd\n", name);
-  return 6;
+  // The partition's digit: the fourth character of its line ("mtdN:").
+  return SparvoMfg::FindPartition(path, kPathSize, index, SparvoMfg::PartitionNumber::kFourthCharacter);
 }
 
 int CMfgData::GetNORMfgSectorData(int index, unsigned char* buffer) {
-  CPartition* partition = index != 0 ? part1_ : part0_;
+  CPartition* partition = index != 0 ? mPart1 : mPart0;
   if (partition == nullptr) return 3;  // not initialised
   return partition->ReadAll(buffer);
 }

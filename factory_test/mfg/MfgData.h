@@ -62,11 +62,11 @@ class CMfgData {
   int SetInts(int offset, int count, const int* values);
   int WriteCopy(CPartition* partition);
 
-  CPartition* part0_;
-  CPartition* part1_;
-  CPartition* readPart_;   // the copy Init accepted
-  CPartition* otherPart_;
-  unsigned char* buffer_;
-  bool mfgMode_;
-  bool foreign_;  // no valid copy, yet the partitions are not blank
+  CPartition* mPart0;
+  CPartition* mPart1;
+  CPartition* mReadPart;   // the copy Init accepted
+  CPartition* mOtherPart;
+  unsigned char* mBuffer;
+  bool mMfgMode;
+  bool mForeign;  // no valid copy, yet the partitions are not blank
 };

@@ -36,36 +36,36 @@ bool WriteFully(int fd, const unsigned char* buffer, size_t size) {
 }
 }  // namespace
 
-CPartition::CPartition(const char* path) : size_(kPartitionSize), path_(nullptr) {
+CPartition::CPartition(const char* path) : mSize(kPartitionSize), mPath(nullptr) {
   if (path == nullptr) path = "";
   const size_t length = strlen(path);
-  path_ = new char[length + 1];
-  memcpy(path_, path, length + 1);
+  mPath = new char[length + 1];
+  memcpy(mPath, path, length + 1);
 }
 
-CPartition::~CPartition() { delete[] path_; }
+CPartition::~CPartition() { delete[] mPath; }
 
 int CPartition::ReadAll(unsigned char* buffer) {
   if (buffer == nullptr) return 3;
-  int fd = pxos::Open(path_, O_RDONLY);
+  int fd = pxos::Open(mPath, O_RDONLY);
   if (fd < 0) return 3;
-  const bool read = ReadFully(fd, buffer, size_);
+  const bool read = ReadFully(fd, buffer, mSize);
   const bool closed = close(fd) == 0;
   return read && closed ? 0 : 3;
 }
 
 int CPartition::WriteAll(unsigned char* buffer) {
   if (buffer == nullptr) return 4;
-  int fd = pxos::Open(path_, O_WRONLY);
+  int fd = pxos::Open(mPath, O_WRONLY);
   if (fd < 0) return 4;
-  if (pxos::MtdErase(fd, 0, size_) != 0) {
+  if (pxos::MtdErase(fd, 0, mSize) != 0) {
     const int error = errno;
     close(fd);
     errno = error;
     perror("CPartition::WriteAll erase");
     return 5;
   }
-  const bool written = WriteFully(fd, buffer, size_);
+  const bool written = WriteFully(fd, buffer, mSize);
   const bool closed = close(fd) == 0;
   return written && closed ? 0 : 4;
 }

@@ -15,6 +15,6 @@ class CPartition {
   int WriteAll(unsigned char* buffer);
 
  private:
-  uint32_t size_;  // 4096
-  char* path_;     // owned copy
+  uint32_t mSize;  // 4096
+  char* mPath;     // owned copy
 };

@@ -8,16 +8,16 @@ namespace {
 clock_t Now() { return static_cast<clock_t>(Plovix::Tessel::CKernelMPI().GetElapsedTimeAsUSecs()); }
 }  // namespace
 
-Cdebounce::Cdebounce() : armed_(false), setTime_(0), testTime_(0), elapsed_(0.0) {}
+Cdebounce::Cdebounce() : mArmed(false), mSetTime(0), mTestTime(0), mElapsed(0.0) {}
 
 void Cdebounce::Set() {
-  setTime_ = Now();
-  armed_ = true;
+  mSetTime = Now();
+  mArmed = true;
 }
 
 bool Cdebounce::Test() {
-  if (!armed_) return false;
-  testTime_ = Now();
-  elapsed_ = static_cast<double>(testTime_ - setTime_) / 1000000.0;
-  return elapsed_ < 0.05;
+  if (!mArmed) return false;
+  mTestTime = Now();
+  mElapsed = static_cast<double>(mTestTime - mSetTime) / 1000000.0;
+  return mElapsed < 0.05;
 }

@@ -10,8 +10,8 @@ class Cdebounce {
   bool Test();
 
  private:
-  bool armed_;
-  clock_t setTime_;   // microseconds of the SDK clock
-  clock_t testTime_;
-  double elapsed_;    // seconds, of the last Test
+  bool mArmed;
+  clock_t mSetTime;   // microseconds of the SDK clock
+  clock_t mTestTime;
+  double mElapsed;    // seconds, of the last Test
 };

@@ -3,7 +3,7 @@
 
 #include "protocol/TollgateEvents.h"
 
-CTollgateEventMsg::CTollgateEventMsg() : IEventMessage(kEndOfTest), data1_(1), data2_(2) {}
+CTollgateEventMsg::CTollgateEventMsg() : IEventMessage(kEndOfTest), mData1(1), mData2(2) {}
 
 CTollgateEventMsg::~CTollgateEventMsg() {}
 

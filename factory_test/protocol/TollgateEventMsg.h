@@ -11,10 +11,10 @@ class CTollgateEventMsg : public Plovix::Tessel::IEventMessage {
   unsigned long GetSizeInBytes() const;
   Plovix::Tessel::IEventMessage* Clone() const override;
 
-  uint32_t data1() const { return data1_; }
-  uint32_t data2() const { return data2_; }
+  uint32_t data1() const { return mData1; }
+  uint32_t data2() const { return mData2; }
 
  private:
-  uint32_t data1_;  // 1
-  uint32_t data2_;  // 2
+  uint32_t mData1;  // 1
+  uint32_t mData2;  // 2
 };

@@ -29,9 +29,9 @@ int HexDigit(char c) {
 }
 }  // namespace
 
-CUtil::CUtil() : debug_(0x400), bootDevice_(2), unused_(-1) {
-  debug_.SetDebugLevel(static_cast<Plovix::Tessel::tDebugLevel>(gProgDebugLevel));
-  (void)unused_;
+CUtil::CUtil() : mDebug(0x400), mBootDevice(2), mUnused(-1) {
+  mDebug.SetDebugLevel(static_cast<Plovix::Tessel::tDebugLevel>(gProgDebugLevel));
+  (void)mUnused;
 }
 
 CUtil::~CUtil() {}
@@ -57,17 +57,17 @@ int CUtil::GetResultFromFile(const char* path) {
   char* got = fgets(line, sizeof(line), f);
   fclose(f);
   if (got == nullptr) return 3;
-  debug_.DebugOut(kDbgLvlVerbose, "%s file contains: %s\n", path, line);
+  mDebug.DebugOut(kDbgLvlVerbose, "%s file contains: %s\n", path, line);
   if (strncmp(line, "PASS", 4) == 0) return 0;
   if (strncmp(line, "FAIL", 4) == 0) return 1;
   return 3;
 }
 
 int CUtil::AsciiHexToUL(const char* text, unsigned long& value) {
-  debug_.DebugOut(kDbgLvlVerbose, "%s()\n", "AsciiHexToUL");
+  mDebug.DebugOut(kDbgLvlVerbose, "%s()\n", "AsciiHexToUL");
   value = 0;
   if (text == nullptr) return 1;
-  debug_.DebugOut(kDbgLvlVerbose, "str: %s\n", text);
+  mDebug.DebugOut(kDbgLvlVerbose, "str: %s\n", text);
   uint32_t v = 0;  // the device's unsigned long: 32 bits, higher digits fall off
   for (const char* p = text; *p != '\0'; ++p) {
     const int d = HexDigit(*p);
@@ -78,7 +78,7 @@ int CUtil::AsciiHexToUL(const char* text, unsigned long& value) {
     v = (v << 4) | static_cast<uint32_t>(d);
   }
   value = v;
-  debug_.DebugOut(kDbgLvlVerbose, "val: %u\n", v);
+  mDebug.DebugOut(kDbgLvlVerbose, "val: %u\n", v);
   return 0;
 }
 
@@ -92,13 +92,13 @@ void CUtil::ULToAsciiHex(unsigned long value, char* text, int length) {
     text[i] = shift < 32 ? kDigits[(v >> shift) & 0xF] : '0';
   }
   text[length] = '\0';
-  debug_.DebugOut(kDbgLvlVerbose, "UintToHexStr -- data: %u, str: %s \n", v, text);
+  mDebug.DebugOut(kDbgLvlVerbose, "UintToHexStr -- data: %u, str: %s \n", v, text);
 }
 
 int CUtil::GetBoardRev(char* revision, Glib::ustring& error) {
   auto fail = [&](const Glib::ustring& why) {
     error = why;
-    debug_.DebugOut(kDbgLvlImportant, "%s() .. Error! %s\n", "GetBoardRev", why.c_str());
+    mDebug.DebugOut(kDbgLvlImportant, "%s() .. Error! %s\n", "GetBoardRev", why.c_str());
     return 1;
   };
   if (revision == nullptr) return fail("Unable to read the board revision ");
@@ -118,17 +118,17 @@ int CUtil::GetBoardRev(char* revision, Glib::ustring& error) {
     revision[1] = line[1];
   }
   revision[2] = '\0';
-  debug_.DebugOut(kDbgLvlVerbose, "Board revision = %s\n", revision);
+  mDebug.DebugOut(kDbgLvlVerbose, "Board revision = %s\n", revision);
   return 0;
 }
 
 int CUtil::GetAscTime(Glib::ustring& text) {
-  debug_.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "Util.cpp", "GetAscTime");
+  mDebug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "Util.cpp", "GetAscTime");
   Plovix::Tessel::CKernelMPI kernel;
   Plovix::Tessel::current_time now = {};
   Plovix::Tessel::tErrType err = kernel.GetElapsedTimeAsStructure(now);
   if (err != Plovix::Tessel::kNoErr) {
-    debug_.DebugOut(kDbgLvlVerbose, "Unable to get elapsed time .. error: %d\n", err);
+    mDebug.DebugOut(kDbgLvlVerbose, "Unable to get elapsed time .. error: %d\n", err);
     return 1;
   }
   struct tm fields = {};
@@ -144,8 +144,8 @@ int CUtil::GetAscTime(Glib::ustring& text) {
   char buffer[64];  // asctime_r needs 26; out-of-range fields take more
   if (asctime_r(&fields, buffer) == nullptr) return 1;
   text = buffer;
-  debug_.DebugOut(kDbgLvlVerbose, "Time = %s\n", buffer);
+  mDebug.DebugOut(kDbgLvlVerbose, "Time = %s\n", buffer);
   return 0;
 }
 
-bool CUtil::IsDeviceBootedFromATAP() { return bootDevice_ == 1; }
+bool CUtil::IsDeviceBootedFromATAP() { return mBootDevice == 1; }

@@ -50,7 +50,7 @@ class CUtil {
   int SetVolumeToMax(Plovix::Tessel::CAudioMPI& audio);
 
  private:
-  Plovix::Tessel::CDebugMPI debug_;
-  int bootDevice_;  // 1: booted from the ATAP device; nothing sets it
-  int unused_;
+  Plovix::Tessel::CDebugMPI mDebug;
+  int mBootDevice;  // 1: booted from the ATAP device; nothing sets it
+  int mUnused;
 };

@@ -95,5 +95,5 @@ void CUtil::DispError(CFontMPI& font, tFontSurf& surface, Glib::ustring text, in
   EraseLine(font, surface, line, background, count);
   CUtil* util = gUtil != nullptr ? gUtil : this;
   util->DisplayLine(font, surface, text, line, 0xff000000, 0xffff0000, count);
-  debug_.DebugOut(Plovix::Tessel::kDbgLvlImportant, "%s\n", text.c_str());
+  mDebug.DebugOut(Plovix::Tessel::kDbgLvlImportant, "%s\n", text.c_str());
 }

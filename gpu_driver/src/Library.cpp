@@ -2,11 +2,11 @@
 // the device-memory mutex first, then the core's library-wide descriptor, then the command
 // streams and the share groups (destroyed first at unload, while the rest still stands); the
 // program mutex outlives the share groups, whose programs take it as they go.
+#include <tg4/Command.h>
+#include <tg4/Memory.h>
+#include <tg4/SharedContext.h>
 #include "program/ProgramState.h"
 #include "pxgpu/GpuOs.h"
-#include "tg4/Command.h"
-#include "tg4/Memory.h"
-#include "tg4/SharedContext.h"
 
 namespace EGL {
 

@@ -12,7 +12,8 @@
 #     [PC_REQUIRES <module>...])     pkg-config modules the library's users need too
 #
 # Makes the SHARED library <target> (one copy of its host state per process) with
-# the alias Sparvo::<target>, installs it with its headers into include/<target>, adds it to
+# the alias Sparvo::<target>, installs it with its headers into include/ (each keeps the folder
+# it is included by: include/pxos/FileSystem.h, include/Plovix/Tessel/KernelMPI.h), adds it to
 # the SparvoHost export set and writes <target>.pc; each header is compiled on its own
 # (<target>_header_check).
 include_guard(GLOBAL)
@@ -39,13 +40,14 @@ function(px_add_host_library target)
   foreach(sub include control)
     if(IS_DIRECTORY ${dir}/${sub} AND NOT (hostOnly AND sub STREQUAL "control"))
       target_include_directories(${target} PUBLIC $<BUILD_INTERFACE:${dir}/${sub}>)
-      install(DIRECTORY ${dir}/${sub}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/${target}
+      install(DIRECTORY ${dir}/${sub}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}
         FILES_MATCHING PATTERN "*.h")
       list(APPEND headerDirs ${dir}/${sub})
     endif()
   endforeach()
   px_add_header_check(${target} ${headerDirs})
-  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/${target}>)
+  px_write_header_list(${target} ${headerDirs})
+  target_include_directories(${target} INTERFACE $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_link_libraries(${target} PUBLIC ${PX_PUBLIC_LINK} PRIVATE ${PX_PRIVATE_LINK})
   # Installed beside each other: each finds the others it needs at link and run time.
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")

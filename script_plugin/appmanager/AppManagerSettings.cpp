@@ -1,6 +1,6 @@
 // PX.AppManager's queries and switches: the relaunch question, the pause key and the
 // inactivity timers.
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "appmanager/AppManagerPlugin.h"
 #include "entry/PluginDebug.h"
 

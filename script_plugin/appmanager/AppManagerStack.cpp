@@ -3,7 +3,7 @@
 // address of the shared document holding the JSON copy of a script object.
 #include <string>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "appmanager/AppManagerPlugin.h"
 #include "appmanager/AppManagerState.h"
 #include "entry/PluginDebug.h"

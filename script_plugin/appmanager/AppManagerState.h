@@ -3,8 +3,8 @@
 #pragma once
 #include <boost/shared_ptr.hpp>
 
+#include <SparvoJSON/JsonFile.h>
 #include "PluginInterface.h"
-#include "json_file.h"
 
 extern ExtensionInterface* g_pExtensionInterface;
 extern void* g_ObjectHandle;

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "MetaInfo.h"
-#include "SystemData.h"
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "appmanager/AppManagerPlugin.h"
 #include "entry/PluginDebug.h"
-#include "json_file.h"
 #include "values/ScriptArgs.h"
 
 void markRecent(FnInfo* fn) {

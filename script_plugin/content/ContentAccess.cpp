@@ -1,8 +1,8 @@
 #include "content/ContentAccess.h"
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "TesselInterface.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/TesselInterface.h>
 
 namespace content {
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <glibmm/ustring.h>
 
-#include "PlayerID.h"
+#include <SparvoJSON/PlayerID.h>
 
 namespace OZM {
 class CMetaInfo;

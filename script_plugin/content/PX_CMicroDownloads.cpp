@@ -1,7 +1,7 @@
 #include "content/PX_CMicroDownloads.h"
 
-#include "Catalogues.h"
-#include "System.h"
+#include <SparvoJSON/Catalogues.h>
+#include <SparvoJSON/System.h>
 #include "entry/PluginDebug.h"
 #include "records/ScriptResults.h"
 

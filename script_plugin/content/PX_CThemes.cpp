@@ -5,12 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "content/ContentAccess.h"
 #include "entry/PluginDebug.h"
-#include "json_file.h"
 #include "records/ScriptResults.h"
 
 namespace {

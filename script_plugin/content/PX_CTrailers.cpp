@@ -7,12 +7,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "content/ContentAccess.h"
 #include "entry/PluginDebug.h"
-#include "json_file.h"
 #include "pxos/FileSystem.h"
 #include "values/BaseValue.h"
 

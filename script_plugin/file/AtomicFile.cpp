@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "entry/PluginDebug.h"
 #include "pxos/FileSystem.h"
 

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "file/PX_File.h"
 #include "pxos/FileSystem.h"
 #include "values/ScriptText.h"

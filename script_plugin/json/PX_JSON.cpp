@@ -2,12 +2,11 @@
 // value wrappers one way and written straight from the walk of the script value the other.
 #include "json/PX_JSON.h"
 
+#include <SparvoJSON/JsonFile.h>
 #include "entry/PluginDebug.h"
-#include "json_file.h"
 #include "values/BaseValue.h"
 #include "values/FillJson.h"
 #include "values/ScriptArgs.h"
-
 
 void PX_JSON::load(FnInfo* fn) {
   debugMPI_.DebugOut(kPluginTrace, "PX_JSON::load\n");

@@ -1,8 +1,8 @@
 // The 34 usage-log event classes in registration order: their arguments and the record each
 // builds. Numbers are narrowed to the record's field widths (300 in an 8-bit field is 44).
 // Records are made with new of their class, which sizes them (CLogData's own allocator).
-#include "LogDataSparvo.h"
 #include "logging/EventTable.h"
+#include <SparvoJSON/LogDataSparvo.h>
 
 using namespace LogData::Sparvo;
 

@@ -1,7 +1,7 @@
 // The event classes as one table: script class, native name, argument kinds and the record
 // made from the arguments.
 #pragma once
-#include "LogData.h"
+#include <SparvoJSON/LogData.h>
 
 struct EventArgs {
   int ints[2];            // the int arguments in order (missing: 0)

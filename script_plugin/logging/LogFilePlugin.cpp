@@ -1,7 +1,7 @@
 // PX.Logging.CLogFile and the resolved constants of the log and of three event classes.
 #include <cstring>
 
-#include "LogFile.h"
+#include <SparvoJSON/LogFile.h>
 #include "entry/PluginDebug.h"
 #include "logging/LoggingPlugin.h"
 #include "values/ScriptText.h"

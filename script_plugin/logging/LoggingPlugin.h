@@ -3,7 +3,7 @@
 #pragma once
 #include <cstdint>
 
-#include "LogData.h"
+#include <SparvoJSON/LogData.h>
 #include "PluginInterface.h"
 
 // The native side of every event object: the mark and the record it owns.

@@ -3,7 +3,7 @@
 // rather than reaching for an activity that is not there.
 #include "records/PX_CCyo.h"
 
-#include "Cyo.h"
+#include <SparvoJSON/Cyo.h>
 #include "entry/PluginDebug.h"
 #include "records/ScriptResults.h"
 #include "values/ScriptText.h"

@@ -3,8 +3,8 @@
 // without an argument, store the bad-argument value and change nothing.
 #include "records/PX_CMetaInfo.h"
 
-#include "MetaInfo.h"
-#include "PackageType.h"
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/PackageType.h>
 #include "entry/PluginDebug.h"
 #include "records/ScriptResults.h"
 

@@ -5,7 +5,7 @@
 #include <glibmm/ustring.h>
 #include <vector>
 
-#include "Milestones.h"
+#include <SparvoJSON/Milestones.h>
 #include "entry/PluginDebug.h"
 #include "records/ScriptResults.h"
 #include "values/ScriptText.h"

@@ -4,11 +4,11 @@
 
 #include <glibmm/ustring.h>
 
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "PlayerProfile2.h"
-#include "System.h"
-#include "SystemData.h"
 #include "entry/PluginDebug.h"
-#include "json_value.h"
 #include "records/ScriptResults.h"
 #include "values/BaseValue.h"
 

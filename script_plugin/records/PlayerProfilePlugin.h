@@ -1,7 +1,7 @@
 // PX.CPlayerProfile: one player slot's profile, fixed when the instance is made. The native
 // object owns the outside library's grade-range profile and deletes it as what it is.
 #pragma once
-#include "PlayerID.h"
+#include <SparvoJSON/PlayerID.h>
 #include "PluginInterface.h"
 
 class CPlayerProfile2;

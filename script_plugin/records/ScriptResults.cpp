@@ -1,6 +1,6 @@
 #include "records/ScriptResults.h"
 
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 #include "values/BaseValue.h"
 #include "values/ScriptArgs.h"
 

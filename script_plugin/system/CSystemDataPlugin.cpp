@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/ButtonMPI.h"
-#include "SystemData.h"
 #include "entry/PluginDebug.h"
 #include "system/SystemArgs.h"
 #include "system/SystemPlugin.h"

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <string>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/Platform.h"
-#include "SystemData.h"
 #include "content/ContentAccess.h"
 #include "entry/PluginDebug.h"
-#include "json_file.h"
 #include "pxos/FileSystem.h"
 #include "system/GameInfo.h"
 

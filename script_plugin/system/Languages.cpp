@@ -1,7 +1,7 @@
 // PX.CSystem.GetLanguages: the installed language packs as script objects.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonValue.h>
 #include "entry/PluginDebug.h"
-#include "json_value.h"
 #include "system/SystemPlugin.h"
 #include "values/BaseValue.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "BaseUtils.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "entry/PluginDebug.h"
-#include "json_file.h"
 #include "system/CatalogueRules.h"
 #include "system/GameInfo.h"
 #include "system/SystemPlugin.h"

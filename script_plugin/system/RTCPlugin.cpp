@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "RTC.h"
+#include <SparvoBase/RTC.h>
 #include "entry/PluginDebug.h"
 #include "system/SystemArgs.h"
 #include "system/SystemPlugin.h"

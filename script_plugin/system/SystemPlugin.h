@@ -1,7 +1,7 @@
 // Handlers of PX.CSystem, PX.CSystemData and PX.RTC, and the plug-in-wide settings object.
 #pragma once
+#include <SparvoJSON/System.h>
 #include "PluginInterface.h"
-#include "System.h"
 
 // The device settings ("settings.cfg") shared by the handlers: built when the plug-in is
 // initialised, kept for the process.

@@ -3,10 +3,10 @@
 #include <cstdio>
 #include <string>
 
-#include "BaseUtils.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/SystemData.h>
 #include "entry/PluginDebug.h"
-#include "json_value.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
 #include "system/SystemPlugin.h"

@@ -5,8 +5,8 @@
 #pragma once
 #include <vector>
 
+#include <SparvoJSON/JsonValue.h>
 #include "PluginInterface.h"
-#include "json_value.h"
 
 class BaseValue {
  public:

@@ -8,9 +8,9 @@
 #include <unordered_set>
 #include <vector>
 
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonWriter.h>
 #include "entry/PluginDebug.h"
-#include "json_reader.h"
-#include "json_writer.h"
 #include "values/ScriptText.h"
 
 namespace {

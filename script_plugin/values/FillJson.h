@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
+#include <SparvoJSON/JsonValue.h>
 #include "PluginInterface.h"
-#include "json_value.h"
 
 // A JSON object of the script object's properties; an empty one for a null object.
 OZM::Value FillJsonObject(ExtensionInterface* ext, void* object);

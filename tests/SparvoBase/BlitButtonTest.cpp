@@ -2,7 +2,7 @@
 // image rectangle, and each state's image is blended at the button's place.
 #include <gtest/gtest.h>
 
-#include "BlitButton.h"
+#include <SparvoBase/BlitButton.h>
 #include "BlitTestSupport.h"
 
 using Plovix::Tessel::tRect;

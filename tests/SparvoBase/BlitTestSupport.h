@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace blittest {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "2DBufferManager.h"
+#include <SparvoBase/2DBufferManager.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 

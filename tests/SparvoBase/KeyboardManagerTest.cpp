@@ -1,12 +1,12 @@
 // Keyboard latches, the transition controller, the allocation stubs and the title defaults.
 #include <gtest/gtest.h>
 
-#include "AllocHooks.h"
-#include "AppInterface.h"
-#include "KeyboardManager.h"
+#include <SparvoBase/AllocHooks.h>
+#include <SparvoBase/AppInterface.h>
+#include <SparvoBase/KeyboardManager.h>
+#include <SparvoBase/TransitionController.h>
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "TransitionController.h"
 
 using namespace Plovix::Tessel;
 

@@ -3,10 +3,10 @@
 #pragma once
 #include <string>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
-#include "SystemData.h"
 
 namespace mgrtest {
 

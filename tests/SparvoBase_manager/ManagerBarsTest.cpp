@@ -3,14 +3,14 @@
 // and the view frame keeping the overlay for itself.
 #include <gtest/gtest.h>
 
+#include <SparvoBase/GameViewFrame.h>
 #include "BarTestSupport.h"
 #include "DaemonServer.h"
-#include "GameViewFrame.h"
 #include "ManagerTestSupport.h"
-#include "ProbeTitle.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
+#include "ProbeTitle.h"
 
 using namespace Plovix::Tessel;
 using namespace mgrtest;

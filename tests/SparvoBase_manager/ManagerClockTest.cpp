@@ -7,12 +7,12 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "BaseUtils.h"
+#include <SparvoBase/RTC.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogFile.h>
 #include "DaemonServer.h"
-#include "LogFile.h"
 #include "ManagerTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "RTC.h"
 #include "pxos/host/RtcControl.h"
 
 using namespace Plovix::Tessel;

@@ -4,12 +4,12 @@
 
 #include <cstring>
 
+#include <SparvoJSON/JsonFile.h>
 #include "ManagerTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
 #include "Plovix/Tessel/Host/ReportControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
-#include "json_file.h"
 #include "pxegl/EglCountControl.h"
 
 using namespace Plovix::Tessel;

@@ -2,12 +2,12 @@
 // invalid slot kept with an assertion, and the frame-rate report.
 #include <gtest/gtest.h>
 
+#include <SparvoJSON/System.h>
+#include <unistd.h>
 #include "ManagerTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
-#include "System.h"
-#include <unistd.h>
 
 using namespace Plovix::Tessel;
 using namespace mgrtest;

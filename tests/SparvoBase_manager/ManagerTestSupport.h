@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SystemData.h"
 #include "TitleProbe.h"
 
 namespace mgrtest {

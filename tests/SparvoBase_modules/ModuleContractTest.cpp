@@ -6,7 +6,7 @@
 #include <memory>
 #include <sstream>
 
-#include "AppInterface.h"
+#include <SparvoBase/AppInterface.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/KernelMPI.h"
 

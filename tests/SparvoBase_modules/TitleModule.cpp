@@ -1,6 +1,6 @@
 // A title module built only against the public title header: it copies its launch record
 // inside CreateApp and keeps nothing of it.
-#include "AppInterface.h"
+#include <SparvoBase/AppInterface.h>
 
 namespace {
 class ProbeTitle : public CAppInterface {

@@ -3,8 +3,8 @@
 // the image's pictures phase by phase, and the hot-plug screen its picture and sounds.
 #include <gtest/gtest.h>
 
+#include <SparvoJSON/BaseUtils.h>
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "HotPlug.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"

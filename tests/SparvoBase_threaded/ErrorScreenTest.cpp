@@ -5,7 +5,7 @@
 
 #include <sys/stat.h>
 
-#include "ErrorState.h"
+#include <SparvoBase/ErrorState.h>
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "ViewFrameTestSupport.h"

@@ -1,7 +1,7 @@
 // The keyboard manager registered with the real event thread.
 #include <gtest/gtest.h>
 
-#include "KeyboardManager.h"
+#include <SparvoBase/KeyboardManager.h>
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 

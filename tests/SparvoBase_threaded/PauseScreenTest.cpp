@@ -5,8 +5,8 @@
 
 #include <sys/stat.h>
 
+#include <SparvoBase/KeyboardManager.h>
 #include "AppScreens.h"
-#include "KeyboardManager.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"

@@ -7,14 +7,14 @@
 #include <mutex>
 #include <thread>
 
+#include <SparvoBase/Sequencer.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
-#include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/KernelControl.h"
-#include "Sequencer.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

@@ -3,8 +3,8 @@
 // creates, removes, logs and whether it stops the manager.
 #include <gtest/gtest.h>
 
+#include <SparvoJSON/LogFile.h>
 #include "AppScreens.h"
-#include "LogFile.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"

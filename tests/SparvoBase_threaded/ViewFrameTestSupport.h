@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "GameViewFrame.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 
 namespace vftest {

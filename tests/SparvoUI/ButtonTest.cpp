@@ -2,9 +2,9 @@
 // bounding box, defaults, states, moves, signed coordinates, animation time, copies.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
-#include "CStdButton.h"
-#include "SystemData.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CStdButton.h>
 #include "UITestSupport.h"
 
 using BaseUI::CStdButton;

@@ -2,10 +2,10 @@
 // text width word, visibility, moves, copies, and each drawn for a person.
 #include <gtest/gtest.h>
 
-#include "CDrawManager.h"
-#include "CStdImgHolder.h"
-#include "CStdLabel.h"
-#include "SystemData.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CStdImgHolder.h>
+#include <SparvoUI/CStdLabel.h>
 #include "UITestSupport.h"
 
 using BaseUI::CStdImgHolder;

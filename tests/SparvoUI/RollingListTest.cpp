@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CDrawManager.h"
-#include "CRollingList.h"
-#include "CStdButton.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoUI/CRollingList.h>
+#include <SparvoUI/CStdButton.h>
 #include "GLCallCounter.h"
 #include "UITestSupport.h"
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <string>
 
-#include "CScrollWheel.h"
+#include <SparvoUI/CScrollWheel.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "UITestSupport.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CScrollingList.h"
-#include "CStdButton.h"
-#include "CStdImgHolder.h"
+#include <SparvoUI/CScrollingList.h>
+#include <SparvoUI/CStdButton.h>
+#include <SparvoUI/CStdImgHolder.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "UITestSupport.h"
 

@@ -5,10 +5,10 @@
 
 #include <sstream>
 
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <SparvoJSON/JsonReader.h>
 #include "DeviceRootEnvironment.h"
-#include "json_reader.h"
 
 namespace uitest {
 

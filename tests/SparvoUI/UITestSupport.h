@@ -3,9 +3,9 @@
 #pragma once
 #include <string>
 
+#include <Sparvo2D/Vectors.h>
+#include <SparvoJSON/JsonValue.h>
 #include "FrameReadBack.h"
-#include "Vectors.h"
-#include "json_value.h"
 
 namespace uitest {
 

@@ -2,10 +2,10 @@
 // twice, missing parts, the press buttons bound, lookups that miss, the keyboard manager.
 #include <cstdio>
 
-#include "CStdImgHolder.h"
-#include "CStdLabel.h"
+#include <SparvoJSON/LogHeader.h>
+#include <SparvoUI/CStdImgHolder.h>
+#include <SparvoUI/CStdLabel.h>
 #include "DeviceRootEnvironment.h"
-#include "LogHeader.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "ScreenFixture.h"
 

@@ -2,13 +2,13 @@
 // thread: the caption inside its button, "over" after A, "up" again 1001 ms later.
 #include <cmath>
 
-#include "CDrawManager.h"
-#include "CGraphics2D.h"
-#include "CRollingList.h"
-#include "CScrollWheel.h"
-#include "CScrollingList.h"
-#include "CStdButton.h"
-#include "CStdLabel.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <Sparvo2D/CGraphics2D.h>
+#include <SparvoUI/CRollingList.h>
+#include <SparvoUI/CScrollWheel.h>
+#include <SparvoUI/CScrollingList.h>
+#include <SparvoUI/CStdButton.h>
+#include <SparvoUI/CStdLabel.h>
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "CBaseScreen.h"
-#include "CStdButton.h"
-#include "KeyboardManager.h"
+#include <SparvoBase/KeyboardManager.h>
+#include <SparvoUI/CBaseScreen.h>
+#include <SparvoUI/CStdButton.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "UITestSupport.h"
 

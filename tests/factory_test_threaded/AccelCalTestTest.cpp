@@ -50,7 +50,7 @@ class TollgateAccelCal : public factorytest::TestScreen {
   void Run(const std::vector<uint64_t>& ups, const std::vector<uint64_t>& homes) {
     for (uint64_t t : ups) Press(0x1, t);
     for (uint64_t t : homes) Press(0x10000, t);
-    CAccelCalTest test(handle_, &debounce_);
+    CAccelCalTest test(mHandle, &debounce_);
     EXPECT_EQ("1\n", pxtest::ReadFile("/sys/devices/platform/px2000-aclmtr/raw_only"));
     EXPECT_EQ(0, test.Activate());
     resultShown_ = test.ResultShown();
@@ -60,9 +60,9 @@ class TollgateAccelCal : public factorytest::TestScreen {
   void RunThrough() { Run({100, 1100, 2100, 3800, 4800}, {6000}); }
   // The last draw of a result text, or null.
   const Host::FontDraw* LastResult() {
-    draws_ = Host::FontDraws();
+    mDraws = Host::FontDraws();
     const Host::FontDraw* found = nullptr;
-    for (const auto& d : draws_)
+    for (const auto& d : mDraws)
       if (d.text == "TEST PASSED" || d.text == "TEST FAILED") found = &d;
     return found;
   }
@@ -85,7 +85,7 @@ class TollgateAccelCal : public factorytest::TestScreen {
     return out;
   }
   bool resultShown_ = false;
-  std::vector<Host::FontDraw> draws_;
+  std::vector<Host::FontDraw> mDraws;
 };
 
 // The calibration's arithmetic redone in python3 on the samples the test actually polled: the save line, the
@@ -205,7 +205,7 @@ TEST_F(TollgateAccelCal, SpreadOfExactlyTheLimitPassesOneMoreFails) {
     int* axis = c.axis == 0 ? &b[17].accelX : c.axis == 1 ? &b[17].accelY : &b[17].accelZ;
     *axis += c.delta;
     Host::QueueAccelerometerSamples(b);
-    CAccelCalTest test(handle_, &debounce_);
+    CAccelCalTest test(mHandle, &debounce_);
     EXPECT_EQ(c.result, test.StartCalStep(gAccCalData));
     EXPECT_EQ(1u, TraceLines("\n\t Acl X readings").size());
     EXPECT_EQ(c.result == 0 ? 0u : 1u, TraceLines("\n\n\t Acl error limit exceeded").size());
@@ -242,7 +242,7 @@ TEST_F(TollgateAccelCal, PositionTablesAtTheirBoundaries) {
        {1517813, 3156213, 1106247}},
   };
   Start(2, 0);
-  CAccelCalTest test(handle_, &debounce_);
+  CAccelCalTest test(mHandle, &debounce_);
   for (const Table& t : tables) {
     gPlatformFamily = t.family;
     gBMA222 = t.bma222;
@@ -283,7 +283,7 @@ TEST_F(TollgateAccelCal, ModeErrorFailsOnlyFamilyZero) {
     Host::FailAccelerometerMode(kInvalidParamErr);
     Host::FailAccelerometerRate(kInvalidParamErr);
     Host::QueueAccelerometerSamples(Block({0, 0, -16}));
-    CAccelCalTest test(handle_, &debounce_);
+    CAccelCalTest test(mHandle, &debounce_);
     EXPECT_EQ(family == 0 ? -1 : 0, test.StartCalStep(gAccCalData)) << family;
     EXPECT_EQ(1u, TraceLines("Error! Unable to Set Accelerometer Mode - 0x10001001").size());
     EXPECT_EQ(1u, TraceLines("Error! Unable to Set Accelerometer Rate - 0x10001001").size());
@@ -333,7 +333,7 @@ TEST_F(TollgateAccelCal, FailedSaveTurnsTheResultToFailed) {
   ASSERT_NE(nullptr, LastResult());
   EXPECT_EQ("TEST FAILED", LastResult()->text);
   EXPECT_EQ(
-      1, std::count_if(draws_.begin(), draws_.end(), [](const Host::FontDraw& d) { return d.text == "TEST PASSED"; }));
+      1, std::count_if(mDraws.begin(), mDraws.end(), [](const Host::FontDraw& d) { return d.text == "TEST PASSED"; }));
   EXPECT_EQ("", pxos::factory::MfgDataValue("aclcal"));
 }
 

@@ -32,9 +32,9 @@ class TollgateAccelTest : public factorytest::TestScreen {
     if (!record.empty()) pxos::factory::SetMfgDataValue("aclcal", record);
     Press(0x10000, homeAt);
     {
-      CAccelTest test(handle_, &debounce_);
+      CAccelTest test(mHandle, &debounce_);
       EXPECT_EQ(0, test.Activate());
-      endedAt_ = Now();
+      mEndedAt = Now();
     }
   }
   static std::vector<std::string> I2c() {
@@ -43,7 +43,7 @@ class TollgateAccelTest : public factorytest::TestScreen {
       if (l.rfind("i2c-ctl", 0) == 0) lines.push_back(l);
     return lines;
   }
-  uint64_t endedAt_ = 0;
+  uint64_t mEndedAt = 0;
 };
 
 // Means whose offsets are x, y, z: each axis's two gravity-free positions hold it.
@@ -157,7 +157,7 @@ TEST_F(TollgateAccelTest, RefusedRecordsBeepAndEndAtOnce) {
     SCOPED_TRACE(record);
     Start(2, 1);
     Run(record, 60000);
-    EXPECT_LT(endedAt_, 1000u);  // not waiting for Home
+    EXPECT_LT(mEndedAt, 1000u);  // not waiting for Home
     EXPECT_EQ((std::vector<std::string>{"i2c-ctl /dev/i2c-1 wb 0x08 0x36 0x80", "i2c-ctl /dev/i2c-1 rb 0x08 0x38 6"}),
               I2c());
     const auto lines = pxos::commands::Recorded();

@@ -26,13 +26,13 @@ class TollgateAudioTest : public factorytest::TestScreen {
       Host::SetAudioDuration(f, 0);  // a test sound lasts until it is stopped
     }
     pxtest::WriteFile("/sys/devices/platform/px1000-audio/volume", "0");
-    height_ = LineHeight();
+    mHeight = LineHeight();
   }
   // A key down and up with whatever else is held (the headset state stays in both).
   void Press(unsigned long keys, unsigned long held = 0) {
-    Host::InjectButton(held | keys, keys, Host::AtMSecs(at_));
-    Host::InjectButton(held, keys, Host::AtMSecs(at_ + 2));
-    at_ += 10;
+    Host::InjectButton(held | keys, keys, Host::AtMSecs(mAt));
+    Host::InjectButton(held, keys, Host::AtMSecs(mAt + 2));
+    mAt += 10;
   }
   std::vector<std::string> Started() {
     std::vector<std::string> files;
@@ -42,17 +42,17 @@ class TollgateAudioTest : public factorytest::TestScreen {
   std::vector<std::string> DrawnOn(int line) {
     std::vector<std::string> texts;
     for (const auto& d : Host::FontDraws())
-      if (d.y == line * height_) texts.push_back(d.text);
+      if (d.y == line * mHeight) texts.push_back(d.text);
     return texts;
   }
   size_t Find(const std::string& text) { return Host::CapturedDebugText().find(text); }
-  int height_ = 0;
-  uint64_t at_ = 10;
+  int mHeight = 0;
+  uint64_t mAt = 10;
 };
 }  // namespace
 
 TEST_F(TollgateAudioTest, EachArrowStartsItsSoundWithTheArgumentsAndHomeMutes) {
-  CAudioTest test(handle_, &debounce_);
+  CAudioTest test(mHandle, &debounce_);
   for (unsigned long key : {0x1ul, 0x2ul, 0x8ul, 0x4ul}) Press(key);
   Press(0x10000);
   EXPECT_EQ(0, test.Activate());
@@ -78,7 +78,7 @@ TEST_F(TollgateAudioTest, EachArrowStartsItsSoundWithTheArgumentsAndHomeMutes) {
 }
 
 TEST_F(TollgateAudioTest, TheSameKeyTwiceChangesNothingAndSwitchingTracesTheStopFirst) {
-  CAudioTest test(handle_, &debounce_);
+  CAudioTest test(mHandle, &debounce_);
   Press(0x2);
   Press(0x2);  // playing already: no restart, no trace, no new line 8
   Press(0x1);
@@ -94,17 +94,17 @@ TEST_F(TollgateAudioTest, TheSameKeyTwiceChangesNothingAndSwitchingTracesTheStop
 }
 
 TEST_F(TollgateAudioTest, ChordsAndOtherKeysStartNothingAndHomeWithoutSoundTracesNoStop) {
-  CAudioTest test(handle_, &debounce_);
+  CAudioTest test(mHandle, &debounce_);
   Press(0x3);  // Up and Down together
   Press(0x10);
-  Host::InjectButton(0x1, 0x1, Host::AtMSecs(at_));
-  Host::InjectButton(0x5, 0x4, Host::AtMSecs(at_ + 5));  // Right while Up is held: Right alone
-  Host::InjectButton(0x0, 0x5, Host::AtMSecs(at_ + 7));
-  at_ += 20;
+  Host::InjectButton(0x1, 0x1, Host::AtMSecs(mAt));
+  Host::InjectButton(0x5, 0x4, Host::AtMSecs(mAt + 5));  // Right while Up is held: Right alone
+  Host::InjectButton(0x0, 0x5, Host::AtMSecs(mAt + 7));
+  mAt += 20;
   Press(0x10000);
   test.Activate();
   EXPECT_EQ((std::vector<std::string>{"Noise.raw", "Right.raw"}), Started());
-  CAudioTest quiet(handle_, &debounce_);
+  CAudioTest quiet(mHandle, &debounce_);
   Host::ClearCapturedDebug();
   Press(0x100);  // Menu ends it too
   quiet.Activate();
@@ -113,11 +113,11 @@ TEST_F(TollgateAudioTest, ChordsAndOtherKeysStartNothingAndHomeWithoutSoundTrace
 
 TEST_F(TollgateAudioTest, TheHeadsetLineFollowsTheJackWhileASoundPlays) {
   Host::SetButtonState(0x1000);  // plugged in before the test
-  CAudioTest test(handle_, &debounce_);
+  CAudioTest test(mHandle, &debounce_);
   Press(0x8, 0x1000);
-  Host::InjectButton(0x0, 0x1000, Host::AtMSecs(at_));  // unplugged
-  Host::InjectButton(0x1000, 0x1000, Host::AtMSecs(at_ + 5));
-  at_ += 10;
+  Host::InjectButton(0x0, 0x1000, Host::AtMSecs(mAt));  // unplugged
+  Host::InjectButton(0x1000, 0x1000, Host::AtMSecs(mAt + 5));
+  mAt += 10;
   Press(0x10000, 0x1000);
   test.Activate();
   EXPECT_EQ((std::vector<std::string>{"<Headset Connected>", "<Headset Disconnected>", "<Headset Connected>"}),
@@ -126,13 +126,13 @@ TEST_F(TollgateAudioTest, TheHeadsetLineFollowsTheJackWhileASoundPlays) {
   EXPECT_EQ(std::vector<std::string>{"Left.raw"}, Started());
   EXPECT_EQ(1u, Host::StoppedAudio().size());  // only Home's stop
   for (const auto& d : Host::FontDraws())
-    if (d.y == 11 * height_) {
+    if (d.y == 11 * mHeight) {
       EXPECT_EQ(0xff44ccfful, d.color);
     }
 }
 
 TEST_F(TollgateAudioTest, PowerOffGestureStopsTheSoundAndAFailingPoweroffEndsTheTest) {
-  CAudioTest test(handle_, &debounce_);
+  CAudioTest test(mHandle, &debounce_);
   Press(0x1);
   pxos::device::FailCommand("poweroff", 1);
   Press(0xc000);

@@ -14,7 +14,7 @@ const char kBrightness[] = "/sys/class/backlight/px2000-pwm-bl/brightness";
 class TollgateBacklightCal : public factorytest::TestScreen {
  protected:
   void Run() {
-    CBacklightCal cal(handle_, &debounce_);
+    CBacklightCal cal(mHandle, &debounce_);
     EXPECT_EQ(0, cal.Activate());
   }
 };

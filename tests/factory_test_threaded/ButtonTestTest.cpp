@@ -31,17 +31,17 @@ class TollgateButtonTest : public factorytest::TestScreen {
   }
   // A key pressed and released, 10 ms apart from the next.
   void Press(unsigned long key) {
-    Host::InjectButton(key, key, Host::AtMSecs(at_));
-    Host::InjectButton(0, key, Host::AtMSecs(at_ + 5));
-    at_ += 10;
+    Host::InjectButton(key, key, Host::AtMSecs(mAt));
+    Host::InjectButton(0, key, Host::AtMSecs(mAt + 5));
+    mAt += 10;
   }
-  uint64_t at_ = 10;
+  uint64_t mAt = 10;
 };
 }  // namespace
 
 TEST_F(TollgateButtonTest, ClassOneCountsEveryKeyThenPassesAndMenuEnds) {
   Screen(1, 1);
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   Press(0x800);  // brightness: no row, no counter
   for (unsigned long key : kClass1Keys) Press(key);
   Press(0x1);    // after the result: not counted
@@ -59,7 +59,7 @@ TEST_F(TollgateButtonTest, ClassOneCountsEveryKeyThenPassesAndMenuEnds) {
 
 TEST_F(TollgateButtonTest, ClassTwoSharesRowSixAndHomeCountsUntilComplete) {
   Screen(2, 1);
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   Press(0x10);     // A: row 6, counter 4
   Press(0x10000);  // Home before the rest: counted, the test goes on
   for (unsigned long key : kClass2Keys) Press(key);
@@ -74,7 +74,7 @@ TEST_F(TollgateButtonTest, ClassTwoSharesRowSixAndHomeCountsUntilComplete) {
 
 TEST_F(TollgateButtonTest, MenuKeyIsHomeOnSlatBoards) {
   Screen(2, 2);
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   for (unsigned long key : {0x1ul, 0x2ul, 0x4ul, 0x8ul, 0x8000ul, 0x4000ul, 0x100ul}) Press(key);
   Press(0x100);
   EXPECT_EQ(0, test.Activate());
@@ -83,7 +83,7 @@ TEST_F(TollgateButtonTest, MenuKeyIsHomeOnSlatBoards) {
 
 TEST_F(TollgateButtonTest, TwoKeysAtOnceShowTheMultipleButtonsScreenAndHomeEnds) {
   Screen(1, 1);
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   Host::InjectButton(0x1, 0x1, Host::AtMSecs(10));
   Host::InjectButton(0x3, 0x2, Host::AtMSecs(12));  // Down while Up is held
   Host::InjectButton(0x0, 0x3, Host::AtMSecs(14));
@@ -98,14 +98,14 @@ TEST_F(TollgateButtonTest, HwqaRestoresWrapsAndResetsOnAHeldAPlusB) {
   Screen(2, 1);
   pxtest::WriteFile("/mfgdata/hwqa", "");
   pxtest::WriteFile(kCounts, "5\n9999\n7\n");  // short: the rest repeat the last line
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   Press(0x1);
   Press(0x2);
   // A held, then B: after more than seven units of 1/30 s every counter goes back to 0.
   Host::InjectButton(0x10, 0x10, Host::AtMSecs(100));
   Host::InjectButton(0x30, 0x20, Host::AtMSecs(101));
   Host::InjectButton(0x0, 0x30, Host::AtMSecs(500));
-  at_ = 600;
+  mAt = 600;
   for (unsigned long key : kClass2Keys) Press(key);
   Press(0x10000);
   EXPECT_EQ(0, test.Activate());
@@ -121,7 +121,7 @@ TEST_F(TollgateButtonTest, HwqaCountersCarryAcrossRuns) {
   Screen(2, 1);
   pxtest::WriteFile("/mfgdata/hwqa", "");
   pxtest::WriteFile(kCounts, "5\n9999\n7\n");
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   for (unsigned long key : kClass2Keys) Press(key);
   Press(0x10000);
   test.Activate();
@@ -137,7 +137,7 @@ TEST_F(TollgateButtonTest, HwqaCountersCarryAcrossRuns) {
 
 TEST_F(TollgateButtonTest, RingKeepsTheTenNewest) {
   Screen(1, 1);
-  CButtonTest test(handle_, &debounce_);
+  CButtonTest test(mHandle, &debounce_);
   for (unsigned long key = 1; key <= 12; ++key) test.CBufPut(key);
   std::vector<unsigned long> got;
   for (unsigned long key; test.CBufGet(&key);) got.push_back(key);

@@ -25,26 +25,26 @@ class TollgateCameraSession : public factorytest::TestScreen {
     pxtest::MakeDirs("/tmp");
     WriteConfig(GoodConfig());
     WritePng(GoodChart(), "/host/camera/chart1.png");
-    display_.Register(handle_, 0, 0, kDisplayOnOverlay, 0);
+    mDisplay.Register(mHandle, 0, 0, kDisplayOnOverlay, 0);
   }
   void Press(unsigned long key) {
-    Host::InjectButton(key, key, Host::AtMSecs(at_));
-    Host::InjectButton(0, key, Host::AtMSecs(at_ + 5));
-    at_ += 10;
+    Host::InjectButton(key, key, Host::AtMSecs(mAt));
+    Host::InjectButton(0, key, Host::AtMSecs(mAt + 5));
+    mAt += 10;
   }
   int Drew(const std::string& text) {
     int n = 0;
     for (const auto& d : Host::FontDraws()) n += d.text == text;
     return n;
   }
-  uint64_t at_ = 10;
+  uint64_t mAt = 10;
 };
 }  // namespace
 
 TEST_F(TollgateCameraSession, CaptureSaveResumeAndLoad) {
   pxtest::MakeDirs("/PX/Base/Tollgate/Images");
   pxtest::WriteFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png", pxtest::ReadFile("/host/camera/chart1.png"));
-  CCameraTest test(handle_, &debounce_);
+  CCameraTest test(mHandle, &debounce_);
   Press(0x8000);  // capture and analyse
   Press(0x8);     // save PXCameraPic0.png
   Press(0x4000);  // resume
@@ -68,7 +68,7 @@ TEST_F(TollgateCameraSession, CaptureSaveResumeAndLoad) {
 
 TEST_F(TollgateCameraSession, NoCameraShowsItAndIgnoresKeys) {
   Host::SetCameraPresent(false);
-  CCameraTest test(handle_, &debounce_);
+  CCameraTest test(mHandle, &debounce_);
   Press(0x8000);
   Press(0x4);
   Press(0x100);
@@ -80,7 +80,7 @@ TEST_F(TollgateCameraSession, NoCameraShowsItAndIgnoresKeys) {
 
 TEST_F(TollgateCameraSession, AnUnreadableConfigurationFailsAtOnce) {
   gPlatform = 0;
-  CCameraTest test(handle_, &debounce_);
+  CCameraTest test(mHandle, &debounce_);
   test.Activate();
   EXPECT_EQ("*** Test FAILED *** Error reading config. file!\n", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
   EXPECT_EQ(0, Drew("Camera Video Test"));
@@ -93,7 +93,7 @@ TEST_F(TollgateCameraSession, FailedGrabSaveAndSwitch) {
   Host::FailCameraCall("GetFrame");
   Host::FailCameraCall("SetCurrentCamera");
   WritePng(GoodChart(), "/host/camera/chart2.png");
-  CCameraTest test(handle_, &debounce_);
+  CCameraTest test(mHandle, &debounce_);
   Press(0x8000);
   Press(0x8);
   Press(0x4000);

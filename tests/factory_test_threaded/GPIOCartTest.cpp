@@ -27,17 +27,17 @@ class TollgateGpioCart : public factorytest::TestScreen {
     gSD_Boot = 0;
     gVersionStr = "Toll Gate 2.05.345";
     sim::Reset();
-    height_ = LineHeight();
+    mHeight = LineHeight();
   }
   void Press(unsigned long keys) {
-    Host::InjectButton(keys, keys, Host::AtMSecs(at_));
-    Host::InjectButton(0, keys, Host::AtMSecs(at_ + 2));
-    at_ += 10;
+    Host::InjectButton(keys, keys, Host::AtMSecs(mAt));
+    Host::InjectButton(0, keys, Host::AtMSecs(mAt + 2));
+    mAt += 10;
   }
   // The script answers with these statuses in turn and writes these result lines.
   void Script(std::vector<int> statuses, const std::string& result, const std::string& info) {
     pxos::commands::InstallFake(kScript, [this, statuses, result, info](const std::string&) {
-      const int status = statuses[std::min(runs_++, statuses.size() - 1)];
+      const int status = statuses[std::min(mRuns++, statuses.size() - 1)];
       if (!result.empty()) pxtest::WriteFile("/tmp/ValidateCartResult", result);
       if (!info.empty()) pxtest::WriteFile("/tmp/ValidateCartInfo", info);
       return ExitStatus(status);
@@ -48,27 +48,27 @@ class TollgateGpioCart : public factorytest::TestScreen {
     int line = -1;
     for (const auto& d : Host::FontDraws())
       if (d.text == text) {
-        line = d.y / height_;
+        line = d.y / mHeight;
         if (color != nullptr) *color = d.color;
       }
     return line;
   }
-  int height_ = 0;
-  uint64_t at_ = 10;
-  size_t runs_ = 0;
+  int mHeight = 0;
+  uint64_t mAt = 10;
+  size_t mRuns = 0;
 };
 }  // namespace
 
 TEST_F(TollgateGpioCart, HwqaRepeatsWhilePassingAndTheFailureStaysWithVersionAndInfo) {
   pxtest::WriteFile("/mfgdata/hwqa", "");
   Script({0, 0, 3}, "FAIL: checksum of block 7\n", "Block 7 of 512: bad\n");
-  CGPIOCart test(handle_, &debounce_);
+  CGPIOCart test(mHandle, &debounce_);
   Press(0x2);
   Press(0x1);      // on the result screen: nothing
   Press(0x10000);  // back to the menu
   Press(0x10000);  // ends the test
   EXPECT_EQ(0, test.Activate());
-  EXPECT_EQ(3u, runs_);
+  EXPECT_EQ(3u, mRuns);
   EXPECT_FALSE(test.hwqaMode());
   EXPECT_EQ(1, Count("fbctrl /dev/fb0 set blank 1"));
   unsigned long color = 0;
@@ -87,12 +87,12 @@ TEST_F(TollgateGpioCart, HwqaRepeatsWhilePassingAndTheFailureStaysWithVersionAnd
 
 TEST_F(TollgateGpioCart, APassShowsNeitherVersionNorInfoAndLongLinesAreCut) {
   Script({0}, "PASS: 0123456789012345678901234567890123456789\n", "never shown\n");
-  CGPIOCart test(handle_, &debounce_);
+  CGPIOCart test(mHandle, &debounce_);
   Press(0x2);
   Press(0x10000);
   Press(0x10000);
   test.Activate();
-  EXPECT_EQ(1u, runs_);  // no hwqa marker: once
+  EXPECT_EQ(1u, mRuns);  // no hwqa marker: once
   unsigned long color = 0;
   EXPECT_EQ(7, LineOf("      PASSED", &color));
   EXPECT_EQ(0xff00ff00ul, color);
@@ -103,7 +103,7 @@ TEST_F(TollgateGpioCart, APassShowsNeitherVersionNorInfoAndLongLinesAreCut) {
 
 TEST_F(TollgateGpioCart, AFailureWithoutResultFileShowsAnEmptyLineAndNoInfo) {
   Script({1}, "", "not read\n");
-  CGPIOCart test(handle_, &debounce_);
+  CGPIOCart test(mHandle, &debounce_);
   Press(0x2);
   Press(0x10000);
   Press(0x10000);
@@ -122,10 +122,10 @@ TEST_F(TollgateGpioCart, MenuEntriesPerBoardAndSdBoot) {
     gPlatformFamily = c.family;
     gSD_Boot = c.sdBoot;
     Host::ClearFontDraws();
-    runs_ = 0;
+    mRuns = 0;
     Script({0}, "PASS\n", "");
     {
-      CGPIOCart test(handle_, &debounce_);
+      CGPIOCart test(mHandle, &debounce_);
       Press(0x2);  // nothing when booted from SD
       Press(0x10000);
       if (c.sdBoot == 0) Press(0x10000);
@@ -134,16 +134,16 @@ TEST_F(TollgateGpioCart, MenuEntriesPerBoardAndSdBoot) {
     EXPECT_EQ(c.down, LineOf("<Down>          Validate Cartridge")) << c.family << "/" << c.sdBoot;
     EXPECT_EQ(c.ledOn, LineOf("<Vol-Up>         Power LED ON")) << c.family << "/" << c.sdBoot;
     EXPECT_EQ(c.ledOn < 0 ? -1 : c.ledOn + 1, LineOf("<Vol-Down>     Power LED OFF"));
-    EXPECT_EQ(c.sdBoot == 0 ? 1u : 0u, runs_);
+    EXPECT_EQ(c.sdBoot == 0 ? 1u : 0u, mRuns);
   }
-  EXPECT_EQ(0, display_.GetBrightness(0));
-  EXPECT_EQ(64, display_.GetContrast(0));
-  EXPECT_EQ(-1, display_.GetBacklight(0));  // the default maximum 511, its low byte
+  EXPECT_EQ(0, mDisplay.GetBrightness(0));
+  EXPECT_EQ(64, mDisplay.GetContrast(0));
+  EXPECT_EQ(-1, mDisplay.GetBacklight(0));  // the default maximum 511, its low byte
 }
 
 TEST_F(TollgateGpioCart, SlatConfiguresTheLedDrivesItAndLeavesItOnWithTheMotorOff) {
   gPlatformFamily = 2;
-  CGPIOCart test(handle_, &debounce_);
+  CGPIOCart test(mHandle, &debounce_);
   EXPECT_EQ(0, sim::GetPin(38).function);
   EXPECT_EQ(1, sim::GetPin(38).outputEnable);
   Press(0x4000);
@@ -168,7 +168,7 @@ TEST_F(TollgateGpioCart, EndOfTestPinsPerFamilyOnANeverOpenedDevice) {
     gPlatformFamily = family;
     Host::ClearCapturedDebug();
     {
-      CGPIOCart test(handle_, &debounce_);
+      CGPIOCart test(mHandle, &debounce_);
       Press(0x8000);  // no LED keys off SLAT
       Press(0x10000);
       test.Activate();
@@ -188,7 +188,7 @@ TEST_F(TollgateGpioCart, TheHostScriptPassesWithAMountedCartridge) {
   for (bool inserted : {false, true}) {
     if (inserted) pxtest::MakeDirs("/PX/Cart");
     Host::ClearFontDraws();
-    CGPIOCart test(handle_, &debounce_);
+    CGPIOCart test(mHandle, &debounce_);
     Press(0x2);
     Press(0x10000);
     Press(0x10000);

@@ -30,23 +30,23 @@ class TollgateGPIOTest : public factorytest::TestScreen {
   }
   // Activates the test and checks it stays registered until Home, which ends it.
   void Run() {
-    CGPIOTest test(handle_, &debounce_);
+    CGPIOTest test(mHandle, &debounce_);
     const int before = Host::RegisteredListeners();
     EXPECT_EQ(0, test.Activate());
     EXPECT_EQ(before + 1, Host::RegisteredListeners());
     Press(kTollgateHome, Now() + 5);
-    kernel_.TaskSleep(20);
+    mKernel.TaskSleep(20);
     Host::WaitEventsIdle();
     EXPECT_EQ(before, Host::RegisteredListeners());
     EXPECT_TRUE(debounce_.Test());
   }
   // The row a text was last drawn on and its colour; -1 when never drawn.
   int RowOf(const std::string& text, unsigned long* color = nullptr) {
-    if (height_ == 0) height_ = LineHeight();
+    if (mHeight == 0) mHeight = LineHeight();
     int row = -1;
     for (const auto& d : Host::FontDraws())
       if (d.text == text) {
-        row = d.y / height_;
+        row = d.y / mHeight;
         if (color != nullptr) *color = d.color;
       }
     return row;
@@ -56,7 +56,7 @@ class TollgateGPIOTest : public factorytest::TestScreen {
     for (const auto& r : sim::Requests()) n += r.request == kGpioGetLevel && r.pin == pinWord;
     return n;
   }
-  int height_ = 0;
+  int mHeight = 0;
 };
 }  // namespace
 
@@ -104,7 +104,7 @@ TEST_F(TollgateGPIOTest, ShortsAreReportedByPairAndLineFourIsNeverReadFloating) 
     SetUp();
     sim::Connect(kLine[c.a], kLine[c.b]);
     Host::ClearFontDraws();
-    CGPIOTest test(handle_, &debounce_);
+    CGPIOTest test(mHandle, &debounce_);
     test.Activate();
     unsigned long color = 0;
     EXPECT_EQ(5, RowOf(c.text, &color));
@@ -121,7 +121,7 @@ TEST_F(TollgateGPIOTest, ShortsAreReportedByPairAndLineFourIsNeverReadFloating) 
 }
 
 TEST_F(TollgateGPIOTest, LineFourIsReadOnlyAsLineZerosPartner) {
-  CGPIOTest test(handle_, &debounce_);
+  CGPIOTest test(mHandle, &debounce_);
   test.Activate();
   EXPECT_EQ(2, Reads(kLine[4]));  // levels 0 and 1 while line 0 drives
   EXPECT_EQ(8, Reads(kLine[0]));  // as partner twice, floating under the six other drives
@@ -155,7 +155,7 @@ TEST_F(TollgateGPIOTest, FailedWriteProtectStillPassesOverall) {
 
 TEST_F(TollgateGPIOTest, UnopenableDeviceFailsTheLines) {
   sim::FailOpen(ENOENT, -1);
-  CGPIOTest test(handle_, &debounce_);
+  CGPIOTest test(mHandle, &debounce_);
   test.Activate();
   EXPECT_EQ(5, RowOf("error: failed to open /dev/gpio"));
   EXPECT_EQ(3, RowOf("TEST FAILED"));
@@ -175,7 +175,7 @@ TEST_F(TollgateGPIOTest, AtapWritesTheManufacturingFileAndMountsNothing) {
   pxtest::WriteFile("/proc/iomem", "");
   EXPECT_TRUE(ATAP());
   EXPECT_EQ(1, Count(kQuery));
-  CNandWpTest wp(handle_);
+  CNandWpTest wp(mHandle);
   EXPECT_EQ(0, wp.TestWpSignal());
   EXPECT_NE("", pxtest::ReadFile("/mfgdata/ATAPWpTestData.txt"));
   EXPECT_FALSE(pxtest::Exists("/PX/Cart/NANDWpTestData.txt"));
@@ -189,7 +189,7 @@ TEST_F(TollgateGPIOTest, FromTheCartridgeNeitherMountsNorUnmounts) {
   ASSERT_EQ(0, symlink("/PX/Cart/Tollgate/Tollgate", link.c_str()));
   pxtest::MakeDirs("/PX/Cart/Tollgate");
   pxos::factory::SetCartridgeMounted(true);
-  CNandWpTest wp(handle_);
+  CNandWpTest wp(mHandle);
   EXPECT_EQ(0, wp.TestWpSignal());
   EXPECT_EQ(1, Count("mount | grep -c /PX/Cart"));
   EXPECT_EQ(1, Count("mount -o remount,rw /PX/Cart"));

@@ -18,7 +18,7 @@ class TollgateLCDTest : public factorytest::TestScreen {
   // A key 10 ms from now, then long enough for its step.
   void Step(unsigned long key) {
     Press(key, Now() + 10);
-    kernel_.TaskSleep(100);
+    mKernel.TaskSleep(100);
   }
   std::string Echo(int level) { return "echo " + std::to_string(level) + " " + kEcho; }
 };
@@ -26,7 +26,7 @@ class TollgateLCDTest : public factorytest::TestScreen {
 
 TEST_F(TollgateLCDTest, PatternCycleBothWaysReadBackFromTheLayer) {
   Board(1, 1);
-  CLCDTest test(handle_, &debounce_);
+  CLCDTest test(mHandle, &debounce_);
   EXPECT_EQ(0, test.Activate());
   EXPECT_EQ(1000u, Now());  // red shown for a second on the caller's thread
   EXPECT_EQ(0xFFFF0000u, PixelAt(319, 100));
@@ -58,14 +58,14 @@ TEST_F(TollgateLCDTest, StepsHoldUpLaterKeysForOneAndTwoSeconds) {
     echoes.push_back(Now());
     return 0;
   });
-  CLCDTest test(handle_, &debounce_);
+  CLCDTest test(mHandle, &debounce_);
   test.Activate();
   Press(kButtonUp, 2000);  // green: the listener is busy until 3000
   Press(kButtonRight, 2100);
   Press(kButtonDown, 5000);  // red, until 6000
   Press(kButtonDown, 7000);  // the backlight blink, until 9000
   Press(kButtonRight, 7100);
-  kernel_.TaskSleep(10000);
+  mKernel.TaskSleep(10000);
   ASSERT_EQ(2u, echoes.size());
   EXPECT_EQ(3000u, echoes[0]);
   EXPECT_EQ(9000u, echoes[1]);
@@ -74,7 +74,7 @@ TEST_F(TollgateLCDTest, StepsHoldUpLaterKeysForOneAndTwoSeconds) {
 
 TEST_F(TollgateLCDTest, BacklightStepsCycleAndHomeRestoresFullLightTwiceHarmlessly) {
   Board(2, 2);
-  CLCDTest test(handle_, &debounce_);
+  CLCDTest test(mHandle, &debounce_);
   test.Activate();
   const int before = Host::RegisteredListeners();
   for (unsigned long key : {kButtonRight, kButtonRight, kButtonRight, kButtonRight, kButtonRight, kButtonLeft,
@@ -93,11 +93,11 @@ TEST_F(TollgateLCDTest, BacklightStepsCycleAndHomeRestoresFullLightTwiceHarmless
 
 TEST_F(TollgateLCDTest, BothVolumeKeysPowerOffFromTheListener) {
   Board(1, 1);
-  CLCDTest test(handle_, &debounce_);
+  CLCDTest test(mHandle, &debounce_);
   test.Activate();
   Host::InjectButton(kButtonVolumeUp | kButtonVolumeDown, kButtonVolumeUp | kButtonVolumeDown,
                      Host::AtMSecs(Now() + 10));
-  kernel_.TaskSleep(100);
+  mKernel.TaskSleep(100);
   EXPECT_EQ((std::vector<std::string>{"sync", "poweroff"}), pxos::commands::Recorded());
   EXPECT_TRUE(pxos::device::PoweredOff());
   EXPECT_EQ(0xFFFFFFFFu, PixelAt(0, 0));
@@ -105,7 +105,7 @@ TEST_F(TollgateLCDTest, BothVolumeKeysPowerOffFromTheListener) {
 
 TEST_F(TollgateLCDTest, UncalledSweepsEndAtTheMenusPanelSettings) {
   Board(1, 1);
-  CLCDTest test(handle_, &debounce_);
+  CLCDTest test(mHandle, &debounce_);
   test.Activate();
   factorytest::Layer layer;
   const unsigned long start = Now();

@@ -36,7 +36,7 @@ class TollgateLCDTouch : public factorytest::TestScreen {
     }
     Press(kButtonHome, at);
     Press(kButtonHome, at + 100);
-    CLCDTouch menu(handle_, &debounce_);
+    CLCDTouch menu(mHandle, &debounce_);
     EXPECT_EQ(0, menu.Activate());
   }
   // The commands run, without the probe of the manufacturing-mode script.
@@ -182,7 +182,7 @@ TEST_F(TollgateLCDTouch, LcdTestRunsInsideAndIsKeptForTheNextVisit) {
   Press(kButtonRight, 6000);
   Press(kButtonHome, 7000);
   Press(kButtonHome, 8000);  // ends the menu: the LCD test's Deactivate runs once more
-  CLCDTouch menu(handle_, &debounce_);
+  CLCDTouch menu(mHandle, &debounce_);
   EXPECT_EQ(0, menu.Activate());
   EXPECT_EQ((std::vector<std::string>{"echo 61 > /sys/class/backlight/px2000-pwm-bl/brightness", full,
                                       "echo 211 > /sys/class/backlight/px2000-pwm-bl/brightness", full}),

@@ -15,9 +15,9 @@ class TollgateMicTest : public factorytest::TestScreen {
   void Run(int family, const std::string& config) {
     Board(1, family, 0, config);
     kFontSize_Large = 20;
-    CMicTest test(handle_, &debounce_);
+    CMicTest test(mHandle, &debounce_);
     EXPECT_EQ(0, test.Activate());
-    seconds_ = test.RecordSeconds();
+    mSeconds = test.RecordSeconds();
   }
   std::vector<std::string> Tools() {
     std::vector<std::string> lines;
@@ -26,14 +26,14 @@ class TollgateMicTest : public factorytest::TestScreen {
     return lines;
   }
   std::vector<const Host::FontDraw*> Draws(const std::string& text) {
-    draws_ = Host::FontDraws();
+    mDraws = Host::FontDraws();
     std::vector<const Host::FontDraw*> found;
-    for (const auto& d : draws_)
+    for (const auto& d : mDraws)
       if (d.text == text) found.push_back(&d);
     return found;
   }
-  int seconds_ = 0;
-  std::vector<Host::FontDraw> draws_;
+  int mSeconds = 0;
+  std::vector<Host::FontDraw> mDraws;
 };
 }  // namespace
 
@@ -44,7 +44,7 @@ TEST_F(TollgateMicTest, RecordsPlaysBackAndEndsOnHome) {
   Press(0x2, 1200);  // during the recording: taken when it ends
   Press(0x10000, 8000);
   Run(2, "_Mic_Recording_Time=3;\n");
-  EXPECT_EQ(3, seconds_);
+  EXPECT_EQ(3, mSeconds);
   EXPECT_EQ((std::vector<std::string>{"pxd-ctrl set volume 8",
                                       "arecord -r 16000 -f S16_LE -d 3 /PX/Base/Tollgate/micRecord.wav",
                                       "aplay /PX/Base/Tollgate/micRecord.wav"}),

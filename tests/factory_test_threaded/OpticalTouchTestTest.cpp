@@ -26,14 +26,14 @@ class TollgateOpticalTouch : public factorytest::TestScreen {
   void Controller(int major) {
     Board(3, 3, 3);
     pxtest::MakeDirs("/var");
-    controller_ = pxos::i2c::AttachOpticalController(major);
-    controller_->SetFirmware(major, 2, 3, 7);
+    mController = pxos::i2c::AttachOpticalController(major);
+    mController->SetFirmware(major, 2, 3, 7);
   }
   // The test from activation to Home at `home` ms, with keys at their times.
   void Run(std::vector<std::pair<unsigned long, uint64_t>> keys, uint64_t home) {
     for (const auto& k : keys) Press(k.first, k.second);
     Press(kTollgateHome, home);
-    COpticalTouchTest test(handle_, &debounce_);
+    COpticalTouchTest test(mHandle, &debounce_);
     EXPECT_EQ(0, test.Activate());
   }
   std::vector<std::string> Reports() {
@@ -49,7 +49,7 @@ class TollgateOpticalTouch : public factorytest::TestScreen {
                                "', newline='')))\nprint(' '.join(str(len(r)) for r in rows))\n"
                                "print(rows[0][0], rows[0][-1], rows[-1][0])\n");
   }
-  std::shared_ptr<OpticalController> controller_;
+  std::shared_ptr<OpticalController> mController;
 };
 }  // namespace
 
@@ -72,7 +72,7 @@ TEST_F(TollgateOpticalTouch, FirmwarePicksThePanelAndTheReport) {
     expected << "/PX/Base/Tollgate//foot4i.sh " << (px ? "PX" : "nonPX") << " 1000 " << major << ".7";
     int n = 0;
     for (int axis = 0; axis < 2; ++axis)
-      for (int led = 0; led < controller_->LEDs(axis); ++led)
+      for (int led = 0; led < mController->LEDs(axis); ++led)
         for (int level : {led % 16, (led + axis + 1) % 16})
           expected << (n == 0 ? " " : n % 5 == 0 ? "  " : " ") << level, ++n;
     EXPECT_EQ(52, n);
@@ -88,22 +88,22 @@ TEST_F(TollgateOpticalTouch, FirmwarePicksThePanelAndTheReport) {
 
 TEST_F(TollgateOpticalTouch, FrameReaderLimitsIdsAndTimeOut) {
   Controller(4);
-  COpticalTouchTest test(handle_, &debounce_);
+  COpticalTouchTest test(mHandle, &debounce_);
   EXPECT_EQ(0, test.ReadI2CResponse(false, 7));  // the power-up frame
   EXPECT_EQ(1, test.ReadI2CResponse(false, 7));  // nothing pending, not waiting
-  controller_->QueueFrame(0xEE, 0, {});
+  mController->QueueFrame(0xEE, 0, {});
   EXPECT_EQ(-5, test.ReadI2CResponse(true, 0x30));
-  controller_->QueueFrame(0xEE, 201, std::vector<uint8_t>(201, 0x30));
+  mController->QueueFrame(0xEE, 201, std::vector<uint8_t>(201, 0x30));
   EXPECT_EQ(-5, test.ReadI2CResponse(true, 0x30));
   std::vector<uint8_t> longest(200, 0x01);
   longest[0] = 0x30;
-  controller_->QueueFrame(0xEE, 200, longest);
+  mController->QueueFrame(0xEE, 200, longest);
   EXPECT_EQ(0, test.ReadI2CResponse(true, 0x30));
   EXPECT_EQ(std::string("0x30"), pxtest::ReadFile("/tmp/I2C_FrameBody").substr(0, 4));
   // Another id and a bad signature are skipped until the awaited id.
-  controller_->QueueFrame(0xEE, 2, {0x55, 0x00});
-  controller_->QueueFrame(0x12, 1, {});
-  controller_->QueueFrame(0xEE, 1, {0x30});
+  mController->QueueFrame(0xEE, 2, {0x55, 0x00});
+  mController->QueueFrame(0x12, 1, {});
+  mController->QueueFrame(0xEE, 1, {0x30});
   Host::ClearCapturedDebug();
   EXPECT_EQ(0, test.ReadI2CResponse(true, 0x30));
   const std::string trace = Host::CapturedDebugText();
@@ -111,7 +111,7 @@ TEST_F(TollgateOpticalTouch, FrameReaderLimitsIdsAndTimeOut) {
                                           "looking for: 0x30"));
   EXPECT_NE(std::string::npos, trace.find("Error! i2c response signature error 0x12"));
   // A silent controller: 2000 ms of the virtual clock, then the time-out.
-  controller_->SetSilent(true);
+  mController->SetSilent(true);
   const unsigned long start = Now();
   EXPECT_EQ(-1, test.ReadI2CResponse(true, 0x30));
   const unsigned long spent = Now() - start;
@@ -140,9 +140,9 @@ TEST_F(TollgateOpticalTouch, OpenShortMasksByPanel) {
   };
   for (const auto& c : cases) {
     Controller(c.major);
-    controller_->SetOpenShortBits(0, c.x);
-    controller_->SetOpenShortBits(1, c.y);
-    COpticalTouchTest test(handle_, &debounce_);
+    mController->SetOpenShortBits(0, c.x);
+    mController->SetOpenShortBits(1, c.y);
+    COpticalTouchTest test(mHandle, &debounce_);
     ASSERT_EQ(0, test.ReadI2CResponse(false, 7));
     ASSERT_EQ(0, test.StartTouch());
     ASSERT_EQ(0, test.QueryOpenShort());
@@ -166,7 +166,7 @@ TEST_F(TollgateOpticalTouch, UpSavesOnceAndTheLogsReadBackAsCsv) {
     pxtest::RemoveAll(kLog);
     pxtest::RemoveAll(kOpenShortLog);
     pxtest::RemoveAll(kSeq);
-    controller_->SetOpenShortBits(0, {0});
+    mController->SetOpenShortBits(0, {0});
     // Up twice saves record 1000 once; Down measures again; Up saves 1001.
     Run({{kUp, 1000}, {kUp, 1100}, {kDown, 1200}, {kUp, 2500}}, 2700);
     EXPECT_EQ("1002\n", pxtest::ReadFile(kSeq));
@@ -175,7 +175,7 @@ TEST_F(TollgateOpticalTouch, UpSavesOnceAndTheLogsReadBackAsCsv) {
     // The open/short row: X LED open bits first, X photodiode 0 open after all
     // LED columns.
     const std::string row = pxtest::ReadFile(kOpenShortLog).substr(pxtest::ReadFile(kOpenShortLog).find("\n1000,") + 1);
-    const int xop0 = 1 + 2 * controller_->LEDs(0) + 2 * controller_->LEDs(1);
+    const int xop0 = 1 + 2 * mController->LEDs(0) + 2 * mController->LEDs(1);
     std::vector<std::string> cells;
     std::istringstream in(row.substr(0, row.find('\n')));
     for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
@@ -221,8 +221,8 @@ TEST_F(TollgateOpticalTouch, RightRepeatsTheReportUntilLeft) {
 // driver's again.
 TEST_F(TollgateOpticalTouch, FailedStatusReadHandsTheControllerBack) {
   Controller(4);
-  controller_->SetSilent(true);
-  COpticalTouchTest test(handle_, &debounce_);
+  mController->SetSilent(true);
+  COpticalTouchTest test(mHandle, &debounce_);
   EXPECT_EQ(0, test.Activate());
   EXPECT_TRUE(pxos::factory::ModuleLoaded("optical_ts"));
   EXPECT_FALSE(pxtest::Exists("/sys/devices/virtual/gpio/gpio2130"));

@@ -43,7 +43,7 @@ class TollgatePowerTest : public factorytest::TestScreen {
     pxtest::WriteFile("/sys/devices/platform/px2000-power/voltage", "3987\n");
     pxtest::WriteFile("/sys/devices/system/adc/channel1", "2400\n");
     pxtest::MakeDirs("/sys/class/backlight/px2000-pwm-bl");
-    height_ = LineHeight();
+    mHeight = LineHeight();
   }
   // Keys at a virtual time from now on, released 2 ms later.
   void Press(unsigned long keys, uint64_t at) {
@@ -52,7 +52,7 @@ class TollgatePowerTest : public factorytest::TestScreen {
   }
   std::vector<Draw> Draws() {
     std::vector<Draw> draws;
-    for (const auto& d : Host::FontDraws()) draws.push_back(Draw{d.y / height_, d.text, d.color});
+    for (const auto& d : Host::FontDraws()) draws.push_back(Draw{d.y / mHeight, d.text, d.color});
     return draws;
   }
   std::vector<std::string> On(int line) {
@@ -70,7 +70,7 @@ class TollgatePowerTest : public factorytest::TestScreen {
   int Commands(const std::string& line) { return TestScreen::Count(line); }
   bool Traced(const std::string& text) { return Host::CapturedDebugText().find(text) != std::string::npos; }
 
-  int height_ = 0;
+  int mHeight = 0;
 };
 }  // namespace
 
@@ -78,7 +78,7 @@ TEST_F(TollgatePowerTest, EveryStateHasItsNameLineAndColourOutOfRangeIsZero) {
   for (int state : {0, 1, 2, 3, 4, 5, 6, 7, 9, -1}) {
     Host::SetPowerState(static_cast<tPowerState>(state));
     Host::ClearFontDraws();
-    CPowerTest test(handle_, &debounce_);
+    CPowerTest test(mHandle, &debounce_);
     Press(0x10000, Now() + 10);
     EXPECT_EQ(0, test.Activate());
     const int shown = state >= 0 && state <= 7 ? state : 0;
@@ -110,7 +110,7 @@ TEST_F(TollgatePowerTest, BatteryTaskShowsAdcThresholdsAndTheSlaveBattery) {
     pxtest::WriteFile("/sys/devices/system/adc/channel1", c.adc);
     sim::SetInputLevel(36, 0);
     Host::ClearFontDraws();
-    CPowerTest test(handle_, &debounce_);
+    CPowerTest test(mHandle, &debounce_);
     Press(0x10000, Now() + 1500);  // one turn of the task
     test.Activate();
     EXPECT_EQ(std::vector<std::string>{c.text}, On(10)) << c.adc;
@@ -121,7 +121,7 @@ TEST_F(TollgatePowerTest, BatteryTaskShowsAdcThresholdsAndTheSlaveBattery) {
 
   sim::FailRequest(kGpioGetLevel, EIO, -1);  // a read error counts as not present
   Host::ClearFontDraws();
-  CPowerTest test(handle_, &debounce_);
+  CPowerTest test(mHandle, &debounce_);
   Press(0x10000, Now() + 2500);
   test.Activate();
   EXPECT_EQ(std::vector<std::string>(2, "Slave Battery not present           "), On(11));
@@ -134,7 +134,7 @@ TEST_F(TollgatePowerTest, BatteryTaskShowsAdcThresholdsAndTheSlaveBattery) {
 
 TEST_F(TollgatePowerTest, PowerEventsDrawAtOnceOnTheMenuAndStateThreeLosesLineNine) {
   Host::SetPowerState(kPowerExternal);
-  CPowerTest test(handle_, &debounce_);
+  CPowerTest test(mHandle, &debounce_);
   const uint64_t t = Now();
   Host::InjectPower(kPowerLowBattery, Host::AtMSecs(t + 10));
   Host::InjectPower(static_cast<tPowerState>(12), Host::AtMSecs(t + 20));
@@ -154,7 +154,7 @@ TEST_F(TollgatePowerTest, PowerEventsDrawAtOnceOnTheMenuAndStateThreeLosesLineNi
 }
 
 TEST_F(TollgatePowerTest, SubTestsUpTwiceOnceLeftTwiceTwiceAndOneHomeOnlyLeavesTheSubTest) {
-  CPowerTest test(handle_, &debounce_);
+  CPowerTest test(mHandle, &debounce_);
   const uint64_t t = Now();
   Press(0x1, t + 10);
   Press(0x1, t + 20);      // already running: nothing
@@ -184,7 +184,7 @@ TEST_F(TollgatePowerTest, SubTestsUpTwiceOnceLeftTwiceTwiceAndOneHomeOnlyLeavesT
 
 TEST_F(TollgatePowerTest, FailingPowerRegistrationEndsBeforeTheTask) {
   Host::FailPowerRegistration(1);
-  CPowerTest test(handle_, &debounce_);
+  CPowerTest test(mHandle, &debounce_);
   EXPECT_EQ(1, test.Activate());
   EXPECT_TRUE(Traced("Failed to register event handler.\n"));
   EXPECT_FALSE(Traced("Canceling Battery Task"));
@@ -196,7 +196,7 @@ TEST_F(TollgatePowerTest, GpioOpenFailureEndsCleanlyWithTheTaskStopped) {
   sim::FailOpen(ENODEV);
   const int listeners = Host::RegisteredListeners();
   {
-    CPowerTest test(handle_, &debounce_);
+    CPowerTest test(mHandle, &debounce_);
     EXPECT_EQ(1, test.Activate());
     EXPECT_EQ(0, Host::PowerListeners());
     EXPECT_EQ(listeners, Host::RegisteredListeners());

@@ -48,9 +48,9 @@ TEST_F(TollgateSpecialCommands, CombinationsUnderBootDeviceAndPlatform) {
     Chord(c.keys, at);
     Press(kButtonHome, at + 3000);  // leaves a result or the board id screen
     Press(kButtonHome, at + 3100);  // then the menu
-    CSpecialCommands menu(handle_, &debounce_);
+    CSpecialCommands menu(mHandle, &debounce_);
     EXPECT_EQ(0, menu.Activate());
-    kernel_.TaskSleep(5000);  // what the menu left unread goes before the next case
+    mKernel.TaskSleep(5000);  // what the menu left unread goes before the next case
     if (c.command.empty()) {
       EXPECT_TRUE(pxos::commands::Recorded().empty());
     } else {
@@ -61,7 +61,7 @@ TEST_F(TollgateSpecialCommands, CombinationsUnderBootDeviceAndPlatform) {
   gPlatform = 0;
   // No key starts the accelerometer title; called, it starts it in the background.
   pxos::commands::InstallFake("AppManager ", [](const std::string&) { return 0; });
-  CSpecialCommands menu(handle_, &debounce_);
+  CSpecialCommands menu(mHandle, &debounce_);
   Press(kButtonHome, Now() + 10);
   menu.Activate();
   menu.ExecAccelerometerTest();
@@ -86,7 +86,7 @@ TEST_F(TollgateSpecialCommands, RemovalAfterTwoSecondsUnlessAnyButtonEventComesF
   Host::InjectButton(0, kButtonVolumeUp | kButtonHome, Host::AtMSecs(9000));
   Press(kButtonHome, 9500);  // leaves the result
   Press(kButtonHome, 9600);
-  CSpecialCommands menu(handle_, &debounce_);
+  CSpecialCommands menu(mHandle, &debounce_);
   EXPECT_EQ(0, menu.Activate());
   ASSERT_EQ(1u, removals.size());
   EXPECT_GT(removals[0], 5010u + 2000u + 1000u);  // past 2 s, then the banner's second
@@ -109,7 +109,7 @@ TEST_F(TollgateSpecialCommands, ResultLineIsCutPerFamilyAndTheVerdictComesFromTh
     Chord({kButtonA, kButtonUp}, 10);
     Press(kButtonHome, 3000);
     Press(kButtonHome, 3100);
-    CSpecialCommands menu(handle_, &debounce_);
+    CSpecialCommands menu(mHandle, &debounce_);
     menu.Activate();
     EXPECT_EQ(c.code == 0, Drew("TEST PASSED"));
     EXPECT_EQ(c.code != 0, Drew("TEST FAILED"));
@@ -169,7 +169,7 @@ TEST_F(TollgateSpecialCommands, MenuRowsPerLayoutBootDeviceAndClass) {
     Board(c.screenClass, c.family, c.platform);
     gSD_Boot = c.sdBoot;
     Press(kButtonHome, 10);
-    CSpecialCommands menu(handle_, &debounce_);
+    CSpecialCommands menu(mHandle, &debounce_);
     menu.Activate();
     for (const auto& row : c.rows) {
       const std::vector<int> rows = RowsOf(row.first, LineHeight());
@@ -197,7 +197,7 @@ TEST_F(TollgateSpecialCommands, BoardIdentityKeysStoreTheFourValuesAndLeavingMut
   }
   Press(kButtonHome, at + 100);  // leaves the board id screen
   Press(kButtonHome, at + 200);  // and the menu
-  CSpecialCommands menu(handle_, &debounce_);
+  CSpecialCommands menu(mHandle, &debounce_);
   menu.Activate();
   std::vector<std::string> sets;
   for (const std::string& l : pxos::commands::Recorded())

@@ -68,7 +68,7 @@ TEST_F(TollgateTSCal, CalibrationStoresTheMoviesValues) {
       pxtest::WriteFile("/PX/Base/SLAT/Calibrate.swf", "movie");
     else
       pxtest::RemoveAll("/PX/Base/SLAT/Calibrate.swf");
-    CTSCal cal(handle_, &debounce_);
+    CTSCal cal(mHandle, &debounce_);
     EXPECT_TRUE(cal.CalibrateTS());
     const char* player = included ? kPlayerSlat : kPlayerApp;
     EXPECT_EQ((std::vector<std::string>{"echo USER ABORTED > /tmp/TSCalResult", kBackup, kDefault, "setcal", player,
@@ -115,7 +115,7 @@ TEST_F(TollgateTSCal, EveryFailureRestoresTheBackupAndStoresNothing) {
     SetUp();
     c.arrange();
     pxos::commands::ClearRecorded();
-    CTSCal cal(handle_, &debounce_);
+    CTSCal cal(mHandle, &debounce_);
     EXPECT_FALSE(cal.CalibrateTS());
     std::vector<std::string> expected = c.commands;
     expected.push_back(kRestore);
@@ -136,7 +136,7 @@ TEST_F(TollgateTSCal, ARefusedRecordShowsItsStepAndCode) {
   // Partitions of the other variant (not blank, not valid here): the update refuses them.
   pxtest::WriteFile("/dev/mtd3", std::string(4096, '\x5A'));
   pxtest::WriteFile("/dev/mtd4", std::string(4096, '\x5A'));
-  CTSCal cal(handle_, &debounce_);
+  CTSCal cal(mHandle, &debounce_);
   EXPECT_FALSE(cal.CalibrateTS());
   EXPECT_TRUE(
       Shown("Error! mfgData.Update () returned:  " + std::to_string(CMfgData::kErrForeignRecord), 4, 0xFFFF0000));
@@ -145,7 +145,7 @@ TEST_F(TollgateTSCal, ARefusedRecordShowsItsStepAndCode) {
 }
 
 TEST_F(TollgateTSCal, TheDefaultAndLooseLinesParse) {
-  CTSCal cal(handle_, &debounce_);
+  CTSCal cal(mHandle, &debounce_);
   const struct {
     const char* line;
     std::vector<int> values;  // empty: refused
@@ -181,7 +181,7 @@ TEST_F(TollgateTSCal, WithTheFlagSetOnlyTheMovieRuns) {
   gVestrimaCIP = 1;
   const std::vector<int> blank = Record();
   Press(kTollgateHome, 50);
-  CTSCal cal(handle_, &debounce_);
+  CTSCal cal(mHandle, &debounce_);
   EXPECT_EQ(0, cal.Activate());
   EXPECT_EQ((std::vector<std::string>{kPlayerApp, "killall saplayer"}), Commands());
   EXPECT_EQ(std::string(kNew) + "\n", pxtest::ReadFile(kCal));  // the movie's own file

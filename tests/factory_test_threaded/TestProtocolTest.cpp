@@ -76,32 +76,32 @@ class TollgateTestProtocolRun : public ::testing::Test {
   void SetUp() override {
     factorytest::LayProgram();
     kFontSize = 14;
-    handle_ = display_.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
-    ASSERT_NE(nullptr, handle_);
+    mHandle = mDisplay.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
+    ASSERT_NE(nullptr, mHandle);
     Host::FreezeClock(0);
-    events_.RegisterEventListener(&watcher_, 0);
+    mEvents.RegisterEventListener(&mWatcher, 0);
   }
   void TearDown() override {
-    events_.UnregisterEventListener(&watcher_);
+    mEvents.UnregisterEventListener(&mWatcher);
     Host::UnfreezeClock();
-    display_.DestroyHandle(handle_, 1);
+    mDisplay.DestroyHandle(mHandle, 1);
   }
   void Press(unsigned long keys, uint64_t at) {
     Host::InjectButton(keys, keys, Host::AtMSecs(at));
     Host::InjectButton(0, keys, Host::AtMSecs(at + 1));
   }
-  uint32_t FirstPixel() { return *reinterpret_cast<uint32_t*>(display_.GetBuffer(handle_)); }
+  uint32_t FirstPixel() { return *reinterpret_cast<uint32_t*>(mDisplay.GetBuffer(mHandle)); }
 
-  CDisplayMPI display_;
-  CEventMPI events_;
-  void* handle_ = nullptr;
+  CDisplayMPI mDisplay;
+  CEventMPI mEvents;
+  void* mHandle = nullptr;
   Cdebounce debounce_;
-  EndWatcher watcher_;
+  EndWatcher mWatcher;
 };
 }  // namespace
 
 TEST_F(TollgateTestProtocolRun, HomeOnTheResultScreenReturnsToTheTestThenEndsIt) {
-  CDummyTest test(handle_, &debounce_);
+  CDummyTest test(mHandle, &debounce_);
   Press(kButtonA, 5);
   Press(kButtonHome, 10);  // leaves the result screen
   Press(kButtonB, 15);
@@ -111,12 +111,12 @@ TEST_F(TollgateTestProtocolRun, HomeOnTheResultScreenReturnsToTheTestThenEndsIt)
   EXPECT_EQ(2, test.menus);
   EXPECT_FALSE(test.proto.resultShown);
   Host::WaitEventsIdle();
-  EXPECT_EQ(1, watcher_.ends);
+  EXPECT_EQ(1, mWatcher.ends);
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("Test Complete Event posted \n"));
 }
 
 TEST_F(TollgateTestProtocolRun, ResultScreenIgnoresEverythingButHomeMenuAndPowerOff) {
-  CDummyTest test(handle_, &debounce_);
+  CDummyTest test(mHandle, &debounce_);
   Press(kButtonA, 5);
   Press(kButtonB, 10);  // on the result screen: nothing
   Press(kButtonHome, 15);
@@ -126,7 +126,7 @@ TEST_F(TollgateTestProtocolRun, ResultScreenIgnoresEverythingButHomeMenuAndPower
 }
 
 TEST_F(TollgateTestProtocolRun, PowerOffGestureWithFailingSyncGoesOn) {
-  CDummyTest test(handle_, &debounce_);
+  CDummyTest test(mHandle, &debounce_);
   pxos::device::FailCommand("sync", 1);
   Press(kButtonVolumeUp | kButtonVolumeDown, 5);
   Press(kButtonB, 10);
@@ -139,7 +139,7 @@ TEST_F(TollgateTestProtocolRun, PowerOffGestureWithFailingSyncGoesOn) {
 }
 
 TEST_F(TollgateTestProtocolRun, PowerOffGestureSyncsAndPowersOff) {
-  CDummyTest test(handle_, &debounce_);
+  CDummyTest test(mHandle, &debounce_);
   Press(kButtonVolumeUp | kButtonVolumeDown, 5);
   Press(kButtonHome, 10);
   test.Activate();
@@ -148,7 +148,7 @@ TEST_F(TollgateTestProtocolRun, PowerOffGestureSyncsAndPowersOff) {
 }
 
 TEST_F(TollgateTestProtocolRun, ReleasesAndOtherEventsPressNothing) {
-  CDummyTest test(handle_, &debounce_);
+  CDummyTest test(mHandle, &debounce_);
   Host::InjectButton(kButtonA | kButtonB, kButtonA | kButtonB, Host::AtMSecs(5));  // both at once
   Host::InjectButton(kButtonA, kButtonB, Host::AtMSecs(8));                        // B released
   Host::Inject(CTollgateEventMsg(), Host::AtMSecs(9));                             // not a button event

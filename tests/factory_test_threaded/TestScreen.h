@@ -42,13 +42,13 @@ class TestScreen : public ::testing::Test {
     kFontSize_Small = screenClass >= 3 ? 20 : 12;
     static char folder[] = "/PX/Base/Tollgate";
     gAppPath = folder;
-    gUtil = &util_;
+    gUtil = &mUtil;
     pxtest::WriteFile("/PX/Base/Tollgate/rsrc/TollgateConfig.txt", "_BoardRevLevel=\"B3\";\n" + config);
-    ASSERT_EQ(0, config_.ReadConfigFile());
-    gSysConfig = &config_;
-    handle_ = display_.CreateHandle(static_cast<unsigned short>(height), static_cast<unsigned short>(width),
+    ASSERT_EQ(0, mConfig.ReadConfigFile());
+    gSysConfig = &mConfig;
+    mHandle = mDisplay.CreateHandle(static_cast<unsigned short>(height), static_cast<unsigned short>(width),
                                     Plovix::Tessel::kPixelFormatARGB8888, nullptr);
-    ASSERT_NE(nullptr, handle_);
+    ASSERT_NE(nullptr, mHandle);
     Plovix::Tessel::Host::FreezeClock(0);
     Plovix::Tessel::Host::ClearFontDraws();
     pxos::commands::ClearRecorded();
@@ -59,8 +59,8 @@ class TestScreen : public ::testing::Test {
     gSysConfig = nullptr;
     gAppPath = nullptr;
     Plovix::Tessel::Host::UnfreezeClock();
-    if (handle_ != nullptr) display_.DestroyHandle(handle_, 1);
-    handle_ = nullptr;
+    if (mHandle != nullptr) mDisplay.DestroyHandle(mHandle, 1);
+    mHandle = nullptr;
   }
   // Keys pressed one after the other and held, at `at` ms, then all released 5 ms later.
   void Chord(std::vector<unsigned long> keys, uint64_t at) {
@@ -72,9 +72,9 @@ class TestScreen : public ::testing::Test {
     Plovix::Tessel::Host::InjectButton(0, held, Plovix::Tessel::Host::AtMSecs(at + 5));
   }
   void Press(unsigned long key, uint64_t at) { Chord({key}, at); }
-  unsigned long Now() { return kernel_.GetElapsedTimeAsMSecs(); }  // ms on the virtual clock
+  unsigned long Now() { return mKernel.GetElapsedTimeAsMSecs(); }  // ms on the virtual clock
   uint32_t PixelAt(int x, int y) {
-    const unsigned char* p = display_.GetBuffer(handle_) + y * display_.GetPitch(handle_) + x * 4;
+    const unsigned char* p = mDisplay.GetBuffer(mHandle) + y * mDisplay.GetPitch(mHandle) + x * 4;
     return static_cast<uint32_t>(p[0]) | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
   }
   bool Drew(const std::string& text) {
@@ -102,12 +102,12 @@ class TestScreen : public ::testing::Test {
     return static_cast<int>(std::count(lines.begin(), lines.end(), line));
   }
 
-  CUtil util_;
-  CSysConfig config_;
-  Plovix::Tessel::CDisplayMPI display_;
-  void* handle_ = nullptr;
+  CUtil mUtil;
+  CSysConfig mConfig;
+  Plovix::Tessel::CDisplayMPI mDisplay;
+  void* mHandle = nullptr;
   Cdebounce debounce_;
-  Plovix::Tessel::CKernelMPI kernel_;
+  Plovix::Tessel::CKernelMPI mKernel;
 };
 
 }  // namespace factorytest

@@ -28,23 +28,23 @@ class TollgateTouchResistance : public factorytest::TestScreen {
     pxos::factory::WriteFileAt(kX, "900\n", 1000);
     pxos::factory::WriteFileAt(kY, "800\n", 1000);
     Press(kTollgateHome, home);
-    CTouchResistance test(handle_, &debounce_);
+    CTouchResistance test(mHandle, &debounce_);
     EXPECT_EQ(0, test.Activate());
-    stats_ = test.Stats();
+    mStats = test.Stats();
   }
   bool Drew(const std::string& text, unsigned long color) {
     for (const auto& d : Host::FontDraws())
       if (d.text == text && d.color == color) return true;
     return false;
   }
-  CTouchResistance::Statistics stats_ = {};
+  CTouchResistance::Statistics mStats = {};
 };
 }  // namespace
 
 TEST_F(TollgateTouchResistance, ValidRangeAndTheFirstSlotEachReadingBeats) {
   Board(1, 1);
   Readings("500", "500");
-  CTouchResistance test(handle_, &debounce_);
+  CTouchResistance test(mHandle, &debounce_);
   ASSERT_FALSE(test.StartTouch());
   const struct {
     const char* x;
@@ -89,13 +89,13 @@ TEST_F(TollgateTouchResistance, ResistancesAgainstTheLimits) {
   for (const auto& c : cases) {
     Board(1, 1, 0, c.config);
     Run(20000);
-    EXPECT_GT(stats_.countX, 200);
-    EXPECT_EQ(900, stats_.avgMaxX);
-    EXPECT_EQ(100, stats_.avgMinX);
-    EXPECT_EQ(800, stats_.avgMaxY);
-    EXPECT_EQ(200, stats_.avgMinY);
-    EXPECT_FLOAT_EQ(c.x, stats_.resistanceX) << c.config;
-    EXPECT_FLOAT_EQ(c.y, stats_.resistanceY) << c.config;
+    EXPECT_GT(mStats.countX, 200);
+    EXPECT_EQ(900, mStats.avgMaxX);
+    EXPECT_EQ(100, mStats.avgMinX);
+    EXPECT_EQ(800, mStats.avgMaxY);
+    EXPECT_EQ(200, mStats.avgMinY);
+    EXPECT_FLOAT_EQ(c.x, mStats.resistanceX) << c.config;
+    EXPECT_FLOAT_EQ(c.y, mStats.resistanceY) << c.config;
     EXPECT_TRUE(Drew(c.pass ? "      TEST PASSED" : "      TEST FAILED", c.pass ? 0xFF00FF00 : 0xFFFF0000)) << c.config;
     EXPECT_TRUE(Drew("Press <Home> to return to PREVIOUS MENU", 0xFF44CC00));
     TearDown();
@@ -107,7 +107,7 @@ TEST_F(TollgateTouchResistance, ResistancesAgainstTheLimits) {
 TEST_F(TollgateTouchResistance, HomeDuringSamplingEndsWithoutAResult) {
   Board(1, 1, 0, kLimits);
   Run(300);
-  EXPECT_LT(stats_.countX, 20);
+  EXPECT_LT(mStats.countX, 20);
   EXPECT_FALSE(Drew("      TEST PASSED", 0xFF00FF00));
   EXPECT_FALSE(Drew("      TEST FAILED", 0xFFFF0000));
   EXPECT_TRUE(Drew("Run the stylus along the borders continuosly", 0xFFFFFFFF));
@@ -117,7 +117,7 @@ TEST_F(TollgateTouchResistance, MissingReadingFileEndsAtOnce) {
   Board(1, 1, 0, kLimits);
   pxtest::RemoveAll(kY);
   pxtest::WriteFile(kX, "500\n");
-  CTouchResistance test(handle_, &debounce_);
+  CTouchResistance test(mHandle, &debounce_);
   EXPECT_EQ(0, test.Activate());  // no Home needed
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("Error! Unable to open Touch screen y file"));
 }

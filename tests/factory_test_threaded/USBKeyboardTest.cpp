@@ -32,7 +32,7 @@ class TollgateUSBKeyboard : public factorytest::TestScreen {
   // Runs the test until Home at `homeAt` ms.
   void Run(uint64_t homeAt) {
     Press(kTollgateHome, homeAt);
-    CUSBKeyboard test(handle_, &debounce_);
+    CUSBKeyboard test(mHandle, &debounce_);
     EXPECT_EQ(0, test.Activate());
   }
   std::vector<std::string> Screens() {
@@ -104,7 +104,7 @@ TEST_F(TollgateUSBKeyboard, SearchStopsAtEightAndAtAGapAndWantsUsbAndKeyboard) {
   for (const auto& c : cases) {
     input::Reset();
     for (const auto& d : c.devices) input::AddDevice(d.first, d.second);
-    CUSBKeyboard test(handle_, &debounce_);
+    CUSBKeyboard test(mHandle, &debounce_);
     EXPECT_EQ(1, test.StartKeyboard());
     EXPECT_EQ(c.attempts, input::OpenAttempts());
     EXPECT_EQ(0, input::OpenDescriptors());
@@ -114,7 +114,7 @@ TEST_F(TollgateUSBKeyboard, SearchStopsAtEightAndAtAGapAndWantsUsbAndKeyboard) {
   input::AddDevice(0, "x");
   input::AddDevice(1, "USB Keyboard");
   input::FailName(0, EIO);
-  CUSBKeyboard test(handle_, &debounce_);
+  CUSBKeyboard test(mHandle, &debounce_);
   EXPECT_EQ(1, test.StartKeyboard());
   EXPECT_EQ(std::vector<int>{0}, input::OpenAttempts());
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 namespace tg4test {
 

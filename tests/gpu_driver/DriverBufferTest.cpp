@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
+#include <tg4/Buffer.h>
 #include "pxgpu/host/GpuSimControl.h"
-#include "tg4/Buffer.h"
 
 namespace {
 

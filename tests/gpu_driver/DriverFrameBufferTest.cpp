@@ -2,8 +2,8 @@
 // unit reports, reference handover between attachments, and completeness decided by unit 0.
 #include <gtest/gtest.h>
 
+#include <tg4/FrameBuffer.h>
 #include "TextureTestSupport.h"
-#include "tg4/FrameBuffer.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tg4/Draw.h"
-#include "tg4/SharedContext.h"
+#include <tg4/Draw.h>
+#include <tg4/SharedContext.h>
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace tg4test {
 

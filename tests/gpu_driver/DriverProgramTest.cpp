@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include <tg4/Program.h>
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
 #include "pxgpu/host/GpuSimControl.h"
-#include "tg4/Program.h"
 
 namespace {
 

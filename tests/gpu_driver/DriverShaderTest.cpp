@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <tg4/Program.h>
 #include "AsmTestSupport.h"
-#include "tg4/Program.h"
 
 namespace {
 

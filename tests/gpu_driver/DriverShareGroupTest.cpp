@@ -2,11 +2,11 @@
 // state's references.
 #include <gtest/gtest.h>
 
+#include <tg4/Draw.h>
+#include <tg4/SharedContext.h>
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
 #include "TextureTestSupport.h"
-#include "tg4/Draw.h"
-#include "tg4/SharedContext.h"
 
 namespace {
 

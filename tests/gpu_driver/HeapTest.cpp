@@ -7,8 +7,8 @@
 #include <random>
 #include <vector>
 
+#include <tg4/Memory.h>
 #include "pxgpu/host/GpuSimControl.h"
-#include "tg4/Memory.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tg4/ShaderLinker.h>
 #include "AsmTestSupport.h"
-#include "tg4/ShaderLinker.h"
 
 namespace tg4test {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-#include "tg4/NamedHashList.h"
+#include <tg4/NamedHashList.h>
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "tg4/Object.h"
+#include <tg4/Object.h>
 
 namespace {
 

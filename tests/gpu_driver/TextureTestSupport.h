@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "tg4/Texture.h"
+#include <tg4/Texture.h>
 
 namespace tg4test {
 

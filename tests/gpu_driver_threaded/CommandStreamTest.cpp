@@ -7,9 +7,9 @@
 #include <future>
 #include <vector>
 
+#include <tg4/Command.h>
 #include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
-#include "tg4/Command.h"
 
 namespace {
 

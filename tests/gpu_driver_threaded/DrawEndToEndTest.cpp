@@ -7,12 +7,12 @@
 #include <cstring>
 #include <vector>
 
+#include <tg4/Command.h>
+#include <tg4/Draw.h>
+#include <tg4/SharedContext.h>
 #include "AsmTestSupport.h"
 #include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
-#include "tg4/Command.h"
-#include "tg4/Draw.h"
-#include "tg4/SharedContext.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <future>
 #include <thread>
 
+#include <tg4/Memory.h>
+#include <tg4/OsLayer.h>
 #include "WaitUntil.h"
-#include "tg4/Memory.h"
-#include "tg4/OsLayer.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <cstring>
 #include <vector>
 
+#include <tg4/Command.h>
+#include <tg4/Program.h>
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
 #include "WaitUntil.h"
 #include "pxgpu/host/GpuSimControl.h"
-#include "tg4/Command.h"
-#include "tg4/Program.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
+#include <tg4/Program.h>
 #include "DriverProgramSupport.h"
 #include "LinkTestSupport.h"
-#include "tg4/Program.h"
 
 namespace {
 

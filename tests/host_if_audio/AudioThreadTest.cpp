@@ -11,9 +11,9 @@
 #include "Plovix/Tessel/Host/AudioStreamControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/KernelMPI.h"
-#include "SoundObject.h"
-#include "SoundTestSupport.h"
 #include "WaitUntil.h"
+#include "sound/SoundObject.h"
+#include "sound/SoundTestSupport.h"
 
 namespace Host = Plovix::Tessel::Host;
 using namespace std::chrono_literals;

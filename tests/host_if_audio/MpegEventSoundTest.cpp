@@ -19,8 +19,8 @@
 #include "OracleTool.h"
 #include "Plovix/Tessel/Host/AudioStreamControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SoundObject.h"
-#include "SoundTestSupport.h"
+#include "sound/SoundObject.h"
+#include "sound/SoundTestSupport.h"
 
 namespace Host = Plovix::Tessel::Host;
 

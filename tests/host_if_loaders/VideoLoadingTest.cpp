@@ -5,11 +5,11 @@
 #include <dlfcn.h>
 #include <stdlib.h>
 
+#include <hostif/HostIfExports.h>
+#include <velvik/VideoCodec.h>
 #include "FakeVideoCounts.h"
-#include "HostIfExports.h"
 #include "TestPlayer.h"
-#include "velvik/VideoCodec.h"
-#include "VideoDecompressorLibrary.h"
+#include "loaders/VideoDecompressorLibrary.h"
 
 namespace {
 class VideoLoading : public ::testing::Test {

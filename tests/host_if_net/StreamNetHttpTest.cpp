@@ -4,11 +4,11 @@
 
 #include "LoopbackHttpServer.h"
 #include "NetTestSupport.h"
-#include "SIInterface.h"
-#include "StreamNetRequest.h"
-#include "StreamObject.h"
-#include "StreamTestSupport.h"
 #include "WaitUntil.h"
+#include "library/SIInterface.h"
+#include "stream/StreamNetRequest.h"
+#include "stream/StreamObject.h"
+#include "stream/StreamTestSupport.h"
 
 namespace {
 const char* const kShown[] = {"Content-Type",      "Content-size", "Content-Length",

@@ -7,11 +7,11 @@
 #include "ChildProcess.h"
 #include "LoopbackHttpServer.h"
 #include "NetTestSupport.h"
-#include "SIInterface.h"
-#include "StreamNetRequest.h"
-#include "StreamObject.h"
-#include "StreamTestSupport.h"
 #include "WaitUntil.h"
+#include "library/SIInterface.h"
+#include "stream/StreamNetRequest.h"
+#include "stream/StreamObject.h"
+#include "stream/StreamTestSupport.h"
 
 namespace {
 class StreamNetPeers : public ::testing::Test {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include <velvik/VideoCodec.h>
 #include "TestPlayer.h"
 #include "VelvikFixtures.h"
-#include "VideoDecompressorLibrary.h"
-#include "velvik/VideoCodec.h"
+#include "loaders/VideoDecompressorLibrary.h"
 
 using vktest::CountingAllocator;
 

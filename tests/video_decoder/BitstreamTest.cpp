@@ -8,6 +8,7 @@
 #include <random>
 #include <sstream>
 
+#include <velvik/Decompress.h>
 #include "BitReader.h"
 #include "CodeTables.h"
 #include "CompactCodes.h"
@@ -18,7 +19,6 @@
 #include "PictureHeader.h"
 #include "VelvikSupport.h"
 #include "VelvikTestSupport.h"
-#include "velvik/Decompress.h"
 
 using namespace vktest;
 

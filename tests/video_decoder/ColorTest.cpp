@@ -7,12 +7,12 @@
 #include <random>
 #include <vector>
 
+#include <velvik/Decompress.h>
 #include "CodeTables.h"
 #include "ColorConvert.h"
 #include "ColorRows.h"
 #include "DecompressContext.h"
 #include "VelvikTestSupport.h"
-#include "velvik/Decompress.h"
 
 using namespace vktest;
 

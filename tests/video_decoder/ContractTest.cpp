@@ -2,9 +2,9 @@
 // allocator discipline (every block back to its allocator, nothing left after a failure).
 #include <gtest/gtest.h>
 
+#include <velvik/VideoCodec.h>
 #include "Allocator.h"
 #include "VelvikTestSupport.h"
-#include "velvik/VideoCodec.h"
 
 using vktest::CountingAllocator;
 using vktest::RecordingBroker;

@@ -2,9 +2,9 @@
 // flags, key-frame and dimension probes, and decoders left without a context.
 #include <gtest/gtest.h>
 
+#include <velvik/Decompress.h>
 #include "VelvikDecompressor.h"
 #include "VelvikTestSupport.h"
-#include "velvik/Decompress.h"
 
 using namespace vktest;
 

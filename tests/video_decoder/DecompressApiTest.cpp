@@ -2,11 +2,11 @@
 // truncated pictures, and the support allocator's aligned blocks.
 #include <gtest/gtest.h>
 
+#include <velvik/Decompress.h>
 #include "DecompressContext.h"
 #include "H263Decoder.h"
 #include "VelvikSupport.h"
 #include "VelvikTestSupport.h"
-#include "velvik/Decompress.h"
 
 using namespace vktest;
 

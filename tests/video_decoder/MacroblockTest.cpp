@@ -4,12 +4,12 @@
 
 #include <array>
 
+#include <velvik/Decompress.h>
 #include "CodeTables.h"
 #include "DecompressContext.h"
 #include "H263Decoder.h"
 #include "Macroblock.h"
 #include "VelvikTestSupport.h"
-#include "velvik/Decompress.h"
 
 using namespace vktest;
 

@@ -11,9 +11,9 @@
 #include "CodeTables.h"
 #include "VelvikDecompressor.h"
 
+#include <velvik/Decompress.h>
 #include "DecompressContext.h"
 #include "VelvikTestSupport.h"
-#include "velvik/Decompress.h"
 
 using namespace vktest;
 

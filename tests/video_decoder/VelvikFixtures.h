@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 namespace vktest {
 

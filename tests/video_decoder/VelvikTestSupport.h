@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <velvik/VideoCodec.h>
 #include "VelvikFixtures.h"
-#include "velvik/VideoCodec.h"
 
 namespace vktest {
 

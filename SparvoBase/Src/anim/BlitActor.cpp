@@ -1,14 +1,14 @@
 // Sprite actors: loading the animation file, playing its frames in time and drawing the
 // current one (see BlitActor.h).
-#include "BlitActor.h"
+#include <SparvoBase/BlitActor.h>
 
 #include <cstdio>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "JsonLookup.h"
 #include "Plovix/Tessel/AudioMPI.h"
-#include "SystemData.h"
-#include "json_file.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

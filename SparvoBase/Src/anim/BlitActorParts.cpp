@@ -1,8 +1,8 @@
 // The parts of a sprite animation read from its file: billboards (images with a place), the
 // operations of a frame and the frames themselves. Malformed elements are reported and read
 // as neutral values.
-#include "BaseUtils.h"
-#include "BlitActor.h"
+#include <SparvoBase/BlitActor.h>
+#include <SparvoJSON/BaseUtils.h>
 #include "JsonLookup.h"
 #include "Plovix/Tessel/DebugMPI.h"
 

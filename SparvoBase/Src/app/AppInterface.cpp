@@ -1,5 +1,5 @@
 // The title interface's defaults.
-#include "AppInterface.h"
+#include <SparvoBase/AppInterface.h>
 
 CAppInterface::CAppInterface() : mLoadedFromModule(false), mModuleHandle(0), mAppPath("") {}
 CAppInterface::~CAppInterface() {}

@@ -3,12 +3,12 @@
 // is drawn and put back when it goes.
 #include <algorithm>
 
-#include "AppManager.h"
-#include "BaseUtils.h"
-#include "GameViewFrame.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "InactivityState.h"
 #include "Plovix/Tessel/AudioMPI.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

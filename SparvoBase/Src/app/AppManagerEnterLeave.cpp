@@ -6,19 +6,19 @@
 #include <EGL/egl.h>
 #include <cstdio>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppProcessState.h"
 #include "AppRequestLock.h"
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "FileMarkers.h"
-#include "GameViewFrame.h"
 #include "LegacySaveData.h"
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/VideoMPI.h"
-#include "System.h"
-#include "SystemData.h"
 #include "TitleDocuments.h"
 
 using namespace Plovix::Tessel;

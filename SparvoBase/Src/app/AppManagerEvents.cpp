@@ -4,18 +4,18 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSparvo.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppEventState.h"
-#include "AppManager.h"
 #include "AppProcessState.h"
 #include "AppRequestLock.h"
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "FileMarkers.h"
-#include "LogDataSparvo.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/CartridgeMPI.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -3,9 +3,9 @@
 // makes sure the process ends. Every update turn is held to at least 10 ms here.
 #include <unistd.h>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "FileMarkers.h"
 #include "InactivityState.h"
 

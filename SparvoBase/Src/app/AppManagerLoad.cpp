@@ -4,17 +4,17 @@
 // the tablets wrap in a view frame when the title asks for one.
 #include <cstring>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppProcessState.h"
 #include "AppRequestLock.h"
-#include "BaseUtils.h"
-#include "GameViewFrame.h"
-#include "ViewFrameFactory.h"
 #include "LaunchPath.h"
-#include "MetaInfo.h"
-#include "System.h"
-#include "SystemData.h"
 #include "TitleDocuments.h"
+#include "ViewFrameFactory.h"
 
 using namespace Plovix::Tessel;
 

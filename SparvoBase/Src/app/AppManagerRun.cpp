@@ -4,19 +4,19 @@
 #include <cstdlib>
 #include <ctime>
 
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSparvo.h>
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppEventState.h"
-#include "AppManager.h"
 #include "AppProcessState.h"
 #include "AppRequestLock.h"
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "FileMarkers.h"
 #include "InactivityState.h"
-#include "LogDataSparvo.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/Platform.h"
-#include "System.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 #include "pxos/Rtc.h"
 

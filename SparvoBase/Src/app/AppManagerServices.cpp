@@ -1,6 +1,6 @@
 // The request lock the main loop and the event thread share, and the one owner of the next
 // transition.
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "AppRequestLock.h"
 
 using namespace Plovix::Tessel;

@@ -4,13 +4,13 @@
 #include <EGL/egl.h>
 #include <cstdio>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSparvo.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppScreens.h"
-#include "BaseUtils.h"
-#include "LogDataSparvo.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/Platform.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -2,7 +2,7 @@
 // turn; only the latest request of a turn survives.
 #include <cstdio>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "AppRequestLock.h"
 #include "pxos/FileSystem.h"
 

@@ -2,13 +2,13 @@
 // manager's run when the connection is over.
 #include "AppScreens.h"
 
-#include "AppManager.h"
-#include "BaseUtils.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogDataTimeSync.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "JsonLookup.h"
-#include "LogDataSession.h"
-#include "LogDataTimeSync.h"
-#include "LogFile.h"
-#include "SystemData.h"
 #include "pxos/FileSystem.h"
 #include "pxos/Sync.h"
 

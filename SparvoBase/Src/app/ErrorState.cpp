@@ -1,8 +1,8 @@
-#include "ErrorState.h"
+#include <SparvoBase/ErrorState.h>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/SystemData.h>
 #include "JsonLookup.h"
-#include "SystemData.h"
 #include "SystemScreens.h"
 
 using namespace Plovix::Tessel;

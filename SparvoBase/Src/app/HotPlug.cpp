@@ -1,10 +1,10 @@
 // The accessory hot-plug screen.
 #include "HotPlug.h"
 
-#include "AppManager.h"
-#include "BaseUtils.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "JsonLookup.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

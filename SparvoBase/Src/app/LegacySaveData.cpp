@@ -1,9 +1,9 @@
 // Legacy save data: sentinel, restore and backup (see LegacySaveData.h).
 #include "LegacySaveData.h"
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,9 +1,9 @@
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppScreens.h"
-#include "BaseUtils.h"
-#include "GameViewFrame.h"
 #include "JsonLookup.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

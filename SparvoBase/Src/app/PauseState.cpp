@@ -1,8 +1,8 @@
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "JsonLookup.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

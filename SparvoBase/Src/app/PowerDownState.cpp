@@ -1,6 +1,6 @@
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
 #include "AppScreens.h"
-#include "BaseUtils.h"
 #include "Plovix/Tessel/DebugMPI.h"
 
 using namespace Plovix::Tessel;

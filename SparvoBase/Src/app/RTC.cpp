@@ -1,10 +1,10 @@
 // Reading and setting the device clock. Until the clock screen has run, every reading answers
 // with the value set, so that a caller sees its new time at once.
-#include "RTC.h"
+#include <SparvoBase/RTC.h>
 
 #include <boost/shared_ptr.hpp>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "LibraryDebug.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "RTCPending.h"

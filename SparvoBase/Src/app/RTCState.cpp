@@ -1,15 +1,15 @@
 // The clock screen: applies a clock value on the main loop, then leaves at its first update.
 #include <sys/time.h>
 
-#include "AppManager.h"
-#include "BaseUtils.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/RTC.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataTimeSync.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/System.h>
 #include "LibraryDebug.h"
-#include "LogDataTimeSync.h"
-#include "LogFile.h"
 #include "Plovix/Tessel/KernelMPI.h"
-#include "RTC.h"
 #include "RTCPending.h"
-#include "System.h"
 #include "pxos/Rtc.h"
 
 using namespace Plovix::Tessel;

@@ -4,7 +4,7 @@
 #include <unistd.h>
 #include <cstdint>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "FileMarkers.h"
 #include "Plovix/Tessel/ReportSocket.h"
 

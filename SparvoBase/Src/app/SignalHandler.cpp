@@ -6,7 +6,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
 #include "AppProcessState.h"
 #include "Plovix/Tessel/CartridgeMPI.h"
 #include "Plovix/Tessel/Platform.h"

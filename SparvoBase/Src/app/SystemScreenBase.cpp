@@ -1,7 +1,7 @@
 #include "SystemScreenBase.h"
 
+#include <SparvoJSON/SystemData.h>
 #include "JsonLookup.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,8 +1,8 @@
 #include "SystemScreens.h"
 
-#include "BaseUtils.h"
-#include "KeyboardManager.h"
-#include "SystemData.h"
+#include <SparvoBase/KeyboardManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 
 namespace screens {
 

@@ -1,9 +1,9 @@
 // The flip chain of full-screen surfaces (see 2DBufferManager.h).
-#include "2DBufferManager.h"
+#include <SparvoBase/2DBufferManager.h>
 
 #include <cstring>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/DebugMPI.h"
 
 using namespace Plovix::Tessel;

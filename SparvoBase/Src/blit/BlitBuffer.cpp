@@ -1,6 +1,6 @@
 // Creating, copying and aliasing blit buffers, and the format dispatch of the drawing
 // operations.
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 
 #include <climits>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Image buttons (see BlitButton.h).
-#include "BlitButton.h"
+#include <SparvoBase/BlitButton.h>
 
 using namespace Plovix::Tessel;
 

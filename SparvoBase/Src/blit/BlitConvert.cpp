@@ -2,7 +2,7 @@
 // only shifted up (0xF becomes 0xF0), never replicated.
 #include <cstdint>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "BlitMessages.h"
 #include "BlitPixels.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "BlitMessages.h"
 #include "BlitPixels.h"
 #include "BlitRows.h"

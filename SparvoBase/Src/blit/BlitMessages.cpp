@@ -1,7 +1,7 @@
 // The blit buffer's assertion texts.
 #include "BlitMessages.h"
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 namespace blit {
 

@@ -8,7 +8,7 @@
 #include <png.h>
 #include <vector>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "pxos/FileSystem.h"
 

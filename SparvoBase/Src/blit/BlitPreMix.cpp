@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "BlitMessages.h"
 
 using namespace Plovix::Tessel;

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
 #include "BlitMessages.h"
 #include "BlitPixels.h"
 #include "BlitRows.h"

@@ -1,5 +1,5 @@
 // The allocation hook's stubs.
-#include "AllocHooks.h"
+#include <SparvoBase/AllocHooks.h>
 
 int IsAllocSupported() { return 0; }
 int IsAllocOverideEnabled() { return 0; }

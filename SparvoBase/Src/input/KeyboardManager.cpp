@@ -1,6 +1,6 @@
 // The keyboard manager: button state and the pressed and released latches, fed on the event
 // thread and read and cleared by the main loop without a lock (single word stores).
-#include "KeyboardManager.h"
+#include <SparvoBase/KeyboardManager.h>
 
 #include "LibraryDebug.h"
 

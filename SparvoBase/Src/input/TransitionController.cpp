@@ -1,5 +1,5 @@
 // The transition controller: per-button flags from single-button transitions.
-#include "TransitionController.h"
+#include <SparvoBase/TransitionController.h>
 
 #include "Plovix/Tessel/ButtonMPI.h"
 

@@ -6,7 +6,9 @@
 #include <deque>
 #include <glibmm/ustring.h>
 
-#include "BlitBuffer.h"
+#include <SparvoBase/BlitBuffer.h>
+#include <SparvoBase/SparvoBaseExport.h>
+#include <SparvoBase/VideoPlayback.h>
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/DisplayMPI.h"
@@ -14,9 +16,7 @@
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/PowerMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
-#include "SparvoBaseExport.h"
 #include "SystemScreenBase.h"
-#include "VideoPlayback.h"
 
 // The last picture before the framework stops: why the device goes off, or the charging
 // picture until the charger is removed. Drawn on the manager's overlay.

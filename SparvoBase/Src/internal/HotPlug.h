@@ -4,15 +4,15 @@
 #pragma once
 #include <glibmm/ustring.h>
 
+#include <SparvoBase/Sequencer.h>
+#include <SparvoBase/VideoPlayback.h>
 #include "EventQueue2.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
 #include "Plovix/Tessel/VideoMPI.h"
-#include "Sequencer.h"
 #include "SystemScreenBase.h"
-#include "VideoPlayback.h"
 
 class CHotPlug : public CSystemScreen {
  public:

@@ -3,7 +3,7 @@
 #pragma once
 #include <glibmm/ustring.h>
 
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 
 namespace jsonlookup {
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "AppInterface.h"
+#include <SparvoBase/AppInterface.h>
 
 namespace launchpath {
 

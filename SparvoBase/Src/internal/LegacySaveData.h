@@ -4,7 +4,7 @@
 #pragma once
 #include <glibmm/ustring.h>
 
-#include "PlayerID.h"
+#include <SparvoJSON/PlayerID.h>
 
 namespace legacysave {
 

@@ -6,13 +6,13 @@
 #include <glibmm/ustring.h>
 #include <boost/shared_ptr.hpp>
 
-#include "AppInterface.h"
-#include "BlitBuffer.h"
+#include <SparvoBase/AppInterface.h>
+#include <SparvoBase/BlitBuffer.h>
+#include <SparvoJSON/JsonFile.h>
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/VideoMPI.h"
 #include "SystemScreens.h"
-#include "json_file.h"
 
 namespace screens {
 // The rectangle of all of a buffer's pixels.

@@ -3,6 +3,6 @@
 #include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
 
-#include "AppInterface.h"
+#include <SparvoBase/AppInterface.h>
 
 boost::shared_ptr<CAppInterface> CreateViewFrame(boost::shared_ptr<CAppInterface> title, Glib::ustring const& document);

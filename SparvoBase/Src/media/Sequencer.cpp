@@ -1,12 +1,12 @@
 // The audio sequencer: its steps run on the caller's thread (Start), on the pause task and on
 // the event thread of the sounds' done events, one step in flight at a time. The lock guards
 // the queue, the pause state and the current sound.
-#include "Sequencer.h"
+#include <SparvoBase/Sequencer.h>
 
 #include <cstdint>
 
-#include "BaseUtils.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 
 using namespace Plovix::Tessel;
 

@@ -1,5 +1,5 @@
 // The sequencer's list of pending steps.
-#include "Sequencer.h"
+#include <SparvoBase/Sequencer.h>
 
 #include <cstdint>
 

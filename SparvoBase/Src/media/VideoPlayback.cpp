@@ -1,11 +1,11 @@
 // Video playback: the fit of the video to the screen, the black bands behind it and the
 // surface the video service decodes into.
-#include "VideoPlayback.h"
+#include <SparvoBase/VideoPlayback.h>
 
 #include <cstring>
 #include <sys/stat.h>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "pxos/FileSystem.h"
 

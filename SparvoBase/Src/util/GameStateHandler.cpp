@@ -1,5 +1,5 @@
 // The game-state stack (see GameStateHandler.h).
-#include "GameStateHandler.h"
+#include <SparvoBase/GameStateHandler.h>
 
 CGameStateHandler::CGameStateHandler()
     : mRunning(true), mUpdating(true), mPendingKind(kPendingNone), mPendingState(nullptr), mPendingData(nullptr) {}

@@ -1,9 +1,9 @@
 // The word filter (see WordFilter.h).
-#include "WordFilter.h"
+#include <SparvoBase/WordFilter.h>
 
-#include "BaseUtils.h"
-#include "SystemData.h"
-#include "json_file.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/SystemData.h>
 
 CWordFilter::CWordFilter() {
   Glib::ustring path = CSystemData::Instance()->GetBasePath() + "bin/BadWords/badwords.en-us.json";

@@ -1,11 +1,11 @@
 // The view frame's life: set-up on entering, forwarding to the hosted title, the blink and
 // volume-bar timers of each turn, tear-down on exit, and nested titles.
-#include "GameViewFrame.h"
+#include <SparvoBase/GameViewFrame.h>
 
-#include "AppManager.h"
-#include "BaseUtils.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "JsonLookup.h"
-#include "SystemData.h"
 #include "ViewFrameFactory.h"
 
 using namespace Plovix::Tessel;

@@ -1,11 +1,11 @@
 // The view frame on the event thread: button messages carry the held virtual buttons, volume
 // keys show the bar, touches in the viewport move into the title's coordinates and touches
 // elsewhere press and release the virtual buttons. The common path allocates nothing.
-#include "AppManager.h"
-#include "BaseUtils.h"
-#include "GameViewFrame.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoBase/GameViewFrame.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/AudioMPI.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

@@ -3,7 +3,7 @@
 // hiding and blinking buttons, and button names.
 #include <cstring>
 
-#include "GameViewFrame.h"
+#include <SparvoBase/GameViewFrame.h>
 #include "JsonLookup.h"
 
 using namespace Plovix::Tessel;

@@ -1,15 +1,15 @@
 // BaseUtils object, assertions and trace.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
-#include "usagelog/AssertLogSink.h"
-#include "baseutils/LibraryDebug.h"
-#include "PlayerProfile.h"
+#include <SparvoJSON/PlayerProfile.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/KernelMPI.h"
+#include "baseutils/LibraryDebug.h"
+#include "usagelog/AssertLogSink.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,5 +1,5 @@
 // CRC-32 of files and folder trees, and the 4-byte checksum files.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "baseutils/FdTransfer.h"
 #include "baseutils/LittleEndian.h"
 

@@ -1,5 +1,5 @@
 // Requests to the device daemon over its local control socket.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "baseutils/LittleEndian.h"
 
 #include <errno.h>

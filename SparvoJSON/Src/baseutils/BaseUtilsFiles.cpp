@@ -1,6 +1,6 @@
 // File and folder services of BaseUtils: existence tests, folder creation, the folder walk,
 // removal, plain, recursive and atomic copies, free space and small helpers.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,12 +11,12 @@
 #include <utility>
 #include <vector>
 
-#include "baseutils/FdTransfer.h"
-#include "FileUtils.h"
-#include "MetaInfo.h"
+#include <SparvoJSON/FileUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/KernelMPI.h"
-#include "SystemData.h"
+#include "baseutils/FdTransfer.h"
 #include "baseutils/Paths.h"
 #include "pxos/FileSystem.h"
 

@@ -1,13 +1,13 @@
 // BaseUtils hot-plug accessories: finds an attached USB accessory in the kernel's device
 // list, names the content package it needs in the factory language and requests it.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 #include <cstdio>
 
-#include "FileIO.h"
-#include "mfg/MfgData.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
+#include "mfg/MfgData.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -1,12 +1,12 @@
 // BaseUtils language selection: the descriptions of the language packs in the system
 // folder, with the pack of the current language first.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 #include <utility>
 
-#include "SystemData.h"
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "baseutils/Paths.h"
-#include "json_file.h"
 
 using SparvoInternal::Slice;
 

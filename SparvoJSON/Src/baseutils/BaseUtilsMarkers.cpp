@@ -1,20 +1,20 @@
 // BaseUtils package markers: doom markers and the critical-folder list, the launch wrapper
 // that restarts the launcher for patched or cleanly launched titles, package request files
 // and version comparison.
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "FileIO.h"
-#include "MetaInfo.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
 #include "baseutils/Paths.h"
-#include "json_file.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -1,6 +1,5 @@
 // BaseUtils platform identity: platform type and id, touch screen, device serial number.
-#include "BaseUtils.h"
-
+#include <SparvoJSON/BaseUtils.h>
 
 #include "mfg/MfgData.h"
 #include "Plovix/Tessel/DebugMPI.h"

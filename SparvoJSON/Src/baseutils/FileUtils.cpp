@@ -1,5 +1,5 @@
 // Recursive file operations over the CTesselInterface wrappers, and the descriptor wrapper.
-#include "FileUtils.h"
+#include <SparvoJSON/FileUtils.h>
 
 #include <cstring>
 #include <sys/stat.h>
@@ -7,10 +7,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "EFdWrapper.h"
-#include "PkgPathBase.h"
+#include <SparvoJSON/EFdWrapper.h>
+#include <SparvoJSON/PkgPathBase.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "baseutils/Paths.h"
-#include "TesselInterface.h"
 #include "pxos/FileSystem.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // Stream, file-system, memory and debug wrappers.
-#include "TesselInterface.h"
+#include <SparvoJSON/TesselInterface.h>
 
 #include <cerrno>
 #include <cstdarg>

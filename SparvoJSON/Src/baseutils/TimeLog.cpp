@@ -3,8 +3,8 @@
 #include <ctime>
 #include <string>
 
-#include "BaseUtils.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "pxos/FileSystem.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Dataset.h"
+#include <SparvoJSON/Dataset.h>
 #include "baseutils/FdTransfer.h"
 #include "baseutils/LittleEndian.h"
 
@@ -10,7 +10,7 @@
 #include <memory>
 #include <new>
 
-#include "EFdWrapper.h"
+#include <SparvoJSON/EFdWrapper.h>
 #include "pxos/FileSystem.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "DatasetFileUtils.h"
+#include <SparvoJSON/DatasetFileUtils.h>
 
 #include <sys/stat.h>
 

@@ -18,7 +18,9 @@ struct Arena::Block {
 
 namespace {
 const size_t kSmallest = 1024;
-const size_t kLargest = size_t(64) << 20;
+// Below the C library's ceiling for serving a block from its heap once one of that size was
+// freed (32 MiB): larger blocks are mapped and faulted in anew for every document.
+const size_t kLargest = size_t(24) << 20;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
@@ -26,12 +28,12 @@ Arena* Arena::Create(size_t expected) {
   if (room == nullptr) return nullptr;
   Arena* arena = new (room) Arena;
   // A parsed document takes a few times its text; a small one fits its first block.
-  arena->nextSize_ = std::min(std::max(expected + expected / 2, kSmallest), kLargest);
+  arena->mNextSize = std::min(std::max(expected + expected / 2, kSmallest), kLargest);
   return arena;
 }
 
 void Arena::Destroy(Arena* arena) {
-  for (Block* block = arena->blocks_; block != nullptr;) {
+  for (Block* block = arena->mBlocks; block != nullptr;) {
     Block* next = block->next;
     free(block);
     block = next;
@@ -41,29 +43,29 @@ void Arena::Destroy(Arena* arena) {
 }
 
 void* Arena::grow(size_t bytes, size_t alignment) {
-  size_t size = std::max(nextSize_, bytes + alignment);
+  size_t size = std::max(mNextSize, bytes + alignment);
   Block* block = static_cast<Block*>(malloc(sizeof(Block) + size));
   if (block == nullptr) return nullptr;
   block->size = size;
-  if (size > nextSize_ && blocks_ != nullptr) {
+  if (size > mNextSize && mBlocks != nullptr) {
     // A request beyond the block size (a large container's order) gets a block of its own;
     // the current block keeps serving the small ones.
-    block->next = blocks_->next;
-    blocks_->next = block;
+    block->next = mBlocks->next;
+    mBlocks->next = block;
     uintptr_t at = (reinterpret_cast<uintptr_t>(block->bytes()) + alignment - 1) & ~(uintptr_t(alignment) - 1);
     return reinterpret_cast<void*>(at);
   }
-  block->next = blocks_;
-  blocks_ = block;
-  next_ = block->bytes();
-  limit_ = next_ + size;
-  nextSize_ = std::min(size * 2, kLargest);
+  block->next = mBlocks;
+  mBlocks = block;
+  mNext = block->bytes();
+  mLimit = mNext + size;
+  mNextSize = std::min(size * 2, kLargest);
   return allocate(bytes, alignment);
 }
 
 bool Arena::owns(const void* text) const {
   const char* p = static_cast<const char*>(text);
-  for (Block* block = blocks_; block != nullptr; block = block->next) {
+  for (Block* block = mBlocks; block != nullptr; block = block->next) {
     if (p >= block->bytes() && p < block->bytes() + block->size) return true;
   }
   return false;

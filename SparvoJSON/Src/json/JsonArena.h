@@ -13,16 +13,16 @@ class Arena {
   // Null when memory runs out. `expected` sizes the first block (the document's length).
   static Arena* Create(size_t expected);
 
-  void retain() { ++refs_; }
+  void retain() { ++mRefs; }
   void release() {
-    if (--refs_ == 0) Destroy(this);
+    if (--mRefs == 0) Destroy(this);
   }
 
   // Null when memory runs out.
   void* allocate(size_t bytes, size_t alignment) {
-    uintptr_t at = (reinterpret_cast<uintptr_t>(next_) + alignment - 1) & ~(uintptr_t(alignment) - 1);
-    if (at + bytes > reinterpret_cast<uintptr_t>(limit_)) return grow(bytes, alignment);
-    next_ = reinterpret_cast<char*>(at + bytes);
+    uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    if (at + bytes > reinterpret_cast<uintptr_t>(mLimit)) return grow(bytes, alignment);
+    mNext = reinterpret_cast<char*>(at + bytes);
     return reinterpret_cast<void*>(at);
   }
   // True when text lies in one of the blocks.
@@ -34,11 +34,11 @@ class Arena {
   static void Destroy(Arena* arena);
   void* grow(size_t bytes, size_t alignment);
 
-  size_t refs_ = 1;
-  Block* blocks_ = nullptr;
-  char* next_ = nullptr;
-  char* limit_ = nullptr;
-  size_t nextSize_ = 0;
+  size_t mRefs = 1;
+  Block* mBlocks = nullptr;
+  char* mNext = nullptr;
+  char* mLimit = nullptr;
+  size_t mNextSize = 0;
 };
 
 }  // namespace OZM

@@ -1,5 +1,5 @@
 // OZM::CJSonFile: load through stdio, save through the SDK's atomic file replace.
-#include "json_file.h"
+#include <SparvoJSON/JsonFile.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,10 +7,10 @@
 #include <errno.h>
 #include <sys/stat.h>
 
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonWriter.h>
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "json_reader.h"
-#include "json_writer.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -1,7 +1,7 @@
 // Text forms of JSON scalars shared by the writers (internal to the library).
 #pragma once
+#include <SparvoJSON/JsonValue.h>
 #include "json/JsonTextOut.h"
-#include "json_value.h"
 
 namespace OZM {
 namespace Format {

@@ -1,13 +1,15 @@
 // OZM::Reader: recursive descent over an in-place token scanner.
-#include "json_reader.h"
+#include <SparvoJSON/JsonReader.h>
 
+#include <locale.h>
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <iterator>
 #include <new>
 #include <tuple>
 #if defined(__SSE2__)
@@ -121,59 +123,60 @@ locale_t CLocale() {
 }  // namespace
 
 Reader::Reader()
-    : nodes_(new Value*[kInitialNodes]),
-      nodesTop_(0),
-      nodesCapacity_(kInitialNodes),
-      begin_(nullptr),
-      end_(nullptr),
-      current_(nullptr),
-      lastValueEnd_(nullptr),
-      lastValue_(nullptr),
-      arena_(nullptr),
-      escaped_(false) {}
+    : mNodes(new Value*[kInitialNodes]),
+      mNodesTop(0),
+      mNodesCapacity(kInitialNodes),
+      mBegin(nullptr),
+      mEnd(nullptr),
+      mCurrent(nullptr),
+      mLastValueEnd(nullptr),
+      mLastValue(nullptr),
+      mArena(nullptr),
+      mEscaped(false) {}
 
-Reader::~Reader() { delete[] nodes_; }
+Reader::~Reader() { delete[] mNodes; }
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
-  document_ = document;
-  const char* begin = document_.c_str();
-  return parse(begin, begin + document_.bytes(), root);
+  mDocument = document;
+  const char* begin = mDocument.c_str();
+  return parse(begin, begin + mDocument.bytes(), root);
 }
 
 bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   if (beginDoc == nullptr || endDoc == nullptr || endDoc < beginDoc) endDoc = beginDoc;
-  begin_ = beginDoc;
-  end_ = endDoc;
-  current_ = begin_;
-  lastValueEnd_ = nullptr;
-  lastValue_ = nullptr;
-  errors_.clear();
-  entries_.clear();
-  nodesTop_ = 0;
+  mBegin = beginDoc;
+  mEnd = endDoc;
+  mCurrent = mBegin;
+  mLastValueEnd = nullptr;
+  mLastValue = nullptr;
+  mErrors.clear();
+  mEntries.clear();
+  std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
+  mNodesTop = 0;
   pushNode(&root);
-  arena_ = Arena::Create(static_cast<size_t>(end_ - begin_));
-  if (arena_ == nullptr) {
-    Token token{tokenError, begin_, begin_};
+  mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
+  if (mArena == nullptr) {
+    Token token{tokenError, mBegin, mBegin};
     return addError("Out of memory", token);
   }
   bool ok = readValue();
   // Maps made by the parse hold the arena from here on; without them it goes now.
-  arena_->release();
-  arena_ = nullptr;
+  mArena->release();
+  mArena = nullptr;
   return ok;
 }
 
 bool Reader::pushNode(Value* value) {
-  if (nodesTop_ == nodesCapacity_) {
-    int capacity = nodesCapacity_ * 2;
+  if (mNodesTop == mNodesCapacity) {
+    int capacity = mNodesCapacity * 2;
     Value** grown = new (std::nothrow) Value*[capacity];
     if (grown == nullptr) return false;
-    memcpy(grown, nodes_, sizeof(Value*) * nodesTop_);
-    delete[] nodes_;
-    nodes_ = grown;
-    nodesCapacity_ = capacity;
+    memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
+    delete[] mNodes;
+    mNodes = grown;
+    mNodesCapacity = capacity;
   }
-  nodes_[nodesTop_++] = value;
+  mNodes[mNodesTop++] = value;
   return true;
 }
 
@@ -184,8 +187,9 @@ bool Reader::readValue() {
   switch (token.type_) {
     case tokenObjectBegin:
     case tokenArrayBegin:
-      // nodesTop_ counts the root plus one entry per open container.
-      if (nodesTop_ > kMaxNesting) return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
+      // mNodesTop counts the root plus one entry per open container.
+      if (mNodesTop > kMaxNesting)
+        return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
       successful = token.type_ == tokenObjectBegin ? readObject(token) : readArray(token);
       break;
     case tokenNumber:
@@ -212,7 +216,7 @@ bool Reader::readValue() {
 
 bool Reader::readToken(Token& token) {
   skipSpaces();
-  token.start_ = current_;
+  token.start_ = mCurrent;
   Char c = getNextChar();
   bool ok = true;
   switch (c) {
@@ -264,44 +268,44 @@ bool Reader::readToken(Token& token) {
       break;
   }
   if (!ok) token.type_ = tokenError;
-  token.end_ = current_;
+  token.end_ = mCurrent;
   return true;
 }
 
 void Reader::skipSpaces() {
-  while (current_ != end_ && IsBlank(*current_)) ++current_;
+  while (mCurrent != mEnd && IsBlank(*mCurrent)) ++mCurrent;
 }
 
 bool Reader::match(Location pattern, int patternLength) {
-  if (end_ - current_ < patternLength) return false;
-  if (memcmp(current_, pattern, patternLength) != 0) return false;
-  current_ += patternLength;
+  if (mEnd - mCurrent < patternLength) return false;
+  if (memcmp(mCurrent, pattern, patternLength) != 0) return false;
+  mCurrent += patternLength;
   return true;
 }
 
 bool Reader::readString() {
-  Location p = current_;
-  escaped_ = false;
+  Location p = mCurrent;
+  mEscaped = false;
   for (;;) {
-    p = FindQuoteOrBackslash(p, end_);
-    if (p == end_) break;
+    p = FindQuoteOrBackslash(p, mEnd);
+    if (p == mEnd) break;
     if (*p++ == '"') {
-      current_ = p;
+      mCurrent = p;
       return true;
     }
-    escaped_ = true;
-    if (p == end_) break;
+    mEscaped = true;
+    if (p == mEnd) break;
     ++p;  // the escaped byte
   }
-  current_ = end_;
+  mCurrent = mEnd;
   return false;
 }
 
 void Reader::readNumber() {
-  while (current_ != end_) {
-    Char c = *current_;
+  while (mCurrent != mEnd) {
+    Char c = *mCurrent;
     if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) break;
-    ++current_;
+    ++mCurrent;
   }
 }
 
@@ -320,16 +324,16 @@ struct Reader::MemberCollector {
 
 bool Reader::readObject(Token& tokenStart) {
   bool lastNameEmpty = true;
-  Value::ObjectValues* map = Value::ObjectValues::CreateIn(arena_);
+  Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
   if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenObjectEnd);
   currentValue().adoptMap(objectValue, map);
-  MemberCollector members{map, entries_, entries_.size(), true};
+  MemberCollector members{map, mEntries, mEntries.size(), true};
   Token tokenName;
   while (readToken(tokenName)) {
     if (tokenName.type_ == tokenObjectEnd && lastNameEmpty) return true;
     if (tokenName.type_ != tokenString) break;
     size_t length = 0;
-    char* name = decodeString(tokenName, length);
+    const char* name = decodeName(tokenName, length);
     if (name == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
@@ -343,7 +347,7 @@ bool Reader::readObject(Token& tokenStart) {
     new (entry) Value::ObjectValues::value_type(std::piecewise_construct,
                                                 std::forward_as_tuple(name, Value::CZString::MapText()),
                                                 std::forward_as_tuple(Value::Fresh()));
-    entries_.push_back(entry);
+    mEntries.push_back(entry);
     if (!pushNode(&entry->second)) return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
     bool ok = readValue();
     popNode();
@@ -360,12 +364,12 @@ bool Reader::readObject(Token& tokenStart) {
 }
 
 bool Reader::readArray(Token& tokenStart) {
-  Value::ObjectValues* map = Value::ObjectValues::CreateIn(arena_);
+  Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
   if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
   currentValue().adoptMap(arrayValue, map);
-  MemberCollector elements{map, entries_, entries_.size(), false};
+  MemberCollector elements{map, mEntries, mEntries.size(), false};
   skipSpaces();
-  if (current_ != end_ && *current_ == ']') {
+  if (mCurrent != mEnd && *mCurrent == ']') {
     Token endArray;
     readToken(endArray);
     return true;
@@ -375,7 +379,7 @@ bool Reader::readArray(Token& tokenStart) {
     new (entry) Value::ObjectValues::value_type(std::piecewise_construct,
                                                 std::forward_as_tuple(index, Value::CZString::MapText()),
                                                 std::forward_as_tuple(Value::Fresh()));
-    entries_.push_back(entry);
+    mEntries.push_back(entry);
     if (!pushNode(&entry->second)) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
     bool ok = readValue();
     popNode();
@@ -442,11 +446,29 @@ bool Reader::decodeLongReal(Token& token, double& value) {
   return true;
 }
 
+// Member names repeat across the records of a document: a name read before shares the text
+// of its first reading, found through a small table by length and a few of its bytes.
+const char* Reader::decodeName(Token& token, size_t& length) {
+  size_t raw = static_cast<size_t>(token.end_ - token.start_) - 2;
+  if (mEscaped || raw == 0) return decodeString(token, length);
+  const char* bytes = token.start_ + 1;
+  size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
+                static_cast<unsigned char>(bytes[raw / 2]);
+  NameSlot& slot = mNames[hash % kNameSlots];
+  if (slot.length == raw && slot.text != nullptr && memcmp(slot.text, bytes, raw) == 0) {
+    length = raw;
+    return slot.text;
+  }
+  char* text = decodeString(token, length);
+  if (text != nullptr) slot = NameSlot{text, raw};
+  return text;
+}
+
 bool Reader::decodeString(Token& token) {
   size_t length = 0;
   char* text = decodeString(token, length);
   if (text == nullptr) return false;
-  if (nodesTop_ > 1) {
+  if (mNodesTop > 1) {
     currentValue().borrowString(text);  // kept by the arena with the container holding it
   } else {
     currentValue().adoptString(CopyUpToNul(text, length));  // a root outlives the arena
@@ -458,13 +480,13 @@ char* Reader::decodeString(Token& token, size_t& length) {
   Location current = token.start_ + 1;
   Location end = token.end_ - 1;
   // Escapes only ever shorten the text.
-  char* decoded = static_cast<char*>(arena_->allocate(static_cast<size_t>(end - current) + 1, 1));
+  char* decoded = static_cast<char*>(mArena->allocate(static_cast<size_t>(end - current) + 1, 1));
   if (decoded == nullptr) {
     addError("Out of memory", token);
     return nullptr;
   }
   char* out = decoded;
-  if (!escaped_) {
+  if (!mEscaped) {
     memcpy(out, current, static_cast<size_t>(end - current));
     out += end - current;
     current = end;
@@ -557,18 +579,18 @@ bool Reader::addError(const Glib::ustring& message, Token& token, Location extra
   info.token_ = token;
   info.message_ = message;
   info.extra_ = extra;
-  errors_.push_back(info);
+  mErrors.push_back(info);
   return false;
 }
 
 bool Reader::recoverFromError(TokenType skipUntilToken) {
-  size_t errorCount = errors_.size();
+  size_t errorCount = mErrors.size();
   Token skip;
   for (;;) {
     readToken(skip);
     if (skip.type_ == skipUntilToken || skip.type_ == tokenEndOfStream) break;
   }
-  errors_.resize(errorCount);
+  mErrors.resize(errorCount);
   return false;
 }
 
@@ -578,13 +600,13 @@ bool Reader::addErrorAndRecover(const Glib::ustring& message, Token& token, Toke
 }
 
 void Reader::getLocationLineAndColumn(Location location, int& line, int& column) const {
-  Location current = begin_;
+  Location current = mBegin;
   Location lastLineStart = current;
   line = 0;
-  while (current < location && current != end_) {
+  while (current < location && current != mEnd) {
     Char c = *current++;
     if (c == '\r') {
-      if (current != end_ && *current == '\n') ++current;
+      if (current != mEnd && *current == '\n') ++current;
       lastLineStart = current;
       ++line;
     } else if (c == '\n') {
@@ -606,7 +628,7 @@ Glib::ustring Reader::getLocationLineAndColumn(Location location) const {
 
 Glib::ustring Reader::getFormatedErrorMessages() const {
   std::string formatted;
-  for (const ErrorInfo& error : errors_) {
+  for (const ErrorInfo& error : mErrors) {
     formatted += "* " + getLocationLineAndColumn(error.token_.start_).raw() + "\n";
     formatted += "  " + error.message_.raw() + "\n";
     if (error.extra_ != nullptr) {

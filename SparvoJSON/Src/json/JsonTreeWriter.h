@@ -1,10 +1,10 @@
 // Walks a value tree in document order with an explicit stack, so that no depth of nesting
 // reaches the C stack. A layout decides the punctuation (internal to the library).
 #pragma once
+#include <SparvoJSON/JsonValue.h>
 #include <string>
 #include <vector>
 #include "json/JsonFormat.h"
-#include "json_value.h"
 
 namespace OZM {
 

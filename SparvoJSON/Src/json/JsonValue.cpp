@@ -1,5 +1,5 @@
 // OZM::Value, its map key and the string allocator.
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -8,14 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "BaseUtils.h"
+#include "baseutils/AssertReport.h"
 #include "json/JsonValueKey.h"
 
 namespace OZM {
 
 namespace {
 
-#define JSON_REPORT(message) BaseUtils::Instance()->Assert(0, "SparvoJSON/Src/json_value", __LINE__, message)
+#define JSON_REPORT(message) SparvoInternal::AssertReport("SparvoJSON/Src/json_value", __LINE__, message)
 
 class DefaultValueAllocator : public ValueAllocator {};
 

@@ -1,5 +1,5 @@
 // OZM::Value::ObjectValues: sorted entry pointers over map-owned memory that never moves.
-#include "json_value.h"
+#include <SparvoJSON/JsonValue.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,10 +14,12 @@
 
 namespace OZM {
 
-// A piece of the map's memory; its bytes follow the header.
+// A piece of the map's memory; its bytes follow the header. The newest chunk's `used` marks
+// where the map's next allocation goes.
 struct Value::ObjectValues::Chunk {
   Chunk* next;
   size_t size;
+  size_t used;
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
@@ -26,13 +28,15 @@ static_assert(sizeof(Value::ObjectValues::value_type) % alignof(Value::ObjectVal
 // Chunks double from the first size up to the largest, so that small containers stay small
 // and a huge one does not hold a huge unused tail.
 // The first chunk with its header is a 112-byte request, within the smallest malloc bins.
-const size_t kFirstChunk = 112 - 2 * sizeof(void*);  // less the chunk header
+const size_t kFirstChunk = 112 - 3 * sizeof(void*);  // less the chunk header
 const size_t kLargestChunk = 16 * 1024;
 
 // Orders of this many bytes and more are mapped pages of their own. Freed into the heap, a
 // large block makes malloc merge all its small free blocks and hand the heap top back to the
 // system, so the next document would fault every page in again.
 const size_t kMappedOrder = 128 * 1024;
+// Orders up to this many bytes come from the map's own memory.
+const size_t kSmallOrder = 4 * sizeof(void*);
 
 size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
 
@@ -106,32 +110,30 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
 }
 }  // namespace
 
-// The map's memory, in the room the map keeps for it.
+// The map's memory, in the room the map keeps for it. Kept small: a parsed document holds a
+// map for every array and object in it.
 struct Value::ObjectValues::Memory {
-  Chunk* chunks = nullptr;  // heap chunks, newest first
-  char* next = nullptr;     // free room in the newest chunk
-  char* limit = nullptr;
+  Chunk* chunks = nullptr;          // heap chunks, newest first
   value_type* freeSlots = nullptr;  // erased entries' storage, reused first
   Arena* arena = nullptr;           // the document the map belongs to, if any
   bool unsorted = false;
-  bool heapKeys = false;      // some key owns a heap copy of its text
-  bool mapKeys = false;       // some key's text lives in the map's memory
-  bool orderMapped = false;   // the order lives in pages of its own
-  bool orderInArena = false;  // the order lives in the arena
-  bool placed = false;        // the map itself lives in the arena
-  value_type* inlineOrder[kInlineOrder];
+  bool heapKeys = false;     // some key owns a heap copy of its text
+  bool mapKeys = false;      // some key's text lives in the map's memory
+  bool orderMapped = false;  // the order lives in pages of its own
+  bool orderInMap = false;   // the order lives in the map's memory (chunks or arena)
+  bool placed = false;       // the map itself lives in the arena
 };
 
 inline Value::ObjectValues::Memory& Value::ObjectValues::memory() {
-  return *std::launder(reinterpret_cast<Memory*>(memory_));
+  return *std::launder(reinterpret_cast<Memory*>(mMemory));
 }
 inline const Value::ObjectValues::Memory& Value::ObjectValues::memory() const {
-  return *std::launder(reinterpret_cast<const Memory*>(memory_));
+  return *std::launder(reinterpret_cast<const Memory*>(mMemory));
 }
 
-Value::ObjectValues::ObjectValues() : order_(nullptr), size_(0), orderCapacity_(kInlineOrder) {
-  static_assert(sizeof(Memory) == sizeof(memory_) && alignof(Memory) <= alignof(void*), "room for the memory");
-  order_ = (new (memory_) Memory)->inlineOrder;
+Value::ObjectValues::ObjectValues() : mOrder(nullptr), mSize(0), mOrderCapacity(0) {
+  static_assert(sizeof(Memory) == sizeof(mMemory) && alignof(Memory) <= alignof(void*), "room for the memory");
+  new (mMemory) Memory;
 }
 
 Value::ObjectValues::ObjectValues(const ObjectValues& other) : ObjectValues() { Value::copyTree(other, *this); }
@@ -174,23 +176,21 @@ void Value::ObjectValues::Destroy(ObjectValues* map) {
 
 void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count, bool names) {
   if (count == 0) return;
-  if (count > kInlineOrder) {
-    Memory& m = memory();
-    void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
-    if (room != nullptr) {
-      order_ = static_cast<value_type**>(room);
-      orderCapacity_ = count;
-      m.orderInArena = true;
-    } else {
-      growOrder(count);
-    }
+  Memory& m = memory();
+  void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
+  if (room != nullptr) {
+    mOrder = static_cast<value_type**>(room);
+    mOrderCapacity = count;
+    m.orderInMap = true;
+  } else {
+    growOrder(count);
   }
-  memcpy(order_, entries, OrderBytes(count));
-  size_ = count;
+  memcpy(mOrder, entries, OrderBytes(count));
+  mSize = count;
   if (!names) return;
   memory().mapKeys = true;
   for (uint32_t i = 1; i < count; ++i) {
-    if (!KeyLess(order_[i - 1]->first, order_[i]->first)) {
+    if (!KeyLess(mOrder[i - 1]->first, mOrder[i]->first)) {
       memory().unsorted = true;
       break;
     }
@@ -207,8 +207,8 @@ bool Value::ObjectValues::ownsText(const char* text) const {
 }
 
 void Value::ObjectValues::destroyEntries() {
-  for (uint32_t i = 0; i < size_; ++i) releaseSlot(order_[i]);
-  size_ = 0;
+  for (uint32_t i = 0; i < mSize; ++i) releaseSlot(mOrder[i]);
+  mSize = 0;
   reset();
 }
 
@@ -224,28 +224,25 @@ void Value::ObjectValues::reset() {
     ::operator delete(m.chunks);
     m.chunks = next;
   }
-  m.next = nullptr;
-  m.limit = nullptr;
   m.freeSlots = nullptr;
   m.unsorted = false;
   m.heapKeys = false;
   m.mapKeys = false;
 }
 
-// Back to the order inside the map.
+// Back to no order at all.
 void Value::ObjectValues::releaseOrder() {
   Memory& m = memory();
-  if (order_ == m.inlineOrder) return;
-  if (m.orderInArena) {
-    m.orderInArena = false;  // freed with the arena
-  } else if (m.orderMapped) {
-    munmap(order_, OrderBytes(orderCapacity_));
-  } else {
-    ::operator delete(order_);
+  if (mOrder == nullptr) return;
+  if (m.orderMapped) {
+    munmap(mOrder, OrderBytes(mOrderCapacity));
+  } else if (!m.orderInMap) {  // one in the map's memory goes with it
+    ::operator delete(mOrder);
   }
-  order_ = m.inlineOrder;
-  orderCapacity_ = kInlineOrder;
+  mOrder = nullptr;
+  mOrderCapacity = 0;
   m.orderMapped = false;
+  m.orderInMap = false;
 }
 
 void Value::ObjectValues::clear() { destroyEntries(); }
@@ -273,16 +270,16 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
 }
 
 Value::ObjectValues::value_type** Value::ObjectValues::lowerBound(const key_type& key) const {
-  value_type** first = order_;
+  value_type** first = mOrder;
   if (key.c_str() == nullptr) {
     // Arrays without holes hold index i at position i.
     int index = key.getIndex();
-    if (index >= 0 && static_cast<uint32_t>(index) < size_ && order_[index]->first.c_str() == nullptr &&
-        order_[index]->first.getIndex() == index) {
-      return order_ + index;
+    if (index >= 0 && static_cast<uint32_t>(index) < mSize && mOrder[index]->first.c_str() == nullptr &&
+        mOrder[index]->first.getIndex() == index) {
+      return mOrder + index;
     }
   }
-  size_t count = size_;
+  size_t count = mSize;
   while (count > 0) {
     size_t half = count / 2;
     value_type** middle = first + half;
@@ -298,22 +295,22 @@ Value::ObjectValues::value_type** Value::ObjectValues::lowerBound(const key_type
 
 Value::ObjectValues::value_type** Value::ObjectValues::findEntry(const key_type& key) const {
   value_type** it = lowerBound(key);
-  value_type** end = order_ + size_;
+  value_type** end = mOrder + mSize;
   return it != end && KeyEqual((*it)->first, key) ? it : end;
 }
 
 Value::ObjectValues::const_iterator Value::ObjectValues::upper_bound(const key_type& key) const {
   value_type** it = lowerBound(key);
-  if (it != order_ + size_ && KeyEqual((*it)->first, key)) ++it;
+  if (it != mOrder + mSize && KeyEqual((*it)->first, key)) ++it;
   return const_iterator(it);
 }
 
 Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position) {
-  size_t at = static_cast<size_t>(position.at_ - order_);
-  releaseSlot(order_[at]);
-  memmove(order_ + at, order_ + at + 1, sizeof(value_type*) * (size_ - at - 1));
-  --size_;
-  return iterator(order_ + at);
+  size_t at = static_cast<size_t>(position.mAt - mOrder);
+  releaseSlot(mOrder[at]);
+  memmove(mOrder + at, mOrder + at + 1, sizeof(value_type*) * (mSize - at - 1));
+  --mSize;
+  return iterator(mOrder + at);
 }
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
@@ -322,14 +319,18 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
     void* room = m.arena->allocate(bytes, alignment);
     if (room != nullptr) return room;
   }
-  static_assert(sizeof(Chunk) == 2 * sizeof(void*), "chunk header");
-  uintptr_t at = (reinterpret_cast<uintptr_t>(m.next) + alignment - 1) & ~(uintptr_t(alignment) - 1);
-  if (at + bytes > reinterpret_cast<uintptr_t>(m.limit)) {
-    size_t size = m.chunks == nullptr ? kFirstChunk : std::min(m.chunks->size * 2, kLargestChunk);
-    addChunk(std::max(size, bytes + alignment));
-    at = (reinterpret_cast<uintptr_t>(m.next) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+  Chunk* chunk = m.chunks;
+  uintptr_t at = 0;
+  if (chunk != nullptr) {
+    at = (reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->used) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   }
-  m.next = reinterpret_cast<char*>(at + bytes);
+  if (chunk == nullptr || at + bytes > reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->size)) {
+    size_t size = chunk == nullptr ? kFirstChunk : std::min(chunk->size * 2, kLargestChunk);
+    addChunk(std::max(size, bytes + alignment));
+    chunk = m.chunks;
+    at = (reinterpret_cast<uintptr_t>(chunk->bytes()) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+  }
+  chunk->used = at + bytes - reinterpret_cast<uintptr_t>(chunk->bytes());
   return reinterpret_cast<void*>(at);
 }
 
@@ -346,19 +347,24 @@ Value::ObjectValues::value_type* Value::ObjectValues::allocateSlot() {
 // Leaves the map as it was when memory runs out: the heap allocation then fails the way every
 // other allocation of the library does.
 void Value::ObjectValues::growOrder(size_type minimum) {
-  if (minimum <= orderCapacity_) return;
+  if (minimum <= mOrderCapacity) return;
   const size_type kMostEntries = UINT32_MAX;
-  size_type capacity = std::min(std::max<size_type>(minimum, size_type(orderCapacity_) * 2), kMostEntries);
+  size_type capacity = std::min(std::max<size_type>({minimum, size_type(mOrderCapacity) * 2, 2}), kMostEntries);
   void* grown = nullptr;
   bool mapped = false;
-  if (OrderBytes(capacity) >= kMappedOrder) {
+  bool inMap = false;
+  if (OrderBytes(capacity) <= kSmallOrder) {
+    // The order of a small map comes from its own memory, beside its entries.
+    grown = allocate(OrderBytes(capacity), alignof(value_type*));
+    inMap = true;
+  } else if (OrderBytes(capacity) >= kMappedOrder) {
     const size_t kPage = 4096;
     capacity = std::min((OrderBytes(capacity) + kPage - 1) / kPage * kPage / sizeof(void*), kMostEntries);
     if (memory().orderMapped) {
-      grown = mremap(order_, OrderBytes(orderCapacity_), OrderBytes(capacity), MREMAP_MAYMOVE);
+      grown = mremap(mOrder, OrderBytes(mOrderCapacity), OrderBytes(capacity), MREMAP_MAYMOVE);
       if (grown != MAP_FAILED) {
-        order_ = static_cast<value_type**>(grown);
-        orderCapacity_ = static_cast<uint32_t>(capacity);
+        mOrder = static_cast<value_type**>(grown);
+        mOrderCapacity = static_cast<uint32_t>(capacity);
         return;
       }
     } else {
@@ -368,18 +374,19 @@ void Value::ObjectValues::growOrder(size_type minimum) {
     if (!mapped) grown = nullptr;
   }
   if (grown == nullptr) grown = ::operator new(OrderBytes(capacity));
-  memcpy(grown, order_, OrderBytes(size_));
+  if (mSize != 0) memcpy(grown, mOrder, OrderBytes(mSize));
   releaseOrder();
-  order_ = static_cast<value_type**>(grown);
-  orderCapacity_ = static_cast<uint32_t>(capacity);
+  mOrder = static_cast<value_type**>(grown);
+  mOrderCapacity = static_cast<uint32_t>(capacity);
   memory().orderMapped = mapped;
+  memory().orderInMap = inMap;
 }
 
 void Value::ObjectValues::reserve(size_type count) {
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (memory().chunks == nullptr && size_ == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
+  if (memory().chunks == nullptr && mSize == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
 }
 
 void Value::ObjectValues::addChunk(size_t size) {
@@ -387,14 +394,13 @@ void Value::ObjectValues::addChunk(size_t size) {
   Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
   chunk->next = m.chunks;
   chunk->size = size;
+  chunk->used = 0;
   m.chunks = chunk;
-  m.next = chunk->bytes();
-  m.limit = m.next + size;
 }
 
 Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key, bool keyInMap) {
-  size_t at = static_cast<size_t>(position - order_);
-  if (size_ == orderCapacity_) growOrder(size_type(size_) + 1);
+  size_t at = static_cast<size_t>(position - mOrder);
+  if (mSize == mOrderCapacity) growOrder(size_type(mSize) + 1);
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
@@ -407,16 +413,16 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
                            std::forward_as_tuple());
   }
-  memmove(order_ + at + 1, order_ + at, sizeof(value_type*) * (size_ - at));
-  order_[at] = entry;
-  ++size_;
+  memmove(mOrder + at + 1, mOrder + at, sizeof(value_type*) * (mSize - at));
+  mOrder[at] = entry;
+  ++mSize;
   return entry->second;
 }
 
 Value& Value::ObjectValues::findOrInsert(const key_type& key) {
-  if (size_ == 0 || KeyLess(order_[size_ - 1]->first, key)) return insertAt(order_ + size_, key, false);
+  if (mSize == 0 || KeyLess(mOrder[mSize - 1]->first, key)) return insertAt(mOrder + mSize, key, false);
   value_type** it = lowerBound(key);
-  if (it != order_ + size_ && KeyEqual((*it)->first, key)) return (*it)->second;
+  if (it != mOrder + mSize && KeyEqual((*it)->first, key)) return (*it)->second;
   return insertAt(it, key, false);
 }
 
@@ -424,28 +430,28 @@ void Value::ObjectValues::finishAppending() {
   if (!memory().unsorted) return;
   memory().unsorted = false;
   auto less = [](const value_type* a, const value_type* b) { return KeyLess(a->first, b->first); };
-  if (size_ <= 24) {
+  if (mSize <= 24) {
     // Objects are mostly small: an in-place insertion sort, stable like the general one.
-    for (uint32_t i = 1; i < size_; ++i) {
-      value_type* entry = order_[i];
+    for (uint32_t i = 1; i < mSize; ++i) {
+      value_type* entry = mOrder[i];
       uint32_t j = i;
-      for (; j > 0 && less(entry, order_[j - 1]); --j) order_[j] = order_[j - 1];
-      order_[j] = entry;
+      for (; j > 0 && less(entry, mOrder[j - 1]); --j) mOrder[j] = mOrder[j - 1];
+      mOrder[j] = entry;
     }
   } else {
-    size_ = SortByName(order_, size_, [this](value_type* entry) { releaseSlot(entry); });
+    mSize = SortByName(mOrder, mSize, [this](value_type* entry) { releaseSlot(entry); });
     return;
   }
   // Of a run of equal names the last appended wins, as if each had replaced the one before.
   uint32_t kept = 0;
-  for (uint32_t i = 0; i < size_; ++i) {
-    if (i + 1 < size_ && KeyEqual(order_[i]->first, order_[i + 1]->first)) {
-      releaseSlot(order_[i]);
+  for (uint32_t i = 0; i < mSize; ++i) {
+    if (i + 1 < mSize && KeyEqual(mOrder[i]->first, mOrder[i + 1]->first)) {
+      releaseSlot(mOrder[i]);
       continue;
     }
-    order_[kept++] = order_[i];
+    mOrder[kept++] = mOrder[i];
   }
-  size_ = kept;
+  mSize = kept;
 }
 
 }  // namespace OZM

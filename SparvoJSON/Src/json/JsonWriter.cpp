@@ -1,5 +1,5 @@
 // OZM::FastWriter, OZM::StyledWriter and the formatting functions.
-#include "json_writer.h"
+#include <SparvoJSON/JsonWriter.h>
 
 #include "json/JsonFormat.h"
 #include "json/JsonTreeWriter.h"

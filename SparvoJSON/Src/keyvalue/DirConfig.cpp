@@ -1,5 +1,5 @@
 // The six device-family directory tables.
-#include "DirConfig.h"
+#include <SparvoJSON/DirConfig.h>
 
 #define PX_COUNT(array) static_cast<uint32_t>(sizeof(array) / sizeof((array)[0]))
 

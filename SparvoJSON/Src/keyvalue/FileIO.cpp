@@ -1,11 +1,11 @@
 // Key=value file: key table, reading and the getters and setters.
-#include "FileIO.h"
+#include <SparvoJSON/FileIO.h>
 
 #include <cstring>
 #include <string>
 
+#include <SparvoJSON/TesselInterface.h>
 #include "keyvalue/KeyValueText.h"
-#include "TesselInterface.h"
 
 using namespace SparvoInternal;
 

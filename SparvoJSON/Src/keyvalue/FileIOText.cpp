@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "FileIO.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "keyvalue/KeyValueText.h"
-#include "TesselInterface.h"
 
 char* CFileIO::CopyText(char const* text) {
   if (text == nullptr) return nullptr;

@@ -1,10 +1,10 @@
 // Key=value file: atomic rewrite.
 #include <string>
 
-#include "FileIO.h"
-#include "FileUtils.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/FileUtils.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "keyvalue/KeyValueText.h"
-#include "TesselInterface.h"
 
 bool CFileIO::WriteBuffer(char const* line, unsigned int length) {
   for (unsigned int i = 0; i < length; ++i) {

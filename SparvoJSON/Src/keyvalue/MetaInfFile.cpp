@@ -1,8 +1,8 @@
 // Package metadata file.
-#include "MetaInfFile.h"
+#include <SparvoJSON/MetaInfFile.h>
 
-#include "PkgPathBase.h"
-#include "TesselInterface.h"
+#include <SparvoJSON/PkgPathBase.h>
+#include <SparvoJSON/TesselInterface.h>
 
 namespace {
 const unsigned int kAllOnes = 0xFFFFFFFFu;

@@ -1,12 +1,12 @@
 // Path resolver over a directory configuration.
-#include "PkgPathBase.h"
+#include <SparvoJSON/PkgPathBase.h>
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
-#include "TesselInterface.h"
+#include <SparvoJSON/TesselInterface.h>
 
 namespace {
 // "0" to "2" for the player slots, "All" for slot 11, "" for any other.

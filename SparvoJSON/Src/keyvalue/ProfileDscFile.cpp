@@ -1,7 +1,7 @@
 // Player profile description file.
-#include "ProfileDscFile.h"
+#include <SparvoJSON/ProfileDscFile.h>
 
-#include "PkgPathBase.h"
+#include <SparvoJSON/PkgPathBase.h>
 
 namespace {
 const unsigned int kAllOnes = 0xFFFFFFFFu;

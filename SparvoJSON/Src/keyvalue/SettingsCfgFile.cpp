@@ -1,8 +1,8 @@
 // Device settings file.
-#include "SettingsCfgFile.h"
+#include <SparvoJSON/SettingsCfgFile.h>
 
-#include "PkgPathBase.h"
-#include "TesselInterface.h"
+#include <SparvoJSON/PkgPathBase.h>
+#include <SparvoJSON/TesselInterface.h>
 
 namespace {
 const int kMaxPath = 256;

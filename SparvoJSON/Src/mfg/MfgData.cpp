@@ -2,23 +2,20 @@
 #include "mfg/MfgData.h"
 #include "baseutils/LittleEndian.h"
 
-#include <cctype>
+#include <zlib.h>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-#include <zlib.h>
 
 #include "mfg/Partition.h"
-#include "pxos/CommandRunner.h"
-#include "pxos/FileSystem.h"
+#include "mfg/common/MfgCommon.h"
 
 namespace {
 const int kChecksumOffset = CMfgData::kRecordSize - 4;
-const int kMaxPartitionDigits = 9;
 
 using SparvoInternal::LoadLE32;
 using SparvoInternal::StoreLE32;
+static_assert(CMfgData::kRecordSize == SparvoMfg::kRecordSize, "one record size for the shared copies");
 }  // namespace
 
 CMfgData::CMfgData()
@@ -99,26 +96,17 @@ int CMfgData::Update() {
 }
 
 int CMfgData::SetMfgMode(bool on) {
-  char command[64];
-  snprintf(command, sizeof(command), "/usr/bin/mfgmode.sh %d", on ? 2 : 0);
-  if (pxos::System(command) != 0) {
-    perror("can't exec /usr/bin/mfgmode.sh");
-    return 15;
-  }
-  mMfgMode = on;
-  return 0;
+  const int result = SparvoMfg::SwitchMode(on);
+  if (result == 0) mMfgMode = on;
+  return result;
 }
 
 int CMfgData::Read(unsigned char* dst, int offset, int length) {
-  if (mBuffer == nullptr || dst == nullptr || offset < 0 || length < 0 || offset > kRecordSize - length) return 0;
-  memcpy(dst, mBuffer + offset, static_cast<size_t>(length));
-  return length;
+  return SparvoMfg::CopyOut(mBuffer, dst, offset, length);
 }
 
 int CMfgData::Write(unsigned char* src, int offset, int length) {
-  if (mBuffer == nullptr || src == nullptr || offset < 0 || length < 0 || offset > kRecordSize - length) return 0;
-  memcpy(mBuffer + offset, src, static_cast<size_t>(length));
-  return length;
+  return SparvoMfg::CopyIn(mBuffer, src, offset, length);
 }
 
 unsigned long CMfgData::ComputeCheckSum(unsigned char* record) {
@@ -142,29 +130,8 @@ int CMfgData::ValidateCheckSum(unsigned char* record) {
 int CMfgData::ValidateCheckSum() { return ValidateCheckSum(mBuffer); }
 
 int CMfgData::GetNorPartitionFilename(char* path, int index) {
-  if (path == nullptr) return 6;
-  FILE* mtd = pxos::Fopen("/proc/mtd", "r");
-  if (mtd == nullptr) {
-    perror("GetNorPartitionFilename filed opening /proc/mtd");
-    return 6;
-  }
-  char name[16];
-  snprintf(name, sizeof(name), "MfgData%d", index & 1);
-  char line[80];
-  while (fgets(line, sizeof(line), mtd) != nullptr) {
-    if (strstr(line, name) == nullptr) continue;
-    // "mtdN: size erasesize name": the whole partition number, which may have several digits.
-    if (strncmp(line, "mtd", 3) != 0 || !isdigit(static_cast<unsigned char>(line[3]))) continue;
-    int digits = 0;
-    while (isdigit(static_cast<unsigned char>(line[3 + digits]))) ++digits;
-    if (digits > kMaxPartitionDigits) continue;
-    fclose(mtd);
-    snprintf(path, kPathSize, "/dev/mtd%.*s", digits, line + 3);
-    return 0;
-  }
-  fclose(mtd);
-  fprintf(stderr, "GetNorPartitionFilename: Could not find %s in /proc/mtd\n", name);
-  return 6;
+  // The whole partition number, which may have several digits.
+  return SparvoMfg::FindPartition(path, kPathSize, index, SparvoMfg::PartitionNumber::kAllDigits);
 }
 
 int CMfgData::GetNORMfgSectorData(int index, unsigned char* buffer) {

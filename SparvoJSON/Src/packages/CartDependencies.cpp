@@ -1,15 +1,15 @@
 // Cartridge dependency check: the firmware, language packs and programs a cartridge title
 // needs, with install requests for what is missing or too old.
-#include "CartDependencies.h"
+#include <SparvoJSON/CartDependencies.h>
 
 #include <cstdio>
 #include <cstring>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "packages/PackageScan.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
+#include "packages/PackageScan.h"
 #include "pxos/FileSystem.h"
 
 namespace OZM {

@@ -1,11 +1,11 @@
 // Content catalogues: program folders and avatar packages.
-#include "Catalogues.h"
+#include <SparvoJSON/Catalogues.h>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "packages/PackageScan.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
+#include "packages/PackageScan.h"
 
 namespace OZM {
 

@@ -1,11 +1,11 @@
 // Content catalogues: consumables of the running title, and marking one used.
-#include "BaseUtils.h"
-#include "Catalogues.h"
-#include "FileIO.h"
-#include "MetaInfFile.h"
-#include "MetaInfo.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/Catalogues.h>
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/MetaInfFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "packages/PackageScan.h"
-#include "SystemData.h"
 
 namespace OZM {
 

@@ -1,10 +1,10 @@
 // Content catalogues: micro-downloads of the running title, and the legacy list.
-#include "Catalogues.h"
-#include "MetaInfo.h"
-#include "packages/PackageScan.h"
+#include <SparvoJSON/Catalogues.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
-#include "json_file.h"
+#include "packages/PackageScan.h"
 
 namespace OZM {
 

@@ -1,12 +1,12 @@
 // Package metadata records: lifetime, deferred write and the typed keys.
-#include "MetaInfo.h"
+#include <SparvoJSON/MetaInfo.h>
 
 #include <new>
 
-#include "BaseUtils.h"
-#include "MetaInfFile.h"
-#include "packages/MetaInfoRecord.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "packages/MetaInfoRecord.h"
 
 namespace OZM {
 

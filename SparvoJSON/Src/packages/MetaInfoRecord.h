@@ -1,7 +1,7 @@
 // Package metadata records: the private record and small helpers of its units.
 #pragma once
+#include <SparvoJSON/MetaInfo.h>
 #include <glibmm/ustring.h>
-#include "MetaInfo.h"
 
 struct OZM::CMetaInfo::Record {
   CMetaInfFile* file;  // owned; null when it could not be made

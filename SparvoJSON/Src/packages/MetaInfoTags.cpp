@@ -1,10 +1,10 @@
 // Package metadata records: free tags by name and the profile access list.
 #include <climits>
 
-#include "MetaInfFile.h"
-#include "MetaInfo.h"
+#include <SparvoJSON/MetaInfFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "packages/MetaInfoRecord.h"
-#include "TesselInterface.h"
 
 namespace OZM {
 

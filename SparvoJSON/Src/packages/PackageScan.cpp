@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 
 namespace SparvoInternal {
 

@@ -1,9 +1,9 @@
 // The tests shared by the package scans (create-your-own activities and the catalogues):
 // doom marker, meta.inf, kind, running title and player access.
 #pragma once
-#include <functional>
+#include <SparvoJSON/PlayerID.h>
 #include <glibmm/ustring.h>
-#include "PlayerID.h"
+#include <functional>
 #include "baseutils/Paths.h"  // IsPlainName, WithTrailingSlash
 
 namespace OZM {

@@ -1,5 +1,5 @@
 // Package and upload data type names and the constants every user of them gets.
-#include "PackageType.h"
+#include <SparvoJSON/PackageType.h>
 
 #include <cctype>
 #include <cstring>

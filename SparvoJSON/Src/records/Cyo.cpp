@@ -1,16 +1,16 @@
 // Create-your-own activities: finding the activity and owning its documents.
-#include "Cyo.h"
+#include <SparvoJSON/Cyo.h>
 
 #include <new>
 
-#include "BaseUtils.h"
-#include "records/CyoDocument.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "baseutils/LibraryDebug.h"
-#include "MetaInfo.h"
 #include "packages/PackageScan.h"
-#include "System.h"
-#include "SystemData.h"
-#include "json_file.h"
+#include "records/CyoDocument.h"
 
 namespace OZM {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "json_file.h"
+#include <SparvoJSON/JsonFile.h>
 
 namespace SparvoInternal {
 

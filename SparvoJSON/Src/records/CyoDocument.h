@@ -1,9 +1,9 @@
 // Create-your-own documents (manifest and progress): item access that only goes where the
 // documents' layout allows, so a malformed file gives the empty answers.
 #pragma once
+#include <SparvoJSON/Cyo.h>
+#include <SparvoJSON/JsonValue.h>
 #include <glibmm/ustring.h>
-#include "Cyo.h"
-#include "json_value.h"
 
 namespace SparvoInternal {
 

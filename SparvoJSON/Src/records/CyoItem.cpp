@@ -1,10 +1,10 @@
 // The older per-item handle on a create-your-own activity.
-#include "CyoItem.h"
+#include <SparvoJSON/CyoItem.h>
 
-#include "records/CyoDocument.h"
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "baseutils/LibraryDebug.h"
-#include "SystemData.h"
-#include "json_file.h"
+#include "records/CyoDocument.h"
 
 namespace OZM {
 

@@ -1,11 +1,11 @@
 // Create-your-own activities: the items, their values and the player's progress.
 #include <new>
 
-#include "Cyo.h"
-#include "records/CyoDocument.h"
-#include "CyoItem.h"
+#include <SparvoJSON/Cyo.h>
+#include <SparvoJSON/CyoItem.h>
+#include <SparvoJSON/JsonFile.h>
 #include "baseutils/LibraryDebug.h"
-#include "json_file.h"
+#include "records/CyoDocument.h"
 
 namespace OZM {
 

@@ -1,9 +1,9 @@
 // Milestones: one JSON object per player slot, read and rewritten whole by each call.
-#include "Milestones.h"
+#include <SparvoJSON/Milestones.h>
 
-#include "BaseUtils.h"
-#include "SystemData.h"
-#include "json_file.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/SystemData.h>
 
 CMilestones* CMilestones::mpInstance = nullptr;
 

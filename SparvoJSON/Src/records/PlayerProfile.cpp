@@ -1,14 +1,14 @@
 // Player profile: the slot's two files, their lifetime, and the shared-profile keys.
-#include "PlayerProfile.h"
+#include <SparvoJSON/PlayerProfile.h>
 
 #include <new>
 #include <string>
 
-#include "BaseUtils.h"
-#include "records/PlayerProfileFiles.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/ProfileDscFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "ProfileDscFile.h"
-#include "SystemData.h"
+#include "records/PlayerProfileFiles.h"
 
 const char* kPlayerProfileKey_Theme = "Theme";
 const char* kPlayerProfileKey_ProfilePicture = "ProfilePicture";

@@ -1,7 +1,7 @@
 // Where a player slot's profile files lie, shared by the units of OZM::CPlayerProfile.
 #pragma once
+#include <SparvoJSON/PlayerID.h>
 #include <glibmm/ustring.h>
-#include "PlayerID.h"
 
 namespace OZM {
 namespace ProfileFiles {

@@ -1,12 +1,12 @@
 // Player profile: the player's own choices in the private profile file.
-#include "BaseUtils.h"
-#include "LogDataSession.h"
-#include "LogFile.h"
-#include "PlayerProfile.h"
-#include "records/PlayerProfileFiles.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/PlayerProfile.h>
+#include <SparvoJSON/ProfileDscFile.h>
+#include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "ProfileDscFile.h"
-#include "SystemData.h"
+#include "records/PlayerProfileFiles.h"
 
 namespace OZM {
 

@@ -2,16 +2,16 @@
 #include <cstdio>
 #include <vector>
 
-#include "BaseUtils.h"
-#include "LogDataSession.h"
-#include "LogFile.h"
-#include "MetaInfo.h"
-#include "PlayerProfile.h"
-#include "records/PlayerProfileFiles.h"
-#include "ProfileDscFile.h"
-#include "SystemData.h"
-#include "TesselInterface.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/PlayerProfile.h>
+#include <SparvoJSON/ProfileDscFile.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "pxos/FileSystem.h"
+#include "records/PlayerProfileFiles.h"
 
 namespace OZM {
 

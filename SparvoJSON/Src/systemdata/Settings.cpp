@@ -1,12 +1,12 @@
 // Device settings: the settings file object and its keys.
-#include "System.h"
+#include <SparvoJSON/System.h>
 
 #include <cstdint>
 #include <new>
 
-#include "BaseUtils.h"
-#include "systemdata/SystemDataSettings.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "systemdata/SystemDataSettings.h"
 
 namespace OZM {
 

@@ -2,9 +2,9 @@
 #include <cctype>
 #include <cstdio>
 
+#include <SparvoJSON/System.h>
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "System.h"
 #include "pxos/FileSystem.h"
 
 namespace OZM {

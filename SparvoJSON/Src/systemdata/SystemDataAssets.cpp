@@ -1,6 +1,6 @@
 // CSystemData asset lookup: bare file names of art, sounds, fonts and videos to the copy
 // that fits the running title and the language, and the module of a hidden widget package.
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 
 #include <sys/stat.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
 #include "baseutils/LibraryDebug.h"
-#include "MetaInfo.h"
 #include "baseutils/Paths.h"
 #include "pxos/FileSystem.h"
 

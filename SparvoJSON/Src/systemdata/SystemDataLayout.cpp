@@ -1,10 +1,10 @@
 // CSystemData construction and the fixed folders of the directory layout.
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 
+#include <SparvoJSON/PkgPathBase.h>
 #include "baseutils/LibraryDebug.h"
-#include "PkgPathBase.h"
-#include "systemdata/SystemDataSettings.h"
 #include "baseutils/Paths.h"
+#include "systemdata/SystemDataSettings.h"
 
 using namespace Plovix::Tessel;
 

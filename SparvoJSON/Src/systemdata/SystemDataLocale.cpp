@@ -1,6 +1,6 @@
 // CSystemData: the locale chain (settings, manufacturing record, "en-us") and the
 // language-pack folders that follow from the locale.
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 
 #include "baseutils/LibraryDebug.h"
 #include "mfg/MfgData.h"

@@ -1,10 +1,10 @@
 // CSystemData: the per-player and per-package data folders.
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/PkgPathBase.h>
 #include "baseutils/LibraryDebug.h"
-#include "MetaInfo.h"
-#include "PkgPathBase.h"
 #include "baseutils/Paths.h"
 
 using namespace Plovix::Tessel;

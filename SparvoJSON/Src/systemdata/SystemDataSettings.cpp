@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "System.h"
+#include <SparvoJSON/System.h>
 #include "pxos/FileSystem.h"
 #include "pxos/Rtc.h"
 

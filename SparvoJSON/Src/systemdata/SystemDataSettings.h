@@ -6,7 +6,7 @@
 #include <sys/types.h>
 #include <glibmm/ustring.h>
 
-#include "PlayerID.h"
+#include <SparvoJSON/PlayerID.h>
 
 namespace SparvoInternal {
 

@@ -1,11 +1,11 @@
 // CSystemData: the running title (folder, ids), the current player and the title flags.
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
 
-#include "BaseUtils.h"
-#include "MetaInfo.h"
-#include "systemdata/SystemDataSettings.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/MetaInfo.h>
 #include "baseutils/Paths.h"
-#include "json_file.h"
+#include "systemdata/SystemDataSettings.h"
 
 using namespace Plovix::Tessel;
 using SparvoInternal::Slice;

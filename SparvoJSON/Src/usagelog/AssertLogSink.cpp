@@ -2,8 +2,8 @@
 // re-entering itself through an assertion of its own.
 #include "usagelog/AssertLogSink.h"
 
-#include "LogDataSession.h"
-#include "LogFile.h"
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
 
 namespace SparvoInternal {
 

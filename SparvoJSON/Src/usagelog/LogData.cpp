@@ -1,9 +1,9 @@
 // Record base: header fields, the 6- or 10-byte header encoding and field access.
-#include "LogData.h"
+#include <SparvoJSON/LogData.h>
 
 #include <cstdlib>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "baseutils/LittleEndian.h"
 
 using SparvoInternal::StoreLE;

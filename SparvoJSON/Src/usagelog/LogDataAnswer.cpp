@@ -1,5 +1,5 @@
 // Answer records (18-23).
-#include "LogDataAnswer.h"
+#include <SparvoJSON/LogDataAnswer.h>
 
 namespace LogData {
 namespace Sparvo {

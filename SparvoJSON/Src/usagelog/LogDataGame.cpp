@@ -1,5 +1,5 @@
 // Tutorial (64, 65), create-your-own (66, 67), game (68, 69) and game-area (70, 71) records.
-#include "LogDataGame.h"
+#include <SparvoJSON/LogDataGame.h>
 
 namespace LogData {
 namespace Sparvo {

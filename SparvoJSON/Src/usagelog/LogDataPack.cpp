@@ -1,5 +1,5 @@
 // Packed record fields: one buffer, each field at the sum of the sizes before it.
-#include "LogDataPack.h"
+#include <SparvoJSON/LogDataPack.h>
 
 #include <cstdlib>
 #include <cstring>

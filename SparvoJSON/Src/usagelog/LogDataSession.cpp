@@ -1,7 +1,7 @@
 // System records: time synchronisation (1), new user (2), log-in (3), log-out (4), low
 // battery (24), debug info (25), critical error (26), achievement (27).
-#include "LogDataSession.h"
-#include "LogDataTimeSync.h"
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogDataTimeSync.h>
 
 namespace LogData {
 namespace Sparvo {

@@ -1,6 +1,6 @@
 // Title records: navigation (5, 6), help (7), title (8, 9), activity (10-13), level (14, 15),
 // reward (16), hint (17).
-#include "LogDataTitle.h"
+#include <SparvoJSON/LogDataTitle.h>
 
 namespace LogData {
 namespace Sparvo {

@@ -1,19 +1,19 @@
 // Usage log: the three logs, profile selection, appending within the common cap, headers.
-#include "LogFile.h"
+#include <SparvoJSON/LogFile.h>
 
 #include <errno.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogHeader.h>
+#include <SparvoJSON/SystemData.h>
+#include "Plovix/Tessel/DebugMPI.h"
 #include "baseutils/FdTransfer.h"
+#include "pxos/FileSystem.h"
 #include "usagelog/AssertLogSink.h"
 #include "usagelog/LogTail.h"
-#include "BaseUtils.h"
-#include "LogHeader.h"
-#include "Plovix/Tessel/DebugMPI.h"
-#include "SystemData.h"
-#include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 using SparvoInternal::LogCodeScope;

@@ -2,14 +2,14 @@
 #include <ctime>
 #include <memory>
 
-#include "usagelog/AssertLogSink.h"
-#include "BaseUtils.h"
-#include "LogDataSession.h"
-#include "LogDataTimeSync.h"
-#include "LogFile.h"
-#include "MetaInfo.h"
-#include "SystemData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogDataTimeSync.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/SystemData.h>
 #include "pxos/Rtc.h"
+#include "usagelog/AssertLogSink.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Usage-log header: constant block, platform code, serial number, log number, three words.
-#include "LogHeader.h"
+#include <SparvoJSON/LogHeader.h>
 #include "baseutils/LittleEndian.h"
 
 #include <cstdlib>

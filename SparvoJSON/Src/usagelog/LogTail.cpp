@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "LogHeader.h"
+#include <SparvoJSON/LogHeader.h>
 #include "baseutils/LittleEndian.h"
 #include "pxos/FileSystem.h"
 

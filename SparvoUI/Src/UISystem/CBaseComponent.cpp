@@ -1,6 +1,6 @@
 // The widget bases: members as every widget starts, and the default moves that do nothing.
-#include "CBaseComponent.h"
-#include "CFocusableComponent.h"
+#include <SparvoUI/CBaseComponent.h>
+#include <SparvoUI/CFocusableComponent.h>
 
 namespace BaseUI {
 

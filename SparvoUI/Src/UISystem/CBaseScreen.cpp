@@ -1,16 +1,16 @@
 // The screen: loading the screen file into widgets by "Type", lookups by name, destruction.
-#include "CBaseScreen.h"
+#include <SparvoUI/CBaseScreen.h>
 
-#include "BaseUtils.h"
-#include "CRollingList.h"
-#include "CScrollWheel.h"
-#include "CScrollingList.h"
-#include "CStdButton.h"
-#include "CStdImgHolder.h"
-#include "CStdLabel.h"
-#include "KeyboardManager.h"
+#include <SparvoBase/KeyboardManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoUI/CRollingList.h>
+#include <SparvoUI/CScrollWheel.h>
+#include <SparvoUI/CScrollingList.h>
+#include <SparvoUI/CStdButton.h>
+#include <SparvoUI/CStdImgHolder.h>
+#include <SparvoUI/CStdLabel.h>
 #include "WidgetJson.h"
-#include "json_file.h"
 
 using BaseUI::CBaseComponent;
 

@@ -1,8 +1,8 @@
 // The screen's frame: every widget drawn, then, when all are idle, one pressed button passed
 // to its handler and the press highlights ended after 1000 ms.
-#include "CBaseScreen.h"
-#include "CStdButton.h"
-#include "KeyboardManager.h"
+#include <SparvoBase/KeyboardManager.h>
+#include <SparvoUI/CBaseScreen.h>
+#include <SparvoUI/CStdButton.h>
 
 using BaseUI::CBaseComponent;
 

@@ -1,11 +1,11 @@
 // The rolling list: slots from one button description, texts rolling with wrap-around, and
 // the background drawn at once under the slots.
-#include "CRollingList.h"
+#include <SparvoUI/CRollingList.h>
 
 #include <GLES/gl.h>
 
-#include "CStdButton.h"
-#include "SystemData.h"
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CStdButton.h>
 #include "WidgetJson.h"
 
 namespace BaseUI {

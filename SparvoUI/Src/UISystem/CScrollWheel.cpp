@@ -1,12 +1,12 @@
 // The scroll wheel: construction, items, binding the screen's panel widgets, moves and their
 // sounds, copies.
-#include "CScrollWheel.h"
+#include <SparvoUI/CScrollWheel.h>
 
-#include "CBaseScreen.h"
-#include "CDrawManager.h"
-#include "CStdImgHolder.h"
-#include "CStdLabel.h"
-#include "SystemData.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CBaseScreen.h>
+#include <SparvoUI/CStdImgHolder.h>
+#include <SparvoUI/CStdLabel.h>
 #include "WidgetJson.h"
 
 namespace BaseUI {

@@ -2,11 +2,11 @@
 // current neighbourhood, and the panel widgets kept in step.
 #include <limits>
 
-#include "CDrawManager.h"
-#include "CScrollWheel.h"
-#include "CStdImgHolder.h"
-#include "CStdLabel.h"
-#include "SystemData.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CScrollWheel.h>
+#include <SparvoUI/CStdImgHolder.h>
+#include <SparvoUI/CStdLabel.h>
 
 namespace BaseUI {
 

@@ -1,12 +1,12 @@
 // The scrolling list: construction from its keys, items and highlights, copies.
-#include "CScrollingList.h"
+#include <SparvoUI/CScrollingList.h>
 
-#include "BaseUtils.h"
-#include "CDrawManager.h"
-#include "CStdButton.h"
-#include "CStdImgHolder.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CStdButton.h>
+#include <SparvoUI/CStdImgHolder.h>
 #include "ScrollingListGeometry.h"
-#include "SystemData.h"
 #include "WidgetJson.h"
 
 namespace BaseUI {

@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
-#include "CScrollingList.h"
-#include "CStdButton.h"
-#include "CStdImgHolder.h"
+#include <SparvoJSON/SystemData.h>
+#include <SparvoUI/CScrollingList.h>
+#include <SparvoUI/CStdButton.h>
+#include <SparvoUI/CStdImgHolder.h>
 #include "ScrollingListGeometry.h"
-#include "SystemData.h"
 #include "WidgetJson.h"
 
 namespace BaseUI {

@@ -1,12 +1,12 @@
 // The button widget: the actor's states, the caption centred on the caption box, moves and
 // copies.
-#include "CStdButton.h"
+#include <SparvoUI/CStdButton.h>
 
 #include <cmath>
 #include <limits>
 
-#include "CDrawManager.h"
-#include "SystemData.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/SystemData.h>
 #include "TextCopy.h"
 #include "WidgetJson.h"
 

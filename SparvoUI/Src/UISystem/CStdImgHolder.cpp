@@ -1,7 +1,7 @@
 // The image holder widget.
-#include "CStdImgHolder.h"
+#include <SparvoUI/CStdImgHolder.h>
 
-#include "CDrawManager.h"
+#include <Sparvo2D/CDrawManager.h>
 #include "WidgetJson.h"
 
 namespace BaseUI {

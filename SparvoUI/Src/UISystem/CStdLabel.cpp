@@ -1,8 +1,8 @@
 // The label widget.
-#include "CStdLabel.h"
+#include <SparvoUI/CStdLabel.h>
 
-#include "CDrawManager.h"
-#include "SystemData.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoJSON/SystemData.h>
 #include "TextCopy.h"
 #include "WidgetJson.h"
 

@@ -1,6 +1,6 @@
 // A wheel position: its text and icon elements and whether each is registered.
-#include "CDrawManager.h"
-#include "CScrollWheel.h"
+#include <Sparvo2D/CDrawManager.h>
+#include <SparvoUI/CScrollWheel.h>
 
 namespace BaseUI {
 

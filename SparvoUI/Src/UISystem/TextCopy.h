@@ -2,7 +2,7 @@
 #pragma once
 #include <boost/shared_ptr.hpp>
 
-#include "CText.h"
+#include <Sparvo2D/CText.h>
 
 namespace BaseUI {
 

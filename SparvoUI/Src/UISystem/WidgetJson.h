@@ -5,9 +5,9 @@
 
 #include <glibmm/ustring.h>
 
-#include "CText.h"
-#include "Vectors.h"
-#include "json_value.h"
+#include <Sparvo2D/CText.h>
+#include <Sparvo2D/Vectors.h>
+#include <SparvoJSON/JsonValue.h>
 
 namespace BaseUI {
 namespace json {

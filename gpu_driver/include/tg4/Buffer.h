@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "tg4/Export.h"
-#include "tg4/Memory.h"
-#include "tg4/Object.h"
+#include <tg4/Export.h>
+#include <tg4/Memory.h>
+#include <tg4/Object.h>
 
 namespace EGL {
 

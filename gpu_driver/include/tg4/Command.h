@@ -7,10 +7,10 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tg4/Export.h"
-#include "tg4/Memory.h"
-#include "tg4/Object.h"
-#include "tg4/OsLayer.h"
+#include <tg4/Export.h>
+#include <tg4/Memory.h>
+#include <tg4/Object.h>
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "tg4/Buffer.h"
-#include "tg4/Command.h"
-#include "tg4/Export.h"
-#include "tg4/Program.h"
+#include <tg4/Buffer.h>
+#include <tg4/Command.h>
+#include <tg4/Export.h>
+#include <tg4/Program.h>
 
 namespace EGL {
 

@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "tg4/Export.h"
-#include "tg4/Memory.h"
-#include "tg4/Object.h"
-#include "tg4/Texture.h"
+#include <tg4/Export.h>
+#include <tg4/Memory.h>
+#include <tg4/Object.h>
+#include <tg4/Texture.h>
 
 namespace EGL {
 

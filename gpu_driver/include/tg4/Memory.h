@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "tg4/Export.h"
-#include "tg4/Object.h"
-#include "tg4/OsLayer.h"
+#include <tg4/Export.h>
+#include <tg4/Object.h>
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

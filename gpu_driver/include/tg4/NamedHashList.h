@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "tg4/Export.h"
+#include <tg4/Export.h>
 
 typedef int hash_bool_t;
 

@@ -6,9 +6,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "tg4/Export.h"
-#include "tg4/NamedHashList.h"
-#include "tg4/OsLayer.h"
+#include <tg4/Export.h>
+#include <tg4/NamedHashList.h>
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tg4/Export.h"
+#include <tg4/Export.h>
 
 namespace EGL {
 

@@ -6,11 +6,11 @@
 
 #include <cstdint>
 
-#include "tg4/Command.h"
-#include "tg4/Export.h"
-#include "tg4/Memory.h"
-#include "tg4/Object.h"
-#include "tg4/ShaderLinker.h"
+#include <tg4/Command.h>
+#include <tg4/Export.h>
+#include <tg4/Memory.h>
+#include <tg4/Object.h>
+#include <tg4/ShaderLinker.h>
 
 namespace EGL {
 

@@ -5,7 +5,7 @@
 
 #include <stddef.h>
 
-#include "tg4/Export.h"
+#include <tg4/Export.h>
 
 #ifdef __cplusplus
 extern "C" {

@@ -4,7 +4,7 @@
 #ifndef TG4_SHADER_LINKER_H
 #define TG4_SHADER_LINKER_H
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 #ifdef __cplusplus
 extern "C" {

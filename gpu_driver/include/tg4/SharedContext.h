@@ -3,13 +3,13 @@
 #ifndef TG4_SHARED_CONTEXT_H
 #define TG4_SHARED_CONTEXT_H
 
-#include "tg4/Buffer.h"
-#include "tg4/Export.h"
-#include "tg4/FrameBuffer.h"
-#include "tg4/Memory.h"
-#include "tg4/Object.h"
-#include "tg4/Program.h"
-#include "tg4/Texture.h"
+#include <tg4/Buffer.h>
+#include <tg4/Export.h>
+#include <tg4/FrameBuffer.h>
+#include <tg4/Memory.h>
+#include <tg4/Object.h>
+#include <tg4/Program.h>
+#include <tg4/Texture.h>
 
 namespace EGL {
 

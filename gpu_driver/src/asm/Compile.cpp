@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 extern "C" char* zq_tg4_llvm_compile(const char*, int, char*, int) {
   // This system has no shading-language front end: shaders reach the driver as objects.

@@ -4,7 +4,7 @@
 
 #include <cstdarg>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 // Log callback of the assembly in progress (used by every message).
 extern zq_tg4_log_fn g_zq_tg4_asm_log;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 enum AsmNodeKind : int32_t {
   NODE_UNIT = 1,

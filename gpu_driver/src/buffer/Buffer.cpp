@@ -2,7 +2,7 @@
 // never overwritten.
 #include <algorithm>
 
-#include "tg4/Buffer.h"
+#include <tg4/Buffer.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::Image: the memory and layout of an EGL image.
-#include "tg4/Buffer.h"
+#include <tg4/Buffer.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::VertexObject: the device memory of one vertex stream.
-#include "tg4/Buffer.h"
+#include <tg4/Buffer.h>
 
 namespace EGL {
 

@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include <tg4/Command.h>
 #include "cmdstream/TseMicrocode.h"
 #include "pxgpu/GpuOs.h"
-#include "tg4/Command.h"
 
 namespace EGL {
 

@@ -1,7 +1,7 @@
 // EGL::CommandLinkedMemory: the memory references one submitted buffer keeps alive.
 #include <cstdlib>
 
-#include "tg4/Command.h"
+#include <tg4/Command.h>
 
 namespace EGL {
 

@@ -1,8 +1,8 @@
 // EGL::CommandQ: one command buffer of register-write packets in device memory.
 #include <cstring>
 
+#include <tg4/Command.h>
 #include "pxgpu/GpuOs.h"
-#include "tg4/Command.h"
 
 namespace EGL {
 

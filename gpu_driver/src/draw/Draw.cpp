@@ -1,5 +1,5 @@
 // EGL::Draw: the current program and the vertex attribute slots; EGL::Register, a no-op step.
-#include "tg4/Draw.h"
+#include <tg4/Draw.h>
 
 namespace EGL {
 

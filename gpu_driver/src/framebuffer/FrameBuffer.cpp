@@ -1,5 +1,5 @@
 // EGL::FrameBuffer: four attachments; unit 0 decides completeness.
-#include "tg4/FrameBuffer.h"
+#include <tg4/FrameBuffer.h>
 
 namespace EGL {
 

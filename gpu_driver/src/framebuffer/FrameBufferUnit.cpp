@@ -1,5 +1,5 @@
 // EGL::FrameBufferUnit: one attachment (a render buffer or a texture level) and its register image.
-#include "tg4/FrameBuffer.h"
+#include <tg4/FrameBuffer.h>
 
 namespace EGL {
 

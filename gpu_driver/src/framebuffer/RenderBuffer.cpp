@@ -1,5 +1,5 @@
 // EGL::RenderBuffer: filled by the outside library; the driver reads it and releases its memories.
-#include "tg4/FrameBuffer.h"
+#include <tg4/FrameBuffer.h>
 
 namespace EGL {
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
+#include <tg4/ShaderLinker.h>
 #include "link/LinkObject.h"
 #include "link/NameIndex.h"
-#include "tg4/ShaderLinker.h"
 
 enum LinkStage : int32_t { kStageVertex = 0, kStageFragment = 1 };
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "tg4/ShaderAssembler.h"
+#include <tg4/ShaderAssembler.h>
 
 struct ObjectView {
   const uint32_t* sections;  // 10 words

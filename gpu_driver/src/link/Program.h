@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "tg4/ShaderLinker.h"
+#include <tg4/ShaderLinker.h>
 
 inline bool ProgramValid(const LinkedProgram* p) { return p != nullptr && p->image != nullptr; }
 inline const uint32_t* ImageWords(const LinkedProgram* p) { return p->image; }

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
+#include <tg4/Memory.h>
 #include "memory/HeapAssert.h"
-#include "tg4/Memory.h"
 
 namespace EGL {
 

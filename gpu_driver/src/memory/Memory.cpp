@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "tg4/Memory.h"
+#include <tg4/Memory.h>
 
 namespace EGL {
 

@@ -4,10 +4,10 @@
 
 #include <new>
 
+#include <tg4/Memory.h>
 #include "memory/FreeIndex.h"
 #include "memory/HeapAssert.h"
 #include "pxgpu/GpuOs.h"
-#include "tg4/Memory.h"
 
 namespace EGL {
 

@@ -2,9 +2,9 @@
 // mutex serialises both; heaps are made and destroyed only under it.
 #include <new>
 
+#include <tg4/Memory.h>
 #include "memory/FreeIndex.h"
 #include "memory/HeapAssert.h"
-#include "tg4/Memory.h"
 
 namespace EGL {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tg4/NamedHashList.h"
+#include <tg4/NamedHashList.h>
 
 namespace {
 

@@ -1,5 +1,5 @@
 // EGL::NamedObject: an object with a GL name bound in its container's table.
-#include "tg4/Object.h"
+#include <tg4/Object.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::NamedObjectContainer: a container whose objects are found by GL name.
-#include "tg4/Object.h"
+#include <tg4/Object.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::Object: reference counting, deletion and the object mutex made on first use.
-#include "tg4/Object.h"
+#include <tg4/Object.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::ObjectContainer: the list of every object of one kind, most recent first.
-#include "tg4/Object.h"
+#include <tg4/Object.h>
 
 namespace EGL {
 

@@ -1,7 +1,7 @@
 // Exported helpers kept for the outside libraries; nothing inside the driver uses them.
 #include <cstdlib>
 
-#include "tg4/OsLayer.h"
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

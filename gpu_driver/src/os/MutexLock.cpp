@@ -1,5 +1,5 @@
 // EGL::MutexLock: the POSIX mutex of every container and object.
-#include "tg4/OsLayer.h"
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

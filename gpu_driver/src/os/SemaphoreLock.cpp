@@ -1,6 +1,6 @@
 // EGL::SemaphoreLock: System V semaphores, reached through the graphics seam.
+#include <tg4/OsLayer.h>
 #include "pxgpu/GpuOs.h"
-#include "tg4/OsLayer.h"
 
 namespace EGL {
 

@@ -1,7 +1,7 @@
 // EGL::ThreadFIFO: a word ring paced by two semaphores (one producer, one consumer).
 #include <cstdlib>
 
-#include "tg4/OsLayer.h"
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

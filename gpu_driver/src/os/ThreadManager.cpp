@@ -1,5 +1,5 @@
 // EGL::ThreadManager: one worker thread per owner, joined by the destructor.
-#include "tg4/OsLayer.h"
+#include <tg4/OsLayer.h>
 
 namespace EGL {
 

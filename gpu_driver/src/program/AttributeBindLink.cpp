@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::ProgramAction: the chain of hooks the outside library attaches to a program.
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

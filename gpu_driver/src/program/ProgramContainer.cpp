@@ -1,7 +1,7 @@
 // EGL::ProgramContainer: shaders and programs in one name space, answering with GL errors.
 #include <new>
 
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

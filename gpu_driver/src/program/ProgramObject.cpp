@@ -1,5 +1,5 @@
 // EGL::ProgramObject: what shaders and programs share (kind, info log, valid flag).
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

@@ -1,5 +1,5 @@
 // EGL::Program queries and uniform setters, forwarded to the linked program.
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

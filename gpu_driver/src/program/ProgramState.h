@@ -3,7 +3,7 @@
 #ifndef TG4_PROGRAM_PROGRAM_STATE_H
 #define TG4_PROGRAM_PROGRAM_STATE_H
 
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

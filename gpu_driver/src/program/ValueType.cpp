@@ -1,5 +1,5 @@
 // The GL names of the linker's value types.
-#include "tg4/Program.h"
+#include <tg4/Program.h>
 
 namespace EGL {
 

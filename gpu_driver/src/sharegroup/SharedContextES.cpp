@@ -1,6 +1,6 @@
 // EGL::SharedContextES: the share group's containers and its default objects of name 0.
+#include <tg4/SharedContext.h>
 #include "texture/GlEnums.h"
-#include "tg4/SharedContext.h"
 
 namespace EGL {
 

@@ -2,9 +2,9 @@
 #include <cstring>
 #include <new>
 
+#include <tg4/Texture.h>
 #include "pxgpu/DataConvert.h"
 #include "texture/GlEnums.h"
-#include "tg4/Texture.h"
 
 namespace EGL {
 

@@ -2,10 +2,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <tg4/Texture.h>
 #include "pxos/FileSystem.h"
 #include "texture/GlEnums.h"
 #include "texture/TexelFormat.h"
-#include "tg4/Texture.h"
 
 namespace EGL {
 

@@ -1,11 +1,11 @@
 // EGL::TextureLevel: one mip level's device memory, its layout, and uploads into it.
 #include <cstring>
 
+#include <tg4/Texture.h>
 #include "texture/GlEnums.h"
 #include "texture/TexelFormat.h"
 #include "texture/Tiling.h"
 #include "texture/Upload.h"
-#include "tg4/Texture.h"
 
 namespace EGL {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "BlitActor.h"
+#include <SparvoBase/BlitActor.h>
+#include <SparvoJSON/SystemData.h>
 #include "BlitTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

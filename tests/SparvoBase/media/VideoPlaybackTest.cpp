@@ -2,11 +2,11 @@
 // YUV surface or its ARGB8888 stand-in), what the video service is given, and the polling.
 #include <gtest/gtest.h>
 
+#include <SparvoBase/VideoPlayback.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
-#include "VideoPlayback.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "GameStateHandler.h"
+#include <SparvoBase/GameStateHandler.h>
 
 namespace {
 std::vector<std::string> gLog;

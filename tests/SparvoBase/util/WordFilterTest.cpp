@@ -1,9 +1,9 @@
 // The word filter: whole-text and substring matches, the device's list and a file's list.
 #include <gtest/gtest.h>
 
+#include <SparvoBase/WordFilter.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "SystemData.h"
-#include "WordFilter.h"
 
 TEST(WordFilter, WholeTextAndSubstring) {
   Glib::ustring none("/PX/Base/missing.json");

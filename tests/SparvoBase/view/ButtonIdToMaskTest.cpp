@@ -2,7 +2,7 @@
 // separator in a combination; a name without "Button" is no button.
 #include <gtest/gtest.h>
 
-#include "GameViewFrame.h"
+#include <SparvoBase/GameViewFrame.h>
 
 TEST(ButtonIdToMask, Names) {
   struct Case {

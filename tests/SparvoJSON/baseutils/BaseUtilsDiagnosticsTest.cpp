@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <string>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 

@@ -16,7 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "WaitUntil.h"

@@ -4,11 +4,11 @@
 
 #include <string>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "DeviceRootEnvironment.h"
-#include "mfg/MfgDataTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
+#include "mfg/MfgDataTestSupport.h"
 
 using namespace Plovix::Tessel;
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "SystemData.h"
 
 namespace {
 const std::string kBase = "/PX/Base/";

@@ -7,7 +7,7 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"

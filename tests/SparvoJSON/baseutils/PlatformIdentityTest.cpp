@@ -5,10 +5,10 @@
 #include <ostream>
 #include <string>
 
-#include "BaseUtils.h"
-#include "mfg/MfgDataTestSupport.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
+#include "mfg/MfgDataTestSupport.h"
 
 using namespace Plovix::Tessel;
 

@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <SparvoJSON/FileUtils.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "DeviceRootEnvironment.h"
-#include "FileUtils.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "TesselInterface.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,12 +5,12 @@
 
 #include <filesystem>
 
-#include "FileIO.h"
-#include "LogDataSession.h"
-#include "LogFile.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
 #include "crash/CrashTestSupport.h"
 #include "crash/KillRounds.h"
-#include "json_file.h"
 
 using crashtest::KilledWriter;
 using crashtest::VersionText;

@@ -10,11 +10,11 @@
 #include <sys/mount.h>
 #include <unistd.h>
 
-#include "FileIO.h"
-#include "LogDataSession.h"
-#include "LogFile.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
 #include "crash/CrashTestSupport.h"
-#include "json_file.h"
 
 namespace {
 

@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "FileIO.h"
-#include "LogDataSession.h"
-#include "LogFile.h"
-#include "System.h"
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/System.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "crash/CrashTestSupport.h"
-#include "json_file.h"
 #include "pxos/host/FaultControl.h"
 
 using pxos::faults::Call;

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Dataset.h"
+#include <SparvoJSON/Dataset.h>
+#include <SparvoJSON/EFdWrapper.h>
 #include "DeviceRootEnvironment.h"
-#include "EFdWrapper.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include <SparvoJSON/JsonFile.h>
 #include "DeviceRootEnvironment.h"
-#include "json/JsonTestSupport.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/TesselTypes.h"
-#include "json_file.h"
+#include "json/JsonTestSupport.h"
 
 using namespace Plovix::Tessel;
 using OZM::CJSonFile;

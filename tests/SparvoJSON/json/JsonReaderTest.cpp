@@ -194,3 +194,37 @@ TEST(JsonReader, RealsMatchTheCLibrary) {
     ASSERT_EQ(0, memcmp(&expected, &read, sizeof read)) << token;
   }
 }
+
+// Records repeat their member names: names alike in length and in several bytes, a name spelt
+// with an escape, an empty name and a raw NUL byte each read as their own text, and a record
+// changed, moved or copied out of the document keeps its names after the document is gone.
+TEST(JsonReader, NamesRepeatedAcrossRecords) {
+  const std::string text =
+      "[{\"axyzb\": 1,\"aqyrb\": 2,\"ab\": 3},"
+      "{\"aqyrb\": 4,\"axyzb\": 5,\"a\\u0062\": 6,\"ab\": 7},"
+      "{\"\": 8,\"a\\\"b\": 9,\"\": 10,\"ab\": 11},"
+      "{\"a" +
+      std::string(1, '\0') + "zb\": 12,\"azzb\": 13}]";
+  struct Case {
+    int record;
+    const char* compact;
+  } cases[] = {
+      {0, "{\"ab\": 3,\"aqyrb\": 2,\"axyzb\": 1}\n"},
+      {1, "{\"ab\": 7,\"aqyrb\": 4,\"axyzb\": 5}\n"},
+      {2, "{\"\": 10,\"a\\\"b\": 9,\"ab\": 11}\n"},
+      {3, "{\"a\": 12,\"azzb\": 13}\n"},
+  };
+  Value moved, copied, changed;
+  {
+    Value doc = Parse(text);
+    for (const Case& c : cases) EXPECT_EQ(c.compact, Compact(doc[c.record])) << c.record;
+    moved.swap(doc[0]);
+    copied = doc[1];
+    doc[2]["aqyrb"] = Value(14);
+    EXPECT_TRUE(doc[2].remove("ab"));
+    changed.swap(doc[2]);
+  }
+  EXPECT_EQ(cases[0].compact, Compact(moved));
+  EXPECT_EQ(cases[1].compact, Compact(copied));
+  EXPECT_EQ("{\"\": 10,\"a\\\"b\": 9,\"aqyrb\": 14}\n", Compact(changed));
+}

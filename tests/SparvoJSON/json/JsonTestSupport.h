@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/JsonWriter.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "json_reader.h"
-#include "json_value.h"
-#include "json_writer.h"
 
 namespace jsontest {
 

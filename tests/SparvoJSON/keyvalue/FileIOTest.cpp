@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "DeviceRootEnvironment.h"
-#include "FileIO.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
-#include "TesselInterface.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 using namespace Plovix::Tessel;
 

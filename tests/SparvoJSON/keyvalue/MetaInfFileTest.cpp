@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
+#include <SparvoJSON/MetaInfFile.h>
+#include <SparvoJSON/PkgPathBase.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "DeviceRootEnvironment.h"
-#include "MetaInfFile.h"
-#include "PkgPathBase.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "TesselInterface.h"
 
 using namespace Plovix::Tessel;
 

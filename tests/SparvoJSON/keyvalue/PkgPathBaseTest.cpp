@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/DirConfig.h>
+#include <SparvoJSON/PkgPathBase.h>
 #include "DeviceRootEnvironment.h"
-#include "DirConfig.h"
-#include "PkgPathBase.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 
 using namespace Plovix::Tessel;

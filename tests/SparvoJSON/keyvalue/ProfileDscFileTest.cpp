@@ -3,8 +3,8 @@
 
 #include <string>
 
+#include <SparvoJSON/ProfileDscFile.h>
 #include "DeviceRootEnvironment.h"
-#include "ProfileDscFile.h"
 
 namespace {
 const char* kProfile = "/PX/Bulk/Data/Local/1/profile.dsc";

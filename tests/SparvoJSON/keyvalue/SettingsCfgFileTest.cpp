@@ -3,10 +3,10 @@
 
 #include <string>
 
+#include <SparvoJSON/PkgPathBase.h>
+#include <SparvoJSON/SettingsCfgFile.h>
 #include "DeviceRootEnvironment.h"
-#include "PkgPathBase.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SettingsCfgFile.h"
 
 using namespace Plovix::Tessel;
 

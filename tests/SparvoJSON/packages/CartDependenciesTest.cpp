@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "CartDependencies.h"
+#include <SparvoJSON/CartDependencies.h>
+#include <SparvoJSON/MetaInfo.h>
 #include "DeviceRootEnvironment.h"
-#include "MetaInfo.h"
-#include "packages/PackageTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
+#include "packages/PackageTestSupport.h"
 
 using namespace Plovix::Tessel;
 using pkgtest::Meta;

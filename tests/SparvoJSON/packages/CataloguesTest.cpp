@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "Catalogues.h"
+#include <SparvoJSON/Catalogues.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "packages/PackageTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SystemData.h"
+#include "packages/PackageTestSupport.h"
 
 using namespace Plovix::Tessel;
 using pkgtest::Meta;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "DeviceRootEnvironment.h"
-#include "MetaInfo.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
-#include "TesselInterface.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 using namespace Plovix::Tessel;
 using OZM::CMetaInfo;

@@ -1,7 +1,7 @@
 // Package type and upload data type names.
 #include <gtest/gtest.h>
 
-#include "PackageType.h"
+#include <SparvoJSON/PackageType.h>
 
 TEST(PackageType, NamesCaseAndOrder) {
   tPackageType longType("LanguagePackExtended");

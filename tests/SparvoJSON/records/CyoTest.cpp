@@ -5,12 +5,12 @@
 #include <memory>
 #include <string>
 
-#include "Cyo.h"
-#include "CyoItem.h"
+#include <SparvoJSON/Cyo.h>
+#include <SparvoJSON/CyoItem.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "packages/PackageTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SystemData.h"
+#include "packages/PackageTestSupport.h"
 
 using namespace Plovix::Tessel;
 using OZM::CCyo;

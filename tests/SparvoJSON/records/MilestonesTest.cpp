@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/Milestones.h>
 #include "DeviceRootEnvironment.h"
-#include "Milestones.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <sys/stat.h>
 #include <zlib.h>
 
-#include "LogDataSession.h"
-#include "LogFile.h"
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/PlayerProfile.h>
 #include "usagelog/LogFileTestSupport.h"
-#include "PlayerProfile.h"
 
 using namespace logtest;
 using OZM::CPlayerProfile;

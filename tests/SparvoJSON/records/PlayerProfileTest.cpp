@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "BaseUtils.h"
-#include "LogFile.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/PlayerProfile.h>
+#include <SparvoJSON/SystemData.h>
 #include "usagelog/LogFileTestSupport.h"
-#include "PlayerProfile.h"
-#include "SystemData.h"
 
 using namespace logtest;
 using OZM::CPlayerProfile;

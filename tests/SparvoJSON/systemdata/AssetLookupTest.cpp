@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

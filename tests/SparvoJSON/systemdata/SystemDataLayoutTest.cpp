@@ -7,10 +7,10 @@
 #include <string>
 #include <sys/stat.h>
 
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
-#include "SystemData.h"
 
 using namespace Plovix::Tessel;
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <unistd.h>
 
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
-#include "mfg/MfgDataTestSupport.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "System.h"
-#include "SystemData.h"
+#include "mfg/MfgDataTestSupport.h"
 #include "pxos/host/RtcControl.h"
 
 using namespace Plovix::Tessel;

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/System.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
-#include "System.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 using namespace Plovix::Tessel;
 using OZM::CSystem;

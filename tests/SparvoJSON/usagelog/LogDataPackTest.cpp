@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "LogDataPack.h"
+#include <SparvoJSON/LogDataPack.h>
 #include "usagelog/LogDataTestSupport.h"
 
 using logtest::Hex;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "LogDataSparvo.h"
+#include <SparvoJSON/LogDataSparvo.h>
 #include "usagelog/LogDataTestSupport.h"
 
 using namespace LogData::Sparvo;

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "BaseUtils.h"
-#include "LogData.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogData.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace logtest {

@@ -4,11 +4,11 @@
 #include <string>
 #include <unistd.h>
 
-#include "BaseUtils.h"
-#include "LogFile.h"
-#include "usagelog/LogFileTestSupport.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogFile.h>
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "pxos/host/RtcControl.h"
+#include "usagelog/LogFileTestSupport.h"
 
 using namespace logtest;
 using namespace Plovix::Tessel;

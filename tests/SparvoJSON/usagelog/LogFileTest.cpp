@@ -6,10 +6,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include "LogDataSparvo.h"
-#include "LogFile.h"
+#include <SparvoJSON/LogDataSparvo.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/LogHeader.h>
 #include "usagelog/LogFileTestSupport.h"
-#include "LogHeader.h"
 
 using namespace logtest;
 using namespace LogData::Sparvo;

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/LogHeader.h>
 #include "usagelog/LogDataTestSupport.h"
-#include "LogHeader.h"
 
 using logtest::Hex;
 using logtest::TextHex;

@@ -8,8 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "LogDataSession.h"
-#include "LogFile.h"
+#include <SparvoJSON/LogDataSession.h>
+#include <SparvoJSON/LogFile.h>
 #include "crash/CrashTestSupport.h"
 #include "usagelog/LogFileTestSupport.h"
 

@@ -26,7 +26,7 @@ struct TollgateCameraAnalysis : CameraFixture {
     WriteConfig(keys);
     Make();
     LoadChart(chart);
-    test_->ExecTest("PXCameraPic0.png");
+    mTest->ExecTest("PXCameraPic0.png");
     return pxtest::ReadFile("/tmp/CamerAppResult.txt");
   }
   // The colour chart's result table as "field|field|..." lines, read by python's csv module.
@@ -136,7 +136,7 @@ TEST_F(TollgateCameraAnalysis, AveragesAgainstTheLimits) {
     keys["_BlueColor_R_Max"] = "30";
     keys[c.key] = c.value;
     EXPECT_EQ(c.pass ? "*** Test PASSED ***" : "*** Test FAILED *** ", Run(chart, keys)) << c.key << c.value;
-    test_.reset();
+    mTest.reset();
   }
   EXPECT_EQ(std::string::npos, Log("PXCameraPic0_n.csv").find("FAIL --"));  // no reason line for the averages
 }
@@ -178,7 +178,7 @@ TEST_F(TollgateCameraAnalysis, MaximumEdgesZeroSkipsTheChartOrTheRegion) {
   Chart blank;
   EXPECT_EQ("*** Test FAILED *** ", Run(blank, keys));  // region 0 finds no bars
   EXPECT_EQ(std::string::npos, Log("PXCameraPic0_n.csv").find("RGB Limits"));
-  test_.reset();
+  mTest.reset();
   keys["_RES_R0_MaxNumEdges"] = "0";
   EXPECT_EQ("*** Test PASSED ***", Run(blank, keys));
   EXPECT_EQ(std::string::npos, Log("PXCameraPic0_n.csv").find("Resolution Test"));
@@ -190,6 +190,6 @@ TEST_F(TollgateCameraAnalysis, NoLogFolderMeansNoResultFile) {
   LoadChart(GoodChart());
   pxtest::RemoveAll("/mfgdata/camera");
   pxtest::RemoveAll("/tmp/CamerAppResult.txt");
-  test_->ExecTest("PXCameraPic0.png");
+  mTest->ExecTest("PXCameraPic0.png");
   EXPECT_FALSE(pxtest::Exists("/tmp/CamerAppResult.txt"));
 }

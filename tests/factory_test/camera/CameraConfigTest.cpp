@@ -14,9 +14,9 @@ using TollgateCameraConfig = CameraFixture;
 
 TEST_F(TollgateCameraConfig, AGoodFileFillsEveryRecord) {
   Make();
-  const tCameraConfig& c = test_->config();
-  EXPECT_EQ("/mfgdata/camera/", test_->logFilePath());  // a slash appended
-  EXPECT_TRUE(test_->engMode());
+  const tCameraConfig& c = mTest->config();
+  EXPECT_EQ("/mfgdata/camera/", mTest->logFilePath());  // a slash appended
+  EXPECT_TRUE(mTest->engMode());
   EXPECT_EQ(10, c.markerColOffset);
   EXPECT_EQ(8, c.markerRowOffset);
   EXPECT_EQ(12, c.rgb.maxNumEdges);
@@ -28,10 +28,10 @@ TEST_F(TollgateCameraConfig, AGoodFileFillsEveryRecord) {
   EXPECT_EQ(1599, c.rgb.eCol);
   EXPECT_EQ(0, c.orgb.sRow);
   EXPECT_EQ(1199, c.orgb.eRow);
-  ASSERT_EQ(1, test_->regionCount());
-  EXPECT_EQ(800, test_->regions()[0].imageRow);
-  EXPECT_EQ(100, test_->regions()[0].sCol);
-  EXPECT_EQ(1500, test_->regions()[0].eCol);
+  ASSERT_EQ(1, mTest->regionCount());
+  EXPECT_EQ(800, mTest->regions()[0].imageRow);
+  EXPECT_EQ(100, mTest->regions()[0].sCol);
+  EXPECT_EQ(1500, mTest->regions()[0].eCol);
   EXPECT_EQ(245, colorLimits_[0][2][0]);  // blue's B minimum
   EXPECT_EQ(10, colorLimits_[2][1][2]);   // red's G maximum
 }
@@ -45,13 +45,13 @@ TEST_F(TollgateCameraConfig, FileByPlatformAndNoneForAnUnknownOne) {
   for (const Case& c : cases) {
     gPlatform = c.platform;
     WriteConfig(GoodConfig());
-    EXPECT_EQ(0, test_->ReadConfigurationPrm(false)) << c.file;
+    EXPECT_EQ(0, mTest->ReadConfigurationPrm(false)) << c.file;
     pxtest::RemoveAll(std::string("/PX/Base/Tollgate/") + c.file);
-    EXPECT_EQ(1, test_->ReadConfigurationPrm(false)) << c.file;
+    EXPECT_EQ(1, mTest->ReadConfigurationPrm(false)) << c.file;
   }
   gPlatform = 0;
   Host::ClearCapturedDebug();
-  EXPECT_EQ(1, test_->ReadConfigurationPrm(false));
+  EXPECT_EQ(1, mTest->ReadConfigurationPrm(false));
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find(
                                    "[CCameraTest] Error! Unable to read the configuration file /PX/Base/Tollgate\n"));
 }
@@ -74,16 +74,16 @@ TEST_F(TollgateCameraConfig, TheFirstBadKeyEndsTheRead) {
     WriteConfig(keys);
     Make(false);
     Host::ClearCapturedDebug();
-    EXPECT_EQ(1, test_->ReadConfigurationPrm(false)) << c.key;
+    EXPECT_EQ(1, mTest->ReadConfigurationPrm(false)) << c.key;
     const bool pastRowOffset = std::string(c.key) != "_LogFilePath" && std::string(c.key) != "_ImageHoldTime_Sec" &&
                                std::string(c.key) != "_ImageAlignmentMarkerColOffset";
-    EXPECT_EQ(pastRowOffset ? 7 : 0, test_->config().markerRowOffset) << c.key;
+    EXPECT_EQ(pastRowOffset ? 7 : 0, mTest->config().markerRowOffset) << c.key;
     const bool typeMessage = Host::CapturedDebugText().find("[CCameraTest] Invalid config file entry! _ImageType: 3\n") !=
                              std::string::npos;
     EXPECT_EQ(std::string(c.key) == "_ImageType", typeMessage) << c.key;
-    test_.reset();
-    CDisplayMPI().DestroyHandle(overlay_, 1);
-    overlay_ = nullptr;
+    mTest.reset();
+    CDisplayMPI().DestroyHandle(mOverlay, 1);
+    mOverlay = nullptr;
   }
 }
 
@@ -93,7 +93,7 @@ TEST_F(TollgateCameraConfig, DebugLevelAndEngModeHaveDefaults) {
   keys.erase("_EngMode");
   WriteConfig(keys);
   Make();
-  EXPECT_FALSE(test_->engMode());
+  EXPECT_FALSE(mTest->engMode());
 }
 
 TEST_F(TollgateCameraConfig, AReloadReplacesTheRegionsButNotTheLogFolder) {
@@ -108,17 +108,17 @@ TEST_F(TollgateCameraConfig, AReloadReplacesTheRegionsButNotTheLogFolder) {
     keys[std::string("_RES_R1") + k] = keys[std::string("_RES_R0") + k];
   keys["_RES_R1_ImageRowNum_0"] = "900";
   WriteConfig(keys);
-  EXPECT_EQ(0, test_->ReadConfigurationPrm(true));
-  ASSERT_EQ(2, test_->regionCount());
-  EXPECT_EQ(900, test_->regions()[1].imageRow);
-  EXPECT_EQ("/mfgdata/camera/", test_->logFilePath());
-  EXPECT_TRUE(test_->engMode());
+  EXPECT_EQ(0, mTest->ReadConfigurationPrm(true));
+  ASSERT_EQ(2, mTest->regionCount());
+  EXPECT_EQ(900, mTest->regions()[1].imageRow);
+  EXPECT_EQ("/mfgdata/camera/", mTest->logFilePath());
+  EXPECT_TRUE(mTest->engMode());
   keys.erase("_LogFilePath");  // the reload does not need it
   keys["_RES_NumRegions"] = "1";
   WriteConfig(keys);
-  EXPECT_EQ(0, test_->ReadConfigurationPrm(true));
-  EXPECT_EQ(1, test_->regionCount());
-  EXPECT_EQ(1, test_->ReadConfigurationPrm(false));
+  EXPECT_EQ(0, mTest->ReadConfigurationPrm(true));
+  EXPECT_EQ(1, mTest->regionCount());
+  EXPECT_EQ(1, mTest->ReadConfigurationPrm(false));
 }
 
 // A failed reload: the keys before the bad one are new, the bad one and those after it old.
@@ -129,10 +129,10 @@ TEST_F(TollgateCameraConfig, AFailedReloadKeepsTheBadKeysPreviousValue) {
   keys["_ImageAlignmentMarkerRowOffset"] = "300";  // above 272
   keys["_RGB_ImageRowNum_0"] = "500";
   WriteConfig(keys);
-  EXPECT_EQ(1, test_->ReadConfigurationPrm(true));
-  EXPECT_EQ(20, test_->config().markerColOffset);
-  EXPECT_EQ(8, test_->config().markerRowOffset);
-  EXPECT_EQ(300, test_->config().rgb.imageRow);
+  EXPECT_EQ(1, mTest->ReadConfigurationPrm(true));
+  EXPECT_EQ(20, mTest->config().markerColOffset);
+  EXPECT_EQ(8, mTest->config().markerRowOffset);
+  EXPECT_EQ(300, mTest->config().rgb.imageRow);
 }
 
 // The squares are read from v[1]..v[6] and h[2], h[3]: a colour chart asking for fewer edges
@@ -147,15 +147,15 @@ TEST_F(TollgateCameraConfig, AColourChartBelowItsNeedsIsRefused) {
     auto keys = GoodConfig();
     keys[c.key] = c.value;
     WriteConfig(keys);
-    EXPECT_EQ(1, test_->ReadConfigurationPrm(true)) << c.key;
-    EXPECT_EQ(12, test_->config().rgb.maxNumEdges) << c.key;
-    EXPECT_EQ(7, test_->config().rgb.expectedNumVEdges) << c.key;
-    EXPECT_EQ(4, test_->config().rgb.expectedNumHEdges) << c.key;
+    EXPECT_EQ(1, mTest->ReadConfigurationPrm(true)) << c.key;
+    EXPECT_EQ(12, mTest->config().rgb.maxNumEdges) << c.key;
+    EXPECT_EQ(7, mTest->config().rgb.expectedNumVEdges) << c.key;
+    EXPECT_EQ(4, mTest->config().rgb.expectedNumHEdges) << c.key;
   }
   auto keys = GoodConfig();
   keys["_RGB_MaxNumEdges"] = "0";  // no colour chart at all is fine
   keys["_RGB_ExpectedNumVEdges"] = "0";
   WriteConfig(keys);
-  EXPECT_EQ(0, test_->ReadConfigurationPrm(true));
-  EXPECT_EQ(0, test_->config().rgb.maxNumEdges);
+  EXPECT_EQ(0, mTest->ReadConfigurationPrm(true));
+  EXPECT_EQ(0, mTest->config().rgb.maxNumEdges);
 }

@@ -17,7 +17,7 @@ struct TollgateCameraEdges : CameraFixture {
   void SetUp() override {
     CameraFixture::SetUp();
     Make();
-    ASSERT_TRUE(test_->AllocatePicture());
+    ASSERT_TRUE(mTest->AllocatePicture());
     prm = tEgdeDetectionPrm{};
     prm.maxNumEdges = 10;
     prm.vEdgePeakThreshold = prm.hEdgePeakThreshold = 100;
@@ -27,7 +27,7 @@ struct TollgateCameraEdges : CameraFixture {
   }
   // Every row alike: v of column x is profile(x), carried by the blue byte (byte 2).
   void Columns(const std::function<int(int)>& profile) {
-    Plovix::Tessel::tVideoSurf& p = test_->picture();
+    Plovix::Tessel::tVideoSurf& p = mTest->picture();
     for (int y = 0; y < 1200; ++y)
       for (int x = 0; x < 1600; ++x) {
         unsigned char* px = p.buffer + (y * 1600 + x) * 3;
@@ -38,7 +38,7 @@ struct TollgateCameraEdges : CameraFixture {
   std::vector<uint32_t> Vertical(int row) {
     FILE* f = pxos::Fopen("/tmp/edges.csv", "w");
     int count = -1;
-    test_->LocateVerticalEdge_Sobel(prm, magnitude, edges, f, count, row);
+    mTest->LocateVerticalEdge_Sobel(prm, magnitude, edges, f, count, row);
     fclose(f);
     return std::vector<uint32_t>(edges, edges + count);
   }
@@ -108,22 +108,22 @@ TEST_F(TollgateCameraEdges, BorderRowsAndColumnsGiveZeros) {
 
 TEST_F(TollgateCameraEdges, HorizontalSearchBoundsAndColumns) {
   Columns([](int) { return 0; });
-  Plovix::Tessel::tVideoSurf& p = test_->picture();
+  Plovix::Tessel::tVideoSurf& p = mTest->picture();
   for (int y = 600; y < 1200; ++y)
     for (int x = 0; x < 1600; ++x) p.buffer[(y * 1600 + x) * 3 + 1] = 100;  // green: v = 200 from row 600
   FILE* f = pxos::Fopen("/tmp/h.csv", "w");
   int count = -1;
-  EXPECT_EQ(0, test_->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
+  EXPECT_EQ(0, mTest->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
   ASSERT_EQ(1, count);
   EXPECT_EQ(599u, edges[0]);
   EXPECT_EQ(800, magnitude[599]);
   prm.sRow = 150 - 300;  // a band above the picture: a large 16-bit start, nothing scanned
-  EXPECT_EQ(0, test_->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
+  EXPECT_EQ(0, mTest->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
   EXPECT_EQ(0, count);
   prm.sRow = 1100;  // a band below: the scan ends at the last row
   prm.eRow = 1400;
-  EXPECT_EQ(0, test_->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
-  for (int column : {0, 1599}) EXPECT_EQ(258, test_->LocateHorizontalEdge_Sobel(prm, column, magnitude, edges, f, count));
+  EXPECT_EQ(0, mTest->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
+  for (int column : {0, 1599}) EXPECT_EQ(258, mTest->LocateHorizontalEdge_Sobel(prm, column, magnitude, edges, f, count));
   fclose(f);
   const std::string log = pxtest::ReadFile("/tmp/h.csv");
   EXPECT_NE(std::string::npos, log.find("\n1199, -1, -1, -1, -1, 200, -1, 0, 0, 0, 0\n"));
@@ -136,11 +136,11 @@ TEST_F(TollgateCameraEdges, ResolutionTestCountsVerticalEdges) {
   prm.expectedNumVEdges = 4;
   prm.imageRow = 10;
   FILE* f = pxos::Fopen("/tmp/r.csv", "w");
-  EXPECT_FALSE(test_->ExecResolutionTest("x", f, prm, 4));
+  EXPECT_FALSE(mTest->ExecResolutionTest("x", f, prm, 4));
   Columns([](int x) { return (x / 200) % 2 == 1 && x < 700 ? 200 : 0; });  // edges 199, 399, 599, 699
-  EXPECT_TRUE(test_->ExecResolutionTest("x", f, prm, 5));
+  EXPECT_TRUE(mTest->ExecResolutionTest("x", f, prm, 5));
   Plovix::Tessel::Host::FailMallocs(1);
-  EXPECT_FALSE(test_->ExecResolutionTest("x", f, prm, 6));
+  EXPECT_FALSE(mTest->ExecResolutionTest("x", f, prm, 6));
   fclose(f);
   const std::string log = pxtest::ReadFile("/tmp/r.csv");
   EXPECT_NE(std::string::npos, log.find("\nResolution Test -- Line #: 4\n"));

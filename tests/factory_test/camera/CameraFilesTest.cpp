@@ -12,12 +12,12 @@ using TollgateCameraFiles = CameraFixture;
 TEST_F(TollgateCameraFiles, ResultFileBytes) {
   Make();
   pxtest::WriteFile("/tmp/CamerAppResult.txt", "an older and much longer result\n");
-  test_->LogTestResult(false, "Error reading config. file!\n");
+  mTest->LogTestResult(false, "Error reading config. file!\n");
   EXPECT_EQ("*** Test FAILED *** Error reading config. file!\n", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
-  EXPECT_FALSE(test_->testPassed());
-  test_->LogTestResult(true, "");
+  EXPECT_FALSE(mTest->testPassed());
+  mTest->LogTestResult(true, "");
   EXPECT_EQ("*** Test PASSED ***", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
-  EXPECT_TRUE(test_->testPassed());
+  EXPECT_TRUE(mTest->testPassed());
 }
 
 TEST_F(TollgateCameraFiles, AnalysisLogNameAndOpening) {
@@ -31,13 +31,13 @@ TEST_F(TollgateCameraFiles, AnalysisLogNameAndOpening) {
                {"a.b.c", "_n", "/mfgdata/camera/a_n.csv"}};
   for (const Case& c : cases) {
     pxtest::WriteFile(c.file, "stale");
-    FILE* f = test_->InitDataLog(c.image, c.suffix);
+    FILE* f = mTest->InitDataLog(c.image, c.suffix);
     ASSERT_NE(nullptr, f) << c.image;
     fclose(f);
     EXPECT_EQ(std::string("Mfg Camera Test V 6.04 --- 9/4/2011\nImage: ") + c.image + "\n\n", pxtest::ReadFile(c.file));
   }
   pxtest::RemoveAll("/mfgdata/camera");
-  EXPECT_EQ(nullptr, test_->InitDataLog("PXCameraPic0.png", "_n"));
+  EXPECT_EQ(nullptr, mTest->InitDataLog("PXCameraPic0.png", "_n"));
 }
 
 // Ten names per camera, the eleventh reusing the first; camera 2's carry "FF".
@@ -45,15 +45,15 @@ TEST_F(TollgateCameraFiles, PictureNamesCycle) {
   Make();
   std::string names;
   for (int i = 0; i < 11; ++i) {
-    test_->SetNextImageFileName();
-    names += test_->imageFileName().raw() + " ";
+    mTest->SetNextImageFileName();
+    names += mTest->imageFileName().raw() + " ";
   }
   EXPECT_EQ("PXCameraPic0.png PXCameraPic1.png PXCameraPic2.png PXCameraPic3.png PXCameraPic4.png "
             "PXCameraPic5.png PXCameraPic6.png PXCameraPic7.png PXCameraPic8.png PXCameraPic9.png PXCameraPic0.png ",
             names);
-  test_->SetCurrentCamera(2);
-  test_->SetNextImageFileName();
-  EXPECT_EQ("PXCameraPicFF1.png", test_->imageFileName());
+  mTest->SetCurrentCamera(2);
+  mTest->SetNextImageFileName();
+  EXPECT_EQ("PXCameraPicFF1.png", mTest->imageFileName());
   struct Case {
     const char* type;
     const char* ext;
@@ -62,15 +62,15 @@ TEST_F(TollgateCameraFiles, PictureNamesCycle) {
     auto keys = GoodConfig();
     keys["_ImageType"] = c.type;
     WriteConfig(keys);
-    ASSERT_EQ(0, test_->ReadConfigurationPrm(true));
-    EXPECT_EQ(c.ext, test_->ImageFileExt());
+    ASSERT_EQ(0, mTest->ReadConfigurationPrm(true));
+    EXPECT_EQ(c.ext, mTest->ImageFileExt());
   }
 }
 
 TEST_F(TollgateCameraFiles, TheRGBDataLogGetsItsHeaderOnce) {
   Make();
   for (int i = 0; i < 2; ++i) {
-    FILE* f = test_->OpenRGBDataLog();
+    FILE* f = mTest->OpenRGBDataLog();
     ASSERT_NE(nullptr, f);
     fputs("row\n", f);
     fclose(f);

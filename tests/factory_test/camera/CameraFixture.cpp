@@ -120,29 +120,29 @@ void CameraFixture::SetUp() {
 }
 
 void CameraFixture::TearDown() {
-  test_.reset();
-  if (overlay_ != nullptr) CDisplayMPI().DestroyHandle(overlay_, 1);
+  mTest.reset();
+  if (mOverlay != nullptr) CDisplayMPI().DestroyHandle(mOverlay, 1);
 }
 
 void CameraFixture::Make(bool readConfig) {
   CDisplayMPI display;
-  overlay_ = display.CreateHandle(gHeight, gWidth, kPixelFormatARGB8888, nullptr);
-  test_.reset(new CCameraTest(overlay_, nullptr));
+  mOverlay = display.CreateHandle(gHeight, gWidth, kPixelFormatARGB8888, nullptr);
+  mTest.reset(new CCameraTest(mOverlay, nullptr));
   if (readConfig) {
-    ASSERT_EQ(0, test_->ReadConfigurationPrm(false));
+    ASSERT_EQ(0, mTest->ReadConfigurationPrm(false));
   }
 }
 
 void CameraFixture::LoadChart(const Chart& chart) {
-  ASSERT_TRUE(test_->AllocatePicture());
+  ASSERT_TRUE(mTest->AllocatePicture());
   WritePng(chart, "/host/camera/chart1.png");
   CImageIO io;
-  ASSERT_TRUE(io.Load("/host/camera/chart1.png", test_->picture()));
+  ASSERT_TRUE(io.Load("/host/camera/chart1.png", mTest->picture()));
 }
 
 void CameraFixture::LoadNoise(unsigned seed) {
-  ASSERT_TRUE(test_->AllocatePicture());
-  unsigned char* pixels = test_->picture().buffer;
+  ASSERT_TRUE(mTest->AllocatePicture());
+  unsigned char* pixels = mTest->picture().buffer;
   for (int i = 0; i < 1600 * 1200 * 3; ++i) {
     seed = seed * 1103515245u + 12345u;
     pixels[i] = static_cast<unsigned char>(seed >> 16);
@@ -153,11 +153,11 @@ std::string CameraFixture::Log(const std::string& name) const { return pxtest::R
 
 uint32_t CameraFixture::Overlay(int x, int y) const {
   CDisplayMPI display;
-  if (x < 0 || y < 0 || x >= display.GetWidth(overlay_) || y >= display.GetHeight(overlay_)) {
+  if (x < 0 || y < 0 || x >= display.GetWidth(mOverlay) || y >= display.GetHeight(mOverlay)) {
     ADD_FAILURE() << "no pixel " << x << ", " << y << " on the overlay";
     return 0xDEADBEEF;
   }
-  const unsigned char* p = display.GetBuffer(overlay_) + y * display.GetPitch(overlay_) + x * 4;
+  const unsigned char* p = display.GetBuffer(mOverlay) + y * display.GetPitch(mOverlay) + x * 4;
   return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
 }
 
@@ -166,9 +166,9 @@ uint32_t CameraFixture::Overlay(int x, int y) const {
 namespace cameratest {
 void CameraFixture::BlackOverlay() {
   CDisplayMPI display;
-  for (int y = 0; y < display.GetHeight(overlay_); ++y)
-    for (int x = 0; x < display.GetWidth(overlay_); ++x) {
-      unsigned char* p = display.GetBuffer(overlay_) + y * display.GetPitch(overlay_) + x * 4;
+  for (int y = 0; y < display.GetHeight(mOverlay); ++y)
+    for (int x = 0; x < display.GetWidth(mOverlay); ++x) {
+      unsigned char* p = display.GetBuffer(mOverlay) + y * display.GetPitch(mOverlay) + x * 4;
       p[0] = p[1] = p[2] = 0;
       p[3] = 0xFF;
     }

@@ -44,8 +44,8 @@ class CameraFixture : public ::testing::Test {
   uint32_t Overlay(int x, int y) const;            // 0xAARRGGBB
   void BlackOverlay();                             // opaque black, as the test's screens start
 
-  void* overlay_ = nullptr;
-  std::unique_ptr<CCameraTest> test_;
+  void* mOverlay = nullptr;
+  std::unique_ptr<CCameraTest> mTest;
 };
 
 }  // namespace cameratest

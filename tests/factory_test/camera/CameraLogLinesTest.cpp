@@ -68,7 +68,7 @@ TEST_F(TollgateCameraSearchLog, RowLinesArePrintfsInOrderBeforeTheResult) {
   std::vector<uint32_t> edges(4);
   FILE* file = pxos::Fopen("/tmp/searchlog.csv", "w");
   int count = 0;
-  test_->LocateVerticalEdge_Sobel(prm, magnitude.data(), edges.data(), file, count, 600);
+  mTest->LocateVerticalEdge_Sobel(prm, magnitude.data(), edges.data(), file, count, 600);
   fclose(file);
   const std::string log = pxtest::ReadFile("/tmp/searchlog.csv");
   const std::string header = "ColIndex, red, green, blue, rgbT, rgbC, rgbB, abs(gradX), gradX, gradY, grad\n";

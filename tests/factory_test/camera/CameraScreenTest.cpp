@@ -22,7 +22,7 @@ TEST_F(TollgateCameraScreen, MarkersOnClassOneAndThree) {
     gScreenSize = c.screenClass;
     Make();
     BlackOverlay();
-    test_->DrawImageAlignmentMarkers();
+    mTest->DrawImageAlignmentMarkers();
     const int off = 10, roff = 8;  // the configuration's marker offsets
     const uint32_t green = 0x9600FF00, clear = 0, black = 0xFF000000;
     struct Probe {
@@ -41,29 +41,29 @@ TEST_F(TollgateCameraScreen, MarkersOnClassOneAndThree) {
     };
     for (const Probe& p : probes)
       EXPECT_EQ(p.colour, Overlay(p.x, p.y)) << "class " << c.screenClass << " at " << p.x << ", " << p.y;
-    test_.reset();
+    mTest.reset();
   }
 }
 
 TEST_F(TollgateCameraScreen, HighlightsScaleToTheWindow) {
   Make();
   BlackOverlay();
-  test_->HighlightToScale(0, 1600, 300, 0x0000FF);  // a bar at window row 45, rows 43 to 46
+  mTest->HighlightToScale(0, 1600, 300, 0x0000FF);  // a bar at window row 45, rows 43 to 46
   EXPECT_EQ(0x640000FFu, Overlay(40, 63 + 43));
   EXPECT_EQ(0x640000FFu, Overlay(279, 63 + 46));
   EXPECT_EQ(0xFF000000u, Overlay(40, 63 + 47));
   EXPECT_EQ(0xFF000000u, Overlay(280, 63 + 45));
-  test_->HighlightToScale(239, 359, 239, 359, 0xFFFFFF);  // 35..53 x 35..53 (times 240 / 1600)
+  mTest->HighlightToScale(239, 359, 239, 359, 0xFFFFFF);  // 35..53 x 35..53 (times 240 / 1600)
   EXPECT_EQ(0x64FFFFFFu, Overlay(40 + 35, 63 + 35));
   EXPECT_EQ(0xFF000000u, Overlay(40 + 53, 63 + 53));
   // A loaded picture scales as it was reduced: by whole steps of 6.
   reload_ = true;
   int x = 1599, y = 1199;
-  EXPECT_EQ(40 + 240, test_->ScaleCol(x));  // 266 limited to the width
-  EXPECT_EQ(63 + 199, test_->ScaleRow(y));  // rows are not limited
+  EXPECT_EQ(40 + 240, mTest->ScaleCol(x));  // 266 limited to the width
+  EXPECT_EQ(63 + 199, mTest->ScaleRow(y));  // rows are not limited
   reload_ = false;
   x = 1599;
-  EXPECT_EQ(40 + 239, test_->ScaleCol(x));
+  EXPECT_EQ(40 + 239, mTest->ScaleCol(x));
 }
 
 // Rows and columns 0, 6, 12 ... at 240 x 180; 0, 3, 6 ... at 480 x 360.

@@ -18,7 +18,7 @@ using TollgateCameraSobelOracle = CameraFixture;
 TEST_F(TollgateCameraSobelOracle, MagnitudesEqualOpenCV) {
   Make();
   ASSERT_NO_FATAL_FAILURE(LoadNoise(7));
-  const unsigned char* pixels = test_->picture().buffer;
+  const unsigned char* pixels = mTest->picture().buffer;
   cv::Mat v(1200, 1600, CV_32F);
   for (int y = 0; y < 1200; ++y)
     for (int x = 0; x < 1600; ++x) {
@@ -38,12 +38,12 @@ TEST_F(TollgateCameraSobelOracle, MagnitudesEqualOpenCV) {
   FILE* log = pxos::Fopen("/tmp/oracle.csv", "w");
   int count = 0;
   for (int row : {1, 300, 1198}) {
-    test_->LocateVerticalEdge_Sobel(prm, magnitude.data(), edges.data(), log, count, row);
+    mTest->LocateVerticalEdge_Sobel(prm, magnitude.data(), edges.data(), log, count, row);
     for (int x = 1; x < 1599; ++x) ASSERT_EQ(std::abs(static_cast<int>(gx.at<float>(row, x))), magnitude[x]) << row << ", " << x;
     EXPECT_EQ(0, magnitude[0]);
   }
   for (int column : {1, 799, 1598}) {
-    ASSERT_EQ(0, test_->LocateHorizontalEdge_Sobel(prm, column, magnitude.data(), edges.data(), log, count));
+    ASSERT_EQ(0, mTest->LocateHorizontalEdge_Sobel(prm, column, magnitude.data(), edges.data(), log, count));
     for (int y = 1; y < 1199; ++y)
       ASSERT_EQ(std::abs(static_cast<int>(-gy.at<float>(y, column))), magnitude[y]) << column << ", " << y;
     EXPECT_EQ(0, magnitude[0]);

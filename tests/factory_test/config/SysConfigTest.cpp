@@ -17,46 +17,46 @@ class TollgateSysConfig : public ::testing::Test {
   void SetUp() override { factorytest::LayProgram(); }
   int Read(const std::string& text) {
     pxtest::WriteFile(kFile, text);
-    return config_.ReadConfigFile();
+    return mConfig.ReadConfigFile();
   }
   std::string Text(int (CSysConfig::*getter)(Glib::ustring&), int* result = nullptr) {
     Glib::ustring value("stale");
-    const int r = (config_.*getter)(value);
+    const int r = (mConfig.*getter)(value);
     if (result != nullptr) *result = r;
     return value;
   }
-  CSysConfig config_;
+  CSysConfig mConfig;
 };
 }  // namespace
 
 TEST_F(TollgateSysConfig, BoardRevisionAloneLeavesEveryDefault) {
   EXPECT_EQ(0, Read("_BoardRevLevel=\"B3\";\n"));
-  EXPECT_EQ(5, config_.GetDebugLevel());
-  EXPECT_EQ(511, config_.GetBacklightDefault());
-  EXPECT_EQ(511, config_.GetBacklightMax());
-  EXPECT_EQ(0, config_.GetBacklightMin());  // no readable record: the configured minimum
+  EXPECT_EQ(5, mConfig.GetDebugLevel());
+  EXPECT_EQ(511, mConfig.GetBacklightDefault());
+  EXPECT_EQ(511, mConfig.GetBacklightMax());
+  EXPECT_EQ(0, mConfig.GetBacklightMin());  // no readable record: the configured minimum
   int value = -1;
-  EXPECT_EQ(0, config_.GetMic_Recording_Time(value));
+  EXPECT_EQ(0, mConfig.GetMic_Recording_Time(value));
   EXPECT_EQ(4, value);
-  EXPECT_EQ(1, config_.GetBL_dim_value(value));
+  EXPECT_EQ(1, mConfig.GetBL_dim_value(value));
   EXPECT_EQ(50, value);
-  EXPECT_EQ(1, config_.GetLCD_combined_test(value));
+  EXPECT_EQ(1, mConfig.GetLCD_combined_test(value));
   EXPECT_EQ(0, value);
   int result = -1;
   EXPECT_EQ("B3", Text(&CSysConfig::GetValidBoardRev, &result));
   EXPECT_EQ(0, result);
   EXPECT_EQ("", Text(&CSysConfig::GetPanel_Type, &result));
   EXPECT_EQ(1, result);
-  EXPECT_EQ(0.0f, config_.GetTR_maxX());
-  EXPECT_FALSE(config_.SkipBoardRevValidation());
-  EXPECT_EQ(0, config_.GetTestBoot());
+  EXPECT_EQ(0.0f, mConfig.GetTR_maxX());
+  EXPECT_FALSE(mConfig.SkipBoardRevValidation());
+  EXPECT_EQ(0, mConfig.GetTestBoot());
 }
 
 TEST_F(TollgateSysConfig, MissingFileOrBoardRevisionFails) {
   pxtest::RemoveAll(kFile);
-  EXPECT_EQ(1, config_.ReadConfigFile());  // no file at all
+  EXPECT_EQ(1, mConfig.ReadConfigFile());  // no file at all
   EXPECT_EQ(1, Read("_DebugLevel=3;\n_BoardRevLevel=B3;\n"));  // unquoted: missing
-  EXPECT_EQ(3, config_.GetDebugLevel());
+  EXPECT_EQ(3, mConfig.GetDebugLevel());
   int result = 0;
   EXPECT_EQ("", Text(&CSysConfig::GetValidBoardRev, &result));
   EXPECT_EQ(1, result);
@@ -72,17 +72,17 @@ TEST_F(TollgateSysConfig, EverySettingReachesItsGetter) {
                     "_RMS_Avg_Limit=\"1.5\";\n_RMS_TouchToTarget_Limit=\"4\";\n_TR_maxX=\"900.5\";\n"
                     "_TR_minX=\"17\";\n_TR_maxY=\"800\";\n_TR_minY=\"20\";\n_TR_touchX=\"1.25\";\n_TR_touchY=\"2\";\n"
                     "_TR_sresX=\"330\";\n_TR_sresY=\"470\";\n_TestBoot=1;\n"));
-  EXPECT_EQ(2, config_.GetDebugLevel());
-  EXPECT_EQ(300, config_.GetBacklightDefault());
-  EXPECT_EQ(12, config_.GetBacklightMin());
-  EXPECT_EQ(480, config_.GetBacklightMax());
-  EXPECT_TRUE(config_.SkipBoardRevValidation());
+  EXPECT_EQ(2, mConfig.GetDebugLevel());
+  EXPECT_EQ(300, mConfig.GetBacklightDefault());
+  EXPECT_EQ(12, mConfig.GetBacklightMin());
+  EXPECT_EQ(480, mConfig.GetBacklightMax());
+  EXPECT_TRUE(mConfig.SkipBoardRevValidation());
   int value = 0;
-  EXPECT_EQ(0, config_.GetMic_Recording_Time(value));
+  EXPECT_EQ(0, mConfig.GetMic_Recording_Time(value));
   EXPECT_EQ(6, value);
-  EXPECT_EQ(0, config_.GetLCD_combined_test(value));
+  EXPECT_EQ(0, mConfig.GetLCD_combined_test(value));
   EXPECT_EQ(3, value);
-  EXPECT_EQ(0, config_.GetBL_dim_value(value));
+  EXPECT_EQ(0, mConfig.GetBL_dim_value(value));
   EXPECT_EQ(40, value);
   const struct {
     int (CSysConfig::*getter)(Glib::ustring&);
@@ -94,26 +94,26 @@ TEST_F(TollgateSysConfig, EverySettingReachesItsGetter) {
                {&CSysConfig::GetRMSAvgLimit, "1.5"},          {&CSysConfig::GetRMSTouchToTargetLimit, "4"},
                {&CSysConfig::GetRMSMaxAbsErrLimit, ""}};
   for (const auto& t : texts) EXPECT_EQ(t.value, Text(t.getter));
-  EXPECT_FLOAT_EQ(900.5f, config_.GetTR_maxX());
-  EXPECT_FLOAT_EQ(17.0f, config_.GetTR_minX());
-  EXPECT_FLOAT_EQ(800.0f, config_.GetTR_maxY());
-  EXPECT_FLOAT_EQ(20.0f, config_.GetTR_minY());
-  EXPECT_FLOAT_EQ(1.25f, config_.GetTR_touchX());
-  EXPECT_FLOAT_EQ(2.0f, config_.GetTR_touchY());
-  EXPECT_FLOAT_EQ(330.0f, config_.GetTR_sresX());
-  EXPECT_FLOAT_EQ(470.0f, config_.GetTR_sresY());
-  EXPECT_EQ(1, config_.GetTestBoot());
-  config_.SetBacklightDefault(481);  // above the maximum: ignored
-  EXPECT_EQ(300, config_.GetBacklightDefault());
-  config_.SetBacklightDefault(12);
-  EXPECT_EQ(12, config_.GetBacklightDefault());
+  EXPECT_FLOAT_EQ(900.5f, mConfig.GetTR_maxX());
+  EXPECT_FLOAT_EQ(17.0f, mConfig.GetTR_minX());
+  EXPECT_FLOAT_EQ(800.0f, mConfig.GetTR_maxY());
+  EXPECT_FLOAT_EQ(20.0f, mConfig.GetTR_minY());
+  EXPECT_FLOAT_EQ(1.25f, mConfig.GetTR_touchX());
+  EXPECT_FLOAT_EQ(2.0f, mConfig.GetTR_touchY());
+  EXPECT_FLOAT_EQ(330.0f, mConfig.GetTR_sresX());
+  EXPECT_FLOAT_EQ(470.0f, mConfig.GetTR_sresY());
+  EXPECT_EQ(1, mConfig.GetTestBoot());
+  mConfig.SetBacklightDefault(481);  // above the maximum: ignored
+  EXPECT_EQ(300, mConfig.GetBacklightDefault());
+  mConfig.SetBacklightDefault(12);
+  EXPECT_EQ(12, mConfig.GetBacklightDefault());
 }
 
 TEST_F(TollgateSysConfig, LookupsGoOnFromTheLastAndWrapOnce) {
   // The debug level before the board revision and the maximum after it are both found.
   EXPECT_EQ(0, Read("_DebugLevel=3;\n_BoardRevLevel=\"x\";\n_BacklightMax=400;\n"));
-  EXPECT_EQ(3, config_.GetDebugLevel());
-  EXPECT_EQ(400, config_.GetBacklightMax());
+  EXPECT_EQ(3, mConfig.GetDebugLevel());
+  EXPECT_EQ(400, mConfig.GetBacklightMax());
   // After the three lines found in a row, the recording time comes from the line after them,
   // not from the first one in the file.
   CSysConfig second;
@@ -143,13 +143,13 @@ TEST_F(TollgateSysConfig, MalformedLinesReadAsAbsent) {
                     "_BL_dim_value=" + std::string(65, '0') + "7;\n"   // 81: its ';' falls beyond 79
                     "_RMS_MaxAbsErr_Limit_X_L=\"7\";\n"
                     "_RMS_MaxAbsErr_Limit_X=\"5\";\n"));
-  EXPECT_EQ(5, config_.GetDebugLevel());
-  EXPECT_EQ(511, config_.GetBacklightMax());
-  EXPECT_EQ(0, config_.GetBacklightMin());
+  EXPECT_EQ(5, mConfig.GetDebugLevel());
+  EXPECT_EQ(511, mConfig.GetBacklightMax());
+  EXPECT_EQ(0, mConfig.GetBacklightMin());
   int value = -1;
-  EXPECT_EQ(1, config_.GetMic_Recording_Time(value));
+  EXPECT_EQ(1, mConfig.GetMic_Recording_Time(value));
   EXPECT_EQ(0, value);
-  EXPECT_EQ(1, config_.GetBL_dim_value(value));
+  EXPECT_EQ(1, mConfig.GetBL_dim_value(value));
   EXPECT_EQ("", Text(&CSysConfig::GetPanel_Type));
   EXPECT_EQ(std::string(64, 'o'), Text(&CSysConfig::GetCalib_Opts));
   // A key matches only with '=' behind it: X does not take the X_L line's value.
@@ -164,19 +164,19 @@ TEST_F(TollgateSysConfig, LowLevelReaders) {
   Glib::ustring text("stale");
   int number = 7;
   double real = 3.0;
-  EXPECT_EQ(0, config_.GetInt(file, "_A", number));
+  EXPECT_EQ(0, mConfig.GetInt(file, "_A", number));
   EXPECT_EQ(42, number);
-  EXPECT_EQ(0, config_.ReadLabel(file, "_B", text));
+  EXPECT_EQ(0, mConfig.ReadLabel(file, "_B", text));
   EXPECT_EQ("\"two words\" trailing", text);
-  EXPECT_EQ(0, config_.GetStr(file, "_B", text));
+  EXPECT_EQ(0, mConfig.GetStr(file, "_B", text));
   EXPECT_EQ("two words", text);
-  EXPECT_EQ(0, config_.GetFloat(file, "_C", real));
+  EXPECT_EQ(0, mConfig.GetFloat(file, "_C", real));
   EXPECT_DOUBLE_EQ(-150.0, real);
   number = 7;
   real = 3.0;
-  EXPECT_EQ(1, config_.GetInt(file, "_D", number));  // not found: out values untouched, cleared texts
-  EXPECT_EQ(1, config_.GetFloat(file, "_D", real));
-  EXPECT_EQ(1, config_.GetStr(file, "_D", text));
+  EXPECT_EQ(1, mConfig.GetInt(file, "_D", number));  // not found: out values untouched, cleared texts
+  EXPECT_EQ(1, mConfig.GetFloat(file, "_D", real));
+  EXPECT_EQ(1, mConfig.GetStr(file, "_D", text));
   EXPECT_EQ(7, number);
   EXPECT_EQ(3.0, real);
   EXPECT_EQ("", text);
@@ -200,12 +200,12 @@ TEST_F(TollgateSysConfig, TestBootRewriteKeepsEveryOtherByte) {
   for (const Case& c : cases) {
     pxtest::WriteFile(kFile, c.before);
     pxos::commands::ClearRecorded();
-    EXPECT_EQ(0, config_.WriteConfigFile(c.value));
+    EXPECT_EQ(0, mConfig.WriteConfigFile(c.value));
     EXPECT_EQ(c.after, pxtest::ReadFile(kFile));
     EXPECT_FALSE(pxtest::Exists(std::string(kFile) + ".atomic"));
     EXPECT_EQ(std::vector<std::string>{"sync"}, pxos::commands::Recorded());
   }
   pxtest::RemoveAll(kFile);
-  EXPECT_EQ(1, config_.WriteConfigFile(1));
+  EXPECT_EQ(1, mConfig.WriteConfigFile(1));
   EXPECT_FALSE(pxtest::Exists(kFile));
 }

@@ -26,7 +26,7 @@ class TollgateDispatcher : public ::testing::Test {
     InstallFake(" dmesg | grep BMA222", [](const std::string&) { return ExitStatus(1); });
     InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return 0; });
     InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return ExitStatus(1); });
-    InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [this](const std::string&) { return validateStatus_; });
+    InstallFake("/PX/Base/Tollgate/ValidateBase.sh", [this](const std::string&) { return mValidateStatus; });
   }
   std::vector<std::string> Texts() {
     std::vector<std::string> texts;
@@ -38,7 +38,7 @@ class TollgateDispatcher : public ::testing::Test {
       if (d.text == text && d.color == color) return true;
     return false;
   }
-  int validateStatus_ = 0;
+  int mValidateStatus = 0;
 };
 }  // namespace
 
@@ -160,7 +160,7 @@ TEST_F(TollgateDispatcher, ValidationResultScreenTakesOnlyHomeMenuAndPowerOff) {
   CTollgate tollgate;
   ASSERT_EQ(0, tollgate.Init());
   pxtest::WriteFile("/tmp/ValidateNANDResult", "NAND OK: 128 blocks, 0 bad, checked in full detail\n");
-  validateStatus_ = ExitStatus(3);
+  mValidateStatus = ExitStatus(3);
   Host::ClearFontDraws();
   tollgate.ProcessButtonEvent(0x8008);  // Vol-Up + Left works on an A/B board too
   EXPECT_TRUE(Drew("          Starting Base Validation", 0xffffffff));

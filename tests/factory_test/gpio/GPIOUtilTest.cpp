@@ -15,7 +15,7 @@ namespace {
 class TollgateGpio : public ::testing::Test {
  protected:
   void SetUp() override { sim::Reset(); }
-  CGPIOUtil gpio_;
+  CGPIOUtil mGpio;
 };
 }  // namespace
 
@@ -33,15 +33,15 @@ TEST(TollgateGpioWords, RequestNumbersAreTheDriversAndPinWordsWrap) {
 }
 
 TEST_F(TollgateGpio, EveryOperationIsOneRequestWithItsRecord) {
-  ASSERT_EQ(0, gpio_.OpenGPIODev());
-  EXPECT_EQ(0, gpio_.SetIOBitFunc(1, 4, 0));
-  EXPECT_EQ(0, gpio_.EnableOutput(0x824, 1));
-  EXPECT_EQ(0, gpio_.SetBitValue(1, 4, 1));
-  EXPECT_EQ(0, gpio_.SetPullUp(0x824, 1));
-  EXPECT_EQ(1, gpio_.GetBitValue(1, 4));
-  EXPECT_EQ(1, gpio_.GetPullUp(1, 4));
+  ASSERT_EQ(0, mGpio.OpenGPIODev());
+  EXPECT_EQ(0, mGpio.SetIOBitFunc(1, 4, 0));
+  EXPECT_EQ(0, mGpio.EnableOutput(0x824, 1));
+  EXPECT_EQ(0, mGpio.SetBitValue(1, 4, 1));
+  EXPECT_EQ(0, mGpio.SetPullUp(0x824, 1));
+  EXPECT_EQ(1, mGpio.GetBitValue(1, 4));
+  EXPECT_EQ(1, mGpio.GetPullUp(1, 4));
   sim::SetInputLevel(36, 0);
-  EXPECT_EQ(0, gpio_.GetBitValue(36));  // a two-argument pin word goes unchanged
+  EXPECT_EQ(0, mGpio.GetBitValue(36));  // a two-argument pin word goes unchanged
   const auto log = sim::Requests();
   ASSERT_EQ(7u, log.size());
   const unsigned long expected[] = {kGpioSetFunction, kGpioEnableOutput, kGpioSetLevel, kGpioSetPullUp,
@@ -59,40 +59,40 @@ TEST_F(TollgateGpio, EveryOperationIsOneRequestWithItsRecord) {
 }
 
 TEST_F(TollgateGpio, OpensOnceAndAgainAfterClose) {
-  EXPECT_EQ(0, gpio_.OpenGPIODev());
-  EXPECT_EQ(0, gpio_.OpenGPIODev());
+  EXPECT_EQ(0, mGpio.OpenGPIODev());
+  EXPECT_EQ(0, mGpio.OpenGPIODev());
   EXPECT_EQ(1, sim::Opens());
-  gpio_.CloseGPIODev();
+  mGpio.CloseGPIODev();
   EXPECT_EQ(0, sim::OpenDescriptors());
-  EXPECT_EQ(0, gpio_.OpenGPIODev());
+  EXPECT_EQ(0, mGpio.OpenGPIODev());
   EXPECT_EQ(2, sim::Opens());
 }
 
 TEST_F(TollgateGpio, AClosedDeviceAnswersBadDescriptorWithoutARequest) {
   sim::FailOpen(ENODEV);
-  EXPECT_GT(0, gpio_.OpenGPIODev());
-  EXPECT_FALSE(gpio_.IsOpen());
-  EXPECT_EQ(-EBADF, gpio_.SetBitValue(38, 1));
-  EXPECT_EQ(-EBADF, gpio_.GetBitValue(36));  // negative: never a level
+  EXPECT_GT(0, mGpio.OpenGPIODev());
+  EXPECT_FALSE(mGpio.IsOpen());
+  EXPECT_EQ(-EBADF, mGpio.SetBitValue(38, 1));
+  EXPECT_EQ(-EBADF, mGpio.GetBitValue(36));  // negative: never a level
   Glib::ustring error;
-  EXPECT_EQ(1, gpio_.ConfigIO(38, 1, error));
+  EXPECT_EQ(1, mGpio.ConfigIO(38, 1, error));
   EXPECT_EQ("Unable to set function", error);
   EXPECT_TRUE(sim::Requests().empty());
 }
 
 TEST_F(TollgateGpio, ConfigIOStopsAtTheFirstFailingRequest) {
-  ASSERT_EQ(0, gpio_.OpenGPIODev());
+  ASSERT_EQ(0, mGpio.OpenGPIODev());
   Glib::ustring error;
   sim::FailRequest(kGpioSetFunction, EIO);
-  EXPECT_EQ(1, gpio_.ConfigIO(38, 1, error));
+  EXPECT_EQ(1, mGpio.ConfigIO(38, 1, error));
   EXPECT_EQ("Unable to set function", error);
   ASSERT_EQ(1u, sim::Requests().size());  // no output enable after a failed function
   EXPECT_EQ(-1, sim::Requests()[0].result);
 
   sim::FailRequest(kGpioEnableOutput, EIO);
-  EXPECT_EQ(1, gpio_.ConfigIO(0, 30, 1, error));
+  EXPECT_EQ(1, mGpio.ConfigIO(0, 30, 1, error));
   EXPECT_EQ("Error! can't enable I/O", error);
-  EXPECT_EQ(0, gpio_.ConfigIO(0, 30, 1, error));
+  EXPECT_EQ(0, mGpio.ConfigIO(0, 30, 1, error));
   const auto log = sim::Requests();
   ASSERT_EQ(5u, log.size());
   EXPECT_EQ(0x81eu, log[1].pin);
@@ -102,14 +102,14 @@ TEST_F(TollgateGpio, ConfigIOStopsAtTheFirstFailingRequest) {
 }
 
 TEST_F(TollgateGpio, AFailingReadReturnsTheNegativeResult) {
-  ASSERT_EQ(0, gpio_.OpenGPIODev());
+  ASSERT_EQ(0, mGpio.OpenGPIODev());
   sim::SetInputLevel(36, 1);
   sim::FailRequest(kGpioGetLevel, EIO);
-  EXPECT_EQ(-1, gpio_.GetBitValue(36));
-  EXPECT_EQ(1, gpio_.GetBitValue(36));
+  EXPECT_EQ(-1, mGpio.GetBitValue(36));
+  EXPECT_EQ(1, mGpio.GetBitValue(36));
   sim::FailRequest(kGpioGetPullUp, EIO, -1);
-  EXPECT_EQ(-1, gpio_.GetPullUp(36));
-  EXPECT_EQ(-1, gpio_.GetPullUp(36));
+  EXPECT_EQ(-1, mGpio.GetPullUp(36));
+  EXPECT_EQ(-1, mGpio.GetPullUp(36));
   const auto log = sim::Requests();
   ASSERT_EQ(4u, log.size());
   EXPECT_EQ(EIO, log[0].error);
@@ -133,29 +133,29 @@ TEST_F(TollgateGpio, TheSeamRefusesOtherPathsUnknownRequestsAndStaleDescriptors)
 // The netlist: a wired pair follows its driver, a floating line reads its pull-up, a short joins
 // two pairs, and an unwired pin still reads its own level.
 TEST_F(TollgateGpio, WiredPinsFollowTheirDriverAndFloatHighWithAPullUp) {
-  ASSERT_EQ(0, gpio_.OpenGPIODev());
+  ASSERT_EQ(0, mGpio.OpenGPIODev());
   sim::Connect(0x813, 0x824);
   sim::Connect(0x814, 0x823);
-  for (int w : {0x813, 0x824, 0x814, 0x823}) gpio_.SetPullUp(w, 1);
-  EXPECT_EQ(1, gpio_.GetBitValue(0x824));  // floating
-  gpio_.EnableOutput(0x813, 1);
-  gpio_.SetBitValue(0x813, 0);
-  EXPECT_EQ(0, gpio_.GetBitValue(0x824));
-  EXPECT_EQ(1, gpio_.GetBitValue(0x823));
+  for (int w : {0x813, 0x824, 0x814, 0x823}) mGpio.SetPullUp(w, 1);
+  EXPECT_EQ(1, mGpio.GetBitValue(0x824));  // floating
+  mGpio.EnableOutput(0x813, 1);
+  mGpio.SetBitValue(0x813, 0);
+  EXPECT_EQ(0, mGpio.GetBitValue(0x824));
+  EXPECT_EQ(1, mGpio.GetBitValue(0x823));
   sim::Connect(0x824, 0x814);  // a short between the pairs
-  EXPECT_EQ(0, gpio_.GetBitValue(0x823));
-  gpio_.SetBitValue(0x813, 1);
-  EXPECT_EQ(1, gpio_.GetBitValue(0x823));
-  gpio_.EnableOutput(0x813, 0);
-  gpio_.SetPullUp(0x813, 0);
-  gpio_.SetPullUp(0x824, 0);
-  gpio_.SetPullUp(0x814, 0);
-  gpio_.SetPullUp(0x823, 0);
+  EXPECT_EQ(0, mGpio.GetBitValue(0x823));
+  mGpio.SetBitValue(0x813, 1);
+  EXPECT_EQ(1, mGpio.GetBitValue(0x823));
+  mGpio.EnableOutput(0x813, 0);
+  mGpio.SetPullUp(0x813, 0);
+  mGpio.SetPullUp(0x824, 0);
+  mGpio.SetPullUp(0x814, 0);
+  mGpio.SetPullUp(0x823, 0);
   sim::SetInputLevel(0x824, 0);
-  EXPECT_EQ(0, gpio_.GetBitValue(0x824));  // no driver, no pull-up: its own level
+  EXPECT_EQ(0, mGpio.GetBitValue(0x824));  // no driver, no pull-up: its own level
   sim::SetInputLevel(0x830, 1);
-  gpio_.SetPullUp(0x830, 1);
-  EXPECT_EQ(1, gpio_.GetBitValue(0x830));
+  mGpio.SetPullUp(0x830, 1);
+  EXPECT_EQ(1, mGpio.GetBitValue(0x830));
   sim::SetInputLevel(0x830, 0);
-  EXPECT_EQ(0, gpio_.GetBitValue(0x830));  // unwired: the pull-up changes nothing
+  EXPECT_EQ(0, mGpio.GetBitValue(0x830));  // unwired: the pull-up changes nothing
 }

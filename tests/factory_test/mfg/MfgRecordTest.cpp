@@ -61,12 +61,12 @@ class TollgateMfgRecord : public ::testing::Test {
     pxos::mtd::SetEraseHook([this, also](int fd, uint32_t, uint32_t) {
       const std::string path = PathOf(fd);
       const int copy = path.size() >= 4 && path.compare(path.size() - 4, 4, "mtd4") == 0 ? 1 : 0;
-      erased_.push_back(copy);
+      mErased.push_back(copy);
       if (also) also(copy);
       return 0;
     });
   }
-  std::vector<int> erased_;
+  std::vector<int> mErased;
 };
 }  // namespace
 
@@ -108,7 +108,7 @@ TEST_F(TollgateMfgRecord, InitTakesTheFirstValidCopyAndUpdateWritesTheOtherFirst
                {Record('\xFF'), Record('\xFF'), 0, 0}, {Record('\0'), Record('\xFF'), 0, 0}};
   for (const Case& c : cases) {
     Lay(c.p0, c.p1);
-    erased_.clear();
+    mErased.clear();
     WatchErases();
     CMfgData mfg;
     ASSERT_EQ(0, mfg.Init());
@@ -118,7 +118,7 @@ TEST_F(TollgateMfgRecord, InitTakesTheFirstValidCopyAndUpdateWritesTheOtherFirst
     ASSERT_EQ(0, mfg.SetMfgMode(true));
     EXPECT_EQ(0, mfg.SetBLCalData(300));
     EXPECT_EQ(0, mfg.Update());
-    EXPECT_EQ((std::vector<int>{c.firstWrite, 1 - c.firstWrite}), erased_);
+    EXPECT_EQ((std::vector<int>{c.firstWrite, 1 - c.firstWrite}), mErased);
     for (const char* part : kPart) {
       const std::string stored = pxtest::ReadFile(part);
       EXPECT_EQ(300, BacklightOf(stored));
@@ -157,7 +157,7 @@ TEST_F(TollgateMfgRecord, UpdateNeedsManufacturingMode) {
   ASSERT_EQ(0, mfg.SetMfgMode(true));
   ASSERT_EQ(0, mfg.SetMfgMode(false));
   EXPECT_EQ(15, mfg.Update());
-  EXPECT_TRUE(erased_.empty());
+  EXPECT_TRUE(mErased.empty());
   EXPECT_EQ((std::vector<std::string>{"/usr/bin/mfgmode.sh 2", "/usr/bin/mfgmode.sh 2", "/usr/bin/mfgmode.sh 0"}),
             pxos::commands::Recorded());
   chmod(pxtest::Host("/usr/bin/mfgmode.sh").c_str(), 0644);  // not executable: the script can't run

@@ -21,20 +21,20 @@ class TollgateBacklightStore : public ::testing::Test {
     pxos::factory::InstallFactoryTools();
   }
   Cdebounce debounce_;
-  CBacklightCal cal_{nullptr, &debounce_};
+  CBacklightCal mCal{nullptr, &debounce_};
 };
 }  // namespace
 
 TEST_F(TollgateBacklightStore, ResultFileVerdicts) {
   pxtest::RemoveAll(kResult);
-  EXPECT_EQ(2, cal_.GetBLCalResult());  // missing
+  EXPECT_EQ(2, mCal.GetBLCalResult());  // missing
   const struct {
     const char* content;
     int verdict;
   } cases[] = {{"", 3}, {"\n", 3}, {"PASSED\n", 0}, {"PASS", 0}, {"FAIL: lamp\n", 1}, {"pass\n", 3}, {"BUSY\n", 3}};
   for (const auto& c : cases) {
     pxtest::WriteFile(kResult, c.content);
-    EXPECT_EQ(c.verdict, cal_.GetBLCalResult()) << c.content;
+    EXPECT_EQ(c.verdict, mCal.GetBLCalResult()) << c.content;
   }
 }
 
@@ -46,19 +46,19 @@ TEST_F(TollgateBacklightStore, LevelsBecomeSignedBytesAndTheProbeKeepsTheFile) {
   for (const auto& c : cases) {
     pxtest::WriteFile(kBrightness, "300\n");
     pxos::commands::ClearRecorded();
-    EXPECT_EQ(0, cal_.WriteBLCalDataToNor(c.level));
+    EXPECT_EQ(0, mCal.WriteBLCalDataToNor(c.level));
     EXPECT_EQ((std::vector<std::string>{"mfgdata set bl " + std::string(c.stored), "pxd"}), pxos::commands::Recorded());
     EXPECT_EQ(c.stored, pxos::factory::MfgDataValue("bl"));
     EXPECT_EQ("300\n", pxtest::ReadFile(kBrightness));  // opened for writing, never truncated
   }
   // Without the file (an old kernel) the level is stored as it is.
   pxtest::RemoveAll(kBrightness);
-  EXPECT_EQ(0, cal_.WriteBLCalDataToNor(300));
+  EXPECT_EQ(0, mCal.WriteBLCalDataToNor(300));
   EXPECT_EQ("300", pxos::factory::MfgDataValue("bl"));
   EXPECT_FALSE(pxtest::Exists(kBrightness));
   // A store the tool refuses is reported.
   pxos::factory::FailMfgDataSet(1);
-  EXPECT_EQ(1, cal_.WriteBLCalDataToNor(10));
+  EXPECT_EQ(1, mCal.WriteBLCalDataToNor(10));
 }
 
 TEST_F(TollgateBacklightStore, BrightnessFileReadsWithinRange) {
@@ -70,10 +70,10 @@ TEST_F(TollgateBacklightStore, BrightnessFileReadsWithinRange) {
   for (const auto& c : cases) {
     pxtest::WriteFile(kBrightness, c.content);
     int level = -7;
-    EXPECT_EQ(c.result, cal_.ReadBLCalData(level)) << c.content;
+    EXPECT_EQ(c.result, mCal.ReadBLCalData(level)) << c.content;
     EXPECT_EQ(c.level, level) << c.content;
   }
   pxtest::RemoveAll(kBrightness);
   int level = 0;
-  EXPECT_EQ(1, cal_.ReadBLCalData(level));
+  EXPECT_EQ(1, mCal.ReadBLCalData(level));
 }

@@ -123,32 +123,32 @@ class TollgateUtilText : public ::testing::Test {
  protected:
   void SetUp() override {
     factorytest::LayProgram();
-    ASSERT_NE(0u, font_.LoadFont("Verdana.ttf", 14));
-    font_.GetFontMetrics(&metrics_);
+    ASSERT_NE(0u, mFont.LoadFont("Verdana.ttf", 14));
+    mFont.GetFontMetrics(&metrics_);
     ASSERT_GT(metrics_.height, 0);
     Host::ClearFontDraws();
   }
-  CFontMPI font_;
+  CFontMPI mFont;
   tFontMetrics metrics_ = {};
-  CUtil util_;
+  CUtil mUtil;
 };
 
 TEST_F(TollgateUtilText, EraseLineCoversItsTextLinesOnly) {
   Layer layer;
-  util_.EraseLine(font_, layer.surface, 7, 0xff000000, 2);
+  mUtil.EraseLine(mFont, layer.surface, 7, 0xff000000, 2);
   const int h = metrics_.height;
   const std::string kinds = RowKinds(layer, 0xff000000);
   EXPECT_EQ(std::string(7 * h, '-') + std::string(2 * h, 'c') + std::string(240 - 9 * h, '-'), kinds);
   // Lines reaching below the layer stop at its last row.
   Layer low;
-  util_.EraseLine(font_, low.surface, 240 / h - 1, 0xff000000, 5);
+  mUtil.EraseLine(mFont, low.surface, 240 / h - 1, 0xff000000, 5);
   EXPECT_EQ('c', RowKinds(low, 0xff000000).back());
 }
 
 TEST_F(TollgateUtilText, DisplayLineDrawsOverItsErasedLines) {
   Layer layer;
   Glib::ustring text("TEST PASSED");
-  util_.DisplayLine(font_, layer.surface, text, 7, 0xff000000, 0xff00ff00, 1);
+  mUtil.DisplayLine(mFont, layer.surface, text, 7, 0xff000000, 0xff00ff00, 1);
   auto draws = Host::FontDraws();
   ASSERT_EQ(1u, draws.size());
   EXPECT_EQ("TEST PASSED", draws[0].text);
@@ -164,9 +164,9 @@ TEST_F(TollgateUtilText, DisplayLineDrawsOverItsErasedLines) {
 
 TEST_F(TollgateUtilText, DispErrorIsRedOnBlackAndTraced) {
   Layer layer;
-  gUtil = &util_;
+  gUtil = &mUtil;
   Host::ClearCapturedDebug();
-  util_.DispError(font_, layer.surface, "Error! Unable to read system configuration file", 7, 0xff000000, 2);
+  mUtil.DispError(mFont, layer.surface, "Error! Unable to read system configuration file", 7, 0xff000000, 2);
   gUtil = nullptr;
   auto draws = Host::FontDraws();
   ASSERT_EQ(1u, draws.size());

@@ -29,14 +29,14 @@ class TollgateVolume : public ::testing::Test {
     pxtest::RemoveAll("/sys/devices/platform/px1000-audio/volume");
     Plovix::Tessel::Host::SetMasterVolumeForTest(20);
   }
-  Plovix::Tessel::CAudioMPI audio_;
-  CUtil util_;
+  Plovix::Tessel::CAudioMPI mAudio;
+  CUtil mUtil;
 };
 }  // namespace
 
 TEST_F(TollgateVolume, OldWayWritesTheHardwareFile) {
   pxtest::WriteFile("/sys/devices/platform/px1000-audio/volume", "300\n");
-  EXPECT_EQ(0, util_.SetVolumeToMax(audio_));
+  EXPECT_EQ(0, mUtil.SetVolumeToMax(mAudio));
   EXPECT_EQ("1023", pxtest::ReadFile("/sys/devices/platform/px1000-audio/volume").substr(0, 4));
   EXPECT_EQ(100, Plovix::Tessel::Host::MasterVolume());
 }
@@ -44,7 +44,7 @@ TEST_F(TollgateVolume, OldWayWritesTheHardwareFile) {
 TEST_F(TollgateVolume, NewWaySendsTheDaemonMessage) {
   const int listener = create_listening_socket(kSocket);
   ASSERT_GE(listener, 0);
-  EXPECT_EQ(0, util_.SetVolumeToMax(audio_));
+  EXPECT_EQ(0, mUtil.SetVolumeToMax(mAudio));
   const int peer = accept(listener, nullptr, nullptr);
   ASSERT_GE(peer, 0);
   unsigned char message[16];
@@ -57,7 +57,7 @@ TEST_F(TollgateVolume, NewWaySendsTheDaemonMessage) {
 
 TEST_F(TollgateVolume, NoDaemonFailsButKeepsTheMasterVolumeAndNoSocket) {
   const int before = OpenDescriptors();
-  EXPECT_EQ(1, util_.SetVolumeToMax(audio_));
+  EXPECT_EQ(1, mUtil.SetVolumeToMax(mAudio));
   EXPECT_EQ(100, Plovix::Tessel::Host::MasterVolume());
   EXPECT_EQ(before, OpenDescriptors());
 }

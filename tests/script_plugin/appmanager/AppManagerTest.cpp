@@ -7,15 +7,15 @@
 #include <fstream>
 #include <sstream>
 
-#include "AppManager.h"
+#include <SparvoBase/AppManager.h>
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/System.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "FlashKobi/Host/FlashKobiControl.h"
 #include "GameViewFrameIOControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
-#include "System.h"
-#include "SystemData.h"
-#include "MetaInfo.h"
 #include "TitleProbe.h"
 
 namespace {

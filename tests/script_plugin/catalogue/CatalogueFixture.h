@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/SystemData.h>
 #include "PackageTree.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "PluginFixture.h"
-#include "SystemData.h"
 
 // One app object: property name -> the host's description of the value, and the names in
 // the order they were set.

@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "MetaInfo.h"
+#include <SparvoJSON/MetaInfo.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "PackageTree.h"
-#include "TesselInterface.h"
 
 TEST(PackageTree, WritesAPackageTheDataLibraryReads) {
   pkgtree::Package p = pkgtree::App("Maze", "ID-Maze", "Maze Run");

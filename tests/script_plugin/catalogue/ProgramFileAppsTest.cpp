@@ -6,8 +6,8 @@
 
 #include <algorithm>
 
+#include <SparvoJSON/MetaInfo.h>
 #include "CatalogueFixture.h"
-#include "MetaInfo.h"
 #include "system/GameInfo.h"
 
 using pkgtree::App;

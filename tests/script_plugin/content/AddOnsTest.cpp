@@ -1,8 +1,8 @@
 // PX.CMicroDownloads and PX.CConsumable over the running title's add-on packages.
 #include <gtest/gtest.h>
 
+#include <SparvoJSON/SystemData.h>
 #include "ContentSupport.h"
-#include "SystemData.h"
 
 using recordtest::Described;
 

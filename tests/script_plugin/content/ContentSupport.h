@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
 #include "PackageTree.h"
 #include "PluginFixture.h"
 #include "records/RecordsSupport.h"

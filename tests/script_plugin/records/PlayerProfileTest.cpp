@@ -3,7 +3,7 @@
 // with and without their arguments.
 #include <gtest/gtest.h>
 
-#include "LogFile.h"
+#include <SparvoJSON/LogFile.h>
 #include "RecordsSupport.h"
 
 using recordtest::Described;

@@ -4,12 +4,12 @@
 
 #include <algorithm>
 
-#include "BaseUtils.h"
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
-#include "SystemData.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <SparvoJSON/JsonFile.h>
+#include <SparvoJSON/JsonReader.h>
+#include <SparvoJSON/JsonWriter.h>
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
-#include "json_file.h"
-#include "json_reader.h"
-#include "json_writer.h"
 #include "values/BaseValue.h"
 #include "values/FillJson.h"
 

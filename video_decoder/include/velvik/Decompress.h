@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "velvik/VideoCodec.h"
+#include <velvik/VideoCodec.h>
 
 // Results of the frame-level calls.
 enum {

@@ -1,3 +1,3 @@
 #!/bin/sh
-# The host device answers this script with a fake (host/devcmd).
+# The host device answers this script with a fake (host/platform/devcmd).
 exit 0

@@ -1,0 +1,32 @@
+// CTextureManager: the process-wide cache of PNG textures by file name. It holds only weak
+// references: a texture lives exactly as long as something else holds it.
+#pragma once
+#include <map>
+#include <string>
+
+#include <boost/shared_ptr.hpp>
+#include <boost/weak_ptr.hpp>
+#include <glibmm/ustring.h>
+
+#include <Sparvo2D/CTexture.h>
+
+class SPARVO2D_API CTextureManager {
+ public:
+  static CTextureManager* Instance();
+  static void Destroy();
+
+  // The live texture of that name, or empty; never loads.
+  boost::shared_ptr<CTexture> get(const Glib::ustring& name);
+  // The live texture, or a newly loaded one (the flags apply only then); empty when the new
+  // texture has neither a RAM image nor a GL texture.
+  boost::shared_ptr<CTexture> load(const Glib::ustring& name, bool createGL, bool keepRAM, bool unpack);
+  // Forgets a live texture's name (the texture lives on with its holders); false otherwise.
+  bool unload(const Glib::ustring& name);
+  void deleteAll();
+
+ private:
+  CTextureManager() = default;
+  static CTextureManager* mInstance;
+  // Keyed by the collate key of the name exactly as passed, in byte order.
+  std::map<std::string, boost::weak_ptr<CTexture>> mTextures;
+};

@@ -1,0 +1,150 @@
+// Reading PNG files into textures with libpng. Every libpng call that may fail runs inside a
+// small function holding its own error return point, so no C++ object is skipped by it.
+#include <Sparvo2D/CTexturePNG.h>
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <SparvoJSON/SystemData.h>
+#include "Plovix/Tessel/DebugMPI.h"
+#include "pxos/FileSystem.h"
+#include "texture/TextureAssert.h"
+
+namespace {
+
+// Larger than any texture a GL here can hold; headers beyond it are damaged or hostile.
+constexpr png_uint_32 kMaxSide = 8192;
+// Only PLTE and tRNS are kept besides the image: libpng skips every other ancillary chunk,
+// and may neither grow one chunk past this nor keep more than a few.
+constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
+constexpr png_uint_32 kMaxKeptChunks = 16;
+
+// Whether every chunk before the image data lies inside the file. A length past its end is
+// hostile: libpng would allocate or skip that much before it noticed. The image data and what
+// follows it are streamed or skipped, and a file cut short there fails where it ends.
+bool ChunksInsideFile(FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(file);
+  if (size < 0) return false;
+  unsigned char header[8];
+  for (long at = 8; size - at >= 8;) {
+    if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8) return false;
+    if (std::memcmp(header + 4, "IDAT", 4) == 0) break;
+    const uint32_t length = png_get_uint_32(header);
+    if (uint64_t{length} + 12 > static_cast<uint64_t>(size - at)) return false;
+    at += static_cast<long>(length) + 12;
+  }
+  return std::fseek(file, 0, SEEK_SET) == 0;
+}
+
+bool ReadHeader(png_structp png, png_infop info, FILE* file) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxKeptChunks);
+  png_init_io(png, file);
+  png_read_info(png, info);
+  return true;
+}
+
+bool PrepareRows(png_structp png, png_infop info, bool unpack, size_t* rowBytes) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  if (unpack) png_set_packing(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+  *rowBytes = png_get_rowbytes(png, info);
+  return true;
+}
+
+bool ReadRows(png_structp png, png_bytepp rows) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_image(png, rows);
+  png_read_end(png, nullptr);
+  return true;
+}
+
+}  // namespace
+
+CTexturePNG::CTexturePNG(const Glib::ustring& path, bool createGL, bool keepRAM, bool unpack) {
+  LoadPNG(path, unpack);
+  if (createGL) InitGLTexture();
+  if (!keepRAM) DeleteRAMTexture();
+}
+
+CTexturePNG::~CTexturePNG() = default;
+
+void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
+  DeleteRAMTexture();
+  FILE* file = pxos::Fopen(path.c_str(), "rb");
+  if (!file) {
+    const Glib::ustring art = CSystemData::Instance()->FindArt("missingAsset.png");
+    if (!art.empty()) file = pxos::Fopen(art.c_str(), "rb");
+    Plovix::Tessel::CDebugMPI(0).DebugOut(Plovix::Tessel::kDbgLvlNoteable,
+                                          "CTexturePNG::LoadPNG() failed to open file: %s\n", path.c_str());
+    if (!file) {
+      TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() no missing-asset art in place of: %s\n", path.c_str());
+      return;
+    }
+  }
+  // The library's own version: a literal older one makes libpng refuse to start.
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  if (!png) {
+    std::fclose(file);
+    TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() unable to create a read struct when reading: %s\n", path.c_str());
+    return;
+  }
+  png_infop info = png_create_info_struct(png);
+  if (!info) {
+    std::fclose(file);
+    png_destroy_read_struct(&png, nullptr, nullptr);
+    TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() unable to create a info struct when reading: %s\n", path.c_str());
+    return;
+  }
+  const auto finish = [&] {
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(file);
+  };
+  const auto damaged = [&] {
+    finish();
+    DeleteRAMTexture();
+    TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() unexpected problem reading: %s\n", path.c_str());
+  };
+
+  if (!ChunksInsideFile(file) || !ReadHeader(png, info, file)) return damaged();
+  tImageInfo description = LoadPNGInfo(png, info);
+  if (description.palType == 0) return finish();  // refused by LoadPNGInfo
+  if (png_get_image_width(png, info) > kMaxSide || png_get_image_height(png, info) > kMaxSide) {
+    finish();
+    TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() image of %d x %d is too large: %s\n", description.width,
+                       description.height, path.c_str());
+    return;
+  }
+  if (unpack && (description.palType == PAL_PALETTE1 || description.palType == PAL_PALETTE2 ||
+                 description.palType == PAL_PALETTE4))
+    description.palType = PAL_PALETTE8;
+  size_t rowBytes = 0;
+  if (!PrepareRows(png, info, unpack, &rowBytes)) return damaged();
+  // libpng writes whole rows: each must fit its place in the block (a 1-bit image 12 wide
+  // has 2-byte rows in a block of 12 / 8 bytes per row).
+  const int imageSize = description.GetImageSize();
+  const size_t stride = imageSize > 0 ? static_cast<size_t>(imageSize) / description.height : 0;
+  if (stride == 0 || rowBytes != stride) {
+    finish();
+    TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() rows of %d bytes do not fit the image: %s\n",
+                       static_cast<int>(rowBytes), path.c_str());
+    return;
+  }
+  InitRAMTexture(description, false);
+  if (!mInRAM) return finish();
+  LoadPNGPalette(png, info);
+
+  std::vector<png_bytep> rows(description.height);
+  for (int i = 0; i < description.height; ++i) rows[i] = mpImage + static_cast<size_t>(i) * stride;
+  if (!ReadRows(png, rows.data())) return damaged();
+  finish();
+}

@@ -1,0 +1,37 @@
+// OZM::CJSonFile: a JSON document bound to a file. Load reads and parses the whole file;
+// Save replaces the file as a whole with the compact text of the root.
+#pragma once
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/SparvoJSONExport.h>
+#include <glibmm/ustring.h>
+#include <cstdint>
+#include <string>
+
+namespace OZM {
+
+class SPARVOJSON_API CJSonFile {
+ public:
+  CJSonFile(const Glib::ustring& path, unsigned char createIfMissing);
+  // The path is the folder followed directly by the file name.
+  CJSonFile(const Glib::ustring& folder, const Glib::ustring& fileName, unsigned char createIfMissing);
+  // An in-memory document: no path, an empty object.
+  CJSonFile();
+  virtual ~CJSonFile();
+
+  // 0 on success, 1 on any failure.
+  virtual uint32_t Load();
+  // 0 on success, kPermissionsErr on any failure.
+  virtual uint32_t Save();
+  // Replaces the file at path with compact text (as FastWriter ends it, in "\n") the way Save()
+  // does: 0 on success, kPermissionsErr on any failure.
+  static uint32_t SaveText(const Glib::ustring& path, const std::string& text);
+
+ protected:
+  Glib::ustring mRsrcPath;
+  unsigned char mCreateIfMissing;
+
+ public:
+  Value mRoot;
+};
+
+}  // namespace OZM

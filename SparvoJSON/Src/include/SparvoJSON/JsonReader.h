@@ -1,0 +1,117 @@
+// OZM::Reader: reads JSON text into an OZM::Value tree. Departures from standard JSON: no
+// exponents, a looser number syntax, raw control bytes in strings, a NUL byte where a token is
+// expected ends the input, and only the first value of the text is read.
+#pragma once
+#include <SparvoJSON/JsonValue.h>
+#include <SparvoJSON/SparvoJSONExport.h>
+#include <glibmm/ustring.h>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace OZM {
+
+class Arena;
+
+class SPARVOJSON_API Reader {
+ public:
+  typedef char Char;
+  typedef const Char* Location;
+
+  // Deepest nesting of arrays and objects a document may use.
+  static const int kMaxNesting = 1000;
+
+  enum TokenType {
+    tokenEndOfStream = 0,
+    tokenObjectBegin,
+    tokenObjectEnd,
+    tokenArrayBegin,
+    tokenArrayEnd,
+    tokenString,
+    tokenNumber,
+    tokenTrue,
+    tokenFalse,
+    tokenNull,
+    tokenArraySeparator,
+    tokenMemberSeparator,
+    tokenComment,
+    tokenError
+  };
+
+  class Token {
+   public:
+    TokenType type_;
+    Location start_;
+    Location end_;
+  };
+
+  class ErrorInfo {
+   public:
+    Token token_;
+    Glib::ustring message_;
+    Location extra_;
+  };
+
+  Reader();
+  ~Reader();
+
+  // Parses [beginDoc, endDoc) into root. The text must outlive the use of error messages.
+  bool parse(const char* beginDoc, const char* endDoc, Value& root);
+  // Parses a copy of the document kept by the reader.
+  bool parse(const Glib::ustring& document, Value& root);
+  Glib::ustring getFormatedErrorMessages() const;
+
+ private:
+  struct MemberCollector;
+  Reader(const Reader&) = delete;
+  Reader& operator=(const Reader&) = delete;
+
+  bool readToken(Token& token);
+  void skipSpaces();
+  bool match(Location pattern, int patternLength);
+  bool readString();
+  void readNumber();
+  bool readValue();
+  bool readObject(Token& token);
+  bool readArray(Token& token);
+  bool decodeNumber(Token& token);
+  // The token's text decoded into the document's arena, NUL-terminated; null on an error.
+  char* decodeString(Token& token, size_t& length);
+  // A member name: decodeString(), or the text of the same name read before.
+  const char* decodeName(Token& token, size_t& length);
+  bool decodeString(Token& token);
+  bool decodeDouble(Token& token);
+  bool decodeLongReal(Token& token, double& value);
+  bool decodeUnicodeEscapeSequence(Token& token, Location& current, Location end, unsigned int& unicode);
+  bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
+  bool recoverFromError(TokenType skipUntilToken);
+  bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
+  bool pushNode(Value* value);
+  void popNode() { --mNodesTop; }
+  Value& currentValue() { return *mNodes[mNodesTop - 1]; }
+  Char getNextChar() { return mCurrent == mEnd ? 0 : *mCurrent++; }
+  void getLocationLineAndColumn(Location location, int& line, int& column) const;
+  Glib::ustring getLocationLineAndColumn(Location location) const;
+
+  Value** mNodes;
+  int mNodesTop;
+  int mNodesCapacity;
+  std::deque<ErrorInfo> mErrors;
+  Glib::ustring mDocument;
+  Location mBegin;
+  Location mEnd;
+  Location mCurrent;
+  Location mLastValueEnd;
+  Value* mLastValue;
+  Arena* mArena;                                           // the document being read
+  std::vector<Value::ObjectValues::value_type*> mEntries;  // members of the open containers, innermost last
+  bool mEscaped;                                           // the last string token holds a backslash
+  struct NameSlot {
+    const char* text;  // in the arena
+    size_t length;
+  };
+  static const size_t kNameSlots = 64;
+  NameSlot mNames[kNameSlots];  // names read in this document
+};
+
+}  // namespace OZM

@@ -1,0 +1,205 @@
+// OZM::Value: the in-memory JSON value. Arrays and objects share one ordered map (arrays are
+// sparse); a wrong-type access is reported through BaseUtils::Assert and yields a neutral result.
+#pragma once
+#include <SparvoJSON/SparvoJSONExport.h>
+#include <glibmm/ustring.h>
+#include <utility>
+#include <vector>
+
+namespace OZM {
+
+class Reader;
+struct ValueInternals;
+
+// A fixed underlying type keeps every tag value representable, even a corrupted one.
+enum ValueType : int {
+  nullValue = 0,
+  intValue,
+  uintValue,
+  realValue,
+  stringValue,
+  booleanValue,
+  arrayValue,
+  objectValue
+};
+
+// Releases the string buffers of values and keys. Buffers are malloc'd, so a replacement
+// allocator must release malloc buffers.
+class SPARVOJSON_API ValueAllocator {
+ public:
+  virtual ~ValueAllocator();
+  // A malloc'd, NUL-terminated copy of `length` bytes (up to the NUL when length is -1).
+  virtual char* duplicate(const char* text, int length = -1);
+  virtual void release(char* buffer);
+
+  // The process-wide allocator pointer.
+  static ValueAllocator*& valueAllocator();
+};
+
+class SPARVOJSON_API Value {
+  friend class Reader;
+  friend struct ValueInternals;
+
+ public:
+  typedef int Int;
+  typedef unsigned int UInt;
+  typedef unsigned int ArrayIndex;
+
+  // The member map: ordered by key, std::map-like for reading (JsonValueMap.h).
+  class ObjectValues;
+
+  // Key of the member map: a name (objects) or an index (arrays).
+  class SPARVOJSON_API CZString {
+   public:
+    enum DuplicationPolicy { borrowName = 0, ownName, ownNameOnCopy };
+
+    CZString(int index);
+    CZString(const char* cstr, DuplicationPolicy allocate);
+    CZString(const CZString& other);
+    ~CZString();
+    CZString& operator=(const CZString& other);
+    bool operator<(const CZString& other) const;
+    bool operator==(const CZString& other) const;
+    int getIndex() const { return index_; }
+    const char* c_str() const { return cstr_; }
+    bool isStaticString() const { return index_ == borrowName; }
+
+   private:
+    friend class ObjectValues;
+    friend class OZM::Reader;
+    struct MapText {};
+
+   public:
+    // A key owning text that its map keeps (ObjectValues releases it, not the key); only the
+    // map can name the tag.
+    CZString(const char* text, MapText) : cstr_(text), index_(ownName) {}
+    // An index key, made inline by the map.
+    CZString(int index, MapText) : cstr_(nullptr), index_(index) {}
+
+   private:
+    void swap(CZString& other);
+    const char* cstr_;
+    int index_;
+  };
+
+  // The shared null value returned by const accessors for absent elements and members.
+  static const Value null;
+
+  Value(ValueType type = nullValue);
+  Value(int value);
+  Value(unsigned int value);
+  Value(double value);
+  Value(bool value);
+  Value(const char* value);
+  Value(const Glib::ustring& value);
+  Value(const Value& other);
+  ~Value();
+
+  Value& operator=(const Value& other);
+  void swap(Value& other);
+
+  ValueType type() const { return static_cast<ValueType>(type_); }
+  bool isBool() const { return type_ == booleanValue; }
+  bool isInt() const { return type_ == intValue; }
+  bool isUInt() const { return type_ == uintValue; }
+  bool isDouble() const { return type_ == realValue; }
+  bool isString() const { return type_ == stringValue; }
+  bool isArray() const { return type_ == arrayValue; }
+  bool isObject() const { return type_ == objectValue; }
+
+  Glib::ustring asString() const;
+  const char* asCString() const;
+  Int asInt() const;
+  UInt asUInt() const;
+  double asDouble() const;
+  bool asBool() const;
+
+  // Arrays: highest index + 1 (holes count); objects: member count; others 0.
+  ArrayIndex size() const;
+  void clear();
+
+  Value& operator[](ArrayIndex index);
+  Value& operator[](int index);
+  const Value& operator[](ArrayIndex index) const;
+  const Value& operator[](int index) const;
+  Value& append(const Value& value);
+
+  Value& operator[](const char* key);
+  const Value& operator[](const char* key) const;
+  Value& operator[](const Glib::ustring& key);
+  const Value& operator[](const Glib::ustring& key) const;
+  bool isMember(const char* key) const;
+  bool isMember(const Glib::ustring& key) const;
+
+  bool remove(const char* key);
+  bool remove(int index);
+
+  const ObjectValues& asMap() const;
+
+ private:
+  Value& resolveReference(const char* key);
+  // Reader fast paths: adopt a malloc'd buffer; take a text kept by the document's arena;
+  // take a map.
+  void adoptString(char* buffer);
+  void borrowString(const char* text);
+  void adoptMap(ValueType type, ObjectValues* map);
+  // Payload copy of scalars and strings; containers get an empty map of their own.
+  void copyShallow(const Value& other);
+  typedef std::vector<std::pair<const ObjectValues*, ObjectValues*>> CopyList;
+  typedef std::vector<ObjectValues*> ReleaseList;
+  static void copyTree(const ObjectValues& from, ObjectValues& to);
+  static void copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred);
+  static void releaseTree(ObjectValues* map);
+  static void releaseMap(ObjectValues* map, int depth, ReleaseList& deferred);
+  void setType(ValueType type);
+  // swap() without giving a borrowed text a buffer of its own: for a partner that is destroyed
+  // before the text's map.
+  void exchange(Value& other);
+  // A borrowed text becomes an owned copy.
+  void materialize();
+
+  union ValueHolder {
+    Int int_;
+    UInt uint_;
+    double real_;
+    int bool_;
+    char* string_;
+    ObjectValues* map_;
+  } value_;
+  unsigned char type_;
+  unsigned char allocated_ : 1;
+  // A text without the ownership bit kept by the arena of the document holding the value.
+  unsigned char borrowed_ : 1;
+
+  struct Fresh {};
+
+ public:
+  // A null value made inline by the map; only the map can name the tag.
+  explicit Value(Fresh) : type_(nullValue), allocated_(0), borrowed_(0) { value_.map_ = nullptr; }
+
+ private:
+  static ValueHolder EmptyPayload() {
+    ValueHolder payload;
+    payload.map_ = nullptr;  // all eight bytes, whatever part the scalar uses
+    return payload;
+  }
+  // Reader fast path: a scalar written over a value that holds nothing to release (null or
+  // another scalar, as freshly added members are); other values are replaced by a swap.
+  void storeScalar(ValueType type, ValueHolder payload) {
+    if (type_ <= realValue || type_ == booleanValue) {
+      value_ = payload;
+      type_ = static_cast<unsigned char>(type);
+      allocated_ = 0;
+      borrowed_ = 0;
+    } else {
+      Value scalar;
+      scalar.value_ = payload;
+      scalar.type_ = static_cast<unsigned char>(type);
+      exchange(scalar);
+    }
+  }
+};
+
+}  // namespace OZM
+
+#include <SparvoJSON/JsonValueMap.h>

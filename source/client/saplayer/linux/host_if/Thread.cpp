@@ -1,7 +1,0 @@
-// Thread start routine.
-#include "Thread.h"
-
-void* Thread::ThreadMain(void* self) {
-  if (self != nullptr) static_cast<Thread*>(self)->Run();
-  return nullptr;
-}

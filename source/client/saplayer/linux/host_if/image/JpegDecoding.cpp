@@ -1,0 +1,125 @@
+// JPEG headers and pixels through libjpeg, from the player's bytes in memory. Errors come
+// back through a jump instead of ending the process.
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include <jpeglib.h>
+
+#include "image/ImageCodecs.h"
+#include "image/ImagePixels.h"
+
+namespace {
+struct ErrorManager {
+  jpeg_error_mgr mStandard;  // first: libjpeg hands this back as the error manager
+  jmp_buf mJump;
+};
+
+void ErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->mJump, 1); }
+
+// The whole image is in memory: there is never more to read, and a skip past the end ends
+// the data. A refill answers that no data comes, so truncated images stop short.
+void InitSource(j_decompress_ptr) {}
+boolean FillInputBuffer(j_decompress_ptr) { return FALSE; }
+void SkipInputData(j_decompress_ptr info, long count) {
+  jpeg_source_mgr* source = info->src;
+  if (count <= 0) return;
+  if (static_cast<unsigned long>(count) > source->bytes_in_buffer) {
+    source->next_input_byte += source->bytes_in_buffer;
+    source->bytes_in_buffer = 0;
+    return;
+  }
+  source->next_input_byte += count;
+  source->bytes_in_buffer -= static_cast<size_t>(count);
+}
+boolean ResyncToRestart(j_decompress_ptr, int) { return FALSE; }
+void TermSource(j_decompress_ptr) {}
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// A decompressor over the bytes; destroyed with the object, also after an error.
+class JpegReader {
+ public:
+  explicit JpegReader(const FI_ImageData* data) {
+    mSource.next_input_byte = data->mData;
+    mSource.bytes_in_buffer = data->mCount;
+    mSource.init_source = InitSource;
+    mSource.fill_input_buffer = FillInputBuffer;
+    mSource.skip_input_data = SkipInputData;
+    mSource.resync_to_restart = ResyncToRestart;
+    mSource.term_source = TermSource;
+  }
+  ~JpegReader() {
+    if (mCreated) jpeg_destroy_decompress(&mInfo);
+  }
+  bool ReadHeader();
+  bool Decode(FI_DecodeImageInfo* target);
+
+  jpeg_decompress_struct mInfo;
+
+ private:
+  bool Scan(FI_DecodeImageInfo* target);
+  ErrorManager mErrors;
+  jpeg_source_mgr mSource;
+  bool mCreated = false;
+  std::unique_ptr<JSAMPLE, FreeDeleter> mRow;
+};
+
+bool JpegReader::ReadHeader() {
+  mInfo.err = jpeg_std_error(&mErrors.mStandard);
+  mErrors.mStandard.error_exit = ErrorExit;
+  if (setjmp(mErrors.mJump)) return false;
+  jpeg_create_decompress(&mInfo);
+  mCreated = true;
+  mInfo.src = &mSource;
+  return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK;
+}
+
+bool JpegReader::Decode(FI_DecodeImageInfo* target) {
+  if (mInfo.out_color_space != JCS_GRAYSCALE && mInfo.out_color_space != JCS_RGB) return false;
+  if (setjmp(mErrors.mJump)) return false;
+  if (!jpeg_start_decompress(&mInfo)) return false;
+  return Scan(target);
+}
+
+bool JpegReader::Scan(FI_DecodeImageInfo* target) {
+  const size_t rowBytes = static_cast<size_t>(mInfo.output_width) * mInfo.output_components;
+  mRow.reset(static_cast<JSAMPLE*>(std::malloc(rowBytes)));
+  if (!mRow) return false;
+  const bool grey = mInfo.output_components == 1;
+  while (mInfo.output_scanline < mInfo.output_height) {
+    JSAMPROW row = mRow.get();
+    if (jpeg_read_scanlines(&mInfo, &row, 1) == 0) break;
+    unsigned char* dst = target->mPixels + static_cast<size_t>(mInfo.output_scanline - 1) * target->mStride;
+    if (grey) {
+      StoreRow(dst, mInfo.output_width, target->mFormat,
+               [row](uint32_t x) { return 0xFF000000u | (uint32_t{row[x]} * 0x010101u); });
+    } else {
+      StoreRow(dst, mInfo.output_width, target->mFormat, [row](uint32_t x) {
+        const JSAMPLE* p = row + 3 * static_cast<size_t>(x);
+        return 0xFF000000u | (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+      });
+    }
+  }
+  return mInfo.output_scanline == mInfo.output_height;
+}
+}  // namespace
+
+int GetJpegInfo(const FI_ImageData* data, FI_ImageInfo* info) {
+  if (data == nullptr || data->mData == nullptr || info == nullptr) return 0;
+  JpegReader reader(data);
+  if (!reader.ReadHeader()) return 0;
+  info->mWidth = static_cast<uint16_t>(reader.mInfo.image_width);
+  info->mHeight = static_cast<uint16_t>(reader.mInfo.image_height);
+  info->mAlpha = 0;
+  return 1;
+}
+
+int DecodeJpegImage(const FI_ImageData* data, FI_DecodeImageInfo* target) {
+  if (data == nullptr || data->mData == nullptr || target == nullptr || target->mPixels == nullptr) return 0;
+  JpegReader reader(data);
+  return reader.ReadHeader() && reader.Decode(target) ? 1 : 0;
+}

@@ -1,0 +1,34 @@
+// TCP sockets of the player: opened on the player's call, polled without waiting in the tick,
+// which sends what was queued, reads in 1024-byte pieces and reports to the player.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "SIPlayerInterface.h"
+#include "util/GenTimer.h"
+#include "util/Win32Map.h"
+
+class LinuxSocket;
+
+class SocketHandler : public GenTimerListener {
+ public:
+  explicit SocketHandler(WMClientInterface* client) : mClient(client) {}
+  ~SocketHandler() override;  // closes and deletes every socket without reporting
+
+  // 1 when connected; 0 otherwise (a failed connection stays listed and is reported next tick).
+  int OpenSocket(FI_SocketConnectionInfo* info);
+  void CloseSocket(uint32_t handle);
+  // Bytes queued for the next tick; 0 for an unknown socket or one not yet announced open.
+  int SendData(uint32_t handle, const unsigned char* data, size_t length);
+  void TimerTick(unsigned long value) override;
+
+ private:
+  const SI_SocketCallbacks* Callbacks(SI_PlayerObject** player) const;
+  void Serve(uint32_t handle, LinuxSocket* socket, bool readable, bool writable, const SI_SocketCallbacks* callbacks,
+             SI_PlayerObject* player);
+  void Forget(uint32_t handle, LinuxSocket* socket);
+
+  WMClientInterface* mClient;
+  Win32Map mSockets;        // handle -> LinuxSocket*, in the order they were opened
+  uint32_t mNextHandle = 1;  // handles are ids: unique and 32-bit on every word size
+};

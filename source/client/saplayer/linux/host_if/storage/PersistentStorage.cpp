@@ -1,0 +1,180 @@
+// The shared-object store: its root for the current player and title, blob files and the
+// running total.
+#include "storage/PersistentStorage.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <SparvoJSON/SystemData.h>
+#include "pxos/FileSystem.h"
+#include "storage/FileOperations.h"
+
+char PERSISTENCE_ROOT_DIRECTORY[1024];
+char PERSISTENCE_TOTAL_SIZE_FILE[1024];
+
+namespace {
+const size_t kMaxPath = 1023;
+const char kTotalFile[] = "storage.dat";
+
+// Each "/"-separated segment of the text, empty ones included.
+template <typename F>
+bool EverySegment(const char* text, F ok) {
+  const char* start = text;
+  for (const char* p = text;; ++p) {
+    if (*p == '/' || *p == '\0') {
+      if (!ok(std::string(start, p))) return false;
+      if (*p == '\0') return true;
+      start = p + 1;
+    }
+  }
+}
+
+bool NotDots(const std::string& segment) { return segment != "." && segment != ".."; }
+
+bool WriteAll(int fd, const unsigned char* data, size_t size, size_t* written) {
+  *written = 0;
+  while (*written < size) {
+    const ssize_t n = write(fd, data + *written, size - *written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    *written += static_cast<size_t>(n);
+  }
+  return true;
+}
+}  // namespace
+
+PersistentStorage::PersistentStorage(unsigned long, unsigned long) : mRoot(PERSISTENCE_ROOT_DIRECTORY) {
+  CSystemData* data = CSystemData::Instance();
+  const std::string root =
+      data->GetLocalDataPath(data->GetCurrentPlayerID(), data->GetCurrentGamePackageID()).raw() + "/" +
+      "sharedobjects";
+  const std::string total = root + "/" + kTotalFile;
+  // A root that does not fit stays empty: every request then fails instead of landing elsewhere.
+  if (total.size() > kMaxPath) {
+    PERSISTENCE_ROOT_DIRECTORY[0] = '\0';
+    PERSISTENCE_TOTAL_SIZE_FILE[0] = '\0';
+    return;
+  }
+  memcpy(PERSISTENCE_ROOT_DIRECTORY, root.c_str(), root.size() + 1);
+  memcpy(PERSISTENCE_TOTAL_SIZE_FILE, total.c_str(), total.size() + 1);
+  if (pxos::Mkdir(mRoot, 0777) != 0 && errno != EEXIST && FileOperations::MakeDir(mRoot) != 0) perror("Error : ");
+}
+
+bool PersistentStorage::IsSafeLocation(const char* nameSpace, const char* name) {
+  if (nameSpace == nullptr || name == nullptr || *name == '\0') return false;
+  if (!EverySegment(nameSpace, NotDots) || !EverySegment(name, NotDots)) return false;
+  // A namespace of nothing but separators puts the blob beside the running total.
+  const bool atRoot = strspn(nameSpace, "/") == strlen(nameSpace);
+  return !(atRoot && strcmp(name, kTotalFile) == 0);
+}
+
+bool PersistentStorage::PathOf(const char* nameSpace, const char* name, std::string* out) const {
+  if (mRoot[0] == '\0' || nameSpace == nullptr) return false;
+  std::string path = std::string(mRoot) + "/" + nameSpace;
+  if (name != nullptr) path += std::string("/") + name;
+  if (path.size() > kMaxPath) return false;
+  *out = path;
+  return true;
+}
+
+PersistentStorageNode* PersistentStorage::GetNode(const char* nameSpace, const char* name) {
+  std::string folder;
+  std::string blob;
+  if (name == nullptr || !PathOf(nameSpace, nullptr, &folder) || !PathOf(nameSpace, name, &blob)) return nullptr;
+  struct stat st;
+  if (pxos::Stat(folder.c_str(), &st) == 0) {
+    if (!S_ISDIR(st.st_mode)) return nullptr;
+  } else if (FileOperations::MakeDir(folder.c_str()) != 0) {
+    return nullptr;
+  }
+  return new PersistentStorageNode(nameSpace, name);
+}
+
+bool PersistentStorage::BlobSize(const char* nameSpace, const char* name, unsigned long* size) const {
+  std::string path;
+  if (!PathOf(nameSpace, name, &path)) return false;
+  struct stat st;
+  if (pxos::Stat(path.c_str(), &st) != 0) {
+    *size = 0;
+    return errno == ENOENT;
+  }
+  *size = static_cast<unsigned long>(st.st_size);
+  return true;
+}
+
+// Counted with full paths: the working directory of the process is left alone.
+int PersistentStorage::GetNameSpaceDataSize(const char* nameSpace, unsigned long* out) const {
+  std::string folder;
+  if (out == nullptr || !PathOf(nameSpace, nullptr, &folder)) return 0;
+  DIR* dir = pxos::Opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  unsigned long sum = 0;
+  while (dirent* entry = readdir(dir)) {
+    const std::string path = folder + "/" + entry->d_name;
+    struct stat st;
+    if (pxos::Stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) sum += static_cast<unsigned long>(st.st_size);
+  }
+  closedir(dir);
+  *out = sum;
+  return 1;
+}
+
+int32_t PersistentStorage::Total() {
+  if (mTotal >= 0) return mTotal;
+  mTotal = 0;
+  const int fd = pxos::Open(PERSISTENCE_TOTAL_SIZE_FILE, O_RDONLY);
+  if (fd < 0) return mTotal;
+  unsigned char bytes[4];
+  if (read(fd, bytes, 4) == 4) {
+    mTotal = static_cast<int32_t>(uint32_t{bytes[0]} | uint32_t{bytes[1]} << 8 | uint32_t{bytes[2]} << 16 |
+                                  uint32_t{bytes[3]} << 24);
+  }
+  close(fd);
+  return mTotal;
+}
+
+void PersistentStorage::ChangeTotal(long delta) {
+  mTotal = static_cast<int32_t>(Total() + delta);
+  const uint32_t value = static_cast<uint32_t>(mTotal);
+  const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
+                                  static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
+  const int fd = pxos::Open(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0664);
+  if (fd < 0) return;
+  size_t written = 0;
+  if (!WriteAll(fd, bytes, sizeof bytes, &written)) perror(PERSISTENCE_TOTAL_SIZE_FILE);
+  close(fd);
+}
+
+bool PersistentStorage::WriteBlob(const char* nameSpace, const char* name, const unsigned char* data,
+                                  unsigned long size) {
+  std::string path;
+  if (!PathOf(nameSpace, name, &path)) return false;
+  unsigned long old = 0;
+  BlobSize(nameSpace, name, &old);
+  const int fd = pxos::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
+  if (fd < 0) {
+    perror("\nWrite Failed\n");
+    return false;
+  }
+  size_t written = 0;
+  bool ok = WriteAll(fd, data, size, &written);
+  if (close(fd) != 0) ok = false;
+  // The file now holds what was written, whole or not.
+  ChangeTotal(static_cast<long>(written) - static_cast<long>(old));
+  return ok;
+}
+
+bool PersistentStorage::DeleteBlob(const char* nameSpace, const char* name) {
+  std::string path;
+  unsigned long old = 0;
+  if (!PathOf(nameSpace, name, &path)) return false;
+  BlobSize(nameSpace, name, &old);
+  if (pxos::Unlink(path.c_str()) != 0) return false;
+  ChangeTotal(-static_cast<long>(old));
+  return true;
+}

@@ -1,0 +1,23 @@
+// A "file://" stream: the local file read straight into the player's buffers in the ticks.
+#pragma once
+#include "stream/StreamRequest.h"
+
+class StreamFileRequest : public StreamRequest {
+ public:
+  StreamFileRequest(StreamObject* owner, MM_Object* movie, unsigned short id, const char* path);
+  ~StreamFileRequest() override;
+
+  int Start() override;
+  int Terminate() override;
+  void ReadNext() override;
+  const char* GetURL() override { return mPath.c_str(); }
+
+  // Copies `in` to `out`, turning "%" and two hex digits (either case) into that byte; `out`
+  // must hold strlen(in) + 1 bytes.
+  static void DecodeURLToLocal(char* out, const char* in);
+
+ private:
+  bool QueryHeader();
+
+  int mFd = -1;
+};

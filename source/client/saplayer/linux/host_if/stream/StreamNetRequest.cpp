@@ -1,0 +1,179 @@
+// Network streams, player side: buffer hand-over, seeking, cancel; and the download buffer
+// and response headers that the transfer thread fills.
+#include "stream/StreamNetRequest.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <curl/curl.h>
+
+#include "stream/StreamFileRequest.h"
+#include "util/StringHelpers.h"
+
+long StreamNetRequest::sStallSeconds = 60;
+void* (*StreamNetRequest::sGrow)(void*, size_t) = realloc;
+
+namespace {
+const size_t kGrowthSlack = 10280;
+const size_t kDoublingThreshold = 0xFA000;
+
+std::string Text(const char* s) { return s != nullptr ? s : ""; }
+
+// A text that goes into a request header line: a line break in it would start a header of
+// the movie's making, so each becomes a blank.
+char* HeaderText(const char* s) {
+  char* copy = CreateStr(s);
+  for (char* p = copy; p != nullptr && *p != '\0'; ++p) {
+    if (*p == '\r' || *p == '\n') *p = ' ';
+  }
+  return copy;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = ToLowerChar(c);
+  return s;
+}
+
+// The value of "\n<name>: " up to the next carriage return; null when absent or empty.
+char* HeaderValue(const std::string& text, const std::string& lowerText, const char* name) {
+  const std::string key = "\n" + Lower(name) + ": ";
+  const size_t at = lowerText.find(key);
+  if (at == std::string::npos) return nullptr;
+  const size_t start = at + key.size();
+  const size_t end = text.find('\r', start);
+  if (end == std::string::npos || end == start) return nullptr;
+  return CreateStr(text.c_str() + start, static_cast<int>(end - start));
+}
+}  // namespace
+
+StreamNetRequest::StreamNetRequest(StreamObject* owner, MM_Object* movie, unsigned short id,
+                                   const FI_URLStreamInfo* info)
+    : StreamRequest(owner, movie, id, info->mPath),
+      mScheme(Text(info->mScheme)),
+      mPort(info->mPort),
+      mAMF(info->mAMF),
+      mContentType(HeaderText(info->mContentType)) {
+  char* version = HeaderText(info->mVersion);
+  mVersion = Text(version);
+  delete[] version;
+  const std::string host = Text(info->mHost);
+  std::string decoded(host.size() + 1, '\0');
+  StreamFileRequest::DecodeURLToLocal(&decoded[0], host.c_str());
+  mHost = decoded.c_str();
+  if (info->mPostData != nullptr) {
+    mPostLength = info->mPostLength;
+    mPostData = new char[mPostLength + 1];
+    memcpy(mPostData, info->mPostData, mPostLength);
+    mPostData[mPostLength] = '\0';
+  }
+}
+
+StreamNetRequest::~StreamNetRequest() {
+  delete[] mPostData;
+  delete[] mContentType;
+  free(mDownload);
+}
+
+std::string StreamNetRequest::BuildURL() const {
+  const bool defaultPort = (mScheme == "http://" && mPort == 80) || (mScheme == "https://" && mPort == 443) ||
+                           (mScheme == "ftp://" && mPort == 21);
+  std::string url = mScheme + mHost;
+  if (!defaultPort) url += ":" + std::to_string(mPort);
+  url += mPath;
+  for (char& c : url) {
+    if (c == ' ') c = '+';
+  }
+  return url;
+}
+
+const char* StreamNetRequest::GetURL() {
+  StreamLock hold(this);
+  if (mFullURL.empty()) mFullURL = mScheme + mHost + mPath;
+  return mFullURL.c_str();
+}
+
+int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {
+  StreamLock hold(this);
+  if (offset < 0 || static_cast<size_t>(offset) > mDownloaded) return 0;
+  if (mClosedKept) {
+    mClosedKept = false;
+    mState = kHeadersReady;
+  }
+  if (buffer != nullptr) LoadBuffer(buffer);
+  mReadPosition = static_cast<size_t>(offset);
+  mState = kTransferring;
+  return 1;
+}
+
+unsigned long StreamNetRequest::GetBytesLoaded() {
+  StreamLock hold(this);
+  return mDownloaded;
+}
+
+int StreamNetRequest::Terminate() {
+  StreamLock hold(this);
+  if (mState == kClosed) return 0;
+  mTerminate = true;
+  return 1;
+}
+
+void StreamNetRequest::OwnerCleaning() {
+  StreamLock hold(this);
+  mOwnerCleaning = true;
+}
+
+void StreamNetRequest::ReadNext() {
+  StreamLock hold(this);
+  if (mTerminate || mState == kClosed) {
+    if (mFinished) mState = kClosed;
+    return;
+  }
+  if (mBufferStatus != kBufferWaiting || mBuffer == nullptr) return;
+  if (mReadPosition < mDownloaded) {
+    const size_t n = std::min<size_t>(mDownloaded - mReadPosition, mBuffer->mCapacity);
+    memcpy(mBuffer->mData, mDownload + mReadPosition, n);
+    mBuffer->mCount = static_cast<unsigned long>(n);
+    mReadPosition += n;
+    mState = kTransferring;
+    mBufferStatus = kBufferFilled;
+  } else if (mFinished) {
+    mState = kEnded;
+  }
+}
+
+// Grows by the slack beyond each need up to the threshold, then by doubling; never to less
+// than what is needed.
+bool StreamNetRequest::CopyData(const char* data, size_t n) {
+  StreamLock hold(this);
+  if (!mHeadersSet) SetHeaderValues();  // a body without a header block (ftp) opens the stream
+  if (mState == kClosed) return true;
+  const size_t need = mDownloaded + n;
+  if (need > mCapacity) {
+    size_t capacity = need + kGrowthSlack;
+    if (capacity > kDoublingThreshold) capacity = std::max(mCapacity * 2, capacity);
+    void* grown = sGrow(mDownload, capacity);
+    if (grown == nullptr) return false;
+    mDownload = static_cast<unsigned char*>(grown);
+    mCapacity = capacity;
+  }
+  memcpy(mDownload + mDownloaded, data, n);
+  mDownloaded = need;
+  return true;
+}
+
+void StreamNetRequest::SetHeaderValues() {
+  if (mState == kClosed) return;
+  const std::string lower = Lower(mHeaderText);
+  char** values = new char*[kHeaderCount];
+  for (int i = 0; i < kHeaderCount; ++i) values[i] = HeaderValue(mHeaderText, lower, kHeaderNames[i]);
+  SetHeaders(values);
+  mHeadersSet = true;
+  char* effective = nullptr;
+  if (mCurl != nullptr && curl_easy_getinfo(mCurl, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK &&
+      effective != nullptr) {
+    mFinalURL = effective;
+  }
+  mFinalURLKnown = true;
+  mState = kHeadersReady;
+  mBufferStatus = kBufferFilled;
+}

@@ -1,0 +1,191 @@
+// Network streams, thread side: the transfer with libcurl and its data and header callbacks.
+#include <condition_variable>
+#include <cstdio>
+#include <curl/curl.h>
+#include <mutex>
+#include <pthread.h>
+
+#include "stream/StreamNetRequest.h"
+#include "util/HostOutput.h"
+
+namespace {
+// Never destroyed: a stream thread may still end after the process began to exit.
+struct ThreadCount {
+  std::mutex mutex;
+  std::condition_variable idle;
+  int running = 0;
+};
+ThreadCount& Threads() {
+  static ThreadCount* count = new ThreadCount;
+  return *count;
+}
+
+std::once_flag gCurlReady;
+
+// libcurl's progress callback: lets a cancel stop a transfer that receives nothing.
+int Progress(void* request, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<StreamNetRequest*>(request)->mTerminate.load() ? 1 : 0;
+}
+
+bool Failure(long status) { return status >= 400 && status <= 599; }
+}  // namespace
+
+bool StreamNetRequest::WaitForThreads(int milliseconds) {
+  ThreadCount& count = Threads();
+  std::unique_lock<std::mutex> hold(count.mutex);
+  return count.idle.wait_for(hold, std::chrono::milliseconds(milliseconds), [&] { return count.running == 0; });
+}
+
+// The thread holds a reference of its own from before it starts until it has ended.
+int StreamNetRequest::Start() {
+  std::call_once(gCurlReady, [] { curl_global_init(CURL_GLOBAL_ALL); });
+  AddRef();
+  {
+    std::lock_guard<std::mutex> hold(Threads().mutex);
+    ++Threads().running;
+  }
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+  pthread_t thread;
+  const int error = pthread_create(&thread, &attributes, Thread::ThreadMain, static_cast<Thread*>(this));
+  pthread_attr_destroy(&attributes);
+  if (error == 0) return 1;
+  perror("Thread Creation Failed:");
+  {
+    // Never shown to the player: the request is dropped silently at the next tick.
+    StreamLock hold(this);
+    mState = kClosed;
+    mFinished = true;
+  }
+  ThreadEnded();
+  return 0;
+}
+
+// The thread's reference goes first, and nothing of the request is touched after it; then
+// the thread counts as ended.
+void StreamNetRequest::ThreadEnded() {
+  Release();
+  std::lock_guard<std::mutex> hold(Threads().mutex);
+  --Threads().running;
+  Threads().idle.notify_all();
+}
+
+void StreamNetRequest::Run() {
+  const std::string url = BuildURL();
+  bool skip;
+  {
+    StreamLock hold(this);
+    skip = mOwnerCleaning || mTerminate;
+    if (!skip) {
+      mFullURL = url;
+      mFinalURL = url;
+    }
+  }
+  if (skip) {
+    Finish(false, 0);
+  } else {
+    printf("Downloading URL:'%s'\n", url.c_str());
+    Transfer(url);
+  }
+  ThreadEnded();
+}
+
+void StreamNetRequest::Transfer(const std::string& url) {
+  CURL* curl = curl_easy_init();
+  if (curl == nullptr) return Finish(false, 0);
+  curl_slist* headers = nullptr;
+  headers = curl_slist_append(headers, ("Referer: " + url).c_str());
+  headers = curl_slist_append(headers, ("x-flash-version: " + mVersion).c_str());
+  const std::string length = "Content-length: " + std::to_string(mPostLength);
+  if (mContentType != nullptr) {
+    headers = curl_slist_append(headers, (std::string("Content-type: ") + mContentType).c_str());
+    headers = curl_slist_append(headers, length.c_str());
+  } else if (mPostData != nullptr && mAMF != 0) {
+    headers = curl_slist_append(headers, "Content-type: application/x-amf");
+  } else if (mPostData != nullptr) {
+    headers = curl_slist_append(headers, "Content-type: application/x-www-form-urlencoded");
+    headers = curl_slist_append(headers, length.c_str());
+  }
+  {
+    StreamLock hold(this);
+    mCurl = curl;
+  }
+  curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, StreamCallback);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
+  curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
+  curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+  curl_easy_setopt(curl, CURLOPT_HEADERDATA, this);
+  if (mPostData != nullptr) {
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, mPostData);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, static_cast<long>(mPostLength));
+  }
+  // No transfer waits forever, and a cancel stops one that receives nothing.
+  curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, sStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+  curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, sStallSeconds);
+  curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+  curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+
+  const CURLcode result = curl_easy_perform(curl);
+  long code = 0;
+  curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+  Finish(result == CURLE_OK, code);
+  {
+    StreamLock hold(this);
+    mCurl = nullptr;
+    mHeaderText.clear();
+  }
+  curl_slist_free_all(headers);
+  curl_easy_cleanup(curl);
+}
+
+// Ends the transfer's part: failures and 400-599 close as failed; a transfer that ended
+// without any header block (a final 3xx, an empty ftp file) still opens, so that no stream
+// waits forever; a cancelled stream is left to close silently.
+void StreamNetRequest::Finish(bool transferred, long responseCode) {
+  StreamLock hold(this);
+  mStatus = static_cast<int>(responseCode);
+  if (!transferred || mOwnerCleaning) mStatus = 500;
+  if (!mTerminate && mState != kClosed) {
+    if (transferred && !Failure(mStatus) && !mHeadersSet) SetHeaderValues();
+    if (!transferred || Failure(mStatus)) {
+      HostOutput("Curl Download Failed\n");
+      mState = kFailed;
+    }
+  }
+  mFinished = true;
+}
+
+size_t StreamNetRequest::StreamCallback(char* data, size_t size, size_t count, void* request) {
+  StreamNetRequest* self = static_cast<StreamNetRequest*>(request);
+  if (self->mTerminate) return 0;
+  const size_t n = size * count;
+  return self->CopyData(data, n) ? n : 0;
+}
+
+size_t StreamNetRequest::WriteHeader(char* line, size_t size, size_t count, void* request) {
+  StreamNetRequest* self = static_cast<StreamNetRequest*>(request);
+  if (self->mTerminate) return 0;
+  const size_t n = size * count;
+  StreamLock hold(self);
+  self->mHeaderText.append(line, n);
+  if (n == 2 && line[0] == '\r' && line[1] == '\n') {
+    long code = 0;
+    curl_easy_getinfo(self->mCurl, CURLINFO_RESPONSE_CODE, &code);
+    if ((code >= 100 && code <= 199) || (code >= 300 && code <= 399)) {
+      printf("Redirection Happened or Informational Header received\n");
+      self->mHeaderText.clear();
+    } else if (!self->mHeadersSet) {
+      // Later blocks (trailers) change nothing: the player has been shown the headers.
+      self->SetHeaderValues();
+    }
+  }
+  return n;
+}

@@ -1,0 +1,32 @@
+// The player's debug text: to the layer's trace output and to the trace file "/tmp/fltrace.txt".
+#include <cstdio>
+
+#include "library/SIInterface.h"
+#include "pxos/FileSystem.h"
+#include "util/HostOutput.h"
+
+namespace {
+const char kTraceFile[] = "/tmp/fltrace.txt";
+FILE* gTraceFile = nullptr;  // process-wide, made on first use
+bool gTraceFileFailed = false;
+}  // namespace
+
+void SIInterface::SI_Debug(MM_Object* movie, const char* text, long) {
+  Trace(movie, "SI_Debug\r\n");
+  if (text == nullptr) return;
+  HostOutput("%s", text);
+  if (gTraceFile == nullptr && !gTraceFileFailed) {
+    gTraceFile = pxos::Fopen(kTraceFile, "w");
+    if (gTraceFile == nullptr) {
+      HostOutput("SI_Debug CreateFile(");
+      HostOutput("%s", kTraceFile);
+      HostOutput("Create File ERROR\r\n");
+      gTraceFileFailed = true;
+    }
+  }
+  if (gTraceFile != nullptr) {
+    fputs(text, gTraceFile);
+    fputc('\n', gTraceFile);
+    fflush(gTraceFile);
+  }
+}

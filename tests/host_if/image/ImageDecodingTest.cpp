@@ -1,0 +1,321 @@
+// Image decoding through the player's table and timer ticks: every PNG colour type and depth
+// and baseline, progressive and grey JPEGs against libpng's simplified API and TurboJPEG,
+// packed by the formats' table; the queue's steps, failures and cancellation.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "PeakMemory.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "TestPlayer.h"
+#include "image/ImageCodecs.h"
+#include "image/ImageDecoder.h"
+#include "image/ImageFixtures.h"
+#include "library/SIInterface.h"
+
+namespace {
+struct Outcome {
+  unsigned long id;
+  int status;
+};
+
+// The player's side of image requests: targets handed out by the test, outcomes recorded.
+struct ImagePlayer {
+  static ImagePlayer* sCurrent;
+  TestPlayer player;
+  SI_ImageCallbacks callbacks{SizeKnown, Done};
+  std::vector<FI_ImageInfo> sizes;
+  std::vector<unsigned long> sizeIds;
+  std::vector<Outcome> outcomes;
+  FI_DecodeImageInfo target{0, nullptr, 4};
+  bool refuse = false;  // the size-known callback answers null
+
+  ImagePlayer() {
+    sCurrent = this;
+    player.mCallbackTables[kSICallbacksImage] = &callbacks;
+  }
+  static FI_DecodeImageInfo* SizeKnown(SI_PlayerObject* p, unsigned long id, FI_ImageInfo* info) {
+    EXPECT_EQ(&sCurrent->player.mPlayer, p);
+    sCurrent->sizes.push_back(*info);
+    sCurrent->sizeIds.push_back(id);
+    return sCurrent->refuse ? nullptr : &sCurrent->target;
+  }
+  static void Done(SI_PlayerObject*, unsigned long id, int status) { sCurrent->outcomes.push_back({id, status}); }
+  short Queue(unsigned long id, const FI_ImageData* data) {
+    return player.mTables.image.GetImageInfo(&player.mMovie, id, data);
+  }
+};
+ImagePlayer* ImagePlayer::sCurrent = nullptr;
+
+class ImageDecodingTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(mImages.player.Start()); }
+  // Queues the image, ticks twice; the outcome's status, or -1 when none came.
+  int Decode(const Bytes& bytes, int format, uint32_t stride, size_t targetBytes) {
+    mPixels.assign(targetBytes, 0xAB);
+    mImages.target = FI_DecodeImageInfo{stride, mPixels.data(), static_cast<uint16_t>(format)};
+    FI_ImageData data{bytes.data(), bytes.size()};
+    mImages.outcomes.clear();
+    EXPECT_EQ(1, mImages.Queue(7, &data));
+    mImages.player.Tick();
+    mImages.player.Tick();
+    return mImages.outcomes.empty() ? -1 : mImages.outcomes.back().status;
+  }
+  uint32_t Pixel(size_t row, size_t rowBytes, size_t x, int format) const {
+    const size_t size = format == 4 ? 4 : 2;
+    uint32_t v = 0;
+    std::memcpy(&v, &mPixels[row * rowBytes + x * size], size);
+    return v;
+  }
+  ImagePlayer mImages;
+  Bytes mPixels;
+};
+}  // namespace
+
+TEST(ImageKind, LettersInEitherCaseForPngAndTheFirstMarkerForJpeg) {
+  const struct {
+    std::string bytes;
+    int png, jpeg;
+  } rows[] = {
+      {"\x89PNG\r", 1, 0}, {"\x89png\r", 1, 0}, {"xPnG\x01", 1, 0}, {"\x89PNG", 0, 0},
+      {"\xFF\xD8", 0, 1},  {"\xFF\xD9", 0, 0},  {"\xFF", 0, 0},      {"", 0, 0},
+  };
+  for (const auto& row : rows) {
+    FI_ImageData data{reinterpret_cast<const unsigned char*>(row.bytes.data()), row.bytes.size()};
+    EXPECT_EQ(row.png, CheckIfPng(&data)) << row.bytes;
+    EXPECT_EQ(row.jpeg, CheckIfJpeg(&data)) << row.bytes;
+  }
+  EXPECT_EQ(0, CheckIfPng(nullptr));
+  EXPECT_EQ(0, CheckIfJpeg(nullptr));
+}
+
+// Truecolour rows go at the player's stride in format 4; indexed rows are packed at width x 4,
+// 16-bit formats at the even width x 2.
+TEST_F(ImageDecodingTest, EveryPngColourTypeAndDepthDecodesToEveryFormat) {
+  const PngShape shapes[] = {
+      {PNG_COLOR_TYPE_GRAY, 1},          {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
+      {PNG_COLOR_TYPE_GRAY, 8},          {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16},   {PNG_COLOR_TYPE_RGB, 8},        {PNG_COLOR_TYPE_RGB, 16},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8},     {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
+      {PNG_COLOR_TYPE_PALETTE, 2},       {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},
+      {PNG_COLOR_TYPE_PALETTE, 8, false, true}, {PNG_COLOR_TYPE_PALETTE, 2, true, true},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {PNG_COLOR_TYPE_GRAY, 4, true},
+  };
+  for (const PngShape& shape : shapes) {
+    const Bytes png = MakePng(shape);
+    uint32_t width = 0, height = 0;
+    const std::vector<uint32_t> reference = ReferencePng(png, &width, &height);
+    ASSERT_EQ(shape.width * shape.height, reference.size());
+    const bool indexed = shape.depth <= 8 && (shape.colorType == PNG_COLOR_TYPE_GRAY || shape.colorType == PNG_COLOR_TYPE_PALETTE);
+    for (int format : {4, 3, 2, 0}) {
+      const uint32_t stride = width * 4 + 12;
+      const size_t rowBytes = format != 4 ? 2 * ((width + 1) & ~1u) : indexed ? 4 * width : stride;
+      const std::string what = "type " + std::to_string(shape.colorType) + " depth " + std::to_string(shape.depth) +
+                               (shape.interlaced ? " interlaced" : "") + " format " + std::to_string(format);
+      ASSERT_EQ(0, Decode(png, format, stride, stride * height)) << what;
+      for (uint32_t y = 0; y < height; ++y)
+        for (uint32_t x = 0; x < width; ++x)
+          ASSERT_EQ(PackForFormat(reference[y * width + x], format), Pixel(y, rowBytes, x, format))
+              << what << " at " << x << "," << y;
+      if (format == 4 && !indexed) {
+        EXPECT_EQ(0xAB, mPixels[width * 4]) << what << ": the stride's gap is the player's";
+      }
+    }
+  }
+}
+
+TEST_F(ImageDecodingTest, PngHeadersGiveSizeAndAlphaFlag) {
+  const struct {
+    PngShape shape;
+    uint16_t alpha;
+  } rows[] = {
+      {{PNG_COLOR_TYPE_RGB, 8}, 0},          {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, 1},
+      {{PNG_COLOR_TYPE_GRAY_ALPHA, 16}, 1},  {{PNG_COLOR_TYPE_PALETTE, 4}, 0},
+      {{PNG_COLOR_TYPE_PALETTE, 4, false, true}, 1}, {{PNG_COLOR_TYPE_GRAY, 8, false, true}, 1},
+      {{PNG_COLOR_TYPE_GRAY, 16, false, false, 300, 2}, 0},
+  };
+  for (const auto& row : rows) {
+    const Bytes png = MakePng(row.shape);
+    FI_ImageData data{png.data(), png.size()};
+    FI_ImageInfo info{0, 0, 9};
+    ASSERT_EQ(1, GetPngInfo(&data, &info));
+    EXPECT_EQ(row.shape.width, info.mWidth);
+    EXPECT_EQ(row.shape.height, info.mHeight);
+    EXPECT_EQ(row.alpha, info.mAlpha) << row.shape.colorType << "/" << row.shape.depth;
+  }
+}
+
+// Grey transparency sets the alpha flag, but grey pixels come from the grey table: opaque.
+TEST_F(ImageDecodingTest, GreyTransparencyIsNotAppliedToThePixels) {
+  const Bytes png = MakePng({PNG_COLOR_TYPE_GRAY, 2, false, true, 4, 1});
+  ASSERT_EQ(0, Decode(png, 4, 16, 16));
+  for (size_t x = 0; x < 4; ++x) EXPECT_EQ(0xFFu, Pixel(0, 16, x, 4) >> 24);
+}
+
+TEST_F(ImageDecodingTest, APalettePngOfThreeByTwoInFormat3WritesRowsFourPixelsApart) {
+  const Bytes png = MakePng({PNG_COLOR_TYPE_PALETTE, 8, false, false, 3, 2});
+  ASSERT_EQ(0, Decode(png, 3, 100, 200));
+  uint32_t w = 0, h = 0;
+  const std::vector<uint32_t> reference = ReferencePng(png, &w, &h);
+  EXPECT_EQ(PackForFormat(reference[3], 3), Pixel(0, 8, 4, 3));
+  EXPECT_EQ(0xABABu, Pixel(0, 8, 3, 3));  // the fourth pixel of a row is left alone
+  EXPECT_EQ(0xABu, mPixels[16]);
+}
+
+TEST_F(ImageDecodingTest, JpegsDecodeAsTurboJpegDoes) {
+  const struct {
+    bool grey, progressive;
+    int width, height;
+  } rows[] = {{false, false, 33, 17}, {false, true, 40, 31}, {true, false, 9, 14}, {true, true, 64, 8}};
+  for (const auto& row : rows) {
+    const Bytes jpeg = MakeJpeg(row.width, row.height, row.grey, row.progressive);
+    int width = 0, height = 0;
+    const std::vector<uint32_t> reference = ReferenceJpeg(jpeg, &width, &height);
+    ASSERT_EQ(static_cast<size_t>(row.width * row.height), reference.size());
+    for (int format : {4, 3, 2, 0}) {
+      const uint32_t stride = static_cast<uint32_t>(width) * 4 + 4;  // JPEG rows at the stride, all formats
+      ASSERT_EQ(0, Decode(jpeg, format, stride, stride * height)) << row.progressive << " " << format;
+      ASSERT_EQ(1u, mImages.sizes.size());
+      EXPECT_EQ(row.width, mImages.sizes[0].mWidth);
+      EXPECT_EQ(row.height, mImages.sizes[0].mHeight);
+      EXPECT_EQ(0, mImages.sizes[0].mAlpha);
+      mImages.sizes.clear();
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(PackForFormat(reference[y * width + x], format), Pixel(y, stride, x, format))
+              << (row.grey ? "grey " : "colour ") << (row.progressive ? "progressive " : "baseline ") << format << " at "
+              << x << "," << y;
+    }
+  }
+}
+
+TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
+  Bytes lower = MakePng({PNG_COLOR_TYPE_RGB, 8});
+  lower[1] = 'p', lower[2] = 'n', lower[3] = 'g';
+  Bytes truncatedPng = MakePng({PNG_COLOR_TYPE_RGB, 8, false, false, 64, 64});
+  truncatedPng.resize(truncatedPng.size() / 2);
+  Bytes wide = MakePng({PNG_COLOR_TYPE_GRAY, 1, false, false, 70000, 1});  // wider than 16 bits
+  Bytes truncatedJpeg = MakeJpeg(64, 64, false, false);
+  truncatedJpeg.resize(truncatedJpeg.size() / 2);
+  Bytes truncatedProgressive = MakeJpeg(64, 64, false, true);
+  truncatedProgressive.resize(truncatedProgressive.size() * 2 / 3);
+  Bytes garbageJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x01};
+  const Bytes cmyk = MakeJpeg(8, 8, false, false, true);
+  const Bytes text = {'h', 'e', 'l', 'l', 'o', '!'};
+  // 57 bytes: the signature and header, then an ancillary chunk that declares a gigabyte.
+  std::vector<Bytes> oversized;
+  for (const char* name : {"iTXt", "pCAL", "sCAL", "sPLT"}) {
+    Bytes png = MakePng({PNG_COLOR_TYPE_RGB, 8, false, false, 1, 1});
+    png.resize(33);
+    const unsigned char declared[] = {0x3F, 0xFF, 0xFF, 0xFF};
+    png.insert(png.end(), declared, declared + 4);
+    png.insert(png.end(), name, name + 4);
+    png.resize(png.size() + 16, 0);
+    oversized.push_back(png);
+  }
+  const struct {
+    const char* what;
+    const Bytes* bytes;
+    size_t sizeSteps;  // 1 when the header read
+  } rows[] = {
+      {"lower-case png", &lower, 0},
+      {"truncated png", &truncatedPng, 1},
+      {"70000 wide", &wide, 0},
+      {"truncated jpeg", &truncatedJpeg, 1},
+      {"truncated progressive", &truncatedProgressive, 1},
+      {"bad frame header", &garbageJpeg, 0},
+      {"oversized iTXt", &oversized[0], 0},
+      {"oversized pCAL", &oversized[1], 0},
+      {"oversized sCAL", &oversized[2], 0},
+      {"oversized sPLT", &oversized[3], 0},
+      {"cmyk", &cmyk, 1},
+      {"neither", &text, 0},
+  };
+  for (const auto& row : rows) {
+    mImages.sizes.clear();
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    const memtest::PeakGrowth peak;
+    EXPECT_EQ(1, Decode(*row.bytes, 4, 64 * 4, 64 * 64 * 4)) << row.what;
+    // A refusal costs no more than a few megabytes on the way, whatever the bytes declare.
+    EXPECT_GE(peak.Kb(), 0) << "the peak resident size cannot be measured here";
+    EXPECT_LT(peak.Kb(), 16 * 1024) << row.what;
+    EXPECT_EQ(row.sizeSteps, mImages.sizes.size()) << row.what;
+    EXPECT_EQ(0u, mImages.player.Hub()->mImageDecoder->PendingCount()) << row.what;
+  }
+  bool message = false;
+  for (const auto& line : Plovix::Tessel::Host::CapturedDebug())
+    message |= line.text == "\n\n ImageDecoder :: ProcessImageInfoRequest ....  Not PNG or JPG file\n\n";
+  EXPECT_TRUE(message);
+}
+
+TEST_F(ImageDecodingTest, AnUnknownFormatLeavesTheTargetAndCountsAsDecoded) {
+  EXPECT_EQ(0, Decode(MakePng({PNG_COLOR_TYPE_RGB, 8}), 7, 20, 60));
+  EXPECT_EQ(0, Decode(MakeJpeg(5, 3, false, false), 1, 20, 60));
+  EXPECT_EQ(Bytes(60, 0xAB), mPixels);
+}
+
+TEST_F(ImageDecodingTest, RequestsTakeOneStepPerTickAndDecodeAfterTheirSizes) {
+  const Bytes a = MakePng({PNG_COLOR_TYPE_RGB, 8});
+  const Bytes b = MakeJpeg(8, 8, false, false);
+  FI_ImageData da{a.data(), a.size()}, db{b.data(), b.size()};
+  mPixels.assign(1024, 0);
+  mImages.target = FI_DecodeImageInfo{64, mPixels.data(), 4};
+  mImages.player.mClient.mTraces.clear();
+  ASSERT_EQ(1, mImages.Queue(1, &da));
+  ASSERT_EQ(1, mImages.Queue(2, &db));
+  EXPECT_EQ("SI_GetImageInfo\r\n", mImages.player.mClient.mTraces.at(0));
+  mImages.player.Tick();
+  EXPECT_EQ(std::vector<unsigned long>{1}, mImages.sizeIds);
+  mImages.player.Tick();
+  EXPECT_EQ((std::vector<unsigned long>{1, 2}), mImages.sizeIds);
+  EXPECT_TRUE(mImages.outcomes.empty());
+  mImages.player.Tick();
+  ASSERT_EQ(1u, mImages.outcomes.size());
+  EXPECT_EQ(1u, mImages.outcomes[0].id);
+  mImages.player.Tick();
+  ASSERT_EQ(2u, mImages.outcomes.size());
+  EXPECT_EQ(2u, mImages.outcomes[1].id);
+  EXPECT_EQ(0, mImages.outcomes[1].status);
+  mImages.player.Tick();
+  EXPECT_EQ(2u, mImages.outcomes.size());
+}
+
+TEST_F(ImageDecodingTest, CancelledOrRefusedRequestsEndWithoutAnOutcome) {
+  const Bytes a = MakePng({PNG_COLOR_TYPE_RGB, 8});
+  FI_ImageData data{a.data(), a.size()};
+  mPixels.assign(1024, 0);
+  mImages.target = FI_DecodeImageInfo{64, mPixels.data(), 4};
+  const SI_ImageFncs& t = mImages.player.mTables.image;
+  MM_Object* movie = &mImages.player.mMovie;
+  ASSERT_EQ(1, mImages.Queue(5, &data));
+  mImages.player.Tick();  // size step
+  EXPECT_EQ(0, t.CancelImageRequest(movie, 6));
+  EXPECT_EQ(1, t.CancelImageRequest(movie, 5));
+  EXPECT_EQ(0, t.CancelImageRequest(movie, 5));
+  mImages.player.Tick();
+  EXPECT_TRUE(mImages.outcomes.empty());
+
+  mImages.refuse = true;
+  ASSERT_EQ(1, mImages.Queue(8, &data));
+  mImages.player.Tick();
+  mImages.player.Tick();
+  EXPECT_EQ(2u, mImages.sizes.size());
+  EXPECT_TRUE(mImages.outcomes.empty());
+  EXPECT_EQ(0u, mImages.player.Hub()->mImageDecoder->PendingCount());
+  EXPECT_EQ(0, mImages.Queue(9, nullptr));
+}
+
+// Requests still queued when the layer goes are freed with it, without outcomes.
+TEST_F(ImageDecodingTest, ReleasingTheLayerDropsQueuedRequests) {
+  const Bytes a = MakePng({PNG_COLOR_TYPE_RGB, 8});
+  FI_ImageData data{a.data(), a.size()};
+  ASSERT_EQ(1, mImages.Queue(1, &data));
+  ASSERT_EQ(1, mImages.Queue(2, &data));
+  mImages.player.Stop();
+  EXPECT_TRUE(mImages.outcomes.empty());
+  MM_Object orphan{mImages.player.mCallbackTables, nullptr};
+  EXPECT_EQ(0, mImages.player.mTables.image.GetImageInfo(&orphan, 3, &data));
+}

@@ -1,0 +1,151 @@
+// Test images and their reference pixels (libpng writer and simplified reader, TurboJPEG).
+#include "image/ImageFixtures.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+
+#include <cstring>
+
+namespace {
+void Append(png_structp png, png_bytep data, png_size_t length) {
+  Bytes* out = static_cast<Bytes*>(png_get_io_ptr(png));
+  out->insert(out->end(), data, data + length);
+}
+void Flush(png_structp) {}
+
+int Channels(int colorType) {
+  switch (colorType) {
+    case PNG_COLOR_TYPE_RGB: return 3;
+    case PNG_COLOR_TYPE_RGB_ALPHA: return 4;
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+    default: return 1;
+  }
+}
+}  // namespace
+
+Bytes MakePng(const PngShape& shape) {
+  Bytes out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return Bytes();
+  }
+  png_set_write_fn(png, &out, Append, Flush);
+  png_set_IHDR(png, info, shape.width, shape.height, shape.depth, shape.colorType,
+               shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  const int levels = 1 << (shape.depth < 8 ? shape.depth : 8);
+  if (shape.colorType == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[256];
+    for (int i = 0; i < levels; ++i)
+      palette[i] = png_color{static_cast<png_byte>(i * 37 + 11), static_cast<png_byte>(255 - i * 13),
+                             static_cast<png_byte>(i * 91)};
+    png_set_PLTE(png, info, palette, levels);
+    if (shape.transparency) {
+      png_byte alpha[2] = {0, 128};
+      png_set_tRNS(png, info, alpha, levels < 2 ? levels : 2, nullptr);
+    }
+  } else if (shape.transparency) {
+    png_color_16 colour{};
+    colour.gray = static_cast<png_uint_16>(levels - 1);
+    colour.red = colour.green = colour.blue = static_cast<png_uint_16>(levels - 1);
+    png_set_tRNS(png, info, nullptr, 0, &colour);
+  }
+  // 16-bit samples are sRGB-encoded like the 8-bit ones: the simplified reader then only
+  // scales them, instead of taking them for linear light.
+  if (shape.depth == 16) png_set_gAMA_fixed(png, info, 45455);  // 1 / 2.2
+  png_write_info(png, info);
+  const int channels = Channels(shape.colorType);
+  const size_t bitsPerPixel = static_cast<size_t>(channels) * shape.depth;
+  const size_t rowBytes = (shape.width * bitsPerPixel + 7) / 8;
+  std::vector<Bytes> rows(shape.height, Bytes(rowBytes, 0));
+  for (uint32_t y = 0; y < shape.height; ++y) {
+    for (uint32_t x = 0; x < shape.width; ++x) {
+      for (int c = 0; c < channels; ++c) {
+        const uint32_t v = (x * 53 + y * 97 + static_cast<uint32_t>(c) * 71 + 5) % 256;
+        if (shape.depth == 16) {
+          const size_t at = (x * channels + c) * 2;
+          rows[y][at] = static_cast<unsigned char>(v);  // byte x 257: high and low byte alike
+          rows[y][at + 1] = static_cast<unsigned char>(v);
+        } else if (shape.depth == 8) {
+          rows[y][x * channels + c] = static_cast<unsigned char>(v);
+        } else {
+          const uint32_t sample = v % levels;
+          const size_t bit = x * shape.depth;
+          rows[y][bit / 8] |= static_cast<unsigned char>(sample << (8 - shape.depth - bit % 8));
+        }
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (Bytes& row : rows) pointers.push_back(row.data());
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+std::vector<uint32_t> ReferencePng(const Bytes& png, uint32_t* width, uint32_t* height) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  std::vector<uint32_t> pixels;
+  if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return pixels;
+  image.format = PNG_FORMAT_RGBA;
+  pixels.resize(static_cast<size_t>(image.width) * image.height);
+  if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return std::vector<uint32_t>();
+  *width = image.width;
+  *height = image.height;
+  for (uint32_t& p : pixels) {  // RGBA bytes to an ARGB word
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(&p);
+    p = (uint32_t{b[3]} << 24) | (uint32_t{b[0]} << 16) | (uint32_t{b[1]} << 8) | b[2];
+  }
+  return pixels;
+}
+
+Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk) {
+  const int channels = cmyk ? 4 : 3;
+  Bytes picture(static_cast<size_t>(width) * height * channels);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < channels; ++c)
+        picture[(static_cast<size_t>(y) * width + x) * channels + c] =
+            static_cast<unsigned char>((x * 7 + y * 3 + c * 80) % 256);
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int flags = progressive ? TJFLAG_PROGRESSIVE : 0;
+  const int ok = tjCompress2(handle, picture.data(), width, 0, height, cmyk ? TJPF_CMYK : TJPF_RGB, &jpeg, &size,
+                             grey ? TJSAMP_GRAY : TJSAMP_420, 90, flags);
+  Bytes out;
+  if (ok == 0) out.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  return out;
+}
+
+std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height) {
+  tjhandle handle = tjInitDecompress();
+  int subsampling = 0, colorspace = 0;
+  std::vector<uint32_t> pixels;
+  if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), width, height, &subsampling, &colorspace) == 0) {
+    Bytes rgb(static_cast<size_t>(*width) * *height * 3);
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), rgb.data(), *width, 0, *height, TJPF_RGB, 0) == 0) {
+      for (size_t i = 0; i < rgb.size(); i += 3)
+        pixels.push_back(0xFF000000u | (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
+    }
+  }
+  tjDestroy(handle);
+  return pixels;
+}
+
+uint32_t PackForFormat(uint32_t argb, int format) {
+  const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+  switch (format) {
+    case 4: return argb;
+    case 3: return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3);
+    case 2: return (r >> 3) << 10 | (g >> 3) << 5 | (b >> 3);
+    case 0: return (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4);
+    default: return 0;
+  }
+}

@@ -1,0 +1,129 @@
+// Plug-in loading from "plugin.ini" under the Flash folder, laid out in the device root with
+// test plug-ins of our own.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "TestPlayer.h"
+#include "loaders/PluginLoader.h"
+
+namespace {
+const std::string kFolder = "/PX/Base/Flash/plugins";
+const std::string kRule(70, '=');
+
+class PluginLoading : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pxtest::MakeDirs(kFolder);
+    for (const char* name : {"GoodA", "GoodB", "NoInit", "NullInit"}) {
+      std::filesystem::copy_file(std::string(HOSTIF_PLUGIN_FIXTURES) + "/" + name + ".so",
+                                 pxtest::Host(kFolder + "/" + name + ".so"),
+                                 std::filesystem::copy_options::overwrite_existing);
+    }
+    ASSERT_TRUE(player.Start());
+    Plovix::Tessel::Host::ClearCapturedDebug();
+  }
+
+  // Loads through the table; returns the chained names and releases every record.
+  std::vector<std::string> Load(const std::string& list) {
+    pxtest::WriteFile(kFolder + "/plugin.ini", list);
+    std::vector<std::string> names;
+    PluginInfo* record = player.mTables.misc.GetPluginInfo(&player.mMovie, nullptr);
+    while (record != nullptr) {
+      names.emplace_back(record->mName);
+      std::string path = pxtest::Host(kFolder + "/" + record->mName + ".so");
+      EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), record->mLibraryHandle) << record->mName;
+      PluginInfo* next = record->mNext;
+      record->mDestroyPlugin(record);
+      record = next;
+    }
+    return names;
+  }
+
+  static bool Loaded(const std::string& name) {
+    std::string path = pxtest::Host(kFolder + "/" + name + ".so");
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD) != nullptr;
+  }
+
+  static std::vector<std::string> Errors() {
+    std::vector<std::string> out;
+    for (const auto& l : Plovix::Tessel::Host::CapturedDebug()) {
+      if (l.module == 0x200 && l.level == 1) out.push_back(l.text);
+    }
+    return out;
+  }
+
+  TestPlayer player;
+};
+}  // namespace
+
+TEST_F(PluginLoading, ListLinesAndTheChain) {
+  struct Case {
+    const char* list;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"GoodA\n\n# the other one is off\n", {"GoodA"}},
+      {"GoodA ; not this one\nGoodB\n", {"GoodB"}},  // skipped entirely, not cut at ';'
+      {"Go#odA\n", {}},
+      {"GoodA\r\nGoodB\r\n", {"GoodA", "GoodB"}},
+      {"GoodB\nMissing\nGoodA", {"GoodB", "GoodA"}},  // no gap; last line without a line feed
+      {"NoInit\nNullInit\nGoodA\n", {"GoodA"}},
+      {"\r\n\n", {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.names, Load(c.list)) << c.list;
+}
+
+TEST_F(PluginLoading, TrailingBlanksStayInThePathAndTheOpenFails) {
+  EXPECT_EQ(std::vector<std::string>{}, Load("GoodA \n"));
+  auto errors = Errors();
+  ASSERT_EQ(3u, errors.size());
+  EXPECT_EQ(kRule + "\n", errors[0]);
+  std::string prefix = "ERROR: Could not load plugin: /PX/Base/Flash/plugins//GoodA .so: ";
+  EXPECT_EQ(prefix, errors[1].substr(0, prefix.size()));
+  EXPECT_EQ(kRule + "\n", errors[2]);
+}
+
+TEST_F(PluginLoading, LibrariesStayLoadedWhateverHappens) {
+  Load("NoInit\nNullInit\nGoodA\n");  // GoodA's record was released through DestroyPlugin
+  EXPECT_TRUE(Loaded("NoInit"));
+  EXPECT_TRUE(Loaded("NullInit"));
+  EXPECT_TRUE(Loaded("GoodA"));
+  EXPECT_TRUE(Errors().empty());  // skipped silently
+}
+
+TEST_F(PluginLoading, MissingListGivesTheErrorBlockAndNoPlugins) {
+  pxtest::RemoveAll(kFolder);
+  EXPECT_EQ(nullptr, player.mTables.misc.GetPluginInfo(&player.mMovie, nullptr));
+  EXPECT_EQ((std::vector<std::string>{
+                kRule + "\n", "ERROR: Failed to open plugin manifest file: /PX/Base/Flash/plugins//plugin.ini\n",
+                kRule + "\n"}),
+            Errors());
+}
+
+TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {
+  // 240 characters of name: the path would pass 255 characters.
+  std::string longName(240, 'x');
+  EXPECT_EQ((std::vector<std::string>{"GoodA"}), Load(longName + "\nGoodA\n"));
+  auto errors = Errors();
+  ASSERT_EQ(1u, errors.size());
+  EXPECT_NE(std::string::npos, errors[0].find("too long"));
+  // A line of more than 255 characters is read in pieces, each a line of its own.
+  EXPECT_EQ((std::vector<std::string>{"GoodB"}), Load(std::string(255, 'y') + "GoodB\n"));
+}
+
+TEST_F(PluginLoading, LoadPluginHandsBackTheRecordWithItsHandle) {
+  std::string path = kFolder + "/GoodB.so";
+  PluginInfo* record = LoadPlugin(path.c_str(), &player.mMovie, nullptr);
+  ASSERT_NE(nullptr, record);
+  EXPECT_STREQ("GoodB", record->mName);
+  EXPECT_NE(nullptr, record->mLibraryHandle);
+  record->mDestroyPlugin(record);
+  EXPECT_EQ(nullptr, LoadPlugin((kFolder + "/NoInit.so").c_str(), &player.mMovie, nullptr));
+}

@@ -1,0 +1,207 @@
+// The note list and mixer: saturation, windows, closing rules, and the empty patch set.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "sound/MidiRenderer.h"
+#include "sound/PatchManager.h"
+
+namespace {
+// A note with its own samples, as a patch set would have made them.
+CNote* NoteWithSamples(uint32_t start, uint32_t stop, int16_t value, uint8_t channel = 0) {
+  CNote* n = new CNote(start, 60, 100, 100, 0, 0, channel, false);
+  n->mStop = stop;
+  n->mBufferBytes = (stop - start) * 2;
+  n->mBuffer = static_cast<int16_t*>(MIDI_Malloc(n->mBufferBytes));
+  for (uint32_t i = 0; i < stop - start; ++i) n->mBuffer[i] = value;
+  return n;
+}
+
+TEST(NoteRender, OverlappingNotesMixWithSaturation) {
+  CMidiRenderer r;
+  r.AddNote(NoteWithSamples(0, 8, 30000), 0);
+  r.AddNote(NoteWithSamples(4, 12, 10000), 0);
+  r.AddNote(NoteWithSamples(2, 6, -32000, 1), 1);
+  r.AddNote(NoteWithSamples(2, 6, -32000, 1), 1);
+  std::vector<int16_t> out(10, 0);
+  r.Render(out.data(), 0, 10, 255);
+  // Each addition saturates, newest note first: -32000 - 32000 stops at -32768 before 30000 comes in.
+  EXPECT_EQ((std::vector<int16_t>{30000, 30000, -2768, -2768, 7232, 7232, 32767, 32767, 10000, 10000}), out);
+  // Only channel 1 with the filter; the window starts at sample 4.
+  std::vector<int16_t> one(4, 0);
+  r.Render(one.data(), 4, 8, 1);
+  EXPECT_EQ((std::vector<int16_t>{-32768, -32768, 0, 0}), one);
+}
+
+TEST(NoteRender, NotesEndedBeforeTheWindowAreDropped) {
+  CMidiRenderer r;
+  r.AddNote(NoteWithSamples(0, 4, 1), 0);
+  r.AddNote(NoteWithSamples(0, 100, 1), 0);
+  std::vector<int16_t> out(10, 0);
+  r.Render(out.data(), 10, 20, 255);
+  ASSERT_NE(nullptr, r.mHead);
+  EXPECT_EQ(nullptr, r.mHead->next);
+  EXPECT_EQ(100u, r.mHead->note->mStop);
+}
+
+TEST(NoteRender, ClosingFindsTheOpenNoteOfChannelAndKey) {
+  CMidiRenderer r;
+  r.AddNote(new CNote(0, 60, 100, 100, 0, 0, 0, false), 0);
+  r.AddNote(new CNote(10, 60, 100, 100, 0, 0, 1, false), 1);
+  EXPECT_EQ(0, r.FindAndCloseNote(61, 0, 50, 0, false));
+  EXPECT_EQ(1, r.FindAndCloseNote(60, 0, 50, 33, false));
+  EXPECT_EQ(0, r.FindAndCloseNote(60, 0, 60, 0, false));  // already closed
+  EXPECT_EQ(1, r.FindAndCloseNote(60, 1, 70, 0, true));   // held: stays open
+  EXPECT_EQ(10u, r.mHead->note->mStop);
+  EXPECT_EQ(1, r.CloseHeldNotes(1, 90));
+  EXPECT_EQ(90u, r.mHead->note->mStop);
+  EXPECT_EQ(50u, r.mHead->next->note->mStop);
+  EXPECT_EQ(33, r.mHead->next->note->mReleaseVelocity);
+  EXPECT_EQ(0, r.CloseHeldNotes(1, 95));
+}
+
+TEST(PatchManager, NoPatchSetMeansNoInstrumentAndSilentNotes) {
+  CPatchManager* pm = CPatchManager::GetInstance();
+  EXPECT_EQ(pm, CPatchManager::GetInstance());
+  EXPECT_EQ(1, pm->OpenPatchsetFile());
+  unsigned long extra = 7;
+  uint32_t samples = 0;
+  EXPECT_EQ(nullptr, pm->GetPatch(0, 0, 60, 100, 100, false, 1000, &extra, &samples));
+  EXPECT_EQ(nullptr, pm->GetPatch(0, 0, 36, 100, 100, true, 1000, &extra, &samples));
+  EXPECT_DOUBLE_EQ(1.0, pm->mAttenuation[0]);
+  EXPECT_DOUBLE_EQ(0.1, pm->mAttenuation[200]);
+  EXPECT_NEAR(1.5849e-5, pm->mAttenuation[960], 1e-8);
+  CNote note(0, 60, 100, 100, 0, 0, 0, false);
+  note.mStop = 500;
+  std::vector<int16_t> out(600, 0);
+  EXPECT_EQ(1, CMidiRenderer::Mix(out.data(), 0, 600, &note));
+  EXPECT_EQ(nullptr, note.mBuffer);
+  EXPECT_EQ(0, CMidiRenderer::Mix(out.data(), 500, 600, &note));
+}
+
+TEST(PatchManager, ResamplingHelpers) {
+  const int16_t in[4] = {1, 2, 3, 4};
+  int16_t up[8] = {};
+  Upsample(in, up, 4, 8, 2.0);
+  EXPECT_EQ((std::vector<int16_t>{1, 0, 2, 0, 3, 0, 4, 0}), std::vector<int16_t>(up, up + 8));
+  int16_t clamp[3] = {};
+  Upsample(in, clamp, 4, 3, 1.0);
+  EXPECT_EQ((std::vector<int16_t>{1, 2, 4}), std::vector<int16_t>(clamp, clamp + 3));
+  int16_t down[6] = {};
+  Downsample(in, down, 4, 6, 2.0);
+  EXPECT_EQ((std::vector<int16_t>{1, 2, 2, 3, 3, 4}), std::vector<int16_t>(down, down + 6));
+  const unsigned char le[4] = {0x34, 0x12, 0x78, 0x56};
+  EXPECT_EQ(0x1234, ReadU16(le));
+  EXPECT_EQ(0x56781234u, ReadU32(le));
+}
+}  // namespace
+
+namespace {
+// A patch set in the DLS level 1 layout: one melodic instrument (bank 0, program 0) with one
+// region over every key and velocity, and one 16-bit wave of the given samples at 22050 Hz.
+std::string Chunk(const std::string& id, const std::string& body) {
+  std::string c = id;
+  uint32_t n = static_cast<uint32_t>(body.size());
+  c += std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + body;
+  if (n & 1) c += '\0';
+  return c;
+}
+std::string List(const std::string& type, const std::string& body) { return Chunk("LIST", type + body); }
+std::string U16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
+std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
+
+// Optional: a loop over the whole wave, and an articulation list.
+std::string PatchSet(const std::vector<int16_t>& wave, uint32_t bankField, bool loop = false,
+                     const std::string& articulation = "") {
+  std::string wsmp = U32(20) + U16(60) + U16(0) + U32(0) + U32(0) + U32(loop ? 1 : 0);
+  if (loop) wsmp += U32(16) + U32(0) + U32(0) + U32(static_cast<uint32_t>(wave.size()));
+  std::string rgn = Chunk("rgnh", U16(0) + U16(127) + U16(0) + U16(127) + U16(0) + U16(0)) + Chunk("wsmp", wsmp) +
+                    Chunk("wlnk", U16(0) + U16(0) + U32(1) + U32(0)) + articulation;
+  std::string ins = Chunk("insh", U32(1) + U32(bankField) + U32(0)) + List("lrgn", List("rgn ", rgn));
+  std::string data(reinterpret_cast<const char*>(wave.data()), wave.size() * 2);
+  std::string fmt = U16(1) + U16(1) + U32(22050) + U32(44100) + U16(2) + U16(16);
+  std::string body =
+      "DLS " + List("lins", List("ins ", ins)) + List("wvpl", List("wave", Chunk("fmt ", fmt) + Chunk("data", data)));
+  return Chunk("RIFF", body);
+}
+
+TEST(PatchManager, LoadedPatchSetGivesPitchedSamplesWithTheirEnvelope) {
+  std::vector<int16_t> wave(100);
+  for (int i = 0; i < 100; ++i) wave[i] = static_cast<int16_t>(100 * (i + 1));
+  static std::string set;
+  set = "junk" + PatchSet(wave, 0);
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  ASSERT_EQ(1, pm->PreloadInstruments());
+  ASSERT_EQ(1, pm->PreloadSamples());
+  ASSERT_EQ(1u, pm->mWaves.size());
+  EXPECT_EQ(100u, pm->mWaves[0].samples);
+  unsigned long extra = 9;
+  uint32_t samples = 0;
+  // The unity key: the wave as it is, full gain for the first fifth, then a fade to zero.
+  int16_t* same = pm->GetPatch(0, 0, 60, 127, 127, false, 1000, &extra, &samples);
+  ASSERT_NE(nullptr, same);
+  EXPECT_EQ(1000u, samples);
+  EXPECT_EQ(0u, extra);  // no articulation: no release tail
+  for (int i = 0; i < 100; ++i) ASSERT_EQ(wave[i], same[i]) << i;
+  for (int i = 100; i < 1000; ++i) ASSERT_EQ(0, same[i]) << i;
+  MIDI_Free(same);
+  // An octave up steps through the wave twice as fast.
+  int16_t* up = pm->GetPatch(0, 0, 72, 127, 127, false, 400, &extra, &samples);
+  ASSERT_NE(nullptr, up);
+  for (int j = 0; j < 50; ++j) ASSERT_EQ(wave[2 * j], up[j]) << j;
+  MIDI_Free(up);
+  // Another bank falls back to bank zero; the drum bank is empty.
+  EXPECT_NE(nullptr, CPatchBank::FindInstrument(5, 0, false));
+  EXPECT_EQ(nullptr, CPatchBank::FindInstrument(0, 0, true));
+  // A note renders through its patch once one exists: a fifth at full gain, then the fade.
+  CNote note(0, 60, 127, 127, 0, 0, 0, false);
+  note.mStop = 100;
+  std::vector<int16_t> out(100, 0);
+  EXPECT_EQ(1, CMidiRenderer::Mix(out.data(), 0, 100, &note));
+  for (int i = 0; i < 100; ++i) {
+    ASSERT_EQ(i < 20 ? wave[i] : static_cast<int16_t>(wave[i] * ((100 - i) / 80.0)), out[i]) << i;
+  }
+  CPatchBank::FreeAll();
+}
+
+// Time cents of a time in seconds, and one connection block.
+int32_t TimeCents(double seconds) { return static_cast<int32_t>(std::lround(78643200.0 * std::log2(seconds))); }
+std::string Block(uint16_t source, uint16_t destination, int32_t scale) {
+  return U16(source) + U16(0) + U16(destination) + U16(0) + U32(static_cast<uint32_t>(scale));
+}
+
+TEST(PatchManager, ArticulationShapesAttackDecaySustainAndRelease) {
+  std::vector<int16_t> wave(100, 10000);
+  std::string blocks = Block(0, 0x206, TimeCents(0.01)) + Block(0, 0x207, TimeCents(0.1)) + Block(0, 0x20A, 32768000) +
+                       Block(0, 0x209, TimeCents(0.05));
+  std::string art = List("lart", Chunk("art1", U32(8) + U32(4) + blocks));
+  static std::string set;
+  set = PatchSet(wave, 0, true, art);
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  ASSERT_EQ(1, pm->PreloadInstruments());
+  ASSERT_EQ(1, pm->PreloadSamples());
+  unsigned long extra = 0;
+  uint32_t samples = 0;
+  const uint32_t duration = 22050 / 2;
+  int16_t* out = pm->GetPatch(0, 0, 60, 127, 127, false, duration, &extra, &samples);
+  ASSERT_NE(nullptr, out);
+  // Release: 0.05 s scaled by |sustain dB + gain dB + 76| / 96 (-6 dB sustain, full gain).
+  const double release = 0.05 * std::fabs(20 * std::log10(0.5) + 76) / 96 * 22050;
+  EXPECT_EQ(duration + static_cast<uint32_t>(release), samples);
+  EXPECT_GT(extra, 0u);
+  EXPECT_LE(extra, static_cast<unsigned long>(release));
+  EXPECT_EQ(0, out[0]);                        // the attack starts from silence
+  EXPECT_NEAR(10000, out[219], 100);           // and reaches full level after 10 ms
+  EXPECT_NEAR(5000, out[duration - 1], 10);    // the sustain holds half
+  EXPECT_LT(std::abs(out[samples - 1]), 100);  // the release fades out
+  for (uint32_t i = 1; i < 220; ++i) ASSERT_GE(out[i], out[i - 1]) << i;
+  MIDI_Free(out);
+  CPatchBank::FreeAll();
+}
+}  // namespace

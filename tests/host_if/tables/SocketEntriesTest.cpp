@@ -1,0 +1,246 @@
+// Sockets against real loopback servers run by the test: echo, send-then-close, hold, and a
+// refused port. Everything the player sees arrives in ticks.
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "TestPlayer.h"
+#include "WaitUntil.h"
+#include "socket/SocketHandler.h"
+
+namespace {
+// Binds a stream socket to 127.0.0.1 on an ephemeral port; the port.
+uint16_t BindLoopback(int s) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  socklen_t len = sizeof(a);
+  getsockname(s, reinterpret_cast<sockaddr*>(&a), &len);
+  return ntohs(a.sin_port);
+}
+
+// One-connection TCP server on 127.0.0.1 with an ephemeral port.
+class LoopbackServer {
+ public:
+  explicit LoopbackServer(std::function<void(int)> serve) {
+    mListener = socket(AF_INET, SOCK_STREAM, 0);
+    mPort = BindLoopback(mListener);
+    listen(mListener, 4);
+    mThread = std::thread([this, serve] {
+      int c = accept(mListener, nullptr, nullptr);
+      if (c >= 0) {
+        serve(c);
+        close(c);
+      }
+      mFinished = true;
+    });
+  }
+  ~LoopbackServer() {
+    shutdown(mListener, SHUT_RDWR);
+    close(mListener);
+    mThread.join();
+  }
+  uint16_t Port() const { return mPort; }
+  bool Finished() const { return mFinished; }
+
+  // A port that nothing listens on.
+  static uint16_t RefusedPort() {
+    int s = socket(AF_INET, SOCK_STREAM, 0);
+    uint16_t port = BindLoopback(s);
+    close(s);
+    return port;
+  }
+
+ private:
+  int mListener;
+  uint16_t mPort;
+  std::thread mThread;
+  std::atomic<bool> mFinished{false};
+};
+
+struct Events {
+  std::vector<std::string> log;  // "status h s e", "resolved h a.b.c.d:port", "data h n"
+  std::string bytes;
+};
+Events* gEvents = nullptr;
+
+void OnData(SI_PlayerObject*, uint32_t h, FI_NetworkBufferInfo* b, int zero) {
+  gEvents->log.push_back("data " + std::to_string(h) + " " + std::to_string(b->mCount) + " cap " +
+                         std::to_string(b->mCapacity) + " " + std::to_string(zero));
+  gEvents->bytes.append(reinterpret_cast<char*>(b->mData), b->mCount);
+}
+void OnStatus(SI_PlayerObject*, uint32_t h, unsigned short status, short error) {
+  gEvents->log.push_back("status " + std::to_string(h) + " " + std::to_string(status) + " " + std::to_string(error));
+}
+void OnResolved(SI_PlayerObject*, uint32_t h, FI_IpInfo* ip) {
+  gEvents->log.push_back("resolved " + std::to_string(h) + " " + std::to_string(ip->mAddress[0]) + "." +
+                         std::to_string(ip->mAddress[1]) + "." + std::to_string(ip->mAddress[2]) + "." +
+                         std::to_string(ip->mAddress[3]) + ":" + std::to_string(ip->mPort) + " zero " +
+                         std::to_string(ip->mZero));
+}
+const SI_SocketCallbacks kCallbacks = {OnData, OnStatus, OnResolved};
+
+class Sockets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    gEvents = &events;
+    player.mCallbackTables[kSICallbacksSocket] = const_cast<SI_SocketCallbacks*>(&kCallbacks);
+    ASSERT_TRUE(player.Start());
+  }
+  void TearDown() override { gEvents = nullptr; }
+
+  short Open(const char* host, uint16_t port, bool resolve, uint32_t* handle) {
+    FI_SocketConnectionInfo info{0, 0, host, port, static_cast<uint16_t>(resolve ? 1 : 0)};
+    short r = player.mTables.socket.OpenSocket(&player.mMovie, &info, nullptr);
+    *handle = info.mHandle;
+    return r;
+  }
+  short Send(uint32_t h, const std::string& text) {
+    const uint32_t size = static_cast<uint32_t>(text.size());
+    FI_NetworkBufferInfo b{reinterpret_cast<unsigned char*>(const_cast<char*>(text.data())), size, size, 0};
+    return player.mTables.socket.SocketSend(&player.mMovie, h, &b);
+  }
+  // Ticks until the predicate holds (the peer runs on its own thread).
+  bool TickUntil(const std::function<bool()>& done) {
+    unsigned long tick = 0;
+    return pxtest::WaitUntil([&] {
+      player.Tick(tick++);
+      return done();
+    });
+  }
+  std::string H(uint32_t h) { return std::to_string(h); }
+
+  Events events;
+  TestPlayer player;
+};
+}  // namespace
+
+TEST_F(Sockets, EchoRoundTripAndCloseFromThePlayer) {
+  LoopbackServer server([](int c) {
+    char b[4096];
+    ssize_t n;
+    while ((n = recv(c, b, sizeof(b), 0)) > 0) send(c, b, static_cast<size_t>(n), 0);
+  });
+  uint32_t h = 0;
+  ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
+  EXPECT_NE(0u, h);
+  EXPECT_EQ(0, Send(h, "too early"));  // not yet announced open
+  player.Tick();
+  EXPECT_EQ(std::vector<std::string>{"status " + H(h) + " 0 0"}, events.log);
+  EXPECT_EQ(5, Send(h, "hello"));
+  EXPECT_EQ(6, Send(h, " world"));  // queued behind the first, not replacing it
+  ASSERT_TRUE(TickUntil([&] { return events.bytes.size() >= 11; }));
+  EXPECT_EQ("hello world", events.bytes);
+  EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));
+  EXPECT_EQ(0, Send(h, "after close"));
+  player.Tick();
+  EXPECT_EQ("status " + H(h) + " 1 0", events.log.back());
+  EXPECT_EQ(0, Send(h, "forgotten"));
+  EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));  // unknown: nothing, still 1
+  EXPECT_EQ(5, std::count(player.mClient.mTraces.begin(), player.mClient.mTraces.end(),
+                          std::string("SI_SocketSend\r\n")));
+}
+
+TEST_F(Sockets, PeerSendsThenClosesInPiecesOf1024) {
+  LoopbackServer server([](int c) {
+    std::string data(3000, 'q');
+    send(c, data.data(), data.size(), 0);
+  });
+  uint32_t h = 0;
+  ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
+  player.Tick();
+  // Once the peer has sent everything and closed (loopback bytes are queued by then), one
+  // tick reads it all.
+  ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
+  player.Tick();
+  std::string d = "data " + H(h) + " ";
+  EXPECT_EQ((std::vector<std::string>{"status " + H(h) + " 0 0", d + "1024 cap 1024 0", d + "1024 cap 1024 0",
+                                      d + "952 cap 1024 0"}),
+            events.log);
+  player.Tick();  // closed is reported at the following tick
+  EXPECT_EQ("status " + H(h) + " 1 0", events.log.back());
+  EXPECT_EQ(5u, events.log.size());
+  EXPECT_EQ(std::string(3000, 'q'), events.bytes);
+}
+
+TEST_F(Sockets, RefusedPortFailsTwiceThenIsForgotten) {
+  uint32_t h = 0;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(0, Open("127.0.0.1", LoopbackServer::RefusedPort(), false, &h));
+  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Connect Failed"));
+  EXPECT_TRUE(events.log.empty());
+  player.Tick();
+  EXPECT_EQ(std::vector<std::string>{"status " + H(h) + " 2 1"}, events.log);
+  player.Tick();
+  EXPECT_EQ(1u, events.log.size());
+}
+
+TEST_F(Sockets, NamesAreResolvedBeforeConnectedInOneTick) {
+  std::atomic<bool> done{false};
+  LoopbackServer server([&](int) {
+    while (!done) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  uint32_t byName = 0, byNull = 0, dotted = 0;
+  ASSERT_EQ(1, Open("localhost", server.Port(), true, &byName));
+  player.Tick();
+  std::string p = std::to_string(server.Port());
+  EXPECT_EQ((std::vector<std::string>{"resolved " + H(byName) + " 127.0.0.1:" + p + " zero 0",
+                                      "status " + H(byName) + " 0 0"}),
+            events.log);
+  done = true;
+  LoopbackServer second([](int) {});
+  ASSERT_EQ(1, Open(nullptr, second.Port(), true, &byNull));  // null host: the local host
+  LoopbackServer third([](int) {});
+  ASSERT_EQ(1, Open("127.0.0.1", third.Port(), true, &dotted));
+  events.log.clear();
+  player.Tick();
+  EXPECT_EQ((std::vector<std::string>{
+                "resolved " + H(byNull) + " 127.0.0.1:" + std::to_string(second.Port()) + " zero 0",
+                "status " + H(byNull) + " 0 0",
+                "resolved " + H(dotted) + " 127.0.0.1:" + std::to_string(third.Port()) + " zero 0",
+                "status " + H(dotted) + " 0 0"}),
+            events.log);
+}
+
+TEST_F(Sockets, HeldConnectionKeepsQuietAndReleaseClosesIt) {
+  std::atomic<bool> done{false};
+  std::string received;
+  LoopbackServer server([&](int c) {
+    char b[64];
+    ssize_t n;
+    while ((n = recv(c, b, sizeof(b), 0)) > 0) received.append(b, static_cast<size_t>(n));
+    done = true;
+  });
+  uint32_t h = 0;
+  ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
+  for (int i = 0; i < 5; ++i) player.Tick();
+  EXPECT_EQ(1u, events.log.size());  // connected, nothing else
+  EXPECT_EQ(3, Send(h, "abc"));
+  player.Tick();
+  player.Stop();  // the handler closes its sockets without reporting
+  EXPECT_TRUE(pxtest::WaitUntil([&] { return done.load(); }));
+  EXPECT_EQ("abc", received);
+  EXPECT_EQ(1u, events.log.size());
+}
+
+TEST_F(Sockets, EntriesWithoutAHubFail) {
+  player.mClient.mHideInterface = true;
+  uint32_t h = 7;
+  EXPECT_EQ(0, Open("127.0.0.1", 1, false, &h));
+  EXPECT_EQ(0, Send(1, "x"));
+  EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, 1));
+  EXPECT_EQ(0, player.mTables.socket.OpenSocket(&player.mMovie, nullptr, nullptr));
+  EXPECT_EQ("\n\nSI_OpenSocket\r\n", player.mClient.mTraces.front());
+}
