@@ -17,13 +17,15 @@ passed=0 failed=0 skipped=0
 broken=()        # stages that failed
 report=()        # one line per stage: name, wall and CPU seconds, result
 
-# Seconds of CPU used by this shell's finished children (`times` in this shell, not a subshell).
+# Seconds of CPU used by this shell's finished children, into child_seconds. `times` must run in
+# this shell: in a command substitution it would count the subshell's children only (none).
+child_seconds=0
 child_cpu() {
   times >"$work/times"
-  awk 'NR == 2 {
+  child_seconds=$(awk 'NR == 2 {
     n = split($0, t, " "); s = 0
     for (i = 1; i <= n; i++) { split(t[i], p, "m"); s += p[1] * 60 + p[2] }
-    printf "%d", s }' "$work/times"
+    printf "%d", s }' "$work/times")
 }
 
 # stage NAME COMMAND...: runs one stage, times it and records whether it failed.
@@ -31,9 +33,11 @@ stage() {
   local name=$1 start=$SECONDS cpu rc=0
   shift
   echo "== $name"
-  cpu=$(child_cpu)
+  child_cpu
+  cpu=$child_seconds
   "$@" || rc=$?
-  cpu=$(($(child_cpu) - cpu))
+  child_cpu
+  cpu=$((child_seconds - cpu))
   [ "$rc" -eq 0 ] || broken+=("$name")
   report+=("$(printf '%-42s %6d s %7d s  %s' "$name" $((SECONDS - start)) "$cpu" \
     "$([ "$rc" -eq 0 ] && echo ok || echo "FAILED ($rc)")")")

@@ -119,10 +119,16 @@ std::vector<size_t> LogSizes() {
   return sizes;
 }
 
-// The host set the clock: the kernel's seconds and reset code 3.
-Record ClockSetByHost() {
+// The kernel's seconds run on the real clock, not the frozen one: a record stamped
+// during the steps may carry any second between a reading before and one after.
+unsigned long KernelSeconds() {
   unsigned long seconds = 0;
   CKernelMPI().GetElapsedAsSec(seconds);
+  return seconds;
+}
+
+// The host set the clock: the kernel's seconds and reset code 3.
+Record ClockSetAt(unsigned long seconds) {
   std::string payload;
   for (int i = 0; i < 4; ++i) payload += static_cast<char>((seconds >> (8 * i)) & 0xFF);
   return {1, payload + '\x03'};
@@ -222,6 +228,7 @@ TEST(USBScreen, ScriptedConnections) {
     EXPECT_NE(0, pxos::Access("/tmp/bookpicker", F_OK));
     Host::ResetAudio();
     Host::SetDefaultAudioDuration(30);
+    const unsigned long stepsBegin = KernelSeconds();
     for (const Step& step : c.steps) {
       if (step.state != kNoEvent) {
         Host::InjectUSB(step.state);
@@ -236,10 +243,16 @@ TEST(USBScreen, ScriptedConnections) {
     EXPECT_EQ(c.videos, Videos());
     EXPECT_EQ(c.playing, PlayingVideo());
     EXPECT_EQ(c.stops, manager->mShutDownRequested);
+    const unsigned long stepsEnd = KernelSeconds();
     for (int slot = 0; slot < CLogFile::kNumLogs; ++slot) {
-      EXPECT_EQ(c.clockSet ? std::vector<Record>{ClockSetByHost()} : std::vector<Record>(),
-                RecordsSince(slot, afterEnter[slot]))
-          << slot;
+      const std::vector<Record> got = RecordsSince(slot, afterEnter[slot]);
+      std::vector<Record> want;
+      if (c.clockSet) {
+        want = {ClockSetAt(stepsEnd)};
+        for (unsigned long s = stepsBegin; s < stepsEnd; ++s)
+          if (got == std::vector<Record>{ClockSetAt(s)}) want = got;
+      }
+      EXPECT_EQ(want, got) << slot;
     }
     EXPECT_EQ(kLoggingProfileUnset, log->GetCurrentProfile());
     selected = selected == 2 ? kLoggingProfileUnset : selected + 1;

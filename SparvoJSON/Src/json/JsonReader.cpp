@@ -184,13 +184,13 @@ bool Reader::readValue() {
   Token token;
   readToken(token);
   bool successful = true;
-  switch (token.type_) {
+  switch (token.mType) {
     case tokenObjectBegin:
     case tokenArrayBegin:
       // mNodesTop counts the root plus one entry per open container.
       if (mNodesTop > kMaxNesting)
         return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
-      successful = token.type_ == tokenObjectBegin ? readObject(token) : readArray(token);
+      successful = token.mType == tokenObjectBegin ? readObject(token) : readArray(token);
       break;
     case tokenNumber:
       successful = decodeNumber(token);
@@ -201,7 +201,7 @@ bool Reader::readValue() {
     case tokenTrue:
     case tokenFalse: {
       Value::ValueHolder payload = Value::EmptyPayload();
-      payload.bool_ = token.type_ == tokenTrue;
+      payload.mBool = token.mType == tokenTrue;
       currentValue().storeScalar(booleanValue, payload);
       break;
     }
@@ -216,59 +216,59 @@ bool Reader::readValue() {
 
 bool Reader::readToken(Token& token) {
   skipSpaces();
-  token.start_ = mCurrent;
+  token.mStart = mCurrent;
   Char c = getNextChar();
   bool ok = true;
   switch (c) {
     case '{':
-      token.type_ = tokenObjectBegin;
+      token.mType = tokenObjectBegin;
       break;
     case '}':
-      token.type_ = tokenObjectEnd;
+      token.mType = tokenObjectEnd;
       break;
     case '[':
-      token.type_ = tokenArrayBegin;
+      token.mType = tokenArrayBegin;
       break;
     case ']':
-      token.type_ = tokenArrayEnd;
+      token.mType = tokenArrayEnd;
       break;
     case '"':
-      token.type_ = tokenString;
+      token.mType = tokenString;
       ok = readString();
       break;
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':
     case '-':
-      token.type_ = tokenNumber;
+      token.mType = tokenNumber;
       readNumber();
       break;
     case 't':
-      token.type_ = tokenTrue;
+      token.mType = tokenTrue;
       ok = match("rue", 3);
       break;
     case 'f':
-      token.type_ = tokenFalse;
+      token.mType = tokenFalse;
       ok = match("alse", 4);
       break;
     case 'n':
-      token.type_ = tokenNull;
+      token.mType = tokenNull;
       ok = match("ull", 3);
       break;
     case ',':
-      token.type_ = tokenArraySeparator;
+      token.mType = tokenArraySeparator;
       break;
     case ':':
-      token.type_ = tokenMemberSeparator;
+      token.mType = tokenMemberSeparator;
       break;
     case 0:
-      token.type_ = tokenEndOfStream;
+      token.mType = tokenEndOfStream;
       break;
     default:
       ok = false;
       break;
   }
-  if (!ok) token.type_ = tokenError;
-  token.end_ = mCurrent;
+  if (!ok) token.mType = tokenError;
+  token.mEnd = mCurrent;
   return true;
 }
 
@@ -330,8 +330,8 @@ bool Reader::readObject(Token& tokenStart) {
   MemberCollector members{map, mEntries, mEntries.size(), true};
   Token tokenName;
   while (readToken(tokenName)) {
-    if (tokenName.type_ == tokenObjectEnd && lastNameEmpty) return true;
-    if (tokenName.type_ != tokenString) break;
+    if (tokenName.mType == tokenObjectEnd && lastNameEmpty) return true;
+    if (tokenName.mType != tokenString) break;
     size_t length = 0;
     const char* name = decodeName(tokenName, length);
     if (name == nullptr) return recoverFromError(tokenObjectEnd);
@@ -339,7 +339,7 @@ bool Reader::readObject(Token& tokenStart) {
 
     Token colon;
     readToken(colon);
-    if (colon.type_ != tokenMemberSeparator) {
+    if (colon.mType != tokenMemberSeparator) {
       return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
     }
     // A name read twice gets a second entry here; adopt() keeps the later one.
@@ -355,10 +355,10 @@ bool Reader::readObject(Token& tokenStart) {
 
     Token comma;
     readToken(comma);
-    if (comma.type_ != tokenObjectEnd && comma.type_ != tokenArraySeparator) {
+    if (comma.mType != tokenObjectEnd && comma.mType != tokenArraySeparator) {
       return addErrorAndRecover("Missing ',' or '}' in object declaration", comma, tokenObjectEnd);
     }
-    if (comma.type_ == tokenObjectEnd) return true;
+    if (comma.mType == tokenObjectEnd) return true;
   }
   return addErrorAndRecover("Missing '}' or object member name", tokenName, tokenObjectEnd);
 }
@@ -387,22 +387,22 @@ bool Reader::readArray(Token& tokenStart) {
 
     Token token;
     readToken(token);
-    if (token.type_ != tokenArraySeparator && token.type_ != tokenArrayEnd) {
+    if (token.mType != tokenArraySeparator && token.mType != tokenArrayEnd) {
       return addErrorAndRecover("Missing ',' or ']' in array declaration", token, tokenArrayEnd);
     }
-    if (token.type_ == tokenArrayEnd) return true;
+    if (token.mType == tokenArrayEnd) return true;
   }
 }
 
 bool Reader::decodeNumber(Token& token) {
-  Location current = token.start_;
+  Location current = token.mStart;
   bool isNegative = *current == '-';
   if (isNegative) ++current;
   const Value::UInt threshold = isNegative ? 214748364u : 429496729u;
   Value::UInt value = 0;
   // A point, a '-' after the first byte, or a digit that would reach past the threshold makes
   // the whole token a real.
-  for (; current != token.end_; ++current) {
+  for (; current != token.mEnd; ++current) {
     Value::UInt digit = static_cast<unsigned char>(*current) - static_cast<Value::UInt>('0');
     if (digit > 9 || value >= threshold) return decodeDouble(token);
     value = value * 10u + digit;
@@ -410,11 +410,11 @@ bool Reader::decodeNumber(Token& token) {
   Value::ValueHolder payload = Value::EmptyPayload();
   ValueType type = intValue;
   if (isNegative) {
-    payload.int_ = -static_cast<Value::Int>(value);
+    payload.mInt = -static_cast<Value::Int>(value);
   } else if (value <= 2147483647u) {
-    payload.int_ = static_cast<Value::Int>(value);
+    payload.mInt = static_cast<Value::Int>(value);
   } else {
-    payload.uint_ = value;
+    payload.mUint = value;
     type = uintValue;
   }
   currentValue().storeScalar(type, payload);
@@ -423,25 +423,25 @@ bool Reader::decodeNumber(Token& token) {
 
 bool Reader::decodeDouble(Token& token) {
   double value = 0;
-  if (!ParseShortReal(token.start_, token.end_, value)) {
+  if (!ParseShortReal(token.mStart, token.mEnd, value)) {
     if (!decodeLongReal(token, value)) return false;
   }
   Value::ValueHolder payload = Value::EmptyPayload();
-  payload.real_ = value;
+  payload.mReal = value;
   currentValue().storeScalar(realValue, payload);
   return true;
 }
 
 // Reals beyond the short form: the general conversion of the longest prefix that is a number.
 bool Reader::decodeLongReal(Token& token, double& value) {
-  auto result = std::from_chars(token.start_, token.end_, value);
+  auto result = std::from_chars(token.mStart, token.mEnd, value);
   if (result.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: infinity or zero, as the C library gives them.
-    std::string text(token.start_, token.end_);
+    std::string text(token.mStart, token.mEnd);
     char* stop = nullptr;
     value = strtod_l(text.c_str(), &stop, CLocale());
   } else if (result.ec != std::errc()) {
-    return addError("'" + Glib::ustring(std::string(token.start_, token.end_)) + "' is not a number.", token);
+    return addError("'" + Glib::ustring(std::string(token.mStart, token.mEnd)) + "' is not a number.", token);
   }
   return true;
 }
@@ -449,9 +449,9 @@ bool Reader::decodeLongReal(Token& token, double& value) {
 // Member names repeat across the records of a document: a name read before shares the text
 // of its first reading, found through a small table by length and a few of its bytes.
 const char* Reader::decodeName(Token& token, size_t& length) {
-  size_t raw = static_cast<size_t>(token.end_ - token.start_) - 2;
+  size_t raw = static_cast<size_t>(token.mEnd - token.mStart) - 2;
   if (mEscaped || raw == 0) return decodeString(token, length);
-  const char* bytes = token.start_ + 1;
+  const char* bytes = token.mStart + 1;
   size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
                 static_cast<unsigned char>(bytes[raw / 2]);
   NameSlot& slot = mNames[hash % kNameSlots];
@@ -477,8 +477,8 @@ bool Reader::decodeString(Token& token) {
 }
 
 char* Reader::decodeString(Token& token, size_t& length) {
-  Location current = token.start_ + 1;
-  Location end = token.end_ - 1;
+  Location current = token.mStart + 1;
+  Location end = token.mEnd - 1;
   // Escapes only ever shorten the text.
   char* decoded = static_cast<char*>(mArena->allocate(static_cast<size_t>(end - current) + 1, 1));
   if (decoded == nullptr) {
@@ -576,9 +576,9 @@ bool Reader::decodeUnicodeEscapeSequence(Token& token, Location& current, Locati
 
 bool Reader::addError(const Glib::ustring& message, Token& token, Location extra) {
   ErrorInfo info;
-  info.token_ = token;
-  info.message_ = message;
-  info.extra_ = extra;
+  info.mToken = token;
+  info.mMessage = message;
+  info.mExtra = extra;
   mErrors.push_back(info);
   return false;
 }
@@ -588,7 +588,7 @@ bool Reader::recoverFromError(TokenType skipUntilToken) {
   Token skip;
   for (;;) {
     readToken(skip);
-    if (skip.type_ == skipUntilToken || skip.type_ == tokenEndOfStream) break;
+    if (skip.mType == skipUntilToken || skip.mType == tokenEndOfStream) break;
   }
   mErrors.resize(errorCount);
   return false;
@@ -629,10 +629,10 @@ Glib::ustring Reader::getLocationLineAndColumn(Location location) const {
 Glib::ustring Reader::getFormatedErrorMessages() const {
   std::string formatted;
   for (const ErrorInfo& error : mErrors) {
-    formatted += "* " + getLocationLineAndColumn(error.token_.start_).raw() + "\n";
-    formatted += "  " + error.message_.raw() + "\n";
-    if (error.extra_ != nullptr) {
-      formatted += "See " + getLocationLineAndColumn(error.extra_).raw() + " for detail.\n";
+    formatted += "* " + getLocationLineAndColumn(error.mToken.mStart).raw() + "\n";
+    formatted += "  " + error.mMessage.raw() + "\n";
+    if (error.mExtra != nullptr) {
+      formatted += "See " + getLocationLineAndColumn(error.mExtra).raw() + " for detail.\n";
     }
   }
   return formatted;

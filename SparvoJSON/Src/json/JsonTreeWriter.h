@@ -9,7 +9,7 @@
 namespace OZM {
 
 struct ValueInternals {
-  static const Value::ObjectValues& map(const Value& value) { return *value.value_.map_; }
+  static const Value::ObjectValues& map(const Value& value) { return *value.mValue.mMap; }
 };
 
 template <class Layout>

@@ -68,23 +68,23 @@ ValueAllocator*& ValueAllocator::valueAllocator() {
 
 // ----- CZString -----
 
-Value::CZString::CZString(int index) : cstr_(nullptr), index_(index) {}
+Value::CZString::CZString(int index) : mCstr(nullptr), mIndex(index) {}
 
 Value::CZString::CZString(const char* cstr, DuplicationPolicy allocate)
-    : cstr_(allocate == ownName && cstr != nullptr ? CopyBytes(cstr, strlen(cstr)) : cstr), index_(allocate) {}
+    : mCstr(allocate == ownName && cstr != nullptr ? CopyBytes(cstr, strlen(cstr)) : cstr), mIndex(allocate) {}
 
 Value::CZString::CZString(const CZString& other)
-    : cstr_(other.cstr_ != nullptr && other.index_ != borrowName ? CopyBytes(other.cstr_, strlen(other.cstr_))
-                                                                  : other.cstr_),
-      index_(other.cstr_ != nullptr && other.index_ != borrowName ? static_cast<int>(ownName) : other.index_) {}
+    : mCstr(other.mCstr != nullptr && other.mIndex != borrowName ? CopyBytes(other.mCstr, strlen(other.mCstr))
+                                                                  : other.mCstr),
+      mIndex(other.mCstr != nullptr && other.mIndex != borrowName ? static_cast<int>(ownName) : other.mIndex) {}
 
 Value::CZString::~CZString() {
-  if (cstr_ != nullptr && index_ == ownName) ValueAllocator::valueAllocator()->release(const_cast<char*>(cstr_));
+  if (mCstr != nullptr && mIndex == ownName) ValueAllocator::valueAllocator()->release(const_cast<char*>(mCstr));
 }
 
 void Value::CZString::swap(CZString& other) {
-  std::swap(cstr_, other.cstr_);
-  std::swap(index_, other.index_);
+  std::swap(mCstr, other.mCstr);
+  std::swap(mIndex, other.mIndex);
 }
 
 Value::CZString& Value::CZString::operator=(const CZString& other) {
@@ -101,25 +101,25 @@ bool Value::CZString::operator==(const CZString& other) const { return KeyEqual(
 
 const Value Value::null;
 
-Value::Value(ValueType type) : type_(static_cast<unsigned char>(type)), allocated_(0), borrowed_(0) {
-  value_.map_ = nullptr;
+Value::Value(ValueType type) : mType(static_cast<unsigned char>(type)), mAllocated(0), mBorrowed(0) {
+  mValue.mMap = nullptr;
   switch (type) {
     case nullValue:
     case stringValue:
       break;
     case intValue:
     case uintValue:
-      value_.int_ = 0;
+      mValue.mInt = 0;
       break;
     case realValue:
-      value_.real_ = 0.0;
+      mValue.mReal = 0.0;
       break;
     case booleanValue:
-      value_.bool_ = 0;
+      mValue.mBool = 0;
       break;
     case arrayValue:
     case objectValue:
-      value_.map_ = new ObjectValues;
+      mValue.mMap = new ObjectValues;
       break;
     default:
       JSON_REPORT("Value::Value( ValueType type ) unknown type\n");
@@ -127,59 +127,59 @@ Value::Value(ValueType type) : type_(static_cast<unsigned char>(type)), allocate
   }
 }
 
-Value::Value(int value) : type_(intValue), allocated_(0), borrowed_(0) {
-  value_.map_ = nullptr;
-  value_.int_ = value;
+Value::Value(int value) : mType(intValue), mAllocated(0), mBorrowed(0) {
+  mValue.mMap = nullptr;
+  mValue.mInt = value;
 }
 
-Value::Value(unsigned int value) : type_(uintValue), allocated_(0), borrowed_(0) {
-  value_.map_ = nullptr;
-  value_.uint_ = value;
+Value::Value(unsigned int value) : mType(uintValue), mAllocated(0), mBorrowed(0) {
+  mValue.mMap = nullptr;
+  mValue.mUint = value;
 }
 
-Value::Value(double value) : type_(realValue), allocated_(0), borrowed_(0) { value_.real_ = value; }
+Value::Value(double value) : mType(realValue), mAllocated(0), mBorrowed(0) { mValue.mReal = value; }
 
-Value::Value(bool value) : type_(booleanValue), allocated_(0), borrowed_(0) {
-  value_.map_ = nullptr;
-  value_.bool_ = value ? 1 : 0;
+Value::Value(bool value) : mType(booleanValue), mAllocated(0), mBorrowed(0) {
+  mValue.mMap = nullptr;
+  mValue.mBool = value ? 1 : 0;
 }
 
-Value::Value(const char* value) : type_(stringValue), allocated_(0), borrowed_(0) {
-  value_.string_ = value != nullptr ? CopyBytes(value, strlen(value)) : nullptr;
-  allocated_ = value_.string_ != nullptr;
+Value::Value(const char* value) : mType(stringValue), mAllocated(0), mBorrowed(0) {
+  mValue.mString = value != nullptr ? CopyBytes(value, strlen(value)) : nullptr;
+  mAllocated = mValue.mString != nullptr;
 }
 
 Value::Value(const Glib::ustring& value) : Value(value.c_str()) {}
 
-Value::Value(const Value& other) : type_(nullValue), allocated_(0), borrowed_(0) {
-  value_.map_ = nullptr;
-  if (other.type_ > objectValue) {
+Value::Value(const Value& other) : mType(nullValue), mAllocated(0), mBorrowed(0) {
+  mValue.mMap = nullptr;
+  if (other.mType > objectValue) {
     JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
-    type_ = other.type_;
+    mType = other.mType;
     return;
   }
   copyShallow(other);
-  if (type_ == arrayValue || type_ == objectValue) copyTree(*other.value_.map_, *value_.map_);
+  if (mType == arrayValue || mType == objectValue) copyTree(*other.mValue.mMap, *mValue.mMap);
 }
 
 void Value::copyShallow(const Value& other) {
-  type_ = other.type_;
-  allocated_ = 0;
-  borrowed_ = 0;
-  value_.map_ = nullptr;
-  switch (other.type_) {
+  mType = other.mType;
+  mAllocated = 0;
+  mBorrowed = 0;
+  mValue.mMap = nullptr;
+  switch (other.mType) {
     case stringValue:
-      if (other.value_.string_ != nullptr) {
-        value_.string_ = CopyBytes(other.value_.string_, strlen(other.value_.string_));
-        allocated_ = value_.string_ != nullptr;
+      if (other.mValue.mString != nullptr) {
+        mValue.mString = CopyBytes(other.mValue.mString, strlen(other.mValue.mString));
+        mAllocated = mValue.mString != nullptr;
       }
       break;
     case arrayValue:
     case objectValue:
-      value_.map_ = new ObjectValues;
+      mValue.mMap = new ObjectValues;
       break;
     default:
-      value_ = other.value_;
+      mValue = other.mValue;
       break;
   }
 }
@@ -194,17 +194,17 @@ void Value::copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyL
   to.reserve(from.size());
   for (const auto& entry : from) {
     Value& copy = to.appendCopy(entry.first);
-    if (entry.second.type_ > objectValue) {
+    if (entry.second.mType > objectValue) {
       JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
-      copy.type_ = entry.second.type_;
+      copy.mType = entry.second.mType;
       continue;
     }
     copy.copyShallow(entry.second);
-    if ((copy.type_ == arrayValue || copy.type_ == objectValue) && !entry.second.value_.map_->empty()) {
+    if ((copy.mType == arrayValue || copy.mType == objectValue) && !entry.second.mValue.mMap->empty()) {
       if (depth < kRecursionLimit) {
-        copyMap(*entry.second.value_.map_, *copy.value_.map_, depth + 1, deferred);
+        copyMap(*entry.second.mValue.mMap, *copy.mValue.mMap, depth + 1, deferred);
       } else {
-        deferred.emplace_back(entry.second.value_.map_, copy.value_.map_);
+        deferred.emplace_back(entry.second.mValue.mMap, copy.mValue.mMap);
       }
     }
   }
@@ -223,11 +223,11 @@ void Value::copyTree(const ObjectValues& from, ObjectValues& to) {
 void Value::releaseMap(ObjectValues* map, int depth, ReleaseList& deferred) {
   for (auto& entry : *map) {
     Value& child = entry.second;
-    if ((child.type_ == arrayValue || child.type_ == objectValue) && child.value_.map_ != nullptr) {
+    if ((child.mType == arrayValue || child.mType == objectValue) && child.mValue.mMap != nullptr) {
       // Detached first, so that the child's own destructor has nothing left to do.
-      ObjectValues* childMap = child.value_.map_;
-      child.value_.map_ = nullptr;
-      child.type_ = nullValue;
+      ObjectValues* childMap = child.mValue.mMap;
+      child.mValue.mMap = nullptr;
+      child.mType = nullValue;
       if (depth < kRecursionLimit) {
         releaseMap(childMap, depth + 1, deferred);
       } else {
@@ -249,7 +249,7 @@ void Value::releaseTree(ObjectValues* map) {
 }
 
 Value::~Value() {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
     case intValue:
     case uintValue:
@@ -257,11 +257,11 @@ Value::~Value() {
     case booleanValue:
       break;
     case stringValue:
-      if (allocated_) ValueAllocator::valueAllocator()->release(value_.string_);
+      if (mAllocated) ValueAllocator::valueAllocator()->release(mValue.mString);
       break;
     case arrayValue:
     case objectValue:
-      if (value_.map_ != nullptr) releaseTree(value_.map_);
+      if (mValue.mMap != nullptr) releaseTree(mValue.mMap);
       break;
     default:
       JSON_REPORT("Value::~Value() unknown type\n");
@@ -285,23 +285,23 @@ void Value::swap(Value& other) {
 }
 
 void Value::materialize() {
-  if (!borrowed_) return;
-  borrowed_ = 0;
-  value_.string_ = CopyBytes(value_.string_, strlen(value_.string_));
-  allocated_ = value_.string_ != nullptr;
+  if (!mBorrowed) return;
+  mBorrowed = 0;
+  mValue.mString = CopyBytes(mValue.mString, strlen(mValue.mString));
+  mAllocated = mValue.mString != nullptr;
 }
 
 void Value::exchange(Value& other) {
-  std::swap(value_, other.value_);
-  unsigned char type = type_;
-  type_ = other.type_;
-  other.type_ = type;
-  unsigned char allocated = allocated_;
-  allocated_ = other.allocated_;
-  other.allocated_ = allocated;
-  unsigned char borrowed = borrowed_;
-  borrowed_ = other.borrowed_;
-  other.borrowed_ = borrowed;
+  std::swap(mValue, other.mValue);
+  unsigned char type = mType;
+  mType = other.mType;
+  other.mType = type;
+  unsigned char allocated = mAllocated;
+  mAllocated = other.mAllocated;
+  other.mAllocated = allocated;
+  unsigned char borrowed = mBorrowed;
+  mBorrowed = other.mBorrowed;
+  other.mBorrowed = borrowed;
 }
 
 void Value::setType(ValueType type) {
@@ -311,35 +311,35 @@ void Value::setType(ValueType type) {
 
 void Value::adoptString(char* buffer) {
   Value fresh(stringValue);
-  fresh.value_.string_ = buffer;
-  fresh.allocated_ = buffer != nullptr;
+  fresh.mValue.mString = buffer;
+  fresh.mAllocated = buffer != nullptr;
   exchange(fresh);
 }
 
 void Value::borrowString(const char* text) {
   Value fresh(stringValue);
-  fresh.value_.string_ = const_cast<char*>(text);
-  fresh.borrowed_ = 1;
+  fresh.mValue.mString = const_cast<char*>(text);
+  fresh.mBorrowed = 1;
   exchange(fresh);
 }
 
 void Value::adoptMap(ValueType type, ObjectValues* map) {
   Value fresh;
-  fresh.type_ = static_cast<unsigned char>(type);
-  fresh.value_.map_ = map;
+  fresh.mType = static_cast<unsigned char>(type);
+  fresh.mValue.mMap = map;
   exchange(fresh);
 }
 
 // ----- Conversions -----
 
 Glib::ustring Value::asString() const {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
       return "";
     case stringValue:
-      return value_.string_ != nullptr ? value_.string_ : "";
+      return mValue.mString != nullptr ? mValue.mString : "";
     case booleanValue:
-      return value_.bool_ ? "true" : "false";
+      return mValue.mBool ? "true" : "false";
     case intValue:
     case uintValue:
     case realValue:
@@ -354,31 +354,31 @@ Glib::ustring Value::asString() const {
 }
 
 const char* Value::asCString() const {
-  if (type_ != stringValue) {
+  if (mType != stringValue) {
     JSON_REPORT("Value::asCString() value is not a string\n");
     return nullptr;
   }
-  return value_.string_;
+  return mValue.mString;
 }
 
 Value::Int Value::asInt() const {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
       return 0;
     case intValue:
-      return value_.int_;
+      return mValue.mInt;
     case uintValue:
-      if (value_.uint_ > 2147483647u) JSON_REPORT("Value::asInt() integer out of signed integer range");
-      return static_cast<Int>(value_.uint_);
+      if (mValue.mUint > 2147483647u) JSON_REPORT("Value::asInt() integer out of signed integer range");
+      return static_cast<Int>(mValue.mUint);
     case realValue: {
-      double real = value_.real_;
+      double real = mValue.mReal;
       if (real >= -2147483648.0 && real <= 2147483647.0) return static_cast<Int>(real);
       JSON_REPORT("Value::asInt() Real out of signed integer range");
       if (std::isnan(real)) return 0;
       return real < 0 ? -2147483647 - 1 : 2147483647;
     }
     case booleanValue:
-      return value_.bool_ ? 1 : 0;
+      return mValue.mBool ? 1 : 0;
     case stringValue:
     case arrayValue:
     case objectValue:
@@ -391,22 +391,22 @@ Value::Int Value::asInt() const {
 }
 
 Value::UInt Value::asUInt() const {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
       return 0;
     case intValue:
-      if (value_.int_ < 0) JSON_REPORT("Value::asUInt() Negative integer can not be converted to unsigned integer");
-      return static_cast<UInt>(value_.int_);
+      if (mValue.mInt < 0) JSON_REPORT("Value::asUInt() Negative integer can not be converted to unsigned integer");
+      return static_cast<UInt>(mValue.mInt);
     case uintValue:
-      return value_.uint_;
+      return mValue.mUint;
     case realValue: {
-      double real = value_.real_;
+      double real = mValue.mReal;
       if (real >= 0.0 && real <= 4294967295.0) return static_cast<UInt>(real);
       JSON_REPORT("Value::asUInt() Real out of unsigned integer range");
       return real > 0 ? 4294967295u : 0u;  // NaN gives 0
     }
     case booleanValue:
-      return value_.bool_ ? 1u : 0u;
+      return mValue.mBool ? 1u : 0u;
     case stringValue:
     case arrayValue:
     case objectValue:
@@ -419,17 +419,17 @@ Value::UInt Value::asUInt() const {
 }
 
 double Value::asDouble() const {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
       return 0.0;
     case intValue:
-      return value_.int_;
+      return mValue.mInt;
     case uintValue:
-      return value_.uint_;
+      return mValue.mUint;
     case realValue:
-      return value_.real_;
+      return mValue.mReal;
     case booleanValue:
-      return value_.bool_ ? 1.0 : 0.0;
+      return mValue.mBool ? 1.0 : 0.0;
     case stringValue:
     case arrayValue:
     case objectValue:
@@ -442,22 +442,22 @@ double Value::asDouble() const {
 }
 
 bool Value::asBool() const {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
       return false;
     case intValue:
-      return value_.int_ != 0;
+      return mValue.mInt != 0;
     case uintValue:
-      return value_.uint_ != 0;
+      return mValue.mUint != 0;
     case realValue:
-      return value_.real_ != 0.0;
+      return mValue.mReal != 0.0;
     case booleanValue:
-      return value_.bool_ != 0;
+      return mValue.mBool != 0;
     case stringValue:
-      return value_.string_ != nullptr && value_.string_[0] != '\0';
+      return mValue.mString != nullptr && mValue.mString[0] != '\0';
     case arrayValue:
     case objectValue:
-      return !value_.map_->empty();
+      return !mValue.mMap->empty();
     default:
       JSON_REPORT("Value::asBool() unknown type\n");
       return false;
@@ -467,7 +467,7 @@ bool Value::asBool() const {
 // ----- Containers -----
 
 Value::ArrayIndex Value::size() const {
-  switch (type_) {
+  switch (mType) {
     case nullValue:
     case intValue:
     case uintValue:
@@ -476,13 +476,13 @@ Value::ArrayIndex Value::size() const {
     case booleanValue:
       return 0;
     case arrayValue: {
-      if (value_.map_->empty()) return 0;
-      int last = value_.map_->rbegin()->first.getIndex();
+      if (mValue.mMap->empty()) return 0;
+      int last = mValue.mMap->rbegin()->first.getIndex();
       // Negative indices sort first and are never counted.
       return last < 0 ? 0 : static_cast<ArrayIndex>(last) + 1u;
     }
     case objectValue:
-      return static_cast<ArrayIndex>(value_.map_->size());
+      return static_cast<ArrayIndex>(mValue.mMap->size());
     default:
       JSON_REPORT("Value::size() unknown type\n");
       return 0;
@@ -490,35 +490,35 @@ Value::ArrayIndex Value::size() const {
 }
 
 void Value::clear() {
-  if (type_ == nullValue) return;
-  if (type_ != arrayValue && type_ != objectValue) {
+  if (mType == nullValue) return;
+  if (mType != arrayValue && mType != objectValue) {
     JSON_REPORT("Value::clear() not a clearable value");
     return;
   }
   ObjectValues* old = new ObjectValues;
-  std::swap(old, value_.map_);
+  std::swap(old, mValue.mMap);
   releaseTree(old);
 }
 
 Value& Value::operator[](ArrayIndex index) {
-  if (type_ == nullValue) setType(arrayValue);
-  if (type_ != arrayValue) {
+  if (mType == nullValue) setType(arrayValue);
+  if (mType != arrayValue) {
     JSON_REPORT("Value::operator[] not an array");
     return Scratch();
   }
-  return value_.map_->findOrInsert(CZString(static_cast<int>(index)));
+  return mValue.mMap->findOrInsert(CZString(static_cast<int>(index)));
 }
 
 Value& Value::operator[](int index) { return (*this)[static_cast<ArrayIndex>(index)]; }
 
 const Value& Value::operator[](ArrayIndex index) const {
-  if (type_ == nullValue) return null;
-  if (type_ != arrayValue) {
+  if (mType == nullValue) return null;
+  if (mType != arrayValue) {
     JSON_REPORT("const Value::operator[] not an array");
     return null;
   }
-  auto it = value_.map_->find(CZString(static_cast<int>(index)));
-  return it == value_.map_->end() ? null : it->second;
+  auto it = mValue.mMap->find(CZString(static_cast<int>(index)));
+  return it == mValue.mMap->end() ? null : it->second;
 }
 
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
@@ -526,13 +526,13 @@ const Value& Value::operator[](int index) const { return (*this)[static_cast<Arr
 Value& Value::append(const Value& value) { return (*this)[size()] = value; }
 
 Value& Value::resolveReference(const char* key) {
-  if (type_ == nullValue) setType(objectValue);
-  if (type_ != objectValue) {
+  if (mType == nullValue) setType(objectValue);
+  if (mType != objectValue) {
     JSON_REPORT("Value::resolveReference not an object");
     return Scratch();
   }
   if (key == nullptr) key = "";
-  return value_.map_->findOrInsert(CZString(key, CZString::ownNameOnCopy));
+  return mValue.mMap->findOrInsert(CZString(key, CZString::ownNameOnCopy));
 }
 
 Value& Value::operator[](const char* key) { return resolveReference(key); }
@@ -540,13 +540,13 @@ Value& Value::operator[](const char* key) { return resolveReference(key); }
 Value& Value::operator[](const Glib::ustring& key) { return resolveReference(key.c_str()); }
 
 const Value& Value::operator[](const char* key) const {
-  if (type_ == nullValue) return null;
-  if (type_ != objectValue) {
+  if (mType == nullValue) return null;
+  if (mType != objectValue) {
     JSON_REPORT("const Value::resolveReference not an object");
     return null;
   }
-  auto it = value_.map_->find(CZString(key != nullptr ? key : "", CZString::borrowName));
-  return it == value_.map_->end() ? null : it->second;
+  auto it = mValue.mMap->find(CZString(key != nullptr ? key : "", CZString::borrowName));
+  return it == mValue.mMap->end() ? null : it->second;
 }
 
 const Value& Value::operator[](const Glib::ustring& key) const { return (*this)[key.c_str()]; }
@@ -556,27 +556,27 @@ bool Value::isMember(const char* key) const { return &(*this)[key] != &null; }
 bool Value::isMember(const Glib::ustring& key) const { return isMember(key.c_str()); }
 
 bool Value::remove(const char* key) {
-  if (type_ != objectValue || key == nullptr) return false;
-  auto it = value_.map_->find(CZString(key, CZString::borrowName));
-  if (it == value_.map_->end()) return false;
-  value_.map_->erase(it);
+  if (mType != objectValue || key == nullptr) return false;
+  auto it = mValue.mMap->find(CZString(key, CZString::borrowName));
+  if (it == mValue.mMap->end()) return false;
+  mValue.mMap->erase(it);
   return true;
 }
 
 bool Value::remove(int index) {
-  if (type_ != arrayValue) return false;
-  auto it = value_.map_->find(CZString(index));
-  if (it == value_.map_->end()) return false;
-  value_.map_->erase(it);
+  if (mType != arrayValue) return false;
+  auto it = mValue.mMap->find(CZString(index));
+  if (it == mValue.mMap->end()) return false;
+  mValue.mMap->erase(it);
   return true;
 }
 
 const Value::ObjectValues& Value::asMap() const {
-  if (type_ != objectValue) {
+  if (mType != objectValue) {
     JSON_REPORT("Value::asMap() Type is not a map");
     return EmptyMap();
   }
-  return *value_.map_;
+  return *mValue.mMap;
 }
 
 }  // namespace OZM

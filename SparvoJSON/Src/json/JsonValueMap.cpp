@@ -253,16 +253,16 @@ void Value::ObjectValues::clear() { destroyEntries(); }
 void Value::ObjectValues::releaseSlot(value_type* entry) {
   Memory& m = memory();
   CZString& key = const_cast<CZString&>(entry->first);
-  if (key.cstr_ != nullptr) {
-    if (!m.heapKeys || (m.mapKeys && ownsText(key.cstr_))) {
-      key.cstr_ = nullptr;
+  if (key.mCstr != nullptr) {
+    if (!m.heapKeys || (m.mapKeys && ownsText(key.mCstr))) {
+      key.mCstr = nullptr;
     } else {
       key.~CZString();
     }
   }
   // A key without text and a value that owns nothing have nothing to release.
   Value& value = entry->second;
-  if (value.type_ == stringValue || value.type_ == arrayValue || value.type_ == objectValue || value.type_ > objectValue) {
+  if (value.mType == stringValue || value.mType == arrayValue || value.mType == objectValue || value.mType > objectValue) {
     value.~Value();
   }
   *reinterpret_cast<value_type**>(entry) = m.freeSlots;
@@ -404,7 +404,7 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-    if (key.c_str() != nullptr && entry->first.index_ == CZString::ownName) memory().heapKeys = true;
+    if (key.c_str() != nullptr && entry->first.mIndex == CZString::ownName) memory().heapKeys = true;
   } else {
     size_t length = strlen(key.c_str());
     char* text = static_cast<char*>(allocate(length + 1, 1));

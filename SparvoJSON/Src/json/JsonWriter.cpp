@@ -96,42 +96,42 @@ Glib::ustring FastWriter::write(const Value& root) {
   WriteTree(root, layout);
   text.put('\n');
   // The text goes to the caller as it is; keeping a second copy here would only cost a copy.
-  document_.clear();
+  mDocument.clear();
   return Glib::ustring(text.take());
 }
 
-CompactWriter::CompactWriter() : out_(new TextOut) {}
+CompactWriter::CompactWriter() : mOut(new TextOut) {}
 
-CompactWriter::~CompactWriter() { delete out_; }
+CompactWriter::~CompactWriter() { delete mOut; }
 
-void CompactWriter::put(char punctuation) { out_->put(punctuation); }
+void CompactWriter::put(char punctuation) { mOut->put(punctuation); }
 
 void CompactWriter::putName(const char* name) {
-  Format::AppendQuoted(*out_, name);
-  out_->put(": ");
+  Format::AppendQuoted(*mOut, name);
+  mOut->put(": ");
 }
 
-void CompactWriter::putInt(int value) { Format::AppendInt(*out_, value); }
+void CompactWriter::putInt(int value) { Format::AppendInt(*mOut, value); }
 
-void CompactWriter::putReal(double value) { Format::AppendReadableReal(*out_, value); }
+void CompactWriter::putReal(double value) { Format::AppendReadableReal(*mOut, value); }
 
 void CompactWriter::putBool(bool value) {
   if (value) {
-    out_->put("true");
+    mOut->put("true");
   } else {
-    out_->put("false");
+    mOut->put("false");
   }
 }
 
-void CompactWriter::putString(const char* value) { Format::AppendQuoted(*out_, value); }
+void CompactWriter::putString(const char* value) { Format::AppendQuoted(*mOut, value); }
 
-size_t CompactWriter::size() const { return out_->size(); }
+size_t CompactWriter::size() const { return mOut->size(); }
 
-void CompactWriter::truncate(size_t count) { out_->truncate(count); }
+void CompactWriter::truncate(size_t count) { mOut->truncate(count); }
 
 std::string CompactWriter::take() {
-  out_->put('\n');
-  return out_->take();
+  mOut->put('\n');
+  return mOut->take();
 }
 
 StyledWriter::StyledWriter() {}
@@ -139,13 +139,13 @@ StyledWriter::StyledWriter() {}
 StyledWriter::~StyledWriter() {}
 
 Glib::ustring StyledWriter::write(const Value& root) {
-  indentString_.clear();
+  mIndentString.clear();
   TextOut text;
-  StyledLayout layout{text, indentString_.raw()};
+  StyledLayout layout{text, mIndentString.raw()};
   WriteTree(root, layout);
   text.put('\n');
-  document_ = text.take();
-  return document_;
+  mDocument = text.take();
+  return mDocument;
 }
 
 Glib::ustring StyledWriter::normalizeEOL(const Glib::ustring& text) {

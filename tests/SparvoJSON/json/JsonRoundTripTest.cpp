@@ -17,15 +17,15 @@ namespace {
 
 class Generator {
  public:
-  explicit Generator(uint64_t seed) : random_(seed) {}
+  explicit Generator(uint64_t seed) : mRandom(seed) {}
 
   Value Make(int depth) {
     int kind = static_cast<int>(Pick(depth > 0 ? 10 : 7));
     switch (kind) {
       case 0: return Value();
       case 1: return Value(Pick(2) == 0);
-      case 2: return Value(static_cast<int>(static_cast<uint32_t>(random_())));
-      case 3: return Value(static_cast<unsigned int>(random_()));
+      case 2: return Value(static_cast<int>(static_cast<uint32_t>(mRandom())));
+      case 3: return Value(static_cast<unsigned int>(mRandom()));
       case 4: return Value(Real());
       case 5: case 6: return Value(Text().c_str());
       case 7: case 8: {
@@ -47,12 +47,12 @@ class Generator {
   }
 
  private:
-  uint64_t Pick(uint64_t n) { return random_() % n; }
+  uint64_t Pick(uint64_t n) { return mRandom() % n; }
 
   double Real() {
     switch (Pick(5)) {
       case 0: {
-        uint64_t bits = random_();
+        uint64_t bits = mRandom();
         double d;
         memcpy(&d, &bits, sizeof d);
         return d == 0 ? 1.5 : d;  // any pattern: huge, tiny, infinite, NaN
@@ -60,7 +60,7 @@ class Generator {
       case 1: return std::ldexp(static_cast<double>(Pick(1000000)) + 0.5, static_cast<int>(Pick(40)) - 20);
       case 2: return static_cast<double>(Pick(10000000000ull)) / 1000.0;
       case 3: return -std::ldexp(1.0, static_cast<int>(Pick(200)) - 100);
-      default: return static_cast<double>(static_cast<int64_t>(random_()) >> Pick(63));
+      default: return static_cast<double>(static_cast<int64_t>(mRandom()) >> Pick(63));
     }
   }
 
@@ -74,7 +74,7 @@ class Generator {
     return text;
   }
 
-  std::mt19937_64 random_;
+  std::mt19937_64 mRandom;
 };
 
 }  // namespace

@@ -40,16 +40,16 @@ class SPARVOJSON_API Reader {
 
   class Token {
    public:
-    TokenType type_;
-    Location start_;
-    Location end_;
+    TokenType mType;
+    Location mStart;
+    Location mEnd;
   };
 
   class ErrorInfo {
    public:
-    Token token_;
-    Glib::ustring message_;
-    Location extra_;
+    Token mToken;
+    Glib::ustring mMessage;
+    Location mExtra;
   };
 
   Reader();

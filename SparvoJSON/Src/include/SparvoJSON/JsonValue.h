@@ -60,9 +60,9 @@ class SPARVOJSON_API Value {
     CZString& operator=(const CZString& other);
     bool operator<(const CZString& other) const;
     bool operator==(const CZString& other) const;
-    int getIndex() const { return index_; }
-    const char* c_str() const { return cstr_; }
-    bool isStaticString() const { return index_ == borrowName; }
+    int getIndex() const { return mIndex; }
+    const char* c_str() const { return mCstr; }
+    bool isStaticString() const { return mIndex == borrowName; }
 
    private:
     friend class ObjectValues;
@@ -72,14 +72,14 @@ class SPARVOJSON_API Value {
    public:
     // A key owning text that its map keeps (ObjectValues releases it, not the key); only the
     // map can name the tag.
-    CZString(const char* text, MapText) : cstr_(text), index_(ownName) {}
+    CZString(const char* text, MapText) : mCstr(text), mIndex(ownName) {}
     // An index key, made inline by the map.
-    CZString(int index, MapText) : cstr_(nullptr), index_(index) {}
+    CZString(int index, MapText) : mCstr(nullptr), mIndex(index) {}
 
    private:
     void swap(CZString& other);
-    const char* cstr_;
-    int index_;
+    const char* mCstr;
+    int mIndex;
   };
 
   // The shared null value returned by const accessors for absent elements and members.
@@ -98,14 +98,14 @@ class SPARVOJSON_API Value {
   Value& operator=(const Value& other);
   void swap(Value& other);
 
-  ValueType type() const { return static_cast<ValueType>(type_); }
-  bool isBool() const { return type_ == booleanValue; }
-  bool isInt() const { return type_ == intValue; }
-  bool isUInt() const { return type_ == uintValue; }
-  bool isDouble() const { return type_ == realValue; }
-  bool isString() const { return type_ == stringValue; }
-  bool isArray() const { return type_ == arrayValue; }
-  bool isObject() const { return type_ == objectValue; }
+  ValueType type() const { return static_cast<ValueType>(mType); }
+  bool isBool() const { return mType == booleanValue; }
+  bool isInt() const { return mType == intValue; }
+  bool isUInt() const { return mType == uintValue; }
+  bool isDouble() const { return mType == realValue; }
+  bool isString() const { return mType == stringValue; }
+  bool isArray() const { return mType == arrayValue; }
+  bool isObject() const { return mType == objectValue; }
 
   Glib::ustring asString() const;
   const char* asCString() const;
@@ -159,42 +159,42 @@ class SPARVOJSON_API Value {
   void materialize();
 
   union ValueHolder {
-    Int int_;
-    UInt uint_;
-    double real_;
-    int bool_;
-    char* string_;
-    ObjectValues* map_;
-  } value_;
-  unsigned char type_;
-  unsigned char allocated_ : 1;
+    Int mInt;
+    UInt mUint;
+    double mReal;
+    int mBool;
+    char* mString;
+    ObjectValues* mMap;
+  } mValue;
+  unsigned char mType;
+  unsigned char mAllocated : 1;
   // A text without the ownership bit kept by the arena of the document holding the value.
-  unsigned char borrowed_ : 1;
+  unsigned char mBorrowed : 1;
 
   struct Fresh {};
 
  public:
   // A null value made inline by the map; only the map can name the tag.
-  explicit Value(Fresh) : type_(nullValue), allocated_(0), borrowed_(0) { value_.map_ = nullptr; }
+  explicit Value(Fresh) : mType(nullValue), mAllocated(0), mBorrowed(0) { mValue.mMap = nullptr; }
 
  private:
   static ValueHolder EmptyPayload() {
     ValueHolder payload;
-    payload.map_ = nullptr;  // all eight bytes, whatever part the scalar uses
+    payload.mMap = nullptr;  // all eight bytes, whatever part the scalar uses
     return payload;
   }
   // Reader fast path: a scalar written over a value that holds nothing to release (null or
   // another scalar, as freshly added members are); other values are replaced by a swap.
   void storeScalar(ValueType type, ValueHolder payload) {
-    if (type_ <= realValue || type_ == booleanValue) {
-      value_ = payload;
-      type_ = static_cast<unsigned char>(type);
-      allocated_ = 0;
-      borrowed_ = 0;
+    if (mType <= realValue || mType == booleanValue) {
+      mValue = payload;
+      mType = static_cast<unsigned char>(type);
+      mAllocated = 0;
+      mBorrowed = 0;
     } else {
       Value scalar;
-      scalar.value_ = payload;
-      scalar.type_ = static_cast<unsigned char>(type);
+      scalar.mValue = payload;
+      scalar.mType = static_cast<unsigned char>(type);
       exchange(scalar);
     }
   }

@@ -22,7 +22,7 @@ class SPARVOJSON_API FastWriter {
   virtual Glib::ustring write(const Value& root);
 
  private:
-  Glib::ustring document_;
+  Glib::ustring mDocument;
 };
 
 class TextOut;
@@ -52,7 +52,7 @@ class SPARVOJSON_API CompactWriter {
   std::string take();
 
  private:
-  TextOut* out_;
+  TextOut* mOut;
 };
 
 class SPARVOJSON_API StyledWriter {
@@ -65,8 +65,8 @@ class SPARVOJSON_API StyledWriter {
   static Glib::ustring normalizeEOL(const Glib::ustring& text);
 
  private:
-  Glib::ustring document_;
-  Glib::ustring indentString_;
+  Glib::ustring mDocument;
+  Glib::ustring mIndentString;
 };
 
 }  // namespace OZM
