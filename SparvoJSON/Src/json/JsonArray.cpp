@@ -40,8 +40,9 @@ void Value::ArrayValues::Destroy(ArrayValues* array) {
 }
 
 Value::ArrayValues::~ArrayValues() {
+  // A text of the document owns nothing; containers left are those not released by Value.
   forEach([](ArrayIndex, Value& value) {
-    if (value.mType == stringValue || value.mType >= arrayValue) value.~Value();
+    if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) value.~Value();
   });
   for (uint32_t i = 0; i < mSegments; ++i) ::operator delete(mMore[i].slots);
   ::operator delete(mMore);

@@ -261,8 +261,7 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
   }
   // A key without text and a value that owns nothing have nothing to release.
   Value& value = entry->second;
-  if (value.mType == stringValue || value.mType == arrayValue || value.mType == objectValue ||
-      value.mType > objectValue) {
+  if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) {
     value.~Value();
   }
   *reinterpret_cast<value_type**>(entry) = m.freeSlots;
