@@ -161,7 +161,9 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
     Token token{tokenError, mBegin, mBegin};
     return addError("Out of memory", token);
   }
+  mArena->follow(&mCurrent, mBegin, mEnd);
   bool ok = readValue();
+  mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
   mArena->release();
   mArena = nullptr;
