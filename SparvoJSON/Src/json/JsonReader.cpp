@@ -240,16 +240,8 @@ bool Reader::readToken(Token& token) {
       token.mType = tokenString;
       ok = readString();
       break;
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
     case '-':
       token.mType = tokenNumber;
       readNumber();

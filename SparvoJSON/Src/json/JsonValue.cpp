@@ -76,7 +76,7 @@ Value::CZString::CZString(const char* cstr, DuplicationPolicy allocate)
 
 Value::CZString::CZString(const CZString& other)
     : mCstr(other.mCstr != nullptr && other.mIndex != borrowName ? CopyBytes(other.mCstr, strlen(other.mCstr))
-                                                                 : other.mCstr),
+                                                                  : other.mCstr),
       mIndex(other.mCstr != nullptr && other.mIndex != borrowName ? static_cast<int>(ownName) : other.mIndex) {}
 
 Value::CZString::~CZString() {

@@ -1,11 +1,11 @@
 // OZM::Value::ObjectValues: sorted entry pointers over map-owned memory that never moves.
 #include <SparvoJSON/JsonValue.h>
 
-#include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <sys/mman.h>
 #include <tuple>
 #include <vector>
 

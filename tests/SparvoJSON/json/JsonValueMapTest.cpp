@@ -12,8 +12,8 @@
 
 #include "json/JsonTestSupport.h"
 
-using jsontest::Compact;
 using OZM::Value;
+using jsontest::Compact;
 
 namespace {
 
