@@ -1,7 +1,8 @@
 // Parse and write throughput of OZM::Reader / OZM::FastWriter / OZM::StyledWriter beside
 // RapidJSON and nlohmann::json, on the same texts: a set shaped like the device's files, larger
 // generated documents of a megabyte or more, documents from 1 KiB to 16 MiB and single objects
-// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes.
+// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes. Arrays
+// built in code, element by element, beside the same with RapidJSON.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -320,6 +321,33 @@ void Write_Nlohmann(benchmark::State& state) {
   Label(state, static_cast<int>(state.range(0)));
 }
 
+// An array built in code, as the framework and the script plug-in build theirs: `n` elements
+// appended one by one, then each read back by index.
+void Build_OZM(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    OZM::Value array(OZM::arrayValue);
+    for (int i = 0; i < count; ++i) array.append(OZM::Value(i));
+    const OZM::Value& read = array;
+    long sum = 0;
+    for (int i = 0; i < count; ++i) sum += read[i].asInt();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
+void Build_RapidJSON(benchmark::State& state) {
+  const int count = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    rapidjson::Document array(rapidjson::kArrayType);
+    for (int i = 0; i < count; ++i) array.PushBack(i, array.GetAllocator());
+    long sum = 0;
+    for (int i = 0; i < count; ++i) sum += array[static_cast<rapidjson::SizeType>(i)].GetInt();
+    benchmark::DoNotOptimize(sum);
+  }
+  state.SetItemsProcessed(state.iterations() * count);
+}
+
 }  // namespace
 
 // The device set, the large documents, then the growth in size and in members of one object.
@@ -335,5 +363,7 @@ BENCHMARK(Write_RapidJSON)->Apply(Cases);
 BENCHMARK(Write_Nlohmann)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteStyled_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WritePretty_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Build_OZM)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(Build_RapidJSON)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

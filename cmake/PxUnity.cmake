@@ -1,4 +1,4 @@
-# Unity builds and lighter debug information: a cold build on two cores has to fit CI's time.
+# Unity builds: a cold build on two cores has to fit CI's time.
 #
 # Most of a compile here is reading headers (gtest, the C++ library, glibmm through the SDK
 # stand-in), so compiling a batch of sources as one unit pays for the headers once.
@@ -8,9 +8,6 @@
 # as written, and the header and device checks never join a batch (each header is compiled on
 # its own). A source whose file-local names clash with a neighbour's is named in
 # PX_UNITY_ALONE (below, by file name, so that it holds when the file moves): it compiles alone.
-#
-# px_light_debug_info(): the instrumented trees keep line tables only (-g1): a sanitizer report
-# still names the file and line of every frame.
 include_guard(GLOBAL)
 include(PxBuildScope)
 
@@ -32,12 +29,6 @@ set(PX_UNITY_ALONE
   SystemDataLayoutTest.cpp SystemDataTitleLocaleTest.cpp TesselInterfaceTest.cpp
   TouchResistance.cpp TSCal.cpp Upload.cpp USBKeyboard.cpp USBScreenTest.cpp ViewFrameTest.cpp
   Writer.cpp)
-
-function(px_light_debug_info)
-  if(PX_SANITIZE OR PX_TSAN OR PX_FUZZ)
-    add_compile_options(-g1)
-  endif()
-endfunction()
 
 function(px_unity_build)
   set(instrumented FALSE)

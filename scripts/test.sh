@@ -140,8 +140,12 @@ fuzz_targets() {
 # them. Mesa renders on the calling thread (no llvmpipe workers, no shader-cache thread), and
 # the GL tests end their context before exit, so few threads are left to stop. To see what the
 # checker stops and scans: LSAN_OPTIONS=verbosity=1:log_threads=1.
+# Mesa's own threads (llvmpipe's rasterisers, the shader cache's writer) are not ours to check:
+# under ThreadSanitizer they race inside the uninstrumented driver (a fence's mutex destroyed
+# while a rasteriser still holds it), so both sanitized suites render on the calling thread.
+mesa_env=(LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
 asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
+  "${mesa_env[@]}")
 
 stage "setup" bash scripts/setup.sh || exit 1
 stage "raw OS call check" bash scripts/check-raw-os-calls.sh
@@ -156,7 +160,7 @@ stage "build with AddressSanitizer and UBSan" bash scripts/build.sh build-asan -
 stage "build with ThreadSanitizer (threaded tests)" env PX_TARGETS=px_threaded_tests bash scripts/build.sh \
   build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_BENCH=OFF &&
   stage "threaded tests with ThreadSanitizer" run_suite build-tsan \
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 -L threaded
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "${mesa_env[@]}" -L threaded
 
 stage "build fuzz targets" env CC=clang CXX=clang++ PX_TARGETS=px_fuzz_targets bash scripts/build.sh build-fuzz \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON -DPX_TESTS=OFF -DPX_BENCH=OFF &&

@@ -43,10 +43,20 @@ void Arena::Destroy(Arena* arena) {
 }
 
 void* Arena::grow(size_t bytes, size_t alignment) {
-  size_t size = std::max(mNextSize, bytes + alignment);
+  size_t size = mNextSize;
+  if (mCursor != nullptr && mBlocks != nullptr && *mCursor > mTextBegin) {
+    // The rest of the text takes about what the text so far took, byte for byte; a little more
+    // than that, so that one more block is rarely needed. A doubled block would mostly stay
+    // unused at the end of a document.
+    double perByte = static_cast<double>(mTaken) / static_cast<double>(*mCursor - mTextBegin);
+    double rest = perByte * static_cast<double>(mTextEnd - *mCursor) * 1.125;
+    size = std::min(size, std::max(static_cast<size_t>(rest), kSmallest));
+  }
+  size = std::max(size, bytes + alignment);
   Block* block = static_cast<Block*>(malloc(sizeof(Block) + size));
   if (block == nullptr) return nullptr;
   block->size = size;
+  mTaken += size;
   if (size > mNextSize && mBlocks != nullptr) {
     // A request beyond the block size (a large container's order) gets a block of its own;
     // the current block keeps serving the small ones.

@@ -27,6 +27,13 @@ class Arena {
   }
   // True when text lies in one of the blocks.
   bool owns(const void* text) const;
+  // While a text is read into the arena: its bounds and the reading position, so that a block
+  // added late is sized by what the rest of the text is likely to take. Null cursor: no more.
+  void follow(const char* const* cursor, const char* begin, const char* end) {
+    mCursor = cursor;
+    mTextBegin = begin;
+    mTextEnd = end;
+  }
 
  private:
   struct Block;
@@ -39,6 +46,10 @@ class Arena {
   char* mNext = nullptr;
   char* mLimit = nullptr;
   size_t mNextSize = 0;
+  size_t mTaken = 0;  // bytes of all blocks
+  const char* const* mCursor = nullptr;
+  const char* mTextBegin = nullptr;
+  const char* mTextEnd = nullptr;
 };
 
 }  // namespace OZM

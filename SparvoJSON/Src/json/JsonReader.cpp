@@ -17,6 +17,7 @@
 #endif
 
 #include "json/JsonArena.h"
+#include "json/JsonArray.h"
 
 namespace OZM {
 
@@ -151,6 +152,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mLastValue = nullptr;
   mErrors.clear();
   mEntries.clear();
+  mElements.clear();
   std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
   mNodesTop = 0;
   pushNode(&root);
@@ -159,7 +161,9 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
     Token token{tokenError, mBegin, mBegin};
     return addError("Out of memory", token);
   }
+  mArena->follow(&mCurrent, mBegin, mEnd);
   bool ok = readValue();
+  mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
   mArena->release();
   mArena = nullptr;
@@ -315,10 +319,31 @@ struct Reader::MemberCollector {
   Value::ObjectValues* map;
   std::vector<Value::ObjectValues::value_type*>& entries;
   size_t first;
-  bool names;
   ~MemberCollector() {
-    map->adopt(entries.data() + first, static_cast<uint32_t>(entries.size() - first), names);
+    map->adopt(entries.data() + first, static_cast<uint32_t>(entries.size() - first));
     entries.resize(first);
+  }
+};
+
+// The same for an array's elements, which wait in mElements until their count is known.
+struct Reader::ElementCollector {
+  Value::ArrayValues* array;
+  std::vector<ElementBytes>& elements;
+  size_t first;
+  ~ElementCollector() {
+    const Value* read = reinterpret_cast<const Value*>(elements.data() + first);
+    uint32_t count = static_cast<uint32_t>(elements.size() - first);
+    // Without room the elements cannot be kept: released here instead.
+    if (!array->adopt(read, count)) {
+      for (uint32_t i = 0; i < count; ++i) const_cast<Value*>(read + i)->~Value();
+    }
+    elements.resize(first);
+  }
+  // Moves the element read into the waiting list and leaves `element` a null to forget.
+  void keep(Value& element) {
+    elements.emplace_back();
+    memcpy(static_cast<void*>(&elements.back()), static_cast<const void*>(&element), sizeof(Value));
+    new (&element) Value(Value::Fresh());
   }
 };
 
@@ -326,8 +351,8 @@ bool Reader::readObject(Token& tokenStart) {
   bool lastNameEmpty = true;
   Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
   if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenObjectEnd);
-  currentValue().adoptMap(objectValue, map);
-  MemberCollector members{map, mEntries, mEntries.size(), true};
+  currentValue().adoptMap(map);
+  MemberCollector members{map, mEntries, mEntries.size()};
   Token tokenName;
   while (readToken(tokenName)) {
     if (tokenName.mType == tokenObjectEnd && lastNameEmpty) return true;
@@ -364,25 +389,27 @@ bool Reader::readObject(Token& tokenStart) {
 }
 
 bool Reader::readArray(Token& tokenStart) {
-  Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
-  if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
-  currentValue().adoptMap(arrayValue, map);
-  MemberCollector elements{map, mEntries, mEntries.size(), false};
+  Value::ArrayValues* array = Value::ArrayValues::CreateIn(mArena);
+  if (array == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+  currentValue().adoptArray(array);
+  ElementCollector elements{array, mElements, mElements.size()};
   skipSpaces();
   if (mCurrent != mEnd && *mCurrent == ']') {
     Token endArray;
     readToken(endArray);
     return true;
   }
-  for (int index = 0;; ++index) {
-    Value::ObjectValues::value_type* entry = map->slot();
-    new (entry) Value::ObjectValues::value_type(std::piecewise_construct,
-                                                std::forward_as_tuple(index, Value::CZString::MapText()),
-                                                std::forward_as_tuple(Value::Fresh()));
-    mEntries.push_back(entry);
-    if (!pushNode(&entry->second)) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+  for (;;) {
+    // Read in place here (the waiting list may move while nested containers are read), then
+    // kept whether or not the reading succeeded.
+    Value element{Value::Fresh()};
+    if (!pushNode(&element)) {
+      elements.keep(element);
+      return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+    }
     bool ok = readValue();
     popNode();
+    elements.keep(element);
     if (!ok) return recoverFromError(tokenArrayEnd);
 
     Token token;

@@ -4,20 +4,23 @@
 #include <SparvoJSON/JsonValue.h>
 #include <string>
 #include <vector>
+#include "json/JsonArray.h"
 #include "json/JsonFormat.h"
 
 namespace OZM {
 
 struct ValueInternals {
+  typedef Value::ArrayValues Array;
   static const Value::ObjectValues& map(const Value& value) { return *value.mValue.mMap; }
+  static const Array& array(const Value& value) { return *value.mValue.mArray; }
 };
 
 template <class Layout>
 void WriteTree(const Value& root, Layout& layout) {
   struct Frame {
-    Value::ObjectValues::const_iterator it;
+    Value::ObjectValues::const_iterator it;  // objects
     Value::ObjectValues::const_iterator end;
-    bool isArray;
+    const ValueInternals::Array* array;  // arrays
     bool first;
     Value::ArrayIndex next;  // arrays: the index to write next
     Value::ArrayIndex size;
@@ -29,13 +32,15 @@ void WriteTree(const Value& root, Layout& layout) {
       layout.scalar(value);
       return;
     }
-    const Value::ObjectValues& map = ValueInternals::map(value);
-    Frame frame{map.begin(), map.end(), type == arrayValue, true, 0, 0};
-    if (frame.isArray) {
+    Frame frame{{}, {}, nullptr, true, 0, 0};
+    if (type == arrayValue) {
       layout.beginArray();
-      frame.size = value.size();
-      while (frame.it != frame.end && frame.it->first.getIndex() < 0) ++frame.it;  // never counted
+      frame.array = &ValueInternals::array(value);
+      frame.size = frame.array->size();
     } else {
+      const Value::ObjectValues& map = ValueInternals::map(value);
+      frame.it = map.begin();
+      frame.end = map.end();
       layout.beginObject();
     }
     stack.push_back(frame);
@@ -45,20 +50,15 @@ void WriteTree(const Value& root, Layout& layout) {
   while (!stack.empty()) {
     Frame& frame = stack.back();
     const Value* child;
-    if (frame.isArray) {
+    if (frame.array != nullptr) {
       if (frame.next == frame.size) {
         layout.endArray();
         stack.pop_back();
         continue;
       }
       layout.beforeElement(frame.first);
-      if (frame.it != frame.end && frame.it->first.getIndex() == static_cast<int>(frame.next)) {
-        child = &frame.it->second;
-        ++frame.it;
-      } else {
-        child = &Value::null;  // a hole
-      }
-      ++frame.next;
+      child = frame.array->find(frame.next++);
+      if (child == nullptr) child = &Value::null;  // a hole
     } else {
       if (frame.it == frame.end) {
         layout.endObject();

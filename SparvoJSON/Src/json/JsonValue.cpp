@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "baseutils/AssertReport.h"
+#include "json/JsonArray.h"
 #include "json/JsonValueKey.h"
 
 namespace OZM {
@@ -101,7 +102,7 @@ bool Value::CZString::operator==(const CZString& other) const { return KeyEqual(
 
 const Value Value::null;
 
-Value::Value(ValueType type) : mType(static_cast<unsigned char>(type)), mAllocated(0), mBorrowed(0) {
+Value::Value(ValueType type) : mType(static_cast<unsigned char>(type)), mAllocated(0), mBorrowed(0), mHole(0) {
   mValue.mMap = nullptr;
   switch (type) {
     case nullValue:
@@ -118,6 +119,8 @@ Value::Value(ValueType type) : mType(static_cast<unsigned char>(type)), mAllocat
       mValue.mBool = 0;
       break;
     case arrayValue:
+      mValue.mArray = ArrayValues::Create();
+      break;
     case objectValue:
       mValue.mMap = new ObjectValues;
       break;
@@ -127,31 +130,31 @@ Value::Value(ValueType type) : mType(static_cast<unsigned char>(type)), mAllocat
   }
 }
 
-Value::Value(int value) : mType(intValue), mAllocated(0), mBorrowed(0) {
+Value::Value(int value) : mType(intValue), mAllocated(0), mBorrowed(0), mHole(0) {
   mValue.mMap = nullptr;
   mValue.mInt = value;
 }
 
-Value::Value(unsigned int value) : mType(uintValue), mAllocated(0), mBorrowed(0) {
+Value::Value(unsigned int value) : mType(uintValue), mAllocated(0), mBorrowed(0), mHole(0) {
   mValue.mMap = nullptr;
   mValue.mUint = value;
 }
 
-Value::Value(double value) : mType(realValue), mAllocated(0), mBorrowed(0) { mValue.mReal = value; }
+Value::Value(double value) : mType(realValue), mAllocated(0), mBorrowed(0), mHole(0) { mValue.mReal = value; }
 
-Value::Value(bool value) : mType(booleanValue), mAllocated(0), mBorrowed(0) {
+Value::Value(bool value) : mType(booleanValue), mAllocated(0), mBorrowed(0), mHole(0) {
   mValue.mMap = nullptr;
   mValue.mBool = value ? 1 : 0;
 }
 
-Value::Value(const char* value) : mType(stringValue), mAllocated(0), mBorrowed(0) {
+Value::Value(const char* value) : mType(stringValue), mAllocated(0), mBorrowed(0), mHole(0) {
   mValue.mString = value != nullptr ? CopyBytes(value, strlen(value)) : nullptr;
   mAllocated = mValue.mString != nullptr;
 }
 
 Value::Value(const Glib::ustring& value) : Value(value.c_str()) {}
 
-Value::Value(const Value& other) : mType(nullValue), mAllocated(0), mBorrowed(0) {
+Value::Value(const Value& other) : mType(nullValue), mAllocated(0), mBorrowed(0), mHole(0) {
   mValue.mMap = nullptr;
   if (other.mType > objectValue) {
     JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
@@ -159,7 +162,11 @@ Value::Value(const Value& other) : mType(nullValue), mAllocated(0), mBorrowed(0)
     return;
   }
   copyShallow(other);
-  if (mType == arrayValue || mType == objectValue) copyTree(*other.mValue.mMap, *mValue.mMap);
+  if (isContainer()) {
+    CopyList deferred;
+    copyChildren(other, *this, 0, deferred);
+    drain(deferred);
+  }
 }
 
 void Value::copyShallow(const Value& other) {
@@ -175,6 +182,8 @@ void Value::copyShallow(const Value& other) {
       }
       break;
     case arrayValue:
+      mValue.mArray = ArrayValues::Create();
+      break;
     case objectValue:
       mValue.mMap = new ObjectValues;
       break;
@@ -190,61 +199,84 @@ namespace {
 const int kRecursionLimit = 64;
 }  // namespace
 
-void Value::copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred) {
+void Value::copyChild(const Value& from, Value& to, int depth, CopyList& deferred) {
+  if (from.mType > objectValue) {
+    JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
+    to.mType = from.mType;
+    return;
+  }
+  to.copyShallow(from);
+  if (!to.isContainer()) return;
+  if (from.mType == arrayValue ? from.mValue.mArray->empty() : from.mValue.mMap->empty()) return;
+  if (depth < kRecursionLimit) {
+    copyChildren(from, to, depth + 1, deferred);
+  } else {
+    deferred.emplace_back(&from, &to);  // elements and members never move
+  }
+}
+
+void Value::copyEntries(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred) {
   to.reserve(from.size());
-  for (const auto& entry : from) {
-    Value& copy = to.appendCopy(entry.first);
-    if (entry.second.mType > objectValue) {
-      JSON_REPORT("Value::Value( const Value &other ) unknown type\n");
-      copy.mType = entry.second.mType;
-      continue;
-    }
-    copy.copyShallow(entry.second);
-    if ((copy.mType == arrayValue || copy.mType == objectValue) && !entry.second.mValue.mMap->empty()) {
-      if (depth < kRecursionLimit) {
-        copyMap(*entry.second.mValue.mMap, *copy.mValue.mMap, depth + 1, deferred);
-      } else {
-        deferred.emplace_back(entry.second.mValue.mMap, copy.mValue.mMap);
-      }
-    }
+  for (const auto& entry : from) copyChild(entry.second, to.appendCopy(entry.first), depth, deferred);
+}
+
+// `to` is an empty container of the type of `from`.
+void Value::copyChildren(const Value& from, Value& to, int depth, CopyList& deferred) {
+  if (from.mType == objectValue) {
+    copyEntries(*from.mValue.mMap, *to.mValue.mMap, depth, deferred);
+    return;
+  }
+  ArrayValues& array = *to.mValue.mArray;
+  const ArrayValues& source = *from.mValue.mArray;
+  array.reserveLike(source);
+  source.forEach(
+      [&](ArrayIndex index, const Value& element) { copyChild(element, array.findOrInsert(index), depth, deferred); });
+}
+
+void Value::drain(CopyList& deferred) {
+  while (!deferred.empty()) {
+    auto next = deferred.back();
+    deferred.pop_back();
+    copyChildren(*next.first, *next.second, 0, deferred);
   }
 }
 
 void Value::copyTree(const ObjectValues& from, ObjectValues& to) {
   CopyList deferred;
-  copyMap(from, to, 0, deferred);
+  copyEntries(from, to, 0, deferred);
+  drain(deferred);
+}
+
+void Value::releaseContainer(unsigned char type, ValueHolder payload, int depth, ReleaseList& deferred) {
+  auto detach = [&](Value& child) {
+    if (!child.isContainer() || child.mValue.mMap == nullptr) return;
+    // Detached first, so that the child's own destructor has nothing left to do.
+    ValueHolder grandchildren = child.mValue;
+    unsigned char childType = child.mType;
+    child.mValue.mMap = nullptr;
+    child.mType = nullValue;
+    if (depth < kRecursionLimit) {
+      releaseContainer(childType, grandchildren, depth + 1, deferred);
+    } else {
+      deferred.emplace_back(childType, grandchildren);
+    }
+  };
+  if (type == objectValue) {
+    for (auto& entry : *payload.mMap) detach(entry.second);
+    ObjectValues::Destroy(payload.mMap);
+  } else {
+    payload.mArray->forEach([&](ArrayIndex, Value& element) { detach(element); });
+    ArrayValues::Destroy(payload.mArray);
+  }
+}
+
+void Value::releaseTree(unsigned char type, ValueHolder payload) {
+  ReleaseList deferred;
+  releaseContainer(type, payload, 0, deferred);
   while (!deferred.empty()) {
     auto next = deferred.back();
     deferred.pop_back();
-    copyMap(*next.first, *next.second, 0, deferred);
-  }
-}
-
-void Value::releaseMap(ObjectValues* map, int depth, ReleaseList& deferred) {
-  for (auto& entry : *map) {
-    Value& child = entry.second;
-    if ((child.mType == arrayValue || child.mType == objectValue) && child.mValue.mMap != nullptr) {
-      // Detached first, so that the child's own destructor has nothing left to do.
-      ObjectValues* childMap = child.mValue.mMap;
-      child.mValue.mMap = nullptr;
-      child.mType = nullValue;
-      if (depth < kRecursionLimit) {
-        releaseMap(childMap, depth + 1, deferred);
-      } else {
-        deferred.push_back(childMap);
-      }
-    }
-  }
-  ObjectValues::Destroy(map);
-}
-
-void Value::releaseTree(ObjectValues* map) {
-  ReleaseList deferred;
-  releaseMap(map, 0, deferred);
-  while (!deferred.empty()) {
-    ObjectValues* next = deferred.back();
-    deferred.pop_back();
-    releaseMap(next, 0, deferred);
+    releaseContainer(next.first, next.second, 0, deferred);
   }
 }
 
@@ -261,7 +293,7 @@ Value::~Value() {
       break;
     case arrayValue:
     case objectValue:
-      if (mValue.mMap != nullptr) releaseTree(mValue.mMap);
+      if (mValue.mMap != nullptr) releaseTree(mType, mValue);
       break;
     default:
       JSON_REPORT("Value::~Value() unknown type\n");
@@ -323,10 +355,17 @@ void Value::borrowString(const char* text) {
   exchange(fresh);
 }
 
-void Value::adoptMap(ValueType type, ObjectValues* map) {
+void Value::adoptMap(ObjectValues* map) {
   Value fresh;
-  fresh.mType = static_cast<unsigned char>(type);
+  fresh.mType = objectValue;
   fresh.mValue.mMap = map;
+  exchange(fresh);
+}
+
+void Value::adoptArray(ArrayValues* array) {
+  Value fresh;
+  fresh.mType = arrayValue;
+  fresh.mValue.mArray = array;
   exchange(fresh);
 }
 
@@ -456,6 +495,7 @@ bool Value::asBool() const {
     case stringValue:
       return mValue.mString != nullptr && mValue.mString[0] != '\0';
     case arrayValue:
+      return !mValue.mArray->empty();
     case objectValue:
       return !mValue.mMap->empty();
     default:
@@ -475,12 +515,8 @@ Value::ArrayIndex Value::size() const {
     case stringValue:
     case booleanValue:
       return 0;
-    case arrayValue: {
-      if (mValue.mMap->empty()) return 0;
-      int last = mValue.mMap->rbegin()->first.getIndex();
-      // Negative indices sort first and are never counted.
-      return last < 0 ? 0 : static_cast<ArrayIndex>(last) + 1u;
-    }
+    case arrayValue:
+      return mValue.mArray->size();
     case objectValue:
       return static_cast<ArrayIndex>(mValue.mMap->size());
     default:
@@ -495,9 +531,8 @@ void Value::clear() {
     JSON_REPORT("Value::clear() not a clearable value");
     return;
   }
-  ObjectValues* old = new ObjectValues;
-  std::swap(old, mValue.mMap);
-  releaseTree(old);
+  Value empty(static_cast<ValueType>(mType));
+  exchange(empty);
 }
 
 Value& Value::operator[](ArrayIndex index) {
@@ -506,7 +541,7 @@ Value& Value::operator[](ArrayIndex index) {
     JSON_REPORT("Value::operator[] not an array");
     return Scratch();
   }
-  return mValue.mMap->findOrInsert(CZString(static_cast<int>(index)));
+  return mValue.mArray->findOrInsert(index);
 }
 
 Value& Value::operator[](int index) { return (*this)[static_cast<ArrayIndex>(index)]; }
@@ -517,8 +552,8 @@ const Value& Value::operator[](ArrayIndex index) const {
     JSON_REPORT("const Value::operator[] not an array");
     return null;
   }
-  auto it = mValue.mMap->find(CZString(static_cast<int>(index)));
-  return it == mValue.mMap->end() ? null : it->second;
+  const Value* element = mValue.mArray->find(index);
+  return element == nullptr ? null : *element;
 }
 
 const Value& Value::operator[](int index) const { return (*this)[static_cast<ArrayIndex>(index)]; }
@@ -565,10 +600,7 @@ bool Value::remove(const char* key) {
 
 bool Value::remove(int index) {
   if (mType != arrayValue) return false;
-  auto it = mValue.mMap->find(CZString(index));
-  if (it == mValue.mMap->end()) return false;
-  mValue.mMap->erase(it);
-  return true;
+  return mValue.mArray->erase(static_cast<ArrayIndex>(index));
 }
 
 const Value::ObjectValues& Value::asMap() const {

@@ -174,7 +174,7 @@ void Value::ObjectValues::Destroy(ObjectValues* map) {
   arena->release();
 }
 
-void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count, bool names) {
+void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count) {
   if (count == 0) return;
   Memory& m = memory();
   void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
@@ -187,7 +187,6 @@ void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count, bool
   }
   memcpy(mOrder, entries, OrderBytes(count));
   mSize = count;
-  if (!names) return;
   memory().mapKeys = true;
   for (uint32_t i = 1; i < count; ++i) {
     if (!KeyLess(mOrder[i - 1]->first, mOrder[i]->first)) {
@@ -262,7 +261,7 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
   }
   // A key without text and a value that owns nothing have nothing to release.
   Value& value = entry->second;
-  if (value.mType == stringValue || value.mType == arrayValue || value.mType == objectValue || value.mType > objectValue) {
+  if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) {
     value.~Value();
   }
   *reinterpret_cast<value_type**>(entry) = m.freeSlots;
@@ -410,8 +409,8 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
     char* text = static_cast<char*>(allocate(length + 1, 1));
     memcpy(text, key.c_str(), length + 1);
     memory().mapKeys = true;
-    new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()),
-                           std::forward_as_tuple());
+    new (entry)
+        value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()), std::forward_as_tuple());
   }
   memmove(mOrder + at + 1, mOrder + at, sizeof(value_type*) * (mSize - at));
   mOrder[at] = entry;

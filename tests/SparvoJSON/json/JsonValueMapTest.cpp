@@ -1,8 +1,9 @@
-// OZM::Value::ObjectValues, the member map of arrays and objects: stable members, storage
-// reuse, members as the reader loads them, large orders, and what a failed parse leaves.
+// The storage of arrays and objects (the member map and the array's slots): stable members,
+// storage reuse, members as the reader loads them, large orders, and what a failed parse leaves.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <random>
 #include <set>
@@ -79,23 +80,27 @@ TEST(JsonValueMap, ReferencesSurviveInsertionsAndRemovalsOfOthers) {
 }
 
 TEST(JsonValueMap, EraseThenAddReusesStorage) {
+  // Array indices this high live in the map of far indices, where storage is reused as in an
+  // object's map; low ones have a slot each (below).
   for (OZM::ValueType type : {OZM::arrayValue, OZM::objectValue}) {
     SCOPED_TRACE(type);
-    Value v = Filled(type, 100);
+    const int base = type == OZM::arrayValue ? 1 << 20 : 0;
+    Value v(type);
+    for (int i = 0; i < 100; ++i) Member(v, base + i) = Value(i);
     std::set<const Value*> storage;
-    for (int i = 0; i < 100; ++i) storage.insert(&Member(v, i));
+    for (int i = 0; i < 100; ++i) storage.insert(&Member(v, base + i));
     // A member removed and another added lands where the removed one was.
-    const Value* freed = &Member(v, 40);
-    ASSERT_TRUE(Remove(v, 40));
-    EXPECT_EQ(freed, &Member(v, 1000));
+    const Value* freed = &Member(v, base + 40);
+    ASSERT_TRUE(Remove(v, base + 40));
+    EXPECT_EQ(freed, &Member(v, base + 1000));
     // Many rounds of removing and adding never take storage beyond the first members'.
     std::mt19937 random(3);
     std::vector<int> present;
-    for (int i = 0; i < 100; ++i) present.push_back(i == 40 ? 1000 : i);
+    for (int i = 0; i < 100; ++i) present.push_back(base + (i == 40 ? 1000 : i));
     for (int round = 0; round < 5000; ++round) {
       size_t at = random() % present.size();
       ASSERT_TRUE(Remove(v, present[at]));
-      present[at] = 2000 + round;
+      present[at] = base + 2000 + round;
       Value& added = Member(v, present[at]);
       added = Value(round);
       ASSERT_EQ(1u, storage.count(&added)) << "round " << round;
@@ -103,6 +108,13 @@ TEST(JsonValueMap, EraseThenAddReusesStorage) {
     // Exactly the members present remain: each can be removed, and the map is empty then.
     for (int key : present) EXPECT_TRUE(Remove(v, key)) << key;
     EXPECT_EQ(Value(type).asBool(), v.asBool());  // empty again
+  }
+  // Low indices: an element removed and added again takes its old slot.
+  Value a = Filled(OZM::arrayValue, 100);
+  const Value* slot = &a[40];
+  for (int round = 0; round < 100; ++round) {
+    ASSERT_TRUE(a.remove(40));
+    ASSERT_EQ(slot, &a[40]);
   }
 }
 
@@ -137,6 +149,80 @@ TEST(JsonValueMap, ReadObjectsKeepTheLaterDuplicateInKeyOrder) {
     EXPECT_TRUE(v.remove(expected.begin()->first.c_str()));
     EXPECT_EQ(-1, v["K"].asInt());
     EXPECT_EQ(expected.size(), v.size());
+  }
+}
+
+// Arrays against an ordered map of the same indices: writes at and past the end, far past it
+// and at negative indices, removals (the last one shrinks the size over the holes before it),
+// appends, on a built and on a read array; references, copies and the written text follow the
+// model throughout.
+TEST(JsonValueMap, ArraysMatchAnOrderedMapOfTheirIndices) {
+  for (unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    Value v = seed % 2 ? Value(OZM::arrayValue) : Parse(Counting(static_cast<int>(random() % 40)));
+    std::map<int, int> model;
+    for (unsigned i = 0; i < v.size(); ++i) model[static_cast<int>(i)] = static_cast<int>(i);
+    std::map<int, const Value*> where;
+    for (const auto& element : model) where[element.first] = &v[element.first];
+    auto size = [&] {
+      auto last = model.empty() ? model.end() : std::prev(model.end());
+      return last == model.end() || last->first < 0 ? 0u : static_cast<unsigned>(last->first) + 1u;
+    };
+    for (int step = 0; step < 3000; ++step) {
+      int index;
+      switch (random() % 8) {
+        case 0:
+        case 1:
+          index = static_cast<int>(random() % (size() + 3));  // within or just past the end
+          break;
+        case 2:
+          index = static_cast<int>(size() + 20 + random() % 400);  // far past it
+          break;
+        case 3:
+          index = -1 - static_cast<int>(random() % 3);
+          break;
+        case 4: {
+          int at = static_cast<int>(size());
+          Value& appended = v.append(Value(step));
+          ASSERT_EQ(&appended, &v[at]);
+          model[at] = step;
+          where[at] = &appended;
+          continue;
+        }
+        default: {  // remove: an element (often the last) or an absent index
+          int last = model.empty() ? 0 : std::prev(model.end())->first;
+          index = random() % 2 ? last : static_cast<int>(random() % (size() + 2));
+          bool present = model.erase(index) != 0;
+          where.erase(index);
+          ASSERT_EQ(present, v.remove(index)) << index;
+          ASSERT_EQ(size(), v.size());
+          continue;
+        }
+      }
+      Value& element = v[index];
+      element = Value(step);
+      if (where.count(index)) ASSERT_EQ(where[index], &element) << index;
+      model[index] = step;
+      where[index] = &element;
+      ASSERT_EQ(size(), v.size());
+      if (step % 300 != 299) continue;
+      std::string text = "[";
+      for (unsigned i = 0; i < size(); ++i) {
+        auto found = model.find(static_cast<int>(i));
+        text += std::string(i ? "," : "") + (found == model.end() ? "null" : std::to_string(found->second));
+      }
+      text += "]\n";
+      ASSERT_EQ(text, Compact(v));
+      Value copy = v;
+      ASSERT_EQ(text, Compact(copy));
+      const Value& constant = copy;
+      for (const auto& element : model) {
+        ASSERT_EQ(element.second, constant[element.first].asInt()) << element.first;
+        ASSERT_EQ(where[element.first], &v[element.first]) << element.first;
+      }
+      ASSERT_EQ(&Value::null, &constant[size()]);
+    }
   }
 }
 

@@ -64,6 +64,36 @@ TEST(ScriptHostModel, PropertiesKeepInsertionOrderAndValuesHoldReferences) {
   EXPECT_EQ(2u, host.LiveValues());  // the two values made for the properties, still the test's
 }
 
+// Walking down with one value: the value held the object's last reference, and the property
+// read into it must be copied before the object goes (ASan sees a late read).
+TEST(ScriptHostModel, ReadingAPropertyIntoTheValueThatHeldItsObject) {
+  ScriptHost host;
+  ExtensionInterface* ext = host.Interface();
+  void* text = host.String("kept");
+  void* object = host.NewObject({{"a", text}});
+  host.Release(text);
+  void* walker = host.ObjectValue(object);
+  host.ReleaseObject(object);  // the walker's reference is the last
+  const char* name = nullptr;
+  EXPECT_EQ(1, ext->GetPropertyAt(ext, object, 0, walker, &name));
+  EXPECT_EQ("kept", host.StringOf(walker));
+  EXPECT_EQ(0u, host.LiveObjects());
+  host.Release(walker);
+
+  void* inner = host.NewArray({});
+  void* element = host.ObjectValue(inner);
+  void* array = host.NewArray({element});
+  host.Release(element);
+  host.ReleaseObject(inner);
+  walker = host.ObjectValue(array);
+  host.ReleaseObject(array);
+  EXPECT_EQ(1, ext->GetPropertyAt(ext, array, 3, walker, &name));
+  EXPECT_TRUE(host.IsArray(host.ObjectOf(walker)));
+  EXPECT_EQ(1u, host.LiveObjects());  // the inner array, held by the walker alone
+  host.Release(walker);
+  EXPECT_EQ(0u, host.LiveObjects());
+}
+
 TEST(ScriptHostModel, TypeCodesAndConversions) {
   ScriptHost host;
   ExtensionInterface* ext = host.Interface();

@@ -63,6 +63,11 @@ class SPARVOJSON_API Reader {
 
  private:
   struct MemberCollector;
+  struct ElementCollector;
+  // An element read, moved here byte for byte until its array takes it.
+  struct ElementBytes {
+    alignas(Value) unsigned char bytes[sizeof(Value)];
+  };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -105,6 +110,7 @@ class SPARVOJSON_API Reader {
   Value* mLastValue;
   Arena* mArena;                                           // the document being read
   std::vector<Value::ObjectValues::value_type*> mEntries;  // members of the open containers, innermost last
+  std::vector<ElementBytes> mElements;                     // elements of the open arrays, innermost last
   bool mEscaped;                                           // the last string token holds a backslash
   struct NameSlot {
     const char* text;  // in the arena

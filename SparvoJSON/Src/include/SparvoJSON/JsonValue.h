@@ -1,5 +1,6 @@
-// OZM::Value: the in-memory JSON value. Arrays and objects share one ordered map (arrays are
-// sparse); a wrong-type access is reported through BaseUtils::Assert and yields a neutral result.
+// OZM::Value: the in-memory JSON value. Objects are an ordered map; arrays keep their elements
+// by index, with holes (arrays are sparse); a wrong-type access is reported through
+// BaseUtils::Assert and yields a neutral result.
 #pragma once
 #include <SparvoJSON/SparvoJSONExport.h>
 #include <glibmm/ustring.h>
@@ -137,20 +138,28 @@ class SPARVOJSON_API Value {
   const ObjectValues& asMap() const;
 
  private:
+  // The elements of an array (internal to the library, JsonArray.h).
+  class ArrayValues;
   Value& resolveReference(const char* key);
   // Reader fast paths: adopt a malloc'd buffer; take a text kept by the document's arena;
-  // take a map.
+  // take an object's map or an array's elements.
   void adoptString(char* buffer);
   void borrowString(const char* text);
-  void adoptMap(ValueType type, ObjectValues* map);
-  // Payload copy of scalars and strings; containers get an empty map of their own.
+  void adoptMap(ObjectValues* map);
+  void adoptArray(ArrayValues* array);
+  bool isContainer() const { return mType == arrayValue || mType == objectValue; }
+  // Payload copy of scalars and strings; containers get an empty container of their own.
   void copyShallow(const Value& other);
-  typedef std::vector<std::pair<const ObjectValues*, ObjectValues*>> CopyList;
-  typedef std::vector<ObjectValues*> ReleaseList;
+  union ValueHolder;
+  typedef std::vector<std::pair<const Value*, Value*>> CopyList;
+  typedef std::vector<std::pair<unsigned char, ValueHolder>> ReleaseList;
   static void copyTree(const ObjectValues& from, ObjectValues& to);
-  static void copyMap(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred);
-  static void releaseTree(ObjectValues* map);
-  static void releaseMap(ObjectValues* map, int depth, ReleaseList& deferred);
+  static void copyEntries(const ObjectValues& from, ObjectValues& to, int depth, CopyList& deferred);
+  static void copyChildren(const Value& from, Value& to, int depth, CopyList& deferred);
+  static void copyChild(const Value& from, Value& to, int depth, CopyList& deferred);
+  static void drain(CopyList& deferred);
+  static void releaseTree(unsigned char type, ValueHolder payload);
+  static void releaseContainer(unsigned char type, ValueHolder payload, int depth, ReleaseList& deferred);
   void setType(ValueType type);
   // swap() without giving a borrowed text a buffer of its own: for a partner that is destroyed
   // before the text's map.
@@ -165,17 +174,21 @@ class SPARVOJSON_API Value {
     int mBool;
     char* mString;
     ObjectValues* mMap;
+    ArrayValues* mArray;
   } mValue;
   unsigned char mType;
   unsigned char mAllocated : 1;
   // A text without the ownership bit kept by the arena of the document holding the value.
   unsigned char mBorrowed : 1;
+  // An array's slot that holds no element (a hole, or room to grow into); a null value. It
+  // belongs to the slot: swaps and assignments leave it alone.
+  unsigned char mHole : 1;
 
   struct Fresh {};
 
  public:
   // A null value made inline by the map; only the map can name the tag.
-  explicit Value(Fresh) : mType(nullValue), mAllocated(0), mBorrowed(0) { mValue.mMap = nullptr; }
+  explicit Value(Fresh) : mType(nullValue), mAllocated(0), mBorrowed(0), mHole(0) { mValue.mMap = nullptr; }
 
  private:
   static ValueHolder EmptyPayload() {

@@ -1,10 +1,10 @@
-// OZM::Value::ObjectValues: the ordered member map shared by arrays and objects. Entries are
-// kept in key order through a sorted array of pointers; the entries themselves live in memory
-// owned by the map (growing chunks, or for a read document the document's arena, which also
-// holds the map itself) and never move, so a reference to a member stays valid while others
-// are added or removed. Maps filled in bulk (read from text, copied) keep their key texts in
-// that memory too; a key added on its own owns a heap copy, so that removing and adding
-// members does not grow the map.
+// OZM::Value::ObjectValues: the ordered member map of objects (and of the array indices far
+// past an array's slots). Entries are kept in key order through a sorted array of pointers; the
+// entries themselves live in memory owned by the map (growing chunks, or for a read document
+// the document's arena, which also holds the map itself) and never move, so a reference to a
+// member stays valid while others are added or removed. Maps filled in bulk (read from text,
+// copied) keep their key texts in that memory too; a key added on its own owns a heap copy, so
+// that removing and adding members does not grow the map.
 // Included by JsonValue.h; including it alone brings JsonValue.h first.
 #pragma once
 #include <SparvoJSON/JsonValue.h>
@@ -108,6 +108,7 @@ class SPARVOJSON_API Value::ObjectValues {
 
  private:
   friend class Value;
+  friend class Value::ArrayValues;
   friend class Reader;
   struct Chunk;
 
@@ -132,9 +133,9 @@ class SPARVOJSON_API Value::ObjectValues {
   static void Destroy(ObjectValues* map);
   // Storage for one entry, to be constructed by the caller and handed to adopt().
   value_type* slot() { return allocateSlot(); }
-  // Takes `count` constructed entries as the whole content of an empty map: index keys in
-  // order, or name keys in any order (sorted here, of equal names the last kept).
-  void adopt(value_type* const* entries, uint32_t count, bool names);
+  // Takes `count` constructed entries with name keys in any order as the whole content of an
+  // empty map (sorted here, of equal names the last kept).
+  void adopt(value_type* const* entries, uint32_t count);
 
   void* allocate(size_t bytes, size_t alignment);
   void addChunk(size_t size);

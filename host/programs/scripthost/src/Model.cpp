@@ -74,13 +74,15 @@ void ScriptHost::Model::Release(Object* o) {
 
 void ScriptHost::Model::Assign(Value& to, const Value& from) {
   if (&to == &from) return;
+  // The object `to` lets go of may hold `from`, or `to` itself: it goes only after the copy.
+  Object* old = to.object;
   Retain(from.object);
-  Clear(to);
   to.kind = from.kind;
   to.i = from.i;
   to.d = from.d;
   to.s = from.s;
   to.object = from.object;
+  Release(old);
 }
 
 void ScriptHost::Model::Clear(Value& v) {

@@ -82,13 +82,14 @@ int GetPropertyAt(ExtensionInterface* ext, void* object, int index, void* value,
     if (!o->elementNames) o->elementNames.reset(new std::deque<std::string>());
     std::deque<std::string>& names = *o->elementNames;
     while (names.size() <= k) names.push_back(std::to_string(names.size()));
-    l.m->Assign(*v, o->elements[k]);
+    // The name first: the value may have held the object's last reference.
     *name = names[k].c_str();
+    l.m->Assign(*v, o->elements[k]);
     return 1;
   }
   if (static_cast<size_t>(index) >= o->properties.size()) return 0;
-  l.m->Assign(*v, o->properties[index].second);
   *name = o->properties[index].first.c_str();
+  l.m->Assign(*v, o->properties[index].second);
   return 1;
 }
 

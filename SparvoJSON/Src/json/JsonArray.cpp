@@ -1,0 +1,149 @@
+// Value::ArrayValues: array elements in segments of slots that never move.
+#include "json/JsonArray.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "json/JsonArena.h"
+
+namespace OZM {
+
+namespace {
+const uint32_t kSmallestSegment = 4;
+// An index this far past the slots goes to the map instead: filling a vector up to it would
+// cost room for every index below it.
+const uint32_t kNearIndex = 16;
+const uint32_t kMostSlots = 0x7FFFFFFFu;  // higher indices are negative keys
+}  // namespace
+
+Value::ArrayValues* Value::ArrayValues::Create() { return new ArrayValues; }
+
+Value::ArrayValues* Value::ArrayValues::CreateIn(Arena* arena) {
+  void* room = arena->allocate(sizeof(ArrayValues), alignof(ArrayValues));
+  if (room == nullptr) return nullptr;
+  ArrayValues* array = new (room) ArrayValues;
+  arena->retain();
+  array->mArena = arena;
+  return array;
+}
+
+void Value::ArrayValues::Destroy(ArrayValues* array) {
+  Arena* arena = array->mArena;
+  array->~ArrayValues();
+  // The arena may go with the array's reference: its room must not be touched afterwards.
+  if (arena != nullptr) {
+    arena->release();
+  } else {
+    ::operator delete(array);  // destroyed above
+  }
+}
+
+Value::ArrayValues::~ArrayValues() {
+  // A text of the document owns nothing; containers left are those not released by Value.
+  forEach([](ArrayIndex, Value& value) {
+    if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) value.~Value();
+  });
+  for (uint32_t i = 0; i < mSegments; ++i) ::operator delete(mMore[i].slots);
+  ::operator delete(mMore);
+  if (mFirstOwned) ::operator delete(mFirst);
+  if (mSparse != nullptr) ObjectValues::Destroy(mSparse);
+}
+
+Value::ArrayIndex Value::ArrayValues::size() const {
+  if (mSparse != nullptr && !mSparse->empty()) {
+    int last = mSparse->rbegin()->first.getIndex();
+    // Indices in the map lie past the slots; negative ones sort first and are never counted.
+    if (last >= 0) return static_cast<ArrayIndex>(last) + 1u;
+  }
+  return mEnd;
+}
+
+Value& Value::ArrayValues::findOrInsert(ArrayIndex index) {
+  if (index >= mCapacity && !grow(index)) return sparse()->findOrInsert(CZString(static_cast<int>(index)));
+  Value* value = slot(index);
+  if (value->mHole) {
+    value->mHole = 0;
+    if (index >= mEnd) mEnd = index + 1;
+  }
+  return *value;
+}
+
+// Slots up to the index, when it is near enough and no index past the slots went to the map.
+bool Value::ArrayValues::grow(ArrayIndex index) {
+  if (index >= kMostSlots || index >= std::max(2 * mCapacity, kNearIndex)) return false;
+  if (mSparse != nullptr && !mSparse->empty() && mSparse->rbegin()->first.getIndex() >= 0) return false;
+  uint32_t count = std::max({index + 1 - mCapacity, mCapacity, kSmallestSegment});
+  return addSegment(std::min(count, kMostSlots - mCapacity));
+}
+
+bool Value::ArrayValues::addSegment(uint32_t count) {
+  Value* slots = static_cast<Value*>(::operator new(sizeof(Value) * count, std::nothrow));
+  if (slots == nullptr) return false;
+  for (uint32_t i = 0; i < count; ++i) {
+    Value* hole = new (slots + i) Value(Fresh());
+    hole->mHole = 1;
+  }
+  if (mFirst == nullptr) {
+    mFirst = slots;
+    mFirstCount = count;
+    mFirstOwned = true;
+  } else {
+    Segment* more = static_cast<Segment*>(::operator new(sizeof(Segment) * (mSegments + 1), std::nothrow));
+    if (more == nullptr) {
+      ::operator delete(slots);
+      return false;
+    }
+    if (mSegments != 0) memcpy(more, mMore, sizeof(Segment) * mSegments);
+    ::operator delete(mMore);
+    mMore = more;
+    mMore[mSegments++] = Segment{slots, mCapacity, count};
+  }
+  mCapacity += count;
+  return true;
+}
+
+Value::ObjectValues* Value::ArrayValues::sparse() {
+  if (mSparse == nullptr) mSparse = new ObjectValues;
+  return mSparse;
+}
+
+bool Value::ArrayValues::erase(ArrayIndex index) {
+  if (index < mCapacity) {
+    Value* value = slot(index);
+    if (value->mHole) return false;
+    value->~Value();
+    new (value) Value(Fresh());
+    value->mHole = 1;
+    if (index + 1 == mEnd) {
+      while (mEnd > 0 && slot(mEnd - 1)->mHole) --mEnd;
+    }
+    return true;
+  }
+  if (mSparse == nullptr) return false;
+  auto it = mSparse->find(CZString(static_cast<int>(index)));
+  if (it == mSparse->end()) return false;
+  mSparse->erase(it);
+  return true;
+}
+
+bool Value::ArrayValues::adopt(const Value* values, uint32_t count) {
+  if (count == 0) return true;
+  size_t bytes = sizeof(Value) * count;
+  void* room = mArena != nullptr ? mArena->allocate(bytes, alignof(Value)) : nullptr;
+  bool owned = room == nullptr;
+  if (owned) room = ::operator new(bytes, std::nothrow);
+  if (room == nullptr) return false;
+  // The values move: their payloads change hands, nothing is copied or released.
+  memcpy(room, static_cast<const void*>(values), bytes);
+  mFirst = static_cast<Value*>(room);
+  mFirstCount = mCapacity = mEnd = count;
+  mFirstOwned = owned;
+  return true;
+}
+
+void Value::ArrayValues::reserveLike(const ArrayValues& other) {
+  if (mCapacity == 0 && other.mEnd != 0) addSegment(other.mEnd);
+}
+
+}  // namespace OZM

@@ -1,0 +1,117 @@
+// The elements of an array value (internal to the library). Indices from 0 up live in slots
+// of a few segments that never move, so a reference to an element stays valid while others
+// are added or removed; a slot without an element is a hole. A read or copied array takes one
+// segment of exactly its size. An index far past the slots, or a negative one, goes to a
+// member map with index keys instead, so a lone high index costs one entry, not the room up
+// to it; once the map holds such an index the slots no longer grow.
+#pragma once
+#include <SparvoJSON/JsonValue.h>
+
+#include <cstdint>
+
+namespace OZM {
+
+class Arena;
+
+class Value::ArrayValues {
+ public:
+  // Empty, on the heap.
+  static ArrayValues* Create();
+  // Lives in the document's arena and keeps it alive.
+  static ArrayValues* CreateIn(Arena* arena);
+  // Destroys the elements left (containers among them are released by Value) and the array.
+  static void Destroy(ArrayValues* array);
+
+  // Highest index + 1 (holes count, negative indices never do).
+  ArrayIndex size() const;
+  bool empty() const { return mEnd == 0 && (mSparse == nullptr || mSparse->empty()); }
+
+  // The element under the index (a negative one as its unsigned bits), or null.
+  const Value* find(ArrayIndex index) const;
+  // The element under the index, a null one added when absent.
+  Value& findOrInsert(ArrayIndex index);
+  // True when an element was there.
+  bool erase(ArrayIndex index);
+
+  // Takes `count` values read in order as elements 0 up of an empty array: the bytes are moved,
+  // the sources are left to be forgotten, not destroyed. False when memory runs out.
+  bool adopt(const Value* values, uint32_t count);
+  // For an empty array about to be filled as a copy of `other`: the slots of other's, in one
+  // segment.
+  void reserveLike(const ArrayValues& other);
+
+  // Every element (as Value&) with its index in order: negative indices, the slots, then the
+  // map's others.
+  template <typename Visit>
+  void forEach(Visit visit) const;
+
+ private:
+  struct Segment {
+    Value* slots;
+    uint32_t start;
+    uint32_t count;
+  };
+
+  ArrayValues() = default;
+  ~ArrayValues();
+  Value* slot(ArrayIndex index) const;
+  bool grow(ArrayIndex index);
+  bool addSegment(uint32_t count);
+  ObjectValues* sparse();
+
+  Value* mFirst = nullptr;  // the first segment
+  uint32_t mFirstCount = 0;
+  uint32_t mCapacity = 0;  // slots in all segments
+  uint32_t mEnd = 0;       // highest index held in a slot + 1
+  uint32_t mSegments = 0;  // in mMore
+  Segment* mMore = nullptr;
+  ObjectValues* mSparse = nullptr;
+  Arena* mArena = nullptr;  // the document the array belongs to, if any
+  bool mFirstOwned = false;
+};
+
+inline Value* Value::ArrayValues::slot(ArrayIndex index) const {
+  if (index < mFirstCount) return mFirst + index;
+  for (uint32_t i = 0; i < mSegments; ++i) {
+    const Segment& segment = mMore[i];
+    if (index - segment.start < segment.count) return segment.slots + (index - segment.start);
+  }
+  return nullptr;
+}
+
+inline const Value* Value::ArrayValues::find(ArrayIndex index) const {
+  if (index < mCapacity) {
+    const Value* value = slot(index);
+    return value->mHole ? nullptr : value;
+  }
+  if (mSparse == nullptr) return nullptr;
+  auto it = mSparse->find(CZString(static_cast<int>(index)));
+  return it == mSparse->end() ? nullptr : &it->second;
+}
+
+template <typename Visit>
+void Value::ArrayValues::forEach(Visit visit) const {
+  ObjectValues::const_iterator it, end;
+  if (mSparse != nullptr) {
+    it = mSparse->begin();
+    end = mSparse->end();
+    for (; it != end && it->first.getIndex() < 0; ++it) {
+      visit(static_cast<ArrayIndex>(it->first.getIndex()), const_cast<Value&>(it->second));
+    }
+  }
+  ArrayIndex index = 0;
+  for (Value* value = mFirst; index < mEnd && index < mFirstCount; ++index, ++value) {
+    if (!value->mHole) visit(index, *value);
+  }
+  for (uint32_t i = 0; i < mSegments && index < mEnd; ++i) {
+    Value* value = mMore[i].slots;
+    for (uint32_t n = 0; n < mMore[i].count && index < mEnd; ++n, ++index, ++value) {
+      if (!value->mHole) visit(index, *value);
+    }
+  }
+  if (mSparse != nullptr) {
+    for (; it != end; ++it) visit(static_cast<ArrayIndex>(it->first.getIndex()), const_cast<Value&>(it->second));
+  }
+}
+
+}  // namespace OZM
