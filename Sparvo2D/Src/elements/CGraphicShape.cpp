@@ -9,10 +9,10 @@
 #include <SparvoJSON/BaseUtils.h>
 
 namespace {
-constexpr char kUnit[] = "Sparvo2D/Src/CGraphicShape";
+constexpr char kShapeUnit[] = "Sparvo2D/Src/CGraphicShape";
 
 bool Check(bool ok, int line, const char* message) {
-  BaseUtils::Instance()->Assert(ok ? 1 : 0, kUnit, line, "%s", message);
+  BaseUtils::Instance()->Assert(ok ? 1 : 0, kShapeUnit, line, "%s", message);
   return ok;
 }
 }  // namespace
