@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the code for raw OS calls, builds and
 # runs the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests
-# labelled threaded with ThreadSanitizer, and the fuzz targets for a fixed total (8 minutes
-# of fuzzing split evenly, at most 30 s each; PX_FUZZ_SECONDS sets each target's time), as
-# many at once as there are cores.
+# labelled threaded with ThreadSanitizer, and the fuzz targets as many at once as there are
+# cores, for two minutes of wall time in all (at most 30 s each, at least 5; PX_FUZZ_SECONDS
+# sets each target's time).
 # Every stage is timed and runs whatever failed before it, except a tree's tests after its build
 # failed. The closing line counts each test once: "tests: N passed, N failed, N skipped" (a
 # skipped or disabled test is not a pass). The command fails when a stage failed or no test ran.
@@ -103,7 +103,10 @@ fuzz_targets() {
     echo "no fuzz target was built"
     return 1
   fi
-  share=$((480 / count))
+  # The stage's wall time is fixed, whatever the cores: a 2-core machine has to fit the whole
+  # command in CI's time, a larger one fuzzes each target longer.
+  share=$((120 * jobs / count))
+  share=$((share < 5 ? 5 : share))
   seconds=${PX_FUZZ_SECONDS:-$((share < 30 ? share : 30))}
   echo "$count targets, ${seconds}s each, $jobs at a time"
   for f in $fuzzers; do
