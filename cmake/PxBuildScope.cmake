@@ -2,7 +2,9 @@
 #
 # The header checks (<target>_header_check) and the device side compiled on the host
 # (<target>_device_check) prove that code compiles; instrumentation adds nothing to that, so
-# the sanitizer and fuzz trees leave them out of their default build (the plain tree has them).
+# the sanitizer and fuzz trees leave them out of their default build. The plain tree leaves out
+# the header checks too: the consumer test compiles the same headers, installed, each alone and
+# twice included, with only their package's flags. px_header_checks builds them all.
 #
 # px_main_job: exactly what scripts/run.sh runs, the libraries, the launcher stand-in with the
 # title module it installs, the factory program and its session player; no test, benchmark or
@@ -21,13 +23,20 @@ function(px_all_targets out dir)
 endfunction()
 
 function(px_scope_checks)
-  if(NOT (PX_SANITIZE OR PX_TSAN OR PX_FUZZ))
-    return()
-  endif()
   px_all_targets(targets ${PROJECT_SOURCE_DIR})
-  list(FILTER targets INCLUDE REGEX "_(header|device)_check$")
-  if(targets)
-    set_target_properties(${targets} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+  set(headers ${targets})
+  list(FILTER headers INCLUDE REGEX "_header_check$")
+  if(headers)
+    add_custom_target(px_header_checks)
+    add_dependencies(px_header_checks ${headers})
+  endif()
+  set(left ${headers})
+  if(PX_SANITIZE OR PX_TSAN OR PX_FUZZ)
+    list(FILTER targets INCLUDE REGEX "_device_check$")
+    list(APPEND left ${targets})
+  endif()
+  if(left)
+    set_target_properties(${left} PROPERTIES EXCLUDE_FROM_ALL TRUE)
   endif()
 endfunction()
 

@@ -3,8 +3,9 @@
 #  - builds one small outside program per deliverable library against it with CMake
 #    (find_package with the installed version) and with pkg-config, and runs each;
 #  - checks that every package refuses a newer major version;
-#  - compiles every installed public header alone with only its package's pkg-config flags,
-#    and checks that each header it reaches belongs to that package or to one it requires.
+#  - compiles every installed public header alone (twice included) with only its package's
+#    pkg-config flags, and checks that each header it reaches belongs to that package or to one
+#    it requires.
 # The plug-in and the factory program are not linked by consumers: neither is built here.
 set -euo pipefail
 build=$1 project=$2 cxx=$3 flags=${4:-}
@@ -54,7 +55,7 @@ requires() {  # the package and everything it requires, transitively
 export prefix cxx
 check_header() {  # package allowed-list header: compiles it, prints each header it reaches that it may not
   local trace
-  trace=$(echo "#include <$3>" | "$cxx" -std=c++17 -fsyntax-only -H -x c++ - $(pkg-config --cflags "$1") 2>&1) ||
+  trace=$(printf '#include <%s>\n#include <%s>\n' "$3" "$3" | "$cxx" -std=c++17 -fsyntax-only -H -x c++ - $(pkg-config --cflags "$1") 2>&1) ||
     { echo "$1: $3 does not compile alone:"; echo "$trace" | grep -v '^\.' | head -20; return 1; }
   echo "$trace" | grep '^\.' | grep -F "$prefix/" | sed 's|^\.* .*/include/||' | sort -u | comm -23 - "$2" |
     sed "s|^|$1: $3 includes |; s|\$|, which is in no package it requires|"
