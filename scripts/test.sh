@@ -64,7 +64,7 @@ count_ctest() {
 }
 
 # run_suite BUILD_DIR [VAR=value...] [ctest options...]: the suite in BUILD_DIR, sandboxed,
-# with those variables set, counted.
+# with those variables set, counted; suite_jobs tests at once (default: one per core).
 run_suite() {
   local dir=$1 rc=0 vars=()
   shift
@@ -72,7 +72,7 @@ run_suite() {
     vars+=("$1")
     shift
   done
-  env "${vars[@]}" bash scripts/ctest-sandboxed.sh "$dir" --output-on-failure -j"$jobs" "$@" |
+  env "${vars[@]}" bash scripts/ctest-sandboxed.sh "$dir" --output-on-failure -j"${suite_jobs:-$jobs}" "$@" |
     tee "$work/suite.log" || rc=$?
   count_ctest "$work/suite.log" || rc=1
   return "$rc"
@@ -160,9 +160,11 @@ stage "build with AddressSanitizer and UBSan" bash scripts/build.sh build-asan -
   -DPX_SANITIZE=ON -DPX_BENCH=OFF &&
   stage "tests with AddressSanitizer and UBSan" run_suite build-asan "${asan_env[@]}"
 
+# The threaded tests spend much of their time waiting for their own threads: twice as many at
+# once as there are cores keep the cores busy (a test's verdict does not depend on the load).
 stage "build with ThreadSanitizer (threaded tests)" env PX_TARGETS=px_threaded_tests bash scripts/build.sh \
   build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_BENCH=OFF &&
-  stage "threaded tests with ThreadSanitizer" run_suite build-tsan \
+  suite_jobs=$((jobs * 2)) stage "threaded tests with ThreadSanitizer" run_suite build-tsan \
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "${mesa_env[@]}" -L threaded
 
 stage "build fuzz targets" env CC=clang CXX=clang++ PX_TARGETS=px_fuzz_targets bash scripts/build.sh build-fuzz \
