@@ -47,6 +47,9 @@ function(px_unity_build)
       continue()
     endif()
     set_target_properties(${t} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    # A batch includes its sources, so GCC takes a test's fixture in an anonymous namespace for
+    # one declared in a header and warns that the test derived from it has internal linkage.
+    target_compile_options(${t} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
     get_target_property(sources ${t} SOURCES)
     foreach(source IN LISTS sources)
       get_filename_component(name "${source}" NAME)
