@@ -19,8 +19,10 @@ struct Arena::Block {
 namespace {
 const size_t kSmallest = 1024;
 // Below the C library's ceiling for serving a block from its heap once one of that size was
-// freed (32 MiB): larger blocks are mapped and faulted in anew for every document.
-const size_t kLargest = size_t(24) << 20;
+// freed (32 MiB): larger blocks are mapped and faulted in anew for every document. Close to it,
+// as the heap is handed back to the system when twice the largest block freed lies free at its
+// top: a document of twice this size is freed without faulting its pages in anew next time.
+const size_t kLargest = size_t(30) << 20;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {

@@ -108,6 +108,28 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
   }
   return kept;
 }
+
+// The same for a few entries: an insertion sort, then of each run of equal names the last kept.
+template <typename Drop>
+uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
+  for (uint32_t i = 1; i < count; ++i) {
+    Entry* entry = order[i];
+    uint32_t j = i;
+    for (; j > 0 && KeyLess(entry->first, order[j - 1]->first); --j) order[j] = order[j - 1];
+    order[j] = entry;
+  }
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + 1 < count && KeyEqual(order[i]->first, order[i + 1]->first)) {
+      drop(order[i]);
+    } else {
+      order[kept++] = order[i];
+    }
+  }
+  return kept;
+}
+
+const uint32_t kFewEntries = 24;
 }  // namespace
 
 // The map's memory, in the room the map keeps for it. Kept small: a parsed document holds a
@@ -116,7 +138,6 @@ struct Value::ObjectValues::Memory {
   Chunk* chunks = nullptr;          // heap chunks, newest first
   value_type* freeSlots = nullptr;  // erased entries' storage, reused first
   Arena* arena = nullptr;           // the document the map belongs to, if any
-  bool unsorted = false;
   bool heapKeys = false;     // some key owns a heap copy of its text
   bool mapKeys = false;      // some key's text lives in the map's memory
   bool orderMapped = false;  // the order lives in pages of its own
@@ -174,27 +195,49 @@ void Value::ObjectValues::Destroy(ObjectValues* map) {
   arena->release();
 }
 
-void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count) {
+void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   if (count == 0) return;
-  Memory& m = memory();
-  void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
-  if (room != nullptr) {
-    mOrder = static_cast<value_type**>(room);
-    mOrderCapacity = count;
-    m.orderInMap = true;
+  uint32_t sorted = 1;
+  while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
+  value_type* room;
+  if (sorted == count) {
+    room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
+    memcpy(static_cast<void*>(room), entries, sizeof(value_type) * count);
   } else {
-    growOrder(count);
-  }
-  memcpy(mOrder, entries, OrderBytes(count));
-  mSize = count;
-  memory().mapKeys = true;
-  for (uint32_t i = 1; i < count; ++i) {
-    if (!KeyLess(mOrder[i - 1]->first, mOrder[i]->first)) {
-      memory().unsorted = true;
-      break;
+    // The entries are sorted by pointer where they are, then moved in that order.
+    value_type* few[kFewEntries];
+    std::vector<value_type*> many;
+    value_type** order = few;
+    if (count > kFewEntries) {
+      many.resize(count);
+      order = many.data();
     }
+    for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
+    // A name read again replaces the earlier member, whose value goes here.
+    auto drop = [](value_type* entry) {
+      if (entry->second.ownsPayload()) entry->second.~Value();
+    };
+    count = count > kFewEntries ? SortByName(order, count, drop) : SortFewByName(order, count, drop);
+    room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
+    for (uint32_t i = 0; i < count; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
   }
-  finishAppending();
+  mEntries = room;
+  mSize = count;
+  mOrderCapacity = 0;  // the mark of a read map
+  memory().orderInMap = true;
+  memory().mapKeys = true;
+}
+
+void Value::ObjectValues::unpack() {
+  if (!packed()) return;
+  value_type* entries = mEntries;
+  uint32_t size = mSize;
+  mOrder = nullptr;
+  mSize = 0;
+  memory().orderInMap = false;
+  growOrder(size);
+  for (uint32_t i = 0; i < size; ++i) mOrder[i] = entries + i;
+  mSize = size;
 }
 
 bool Value::ObjectValues::ownsText(const char* text) const {
@@ -206,7 +249,7 @@ bool Value::ObjectValues::ownsText(const char* text) const {
 }
 
 void Value::ObjectValues::destroyEntries() {
-  for (uint32_t i = 0; i < mSize; ++i) releaseSlot(mOrder[i]);
+  for (uint32_t i = 0; i < mSize; ++i) releaseSlot(entryAt(i));
   mSize = 0;
   reset();
 }
@@ -224,7 +267,6 @@ void Value::ObjectValues::reset() {
     m.chunks = next;
   }
   m.freeSlots = nullptr;
-  m.unsorted = false;
   m.heapKeys = false;
   m.mapKeys = false;
 }
@@ -260,56 +302,57 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
     }
   }
   // A key without text and a value that owns nothing have nothing to release.
-  Value& value = entry->second;
-  if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) {
-    value.~Value();
-  }
+  if (entry->second.ownsPayload()) entry->second.~Value();
   *reinterpret_cast<value_type**>(entry) = m.freeSlots;
   m.freeSlots = entry;
 }
 
-Value::ObjectValues::value_type** Value::ObjectValues::lowerBound(const key_type& key) const {
-  value_type** first = mOrder;
+size_t Value::ObjectValues::lowerBound(const key_type& key) const {
   if (key.c_str() == nullptr) {
     // Arrays without holes hold index i at position i.
     int index = key.getIndex();
-    if (index >= 0 && static_cast<uint32_t>(index) < mSize && mOrder[index]->first.c_str() == nullptr &&
-        mOrder[index]->first.getIndex() == index) {
-      return mOrder + index;
+    if (index >= 0 && static_cast<uint32_t>(index) < mSize) {
+      const CZString& there = entryAt(static_cast<size_t>(index))->first;
+      if (there.c_str() == nullptr && there.getIndex() == index) return static_cast<size_t>(index);
     }
   }
-  size_t count = mSize;
-  while (count > 0) {
-    size_t half = count / 2;
-    value_type** middle = first + half;
-    if (KeyLess((*middle)->first, key)) {
-      first = middle + 1;
-      count -= half + 1;
-    } else {
-      count = half;
+  auto search = [&](auto entry) {
+    size_t first = 0;
+    size_t count = mSize;
+    while (count > 0) {
+      size_t half = count / 2;
+      size_t middle = first + half;
+      if (KeyLess(entry(middle)->first, key)) {
+        first = middle + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
     }
-  }
-  return first;
+    return first;
+  };
+  if (packed()) return search([this](size_t i) { return mEntries + i; });
+  return search([this](size_t i) { return mOrder[i]; });
 }
 
-Value::ObjectValues::value_type** Value::ObjectValues::findEntry(const key_type& key) const {
-  value_type** it = lowerBound(key);
-  value_type** end = mOrder + mSize;
-  return it != end && KeyEqual((*it)->first, key) ? it : end;
+size_t Value::ObjectValues::findEntry(const key_type& key) const {
+  size_t at = lowerBound(key);
+  return at != mSize && KeyEqual(entryAt(at)->first, key) ? at : mSize;
 }
 
 Value::ObjectValues::const_iterator Value::ObjectValues::upper_bound(const key_type& key) const {
-  value_type** it = lowerBound(key);
-  if (it != mOrder + mSize && KeyEqual((*it)->first, key)) ++it;
-  return const_iterator(it);
+  size_t at = lowerBound(key);
+  if (at != mSize && KeyEqual(entryAt(at)->first, key)) ++at;
+  return this->at(at);
 }
 
 Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position) {
-  size_t at = static_cast<size_t>(position.mAt - mOrder);
+  size_t at = static_cast<size_t>(position.mAt - begin().mAt) / position.mStep;
+  unpack();
   releaseSlot(mOrder[at]);
   memmove(mOrder + at, mOrder + at + 1, sizeof(value_type*) * (mSize - at - 1));
   --mSize;
-  return iterator(mOrder + at);
+  return this->at(at);
 }
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
@@ -382,6 +425,7 @@ void Value::ObjectValues::growOrder(size_type minimum) {
 }
 
 void Value::ObjectValues::reserve(size_type count) {
+  unpack();
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
@@ -397,8 +441,8 @@ void Value::ObjectValues::addChunk(size_t size) {
   m.chunks = chunk;
 }
 
-Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key, bool keyInMap) {
-  size_t at = static_cast<size_t>(position - mOrder);
+Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInMap) {
+  unpack();
   if (mSize == mOrderCapacity) growOrder(size_type(mSize) + 1);
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
@@ -419,38 +463,10 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
 }
 
 Value& Value::ObjectValues::findOrInsert(const key_type& key) {
-  if (mSize == 0 || KeyLess(mOrder[mSize - 1]->first, key)) return insertAt(mOrder + mSize, key, false);
-  value_type** it = lowerBound(key);
-  if (it != mOrder + mSize && KeyEqual((*it)->first, key)) return (*it)->second;
-  return insertAt(it, key, false);
-}
-
-void Value::ObjectValues::finishAppending() {
-  if (!memory().unsorted) return;
-  memory().unsorted = false;
-  auto less = [](const value_type* a, const value_type* b) { return KeyLess(a->first, b->first); };
-  if (mSize <= 24) {
-    // Objects are mostly small: an in-place insertion sort, stable like the general one.
-    for (uint32_t i = 1; i < mSize; ++i) {
-      value_type* entry = mOrder[i];
-      uint32_t j = i;
-      for (; j > 0 && less(entry, mOrder[j - 1]); --j) mOrder[j] = mOrder[j - 1];
-      mOrder[j] = entry;
-    }
-  } else {
-    mSize = SortByName(mOrder, mSize, [this](value_type* entry) { releaseSlot(entry); });
-    return;
-  }
-  // Of a run of equal names the last appended wins, as if each had replaced the one before.
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < mSize; ++i) {
-    if (i + 1 < mSize && KeyEqual(mOrder[i]->first, mOrder[i + 1]->first)) {
-      releaseSlot(mOrder[i]);
-      continue;
-    }
-    mOrder[kept++] = mOrder[i];
-  }
-  mSize = kept;
+  if (mSize == 0 || KeyLess(entryAt(mSize - 1)->first, key)) return insertAt(mSize, key, false);
+  size_t at = lowerBound(key);
+  if (at != mSize && KeyEqual(entryAt(at)->first, key)) return entryAt(at)->second;
+  return insertAt(at, key, false);
 }
 
 }  // namespace OZM

@@ -64,9 +64,12 @@ class SPARVOJSON_API Reader {
  private:
   struct MemberCollector;
   struct ElementCollector;
-  // An element read, moved here byte for byte until its array takes it.
+  // An element or member read, moved here byte for byte until its container takes it.
   struct ElementBytes {
     alignas(Value) unsigned char bytes[sizeof(Value)];
+  };
+  struct MemberBytes {
+    alignas(Value::ObjectValues::value_type) unsigned char bytes[sizeof(Value::ObjectValues::value_type)];
   };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -109,8 +112,8 @@ class SPARVOJSON_API Reader {
   Location mLastValueEnd;
   Value* mLastValue;
   Arena* mArena;                                           // the document being read
-  std::vector<Value::ObjectValues::value_type*> mEntries;  // members of the open containers, innermost last
-  std::vector<ElementBytes> mElements;                     // elements of the open arrays, innermost last
+  std::vector<MemberBytes> mMembers;    // members of the open objects, innermost last
+  std::vector<ElementBytes> mElements;  // elements of the open arrays, innermost last
   bool mEscaped;                                           // the last string token holds a backslash
   struct NameSlot {
     const char* text;  // in the arena

@@ -148,6 +148,8 @@ class SPARVOJSON_API Value {
   void adoptMap(ObjectValues* map);
   void adoptArray(ArrayValues* array);
   bool isContainer() const { return mType == arrayValue || mType == objectValue; }
+  // Something for the destructor to do: an owned text, a container (or a corrupted tag).
+  bool ownsPayload() const { return (mType == stringValue && mAllocated) || mType >= arrayValue; }
   // Payload copy of scalars and strings; containers get an empty container of their own.
   void copyShallow(const Value& other);
   union ValueHolder;
