@@ -132,17 +132,36 @@ uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
 const uint32_t kFewEntries = 24;
 }  // namespace
 
-// The map's memory, in the room the map keeps for it. Kept small: a parsed document holds a
-// map for every array and object in it.
+// The map's memory, in the room the map keeps for it: two words, kept small as a parsed
+// document holds a map for every object in it. Both point at memory aligned to eight bytes at
+// least, so their low bits hold the map's flags.
 struct Value::ObjectValues::Memory {
-  Chunk* chunks = nullptr;          // heap chunks, newest first
-  value_type* freeSlots = nullptr;  // erased entries' storage, reused first
-  Arena* arena = nullptr;           // the document the map belongs to, if any
-  bool heapKeys = false;     // some key owns a heap copy of its text
-  bool mapKeys = false;      // some key's text lives in the map's memory
-  bool orderMapped = false;  // the order lives in pages of its own
-  bool orderInMap = false;   // the order lives in the map's memory (chunks or arena)
-  bool placed = false;       // the map itself lives in the arena
+  // The document a map placed in its arena belongs to (it then takes all its memory from
+  // there), or the newest of the map's heap chunks.
+  uintptr_t home = 0;
+  uintptr_t spare = 0;  // erased entries' storage, reused first
+
+  static const uintptr_t kPlaced = 1, kOrderMapped = 2, kOrderInMap = 4;  // in home
+  static const uintptr_t kHeapKeys = 1, kMapKeys = 2;                     // in spare
+  static const uintptr_t kFlags = 7;
+
+  Arena* arena() const { return (home & kPlaced) != 0 ? reinterpret_cast<Arena*>(home & ~kFlags) : nullptr; }
+  Chunk* chunks() const { return (home & kPlaced) != 0 ? nullptr : reinterpret_cast<Chunk*>(home & ~kFlags); }
+  value_type* freeSlots() const { return reinterpret_cast<value_type*>(spare & ~kFlags); }
+  void place(Arena* arena) { home = reinterpret_cast<uintptr_t>(arena) | kPlaced; }
+  void setChunks(Chunk* chunk) { home = reinterpret_cast<uintptr_t>(chunk) | (home & kFlags); }
+  void setFreeSlots(value_type* slot) { spare = reinterpret_cast<uintptr_t>(slot) | (spare & kFlags); }
+
+  bool placed() const { return (home & kPlaced) != 0; }
+  bool orderMapped() const { return (home & kOrderMapped) != 0; }  // the order lives in pages of its own
+  bool orderInMap() const { return (home & kOrderInMap) != 0; }    // in the map's memory (chunks or arena)
+  bool heapKeys() const { return (spare & kHeapKeys) != 0; }  // some key owns a heap copy of its text
+  bool mapKeys() const { return (spare & kMapKeys) != 0; }    // some key's text lives in the map's memory
+  void setOrderMapped(bool on) { Set(home, kOrderMapped, on); }
+  void setOrderInMap(bool on) { Set(home, kOrderInMap, on); }
+  void setHeapKeys(bool on) { Set(spare, kHeapKeys, on); }
+  void setMapKeys(bool on) { Set(spare, kMapKeys, on); }
+  static void Set(uintptr_t& word, uintptr_t flag, bool on) { word = on ? word | flag : word & ~flag; }
 };
 
 inline Value::ObjectValues::Memory& Value::ObjectValues::memory() {
@@ -154,6 +173,7 @@ inline const Value::ObjectValues::Memory& Value::ObjectValues::memory() const {
 
 Value::ObjectValues::ObjectValues() : mOrder(nullptr), mSize(0), mOrderCapacity(0) {
   static_assert(sizeof(Memory) == sizeof(mMemory) && alignof(Memory) <= alignof(void*), "room for the memory");
+  static_assert(alignof(value_type) >= 8 && alignof(Chunk) >= 8, "flags in the low bits");
   new (mMemory) Memory;
 }
 
@@ -171,7 +191,6 @@ Value::ObjectValues& Value::ObjectValues::operator=(const ObjectValues& other) {
 Value::ObjectValues::~ObjectValues() {
   destroyEntries();
   // A map in the arena lets Destroy() release it, after the map's last use of its room.
-  if (memory().arena != nullptr && !memory().placed) memory().arena->release();
 }
 
 Value::ObjectValues* Value::ObjectValues::CreateIn(Arena* arena) {
@@ -179,18 +198,17 @@ Value::ObjectValues* Value::ObjectValues::CreateIn(Arena* arena) {
   if (room == nullptr) return nullptr;
   ObjectValues* map = new (room) ObjectValues;
   arena->retain();
-  map->memory().arena = arena;
-  map->memory().placed = true;
+  map->memory().place(arena);
   return map;
 }
 
 void Value::ObjectValues::Destroy(ObjectValues* map) {
-  if (!map->memory().placed) {
+  if (!map->memory().placed()) {
     delete map;
     return;
   }
   // The arena may go with the map's reference: its room must not be touched afterwards.
-  Arena* arena = map->memory().arena;
+  Arena* arena = map->memory().arena();
   map->~ObjectValues();
   arena->release();
 }
@@ -224,8 +242,8 @@ void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   mEntries = room;
   mSize = count;
   mOrderCapacity = 0;  // the mark of a read map
-  memory().orderInMap = true;
-  memory().mapKeys = true;
+  memory().setOrderInMap(true);
+  memory().setMapKeys(true);
 }
 
 void Value::ObjectValues::unpack() {
@@ -234,15 +252,15 @@ void Value::ObjectValues::unpack() {
   uint32_t size = mSize;
   mOrder = nullptr;
   mSize = 0;
-  memory().orderInMap = false;
+  memory().setOrderInMap(false);
   growOrder(size);
   for (uint32_t i = 0; i < size; ++i) mOrder[i] = entries + i;
   mSize = size;
 }
 
 bool Value::ObjectValues::ownsText(const char* text) const {
-  if (memory().arena != nullptr && memory().arena->owns(text)) return true;
-  for (Chunk* chunk = memory().chunks; chunk != nullptr; chunk = chunk->next) {
+  if (memory().arena() != nullptr && memory().arena()->owns(text)) return true;
+  for (Chunk* chunk = memory().chunks(); chunk != nullptr; chunk = chunk->next) {
     if (text >= chunk->bytes() && text < chunk->bytes() + chunk->size) return true;
   }
   return false;
@@ -261,29 +279,29 @@ void Value::ObjectValues::reset() {
   // together: freeing a large block next to a large free top makes malloc hand memory back to
   // the system, and the next document would fault all of it in again.
   releaseOrder();
-  while (m.chunks != nullptr) {
-    Chunk* next = m.chunks->next;
-    ::operator delete(m.chunks);
-    m.chunks = next;
+  while (m.chunks() != nullptr) {
+    Chunk* next = m.chunks()->next;
+    ::operator delete(m.chunks());
+    m.setChunks(next);
   }
-  m.freeSlots = nullptr;
-  m.heapKeys = false;
-  m.mapKeys = false;
+  m.setFreeSlots(nullptr);
+  m.setHeapKeys(false);
+  m.setMapKeys(false);
 }
 
 // Back to no order at all.
 void Value::ObjectValues::releaseOrder() {
   Memory& m = memory();
   if (mOrder == nullptr) return;
-  if (m.orderMapped) {
+  if (m.orderMapped()) {
     munmap(mOrder, OrderBytes(mOrderCapacity));
-  } else if (!m.orderInMap) {  // one in the map's memory goes with it
+  } else if (!m.orderInMap()) {  // one in the map's memory goes with it
     ::operator delete(mOrder);
   }
   mOrder = nullptr;
   mOrderCapacity = 0;
-  m.orderMapped = false;
-  m.orderInMap = false;
+  m.setOrderMapped(false);
+  m.setOrderInMap(false);
 }
 
 void Value::ObjectValues::clear() { destroyEntries(); }
@@ -295,7 +313,7 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
   Memory& m = memory();
   CZString& key = const_cast<CZString&>(entry->first);
   if (key.mCstr != nullptr) {
-    if (!m.heapKeys || (m.mapKeys && ownsText(key.mCstr))) {
+    if (!m.heapKeys() || (m.mapKeys() && ownsText(key.mCstr))) {
       key.mCstr = nullptr;
     } else {
       key.~CZString();
@@ -303,8 +321,8 @@ void Value::ObjectValues::releaseSlot(value_type* entry) {
   }
   // A key without text and a value that owns nothing have nothing to release.
   if (entry->second.ownsPayload()) entry->second.~Value();
-  *reinterpret_cast<value_type**>(entry) = m.freeSlots;
-  m.freeSlots = entry;
+  *reinterpret_cast<value_type**>(entry) = m.freeSlots();
+  m.setFreeSlots(entry);
 }
 
 size_t Value::ObjectValues::lowerBound(const key_type& key) const {
@@ -357,11 +375,13 @@ Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   Memory& m = memory();
-  if (m.arena != nullptr) {
-    void* room = m.arena->allocate(bytes, alignment);
-    if (room != nullptr) return room;
+  if (m.placed()) {
+    // Without room in the document, no other allocation would succeed either.
+    void* room = m.arena()->allocate(bytes, alignment);
+    if (room == nullptr) throw std::bad_alloc();
+    return room;
   }
-  Chunk* chunk = m.chunks;
+  Chunk* chunk = m.chunks();
   uintptr_t at = 0;
   if (chunk != nullptr) {
     at = (reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->used) + alignment - 1) & ~(uintptr_t(alignment) - 1);
@@ -369,7 +389,7 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   if (chunk == nullptr || at + bytes > reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->size)) {
     size_t size = chunk == nullptr ? kFirstChunk : std::min(chunk->size * 2, kLargestChunk);
     addChunk(std::max(size, bytes + alignment));
-    chunk = m.chunks;
+    chunk = m.chunks();
     at = (reinterpret_cast<uintptr_t>(chunk->bytes()) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   }
   chunk->used = at + bytes - reinterpret_cast<uintptr_t>(chunk->bytes());
@@ -378,9 +398,9 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
 
 Value::ObjectValues::value_type* Value::ObjectValues::allocateSlot() {
   Memory& m = memory();
-  if (m.freeSlots != nullptr) {
-    value_type* slot = m.freeSlots;
-    m.freeSlots = *reinterpret_cast<value_type**>(slot);
+  if (m.freeSlots() != nullptr) {
+    value_type* slot = m.freeSlots();
+    m.setFreeSlots(*reinterpret_cast<value_type**>(slot));
     return slot;
   }
   return static_cast<value_type*>(allocate(sizeof(value_type), alignof(value_type)));
@@ -402,7 +422,7 @@ void Value::ObjectValues::growOrder(size_type minimum) {
   } else if (OrderBytes(capacity) >= kMappedOrder) {
     const size_t kPage = 4096;
     capacity = std::min((OrderBytes(capacity) + kPage - 1) / kPage * kPage / sizeof(void*), kMostEntries);
-    if (memory().orderMapped) {
+    if (memory().orderMapped()) {
       grown = mremap(mOrder, OrderBytes(mOrderCapacity), OrderBytes(capacity), MREMAP_MAYMOVE);
       if (grown != MAP_FAILED) {
         mOrder = static_cast<value_type**>(grown);
@@ -420,8 +440,8 @@ void Value::ObjectValues::growOrder(size_type minimum) {
   releaseOrder();
   mOrder = static_cast<value_type**>(grown);
   mOrderCapacity = static_cast<uint32_t>(capacity);
-  memory().orderMapped = mapped;
-  memory().orderInMap = inMap;
+  memory().setOrderMapped(mapped);
+  memory().setOrderInMap(inMap);
 }
 
 void Value::ObjectValues::reserve(size_type count) {
@@ -429,16 +449,16 @@ void Value::ObjectValues::reserve(size_type count) {
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (memory().chunks == nullptr && mSize == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
+  if (!memory().placed() && memory().chunks() == nullptr && mSize == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
 }
 
 void Value::ObjectValues::addChunk(size_t size) {
   Memory& m = memory();
   Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
-  chunk->next = m.chunks;
+  chunk->next = m.chunks();
   chunk->size = size;
   chunk->used = 0;
-  m.chunks = chunk;
+  m.setChunks(chunk);
 }
 
 Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInMap) {
@@ -447,12 +467,12 @@ Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInM
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-    if (key.c_str() != nullptr && entry->first.mIndex == CZString::ownName) memory().heapKeys = true;
+    if (key.c_str() != nullptr && entry->first.mIndex == CZString::ownName) memory().setHeapKeys(true);
   } else {
     size_t length = strlen(key.c_str());
     char* text = static_cast<char*>(allocate(length + 1, 1));
     memcpy(text, key.c_str(), length + 1);
-    memory().mapKeys = true;
+    memory().setMapKeys(true);
     new (entry)
         value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()), std::forward_as_tuple());
   }

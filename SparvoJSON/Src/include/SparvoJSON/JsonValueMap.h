@@ -173,7 +173,7 @@ class SPARVOJSON_API Value::ObjectValues {
   };
   uint32_t mSize;
   uint32_t mOrderCapacity;
-  void* mMemory[4];
+  void* mMemory[2];
 };
 
 }  // namespace OZM
