@@ -155,8 +155,8 @@ struct Value::ObjectValues::Memory {
   bool placed() const { return (home & kPlaced) != 0; }
   bool orderMapped() const { return (home & kOrderMapped) != 0; }  // the order lives in pages of its own
   bool orderInMap() const { return (home & kOrderInMap) != 0; }    // in the map's memory (chunks or arena)
-  bool heapKeys() const { return (spare & kHeapKeys) != 0; }  // some key owns a heap copy of its text
-  bool mapKeys() const { return (spare & kMapKeys) != 0; }    // some key's text lives in the map's memory
+  bool heapKeys() const { return (spare & kHeapKeys) != 0; }       // some key owns a heap copy of its text
+  bool mapKeys() const { return (spare & kMapKeys) != 0; }         // some key's text lives in the map's memory
   void setOrderMapped(bool on) { Set(home, kOrderMapped, on); }
   void setOrderInMap(bool on) { Set(home, kOrderInMap, on); }
   void setHeapKeys(bool on) { Set(spare, kHeapKeys, on); }
@@ -449,7 +449,8 @@ void Value::ObjectValues::reserve(size_type count) {
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (!memory().placed() && memory().chunks() == nullptr && mSize == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
+  if (!memory().placed() && memory().chunks() == nullptr && mSize == 0 && bytes > kFirstChunk)
+    addChunk(std::min(bytes, kLargestChunk));
 }
 
 void Value::ObjectValues::addChunk(size_t size) {

@@ -112,8 +112,8 @@ class SPARVOJSON_API Reader {
   Location mLastValueEnd;
   Value* mLastValue;
   Arena* mArena;                                           // the document being read
-  std::vector<MemberBytes> mMembers;    // members of the open objects, innermost last
-  std::vector<ElementBytes> mElements;  // elements of the open arrays, innermost last
+  std::vector<MemberBytes> mMembers;                       // members of the open objects, innermost last
+  std::vector<ElementBytes> mElements;                     // elements of the open arrays, innermost last
   bool mEscaped;                                           // the last string token holds a backslash
   struct NameSlot {
     const char* text;  // in the arena
