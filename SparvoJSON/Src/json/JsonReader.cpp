@@ -71,6 +71,14 @@ const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
+// Member names are short: compared in place rather than through a call.
+bool SameBytes(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
 char* CopyUpToNul(const char* text, size_t length) {
   const void* nul = memchr(text, '\0', length);
@@ -170,17 +178,14 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   return ok;
 }
 
-bool Reader::pushNode(Value* value) {
-  if (mNodesTop == mNodesCapacity) {
-    int capacity = mNodesCapacity * 2;
-    Value** grown = new (std::nothrow) Value*[capacity];
-    if (grown == nullptr) return false;
-    memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
-    delete[] mNodes;
-    mNodes = grown;
-    mNodesCapacity = capacity;
-  }
-  mNodes[mNodesTop++] = value;
+bool Reader::growNodes() {
+  int capacity = mNodesCapacity * 2;
+  Value** grown = new (std::nothrow) Value*[capacity];
+  if (grown == nullptr) return false;
+  memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
+  delete[] mNodes;
+  mNodes = grown;
+  mNodesCapacity = capacity;
   return true;
 }
 
@@ -494,7 +499,7 @@ const char* Reader::decodeName(Token& token, size_t& length) {
   size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
                 static_cast<unsigned char>(bytes[raw / 2]);
   NameSlot& slot = mNames[hash % kNameSlots];
-  if (slot.length == raw && slot.text != nullptr && memcmp(slot.text, bytes, raw) == 0) {
+  if (slot.length == raw && slot.text != nullptr && SameBytes(slot.text, bytes, raw)) {
     length = raw;
     return slot.text;
   }

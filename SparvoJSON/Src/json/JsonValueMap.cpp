@@ -267,7 +267,14 @@ bool Value::ObjectValues::ownsText(const char* text) const {
 }
 
 void Value::ObjectValues::destroyEntries() {
-  for (uint32_t i = 0; i < mSize; ++i) releaseSlot(entryAt(i));
+  if (packed()) {
+    // Keys and storage of a read map go with its memory; only the values may own more.
+    for (uint32_t i = 0; i < mSize; ++i) {
+      if (mEntries[i].second.ownsPayload()) mEntries[i].second.~Value();
+    }
+  } else {
+    for (uint32_t i = 0; i < mSize; ++i) releaseSlot(mOrder[i]);
+  }
   mSize = 0;
   reset();
 }

@@ -94,7 +94,12 @@ class SPARVOJSON_API Reader {
   bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
   bool recoverFromError(TokenType skipUntilToken);
   bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
-  bool pushNode(Value* value);
+  bool pushNode(Value* value) {
+    if (mNodesTop == mNodesCapacity && !growNodes()) return false;
+    mNodes[mNodesTop++] = value;
+    return true;
+  }
+  bool growNodes();
   void popNode() { --mNodesTop; }
   Value& currentValue() { return *mNodes[mNodesTop - 1]; }
   Char getNextChar() { return mCurrent == mEnd ? 0 : *mCurrent++; }
