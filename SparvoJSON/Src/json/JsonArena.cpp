@@ -22,7 +22,7 @@ const size_t kSmallest = 1024;
 // freed (32 MiB): larger blocks are mapped and faulted in anew for every document. Close to it,
 // as the heap is handed back to the system when twice the largest block freed lies free at its
 // top: a document of twice this size is freed without faulting its pages in anew next time.
-const size_t kLargest = size_t(30) << 20;
+const size_t kLargest = size_t(31) << 20;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
