@@ -319,9 +319,9 @@ void Value::ObjectValues::clear() { destroyEntries(); }
 void Value::ObjectValues::releaseSlot(value_type* entry) {
   Memory& m = memory();
   CZString& key = const_cast<CZString&>(entry->first);
-  if (key.mCstr != nullptr) {
-    if (!m.heapKeys() || (m.mapKeys() && ownsText(key.mCstr))) {
-      key.mCstr = nullptr;
+  if (key.c_str() != nullptr) {
+    if (!m.heapKeys() || (m.mapKeys() && ownsText(key.c_str()))) {
+      key.mKey = CZString::Index(0);
     } else {
       key.~CZString();
     }
@@ -475,7 +475,7 @@ Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInM
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-    if (key.c_str() != nullptr && entry->first.mIndex == CZString::ownName) memory().setHeapKeys(true);
+    if (key.c_str() != nullptr && entry->first.getIndex() == CZString::ownName) memory().setHeapKeys(true);
   } else {
     size_t length = strlen(key.c_str());
     char* text = static_cast<char*>(allocate(length + 1, 1));
