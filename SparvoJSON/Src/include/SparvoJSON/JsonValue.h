@@ -66,7 +66,8 @@ class SPARVOJSON_API Value {
       return static_cast<int>((mKey & kIndexKey) != 0 ? static_cast<uint32_t>(mKey) : mKey >> kPolicyShift & 3);
     }
     const char* c_str() const {
-      return (mKey & kIndexKey) != 0 ? nullptr : reinterpret_cast<const char*>(static_cast<uintptr_t>(mKey & kTextBits));
+      return (mKey & kIndexKey) != 0 ? nullptr
+                                     : reinterpret_cast<const char*>(static_cast<uintptr_t>(mKey & kTextBits));
     }
     bool isStaticString() const { return getIndex() == borrowName; }
 
