@@ -29,8 +29,12 @@ Arena* Arena::Create(size_t expected) {
   void* room = malloc(sizeof(Arena));
   if (room == nullptr) return nullptr;
   Arena* arena = new (room) Arena;
-  // A parsed document takes a few times its text; a small one fits its first block.
-  arena->mNextSize = std::min(std::max(expected + expected / 2, kSmallest), kLargest);
+  // A parsed document takes a few times its text; a small one fits its first block. One that
+  // needs more than two of the largest blocks starts with the largest: the C library keeps
+  // free a heap top of up to twice the largest block ever freed, so the whole document is
+  // then freed into the heap without it being handed back to the system.
+  size_t first = expected + expected / 2;
+  arena->mNextSize = first > kLargest / 2 ? kLargest : std::max(first, kSmallest);
   return arena;
 }
 
