@@ -19,16 +19,22 @@ struct Arena::Block {
 namespace {
 const size_t kSmallest = 1024;
 // Below the C library's ceiling for serving a block from its heap once one of that size was
-// freed (32 MiB): larger blocks are mapped and faulted in anew for every document.
-const size_t kLargest = size_t(24) << 20;
+// freed (32 MiB): larger blocks are mapped and faulted in anew for every document. Close to it,
+// as the heap is handed back to the system when twice the largest block freed lies free at its
+// top: a document of twice this size is freed without faulting its pages in anew next time.
+const size_t kLargest = size_t(31) << 20;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
   void* room = malloc(sizeof(Arena));
   if (room == nullptr) return nullptr;
   Arena* arena = new (room) Arena;
-  // A parsed document takes a few times its text; a small one fits its first block.
-  arena->mNextSize = std::min(std::max(expected + expected / 2, kSmallest), kLargest);
+  // A parsed document takes a few times its text; a small one fits its first block. One that
+  // needs more than two of the largest blocks starts with the largest: the C library keeps
+  // free a heap top of up to twice the largest block ever freed, so the whole document is
+  // then freed into the heap without it being handed back to the system.
+  size_t first = expected + expected / 2;
+  arena->mNextSize = first > kLargest / 2 ? kLargest : std::max(first, kSmallest);
   return arena;
 }
 

@@ -42,17 +42,21 @@ void Value::ArrayValues::Destroy(ArrayValues* array) {
 Value::ArrayValues::~ArrayValues() {
   // A text of the document owns nothing; containers left are those not released by Value.
   forEach([](ArrayIndex, Value& value) {
-    if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) value.~Value();
+    if (value.ownsPayload()) value.~Value();
   });
-  for (uint32_t i = 0; i < mSegments; ++i) ::operator delete(mMore[i].slots);
-  ::operator delete(mMore);
-  if (mFirstOwned) ::operator delete(mFirst);
-  if (mSparse != nullptr) ObjectValues::Destroy(mSparse);
+  if (firstOwned()) ::operator delete(mFirst);
+  if (mExtra != nullptr) {
+    for (uint32_t i = 0; i < mExtra->segments; ++i) ::operator delete(mExtra->more[i].slots);
+    ::operator delete(mExtra->more);
+    if (mExtra->sparse != nullptr) ObjectValues::Destroy(mExtra->sparse);
+    delete mExtra;
+  }
 }
 
 Value::ArrayIndex Value::ArrayValues::size() const {
-  if (mSparse != nullptr && !mSparse->empty()) {
-    int last = mSparse->rbegin()->first.getIndex();
+  const ObjectValues* map = sparseMap();
+  if (map != nullptr && !map->empty()) {
+    int last = map->rbegin()->first.getIndex();
     // Indices in the map lie past the slots; negative ones sort first and are never counted.
     if (last >= 0) return static_cast<ArrayIndex>(last) + 1u;
   }
@@ -60,7 +64,7 @@ Value::ArrayIndex Value::ArrayValues::size() const {
 }
 
 Value& Value::ArrayValues::findOrInsert(ArrayIndex index) {
-  if (index >= mCapacity && !grow(index)) return sparse()->findOrInsert(CZString(static_cast<int>(index)));
+  if (index >= capacity() && !grow(index)) return sparse()->findOrInsert(CZString(static_cast<int>(index)));
   Value* value = slot(index);
   if (value->mHole) {
     value->mHole = 0;
@@ -71,13 +75,26 @@ Value& Value::ArrayValues::findOrInsert(ArrayIndex index) {
 
 // Slots up to the index, when it is near enough and no index past the slots went to the map.
 bool Value::ArrayValues::grow(ArrayIndex index) {
-  if (index >= kMostSlots || index >= std::max(2 * mCapacity, kNearIndex)) return false;
-  if (mSparse != nullptr && !mSparse->empty() && mSparse->rbegin()->first.getIndex() >= 0) return false;
-  uint32_t count = std::max({index + 1 - mCapacity, mCapacity, kSmallestSegment});
-  return addSegment(std::min(count, kMostSlots - mCapacity));
+  uint32_t slots = capacity();
+  if (index >= kMostSlots || index >= std::max(2 * slots, kNearIndex)) return false;
+  const ObjectValues* map = sparseMap();
+  if (map != nullptr && !map->empty() && map->rbegin()->first.getIndex() >= 0) return false;
+  uint32_t count = std::max({index + 1 - slots, slots, kSmallestSegment});
+  return addSegment(std::min(count, kMostSlots - slots));
+}
+
+Value::ArrayValues::Extra* Value::ArrayValues::extra() {
+  if (mExtra == nullptr) {
+    mExtra = new Extra;
+    mExtra->capacity = mFirstCount;
+  }
+  return mExtra;
 }
 
 bool Value::ArrayValues::addSegment(uint32_t count) {
+  // A second segment, or a first one on the heap for an array of a document, needs the extra
+  // part; a first one of a heap array only when the array has it already.
+  Extra* more = mFirst != nullptr || mArena != nullptr ? extra() : mExtra;
   Value* slots = static_cast<Value*>(::operator new(sizeof(Value) * count, std::nothrow));
   if (slots == nullptr) return false;
   for (uint32_t i = 0; i < count; ++i) {
@@ -87,29 +104,33 @@ bool Value::ArrayValues::addSegment(uint32_t count) {
   if (mFirst == nullptr) {
     mFirst = slots;
     mFirstCount = count;
-    mFirstOwned = true;
-  } else {
-    Segment* more = static_cast<Segment*>(::operator new(sizeof(Segment) * (mSegments + 1), std::nothrow));
-    if (more == nullptr) {
-      ::operator delete(slots);
-      return false;
+    if (more != nullptr) {
+      more->firstOwned = true;
+      more->capacity = count;
     }
-    if (mSegments != 0) memcpy(more, mMore, sizeof(Segment) * mSegments);
-    ::operator delete(mMore);
-    mMore = more;
-    mMore[mSegments++] = Segment{slots, mCapacity, count};
+    return true;
   }
-  mCapacity += count;
+  Segment* grown = static_cast<Segment*>(::operator new(sizeof(Segment) * (more->segments + 1), std::nothrow));
+  if (grown == nullptr) {
+    ::operator delete(slots);
+    return false;
+  }
+  if (more->segments != 0) memcpy(grown, more->more, sizeof(Segment) * more->segments);
+  ::operator delete(more->more);
+  more->more = grown;
+  more->more[more->segments++] = Segment{slots, more->capacity, count};
+  more->capacity += count;
   return true;
 }
 
 Value::ObjectValues* Value::ArrayValues::sparse() {
-  if (mSparse == nullptr) mSparse = new ObjectValues;
-  return mSparse;
+  Extra* more = extra();
+  if (more->sparse == nullptr) more->sparse = new ObjectValues;
+  return more->sparse;
 }
 
 bool Value::ArrayValues::erase(ArrayIndex index) {
-  if (index < mCapacity) {
+  if (index < capacity()) {
     Value* value = slot(index);
     if (value->mHole) return false;
     value->~Value();
@@ -120,30 +141,28 @@ bool Value::ArrayValues::erase(ArrayIndex index) {
     }
     return true;
   }
-  if (mSparse == nullptr) return false;
-  auto it = mSparse->find(CZString(static_cast<int>(index)));
-  if (it == mSparse->end()) return false;
-  mSparse->erase(it);
+  ObjectValues* map = sparseMap();
+  if (map == nullptr) return false;
+  auto it = map->find(CZString(static_cast<int>(index)));
+  if (it == map->end()) return false;
+  map->erase(it);
   return true;
 }
 
 bool Value::ArrayValues::adopt(const Value* values, uint32_t count) {
   if (count == 0) return true;
   size_t bytes = sizeof(Value) * count;
-  void* room = mArena != nullptr ? mArena->allocate(bytes, alignof(Value)) : nullptr;
-  bool owned = room == nullptr;
-  if (owned) room = ::operator new(bytes, std::nothrow);
+  void* room = mArena != nullptr ? mArena->allocate(bytes, alignof(Value)) : ::operator new(bytes, std::nothrow);
   if (room == nullptr) return false;
   // The values move: their payloads change hands, nothing is copied or released.
   memcpy(room, static_cast<const void*>(values), bytes);
   mFirst = static_cast<Value*>(room);
-  mFirstCount = mCapacity = mEnd = count;
-  mFirstOwned = owned;
+  mFirstCount = mEnd = count;
   return true;
 }
 
 void Value::ArrayValues::reserveLike(const ArrayValues& other) {
-  if (mCapacity == 0 && other.mEnd != 0) addSegment(other.mEnd);
+  if (capacity() == 0 && other.mEnd != 0) addSegment(other.mEnd);
 }
 
 }  // namespace OZM

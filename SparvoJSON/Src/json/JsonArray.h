@@ -24,7 +24,7 @@ class Value::ArrayValues {
 
   // Highest index + 1 (holes count, negative indices never do).
   ArrayIndex size() const;
-  bool empty() const { return mEnd == 0 && (mSparse == nullptr || mSparse->empty()); }
+  bool empty() const { return mEnd == 0 && (sparseMap() == nullptr || sparseMap()->empty()); }
 
   // The element under the index (a negative one as its unsigned bits), or null.
   const Value* find(ArrayIndex index) const;
@@ -51,50 +51,63 @@ class Value::ArrayValues {
     uint32_t start;
     uint32_t count;
   };
+  // What only a grown or sparse array needs, kept apart so that a read array stays small.
+  struct Extra {
+    Segment* more = nullptr;  // the segments after the first
+    uint32_t segments = 0;
+    uint32_t capacity = 0;  // slots in all segments
+    ObjectValues* sparse = nullptr;
+    bool firstOwned = false;  // the first segment of an array of a document is a heap block
+  };
 
   ArrayValues() = default;
   ~ArrayValues();
   Value* slot(ArrayIndex index) const;
+  uint32_t capacity() const { return mExtra != nullptr ? mExtra->capacity : mFirstCount; }
+  ObjectValues* sparseMap() const { return mExtra != nullptr ? mExtra->sparse : nullptr; }
+  bool firstOwned() const { return mArena == nullptr || (mExtra != nullptr && mExtra->firstOwned); }
+  Extra* extra();
   bool grow(ArrayIndex index);
   bool addSegment(uint32_t count);
   ObjectValues* sparse();
 
   Value* mFirst = nullptr;  // the first segment
   uint32_t mFirstCount = 0;
-  uint32_t mCapacity = 0;  // slots in all segments
-  uint32_t mEnd = 0;       // highest index held in a slot + 1
-  uint32_t mSegments = 0;  // in mMore
-  Segment* mMore = nullptr;
-  ObjectValues* mSparse = nullptr;
+  uint32_t mEnd = 0;  // highest index held in a slot + 1
+  Extra* mExtra = nullptr;
   Arena* mArena = nullptr;  // the document the array belongs to, if any
-  bool mFirstOwned = false;
 };
 
 inline Value* Value::ArrayValues::slot(ArrayIndex index) const {
   if (index < mFirstCount) return mFirst + index;
-  for (uint32_t i = 0; i < mSegments; ++i) {
-    const Segment& segment = mMore[i];
+  if (mExtra == nullptr) return nullptr;
+  for (uint32_t i = 0; i < mExtra->segments; ++i) {
+    const Segment& segment = mExtra->more[i];
     if (index - segment.start < segment.count) return segment.slots + (index - segment.start);
   }
   return nullptr;
 }
 
 inline const Value* Value::ArrayValues::find(ArrayIndex index) const {
-  if (index < mCapacity) {
+  if (index < mFirstCount) return mFirst[index].mHole ? nullptr : mFirst + index;
+  if (mExtra == nullptr) return nullptr;
+  if (index < mExtra->capacity) {
     const Value* value = slot(index);
     return value->mHole ? nullptr : value;
   }
-  if (mSparse == nullptr) return nullptr;
-  auto it = mSparse->find(CZString(static_cast<int>(index)));
-  return it == mSparse->end() ? nullptr : &it->second;
+  const ObjectValues* map = mExtra->sparse;
+  if (map == nullptr) return nullptr;
+  auto it = map->find(CZString(static_cast<int>(index)));
+  return it == map->end() ? nullptr : &it->second;
 }
 
 template <typename Visit>
 void Value::ArrayValues::forEach(Visit visit) const {
   ObjectValues::const_iterator it, end;
-  if (mSparse != nullptr) {
-    it = mSparse->begin();
-    end = mSparse->end();
+  const ObjectValues* map = sparseMap();
+  if (map != nullptr) {
+    it = map->begin();
+    end = map->end();
     for (; it != end && it->first.getIndex() < 0; ++it) {
       visit(static_cast<ArrayIndex>(it->first.getIndex()), const_cast<Value&>(it->second));
     }
@@ -103,13 +116,14 @@ void Value::ArrayValues::forEach(Visit visit) const {
   for (Value* value = mFirst; index < mEnd && index < mFirstCount; ++index, ++value) {
     if (!value->mHole) visit(index, *value);
   }
-  for (uint32_t i = 0; i < mSegments && index < mEnd; ++i) {
-    Value* value = mMore[i].slots;
-    for (uint32_t n = 0; n < mMore[i].count && index < mEnd; ++n, ++index, ++value) {
+  for (uint32_t i = 0; mExtra != nullptr && i < mExtra->segments && index < mEnd; ++i) {
+    const Segment& segment = mExtra->more[i];
+    Value* value = segment.slots;
+    for (uint32_t n = 0; n < segment.count && index < mEnd; ++n, ++index, ++value) {
       if (!value->mHole) visit(index, *value);
     }
   }
-  if (mSparse != nullptr) {
+  if (map != nullptr) {
     for (; it != end; ++it) visit(static_cast<ArrayIndex>(it->first.getIndex()), const_cast<Value&>(it->second));
   }
 }

@@ -71,6 +71,14 @@ const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
+// Member names are short: compared in place rather than through a call.
+bool SameBytes(const char* a, const char* b, size_t length) {
+  for (size_t i = 0; i < length; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
 // A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
 char* CopyUpToNul(const char* text, size_t length) {
   const void* nul = memchr(text, '\0', length);
@@ -151,7 +159,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mLastValueEnd = nullptr;
   mLastValue = nullptr;
   mErrors.clear();
-  mEntries.clear();
+  mMembers.clear();
   mElements.clear();
   std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
   mNodesTop = 0;
@@ -170,17 +178,14 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   return ok;
 }
 
-bool Reader::pushNode(Value* value) {
-  if (mNodesTop == mNodesCapacity) {
-    int capacity = mNodesCapacity * 2;
-    Value** grown = new (std::nothrow) Value*[capacity];
-    if (grown == nullptr) return false;
-    memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
-    delete[] mNodes;
-    mNodes = grown;
-    mNodesCapacity = capacity;
-  }
-  mNodes[mNodesTop++] = value;
+bool Reader::growNodes() {
+  int capacity = mNodesCapacity * 2;
+  Value** grown = new (std::nothrow) Value*[capacity];
+  if (grown == nullptr) return false;
+  memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
+  delete[] mNodes;
+  mNodes = grown;
+  mNodesCapacity = capacity;
   return true;
 }
 
@@ -314,14 +319,24 @@ void Reader::readNumber() {
 }
 
 // Hands the members read so far to their container however the container's reading ends, so
-// that a failed parse keeps what was built.
+// that a failed parse keeps what was built. They wait in mMembers until their count is known.
 struct Reader::MemberCollector {
   Value::ObjectValues* map;
-  std::vector<Value::ObjectValues::value_type*>& entries;
+  std::vector<MemberBytes>& members;
   size_t first;
   ~MemberCollector() {
-    map->adopt(entries.data() + first, static_cast<uint32_t>(entries.size() - first));
-    entries.resize(first);
+    auto* read = reinterpret_cast<Value::ObjectValues::value_type*>(members.data() + first);
+    map->adopt(read, static_cast<uint32_t>(members.size() - first));
+    members.resize(first);
+  }
+  // Moves the member read into the waiting list and leaves `value` a null to forget.
+  void keep(const char* name, Value& value) {
+    members.emplace_back();
+    auto* entry = new (&members.back()) Value::ObjectValues::value_type(
+        std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
+        std::forward_as_tuple(Value::Fresh()));
+    memcpy(static_cast<void*>(&entry->second), static_cast<const void*>(&value), sizeof(Value));
+    new (&value) Value(Value::Fresh());
   }
 };
 
@@ -352,7 +367,7 @@ bool Reader::readObject(Token& tokenStart) {
   Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
   if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenObjectEnd);
   currentValue().adoptMap(map);
-  MemberCollector members{map, mEntries, mEntries.size()};
+  MemberCollector members{map, mMembers, mMembers.size()};
   Token tokenName;
   while (readToken(tokenName)) {
     if (tokenName.mType == tokenObjectEnd && lastNameEmpty) return true;
@@ -367,15 +382,17 @@ bool Reader::readObject(Token& tokenStart) {
     if (colon.mType != tokenMemberSeparator) {
       return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
     }
-    // A name read twice gets a second entry here; adopt() keeps the later one.
-    Value::ObjectValues::value_type* entry = map->slot();
-    new (entry) Value::ObjectValues::value_type(std::piecewise_construct,
-                                                std::forward_as_tuple(name, Value::CZString::MapText()),
-                                                std::forward_as_tuple(Value::Fresh()));
-    mEntries.push_back(entry);
-    if (!pushNode(&entry->second)) return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
+    // Read in place here (the waiting list may move while nested containers are read), then
+    // kept whether or not the reading succeeded. A name read twice is kept twice here; the
+    // map keeps the later one.
+    Value value{Value::Fresh()};
+    if (!pushNode(&value)) {
+      members.keep(name, value);
+      return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
+    }
     bool ok = readValue();
     popNode();
+    members.keep(name, value);
     if (!ok) return recoverFromError(tokenObjectEnd);
 
     Token comma;
@@ -482,7 +499,7 @@ const char* Reader::decodeName(Token& token, size_t& length) {
   size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
                 static_cast<unsigned char>(bytes[raw / 2]);
   NameSlot& slot = mNames[hash % kNameSlots];
-  if (slot.length == raw && slot.text != nullptr && memcmp(slot.text, bytes, raw) == 0) {
+  if (slot.length == raw && slot.text != nullptr && SameBytes(slot.text, bytes, raw)) {
     length = raw;
     return slot.text;
   }

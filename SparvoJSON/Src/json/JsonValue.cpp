@@ -69,24 +69,22 @@ ValueAllocator*& ValueAllocator::valueAllocator() {
 
 // ----- CZString -----
 
-Value::CZString::CZString(int index) : mCstr(nullptr), mIndex(index) {}
+Value::CZString::CZString(int index) : mKey(Index(index)) {}
 
 Value::CZString::CZString(const char* cstr, DuplicationPolicy allocate)
-    : mCstr(allocate == ownName && cstr != nullptr ? CopyBytes(cstr, strlen(cstr)) : cstr), mIndex(allocate) {}
+    : mKey(Name(allocate == ownName && cstr != nullptr ? CopyBytes(cstr, strlen(cstr)) : cstr, allocate)) {}
 
-Value::CZString::CZString(const CZString& other)
-    : mCstr(other.mCstr != nullptr && other.mIndex != borrowName ? CopyBytes(other.mCstr, strlen(other.mCstr))
-                                                                  : other.mCstr),
-      mIndex(other.mCstr != nullptr && other.mIndex != borrowName ? static_cast<int>(ownName) : other.mIndex) {}
+Value::CZString::CZString(const CZString& other) : mKey(other.mKey) {
+  const char* text = other.c_str();
+  if (text != nullptr && other.getIndex() != borrowName) mKey = Name(CopyBytes(text, strlen(text)), ownName);
+}
 
 Value::CZString::~CZString() {
-  if (mCstr != nullptr && mIndex == ownName) ValueAllocator::valueAllocator()->release(const_cast<char*>(mCstr));
+  const char* text = c_str();
+  if (text != nullptr && getIndex() == ownName) ValueAllocator::valueAllocator()->release(const_cast<char*>(text));
 }
 
-void Value::CZString::swap(CZString& other) {
-  std::swap(mCstr, other.mCstr);
-  std::swap(mIndex, other.mIndex);
-}
+void Value::CZString::swap(CZString& other) { std::swap(mKey, other.mKey); }
 
 Value::CZString& Value::CZString::operator=(const CZString& other) {
   CZString temp(other);

@@ -108,20 +108,60 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
   }
   return kept;
 }
+
+// The same for a few entries: an insertion sort, then of each run of equal names the last kept.
+template <typename Drop>
+uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
+  for (uint32_t i = 1; i < count; ++i) {
+    Entry* entry = order[i];
+    uint32_t j = i;
+    for (; j > 0 && KeyLess(entry->first, order[j - 1]->first); --j) order[j] = order[j - 1];
+    order[j] = entry;
+  }
+  uint32_t kept = 0;
+  for (uint32_t i = 0; i < count; ++i) {
+    if (i + 1 < count && KeyEqual(order[i]->first, order[i + 1]->first)) {
+      drop(order[i]);
+    } else {
+      order[kept++] = order[i];
+    }
+  }
+  return kept;
+}
+
+const uint32_t kFewEntries = 24;
 }  // namespace
 
-// The map's memory, in the room the map keeps for it. Kept small: a parsed document holds a
-// map for every array and object in it.
+// The map's memory, in the room the map keeps for it: two words, kept small as a parsed
+// document holds a map for every object in it. Both point at memory aligned to eight bytes at
+// least, so their low bits hold the map's flags.
 struct Value::ObjectValues::Memory {
-  Chunk* chunks = nullptr;          // heap chunks, newest first
-  value_type* freeSlots = nullptr;  // erased entries' storage, reused first
-  Arena* arena = nullptr;           // the document the map belongs to, if any
-  bool unsorted = false;
-  bool heapKeys = false;     // some key owns a heap copy of its text
-  bool mapKeys = false;      // some key's text lives in the map's memory
-  bool orderMapped = false;  // the order lives in pages of its own
-  bool orderInMap = false;   // the order lives in the map's memory (chunks or arena)
-  bool placed = false;       // the map itself lives in the arena
+  // The document a map placed in its arena belongs to (it then takes all its memory from
+  // there), or the newest of the map's heap chunks.
+  uintptr_t home = 0;
+  uintptr_t spare = 0;  // erased entries' storage, reused first
+
+  static const uintptr_t kPlaced = 1, kOrderMapped = 2, kOrderInMap = 4;  // in home
+  static const uintptr_t kHeapKeys = 1, kMapKeys = 2;                     // in spare
+  static const uintptr_t kFlags = 7;
+
+  Arena* arena() const { return (home & kPlaced) != 0 ? reinterpret_cast<Arena*>(home & ~kFlags) : nullptr; }
+  Chunk* chunks() const { return (home & kPlaced) != 0 ? nullptr : reinterpret_cast<Chunk*>(home & ~kFlags); }
+  value_type* freeSlots() const { return reinterpret_cast<value_type*>(spare & ~kFlags); }
+  void place(Arena* arena) { home = reinterpret_cast<uintptr_t>(arena) | kPlaced; }
+  void setChunks(Chunk* chunk) { home = reinterpret_cast<uintptr_t>(chunk) | (home & kFlags); }
+  void setFreeSlots(value_type* slot) { spare = reinterpret_cast<uintptr_t>(slot) | (spare & kFlags); }
+
+  bool placed() const { return (home & kPlaced) != 0; }
+  bool orderMapped() const { return (home & kOrderMapped) != 0; }  // the order lives in pages of its own
+  bool orderInMap() const { return (home & kOrderInMap) != 0; }    // in the map's memory (chunks or arena)
+  bool heapKeys() const { return (spare & kHeapKeys) != 0; }       // some key owns a heap copy of its text
+  bool mapKeys() const { return (spare & kMapKeys) != 0; }         // some key's text lives in the map's memory
+  void setOrderMapped(bool on) { Set(home, kOrderMapped, on); }
+  void setOrderInMap(bool on) { Set(home, kOrderInMap, on); }
+  void setHeapKeys(bool on) { Set(spare, kHeapKeys, on); }
+  void setMapKeys(bool on) { Set(spare, kMapKeys, on); }
+  static void Set(uintptr_t& word, uintptr_t flag, bool on) { word = on ? word | flag : word & ~flag; }
 };
 
 inline Value::ObjectValues::Memory& Value::ObjectValues::memory() {
@@ -133,6 +173,7 @@ inline const Value::ObjectValues::Memory& Value::ObjectValues::memory() const {
 
 Value::ObjectValues::ObjectValues() : mOrder(nullptr), mSize(0), mOrderCapacity(0) {
   static_assert(sizeof(Memory) == sizeof(mMemory) && alignof(Memory) <= alignof(void*), "room for the memory");
+  static_assert(alignof(value_type) >= 8 && alignof(Chunk) >= 8, "flags in the low bits");
   new (mMemory) Memory;
 }
 
@@ -150,7 +191,6 @@ Value::ObjectValues& Value::ObjectValues::operator=(const ObjectValues& other) {
 Value::ObjectValues::~ObjectValues() {
   destroyEntries();
   // A map in the arena lets Destroy() release it, after the map's last use of its room.
-  if (memory().arena != nullptr && !memory().placed) memory().arena->release();
 }
 
 Value::ObjectValues* Value::ObjectValues::CreateIn(Arena* arena) {
@@ -158,55 +198,83 @@ Value::ObjectValues* Value::ObjectValues::CreateIn(Arena* arena) {
   if (room == nullptr) return nullptr;
   ObjectValues* map = new (room) ObjectValues;
   arena->retain();
-  map->memory().arena = arena;
-  map->memory().placed = true;
+  map->memory().place(arena);
   return map;
 }
 
 void Value::ObjectValues::Destroy(ObjectValues* map) {
-  if (!map->memory().placed) {
+  if (!map->memory().placed()) {
     delete map;
     return;
   }
   // The arena may go with the map's reference: its room must not be touched afterwards.
-  Arena* arena = map->memory().arena;
+  Arena* arena = map->memory().arena();
   map->~ObjectValues();
   arena->release();
 }
 
-void Value::ObjectValues::adopt(value_type* const* entries, uint32_t count) {
+void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   if (count == 0) return;
-  Memory& m = memory();
-  void* room = m.arena != nullptr ? m.arena->allocate(OrderBytes(count), alignof(value_type*)) : nullptr;
-  if (room != nullptr) {
-    mOrder = static_cast<value_type**>(room);
-    mOrderCapacity = count;
-    m.orderInMap = true;
+  uint32_t sorted = 1;
+  while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
+  value_type* room;
+  if (sorted == count) {
+    room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
+    memcpy(static_cast<void*>(room), entries, sizeof(value_type) * count);
   } else {
-    growOrder(count);
-  }
-  memcpy(mOrder, entries, OrderBytes(count));
-  mSize = count;
-  memory().mapKeys = true;
-  for (uint32_t i = 1; i < count; ++i) {
-    if (!KeyLess(mOrder[i - 1]->first, mOrder[i]->first)) {
-      memory().unsorted = true;
-      break;
+    // The entries are sorted by pointer where they are, then moved in that order.
+    value_type* few[kFewEntries];
+    std::vector<value_type*> many;
+    value_type** order = few;
+    if (count > kFewEntries) {
+      many.resize(count);
+      order = many.data();
     }
+    for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
+    // A name read again replaces the earlier member, whose value goes here.
+    auto drop = [](value_type* entry) {
+      if (entry->second.ownsPayload()) entry->second.~Value();
+    };
+    count = count > kFewEntries ? SortByName(order, count, drop) : SortFewByName(order, count, drop);
+    room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
+    for (uint32_t i = 0; i < count; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
   }
-  finishAppending();
+  mEntries = room;
+  mSize = count;
+  mOrderCapacity = 0;  // the mark of a read map
+  memory().setOrderInMap(true);
+  memory().setMapKeys(true);
+}
+
+void Value::ObjectValues::unpack() {
+  if (!packed()) return;
+  value_type* entries = mEntries;
+  uint32_t size = mSize;
+  mOrder = nullptr;
+  mSize = 0;
+  memory().setOrderInMap(false);
+  growOrder(size);
+  for (uint32_t i = 0; i < size; ++i) mOrder[i] = entries + i;
+  mSize = size;
 }
 
 bool Value::ObjectValues::ownsText(const char* text) const {
-  if (memory().arena != nullptr && memory().arena->owns(text)) return true;
-  for (Chunk* chunk = memory().chunks; chunk != nullptr; chunk = chunk->next) {
+  if (memory().arena() != nullptr && memory().arena()->owns(text)) return true;
+  for (Chunk* chunk = memory().chunks(); chunk != nullptr; chunk = chunk->next) {
     if (text >= chunk->bytes() && text < chunk->bytes() + chunk->size) return true;
   }
   return false;
 }
 
 void Value::ObjectValues::destroyEntries() {
-  for (uint32_t i = 0; i < mSize; ++i) releaseSlot(mOrder[i]);
+  if (packed()) {
+    // Keys and storage of a read map go with its memory; only the values may own more.
+    for (uint32_t i = 0; i < mSize; ++i) {
+      if (mEntries[i].second.ownsPayload()) mEntries[i].second.~Value();
+    }
+  } else {
+    for (uint32_t i = 0; i < mSize; ++i) releaseSlot(mOrder[i]);
+  }
   mSize = 0;
   reset();
 }
@@ -218,30 +286,29 @@ void Value::ObjectValues::reset() {
   // together: freeing a large block next to a large free top makes malloc hand memory back to
   // the system, and the next document would fault all of it in again.
   releaseOrder();
-  while (m.chunks != nullptr) {
-    Chunk* next = m.chunks->next;
-    ::operator delete(m.chunks);
-    m.chunks = next;
+  while (m.chunks() != nullptr) {
+    Chunk* next = m.chunks()->next;
+    ::operator delete(m.chunks());
+    m.setChunks(next);
   }
-  m.freeSlots = nullptr;
-  m.unsorted = false;
-  m.heapKeys = false;
-  m.mapKeys = false;
+  m.setFreeSlots(nullptr);
+  m.setHeapKeys(false);
+  m.setMapKeys(false);
 }
 
 // Back to no order at all.
 void Value::ObjectValues::releaseOrder() {
   Memory& m = memory();
   if (mOrder == nullptr) return;
-  if (m.orderMapped) {
+  if (m.orderMapped()) {
     munmap(mOrder, OrderBytes(mOrderCapacity));
-  } else if (!m.orderInMap) {  // one in the map's memory goes with it
+  } else if (!m.orderInMap()) {  // one in the map's memory goes with it
     ::operator delete(mOrder);
   }
   mOrder = nullptr;
   mOrderCapacity = 0;
-  m.orderMapped = false;
-  m.orderInMap = false;
+  m.setOrderMapped(false);
+  m.setOrderInMap(false);
 }
 
 void Value::ObjectValues::clear() { destroyEntries(); }
@@ -252,73 +319,76 @@ void Value::ObjectValues::clear() { destroyEntries(); }
 void Value::ObjectValues::releaseSlot(value_type* entry) {
   Memory& m = memory();
   CZString& key = const_cast<CZString&>(entry->first);
-  if (key.mCstr != nullptr) {
-    if (!m.heapKeys || (m.mapKeys && ownsText(key.mCstr))) {
-      key.mCstr = nullptr;
+  if (key.c_str() != nullptr) {
+    if (!m.heapKeys() || (m.mapKeys() && ownsText(key.c_str()))) {
+      key.mKey = CZString::Index(0);
     } else {
       key.~CZString();
     }
   }
   // A key without text and a value that owns nothing have nothing to release.
-  Value& value = entry->second;
-  if ((value.mType == stringValue && value.mAllocated) || value.mType >= arrayValue) {
-    value.~Value();
-  }
-  *reinterpret_cast<value_type**>(entry) = m.freeSlots;
-  m.freeSlots = entry;
+  if (entry->second.ownsPayload()) entry->second.~Value();
+  *reinterpret_cast<value_type**>(entry) = m.freeSlots();
+  m.setFreeSlots(entry);
 }
 
-Value::ObjectValues::value_type** Value::ObjectValues::lowerBound(const key_type& key) const {
-  value_type** first = mOrder;
+size_t Value::ObjectValues::lowerBound(const key_type& key) const {
   if (key.c_str() == nullptr) {
     // Arrays without holes hold index i at position i.
     int index = key.getIndex();
-    if (index >= 0 && static_cast<uint32_t>(index) < mSize && mOrder[index]->first.c_str() == nullptr &&
-        mOrder[index]->first.getIndex() == index) {
-      return mOrder + index;
+    if (index >= 0 && static_cast<uint32_t>(index) < mSize) {
+      const CZString& there = entryAt(static_cast<size_t>(index))->first;
+      if (there.c_str() == nullptr && there.getIndex() == index) return static_cast<size_t>(index);
     }
   }
-  size_t count = mSize;
-  while (count > 0) {
-    size_t half = count / 2;
-    value_type** middle = first + half;
-    if (KeyLess((*middle)->first, key)) {
-      first = middle + 1;
-      count -= half + 1;
-    } else {
-      count = half;
+  auto search = [&](auto entry) {
+    size_t first = 0;
+    size_t count = mSize;
+    while (count > 0) {
+      size_t half = count / 2;
+      size_t middle = first + half;
+      if (KeyLess(entry(middle)->first, key)) {
+        first = middle + 1;
+        count -= half + 1;
+      } else {
+        count = half;
+      }
     }
-  }
-  return first;
+    return first;
+  };
+  if (packed()) return search([this](size_t i) { return mEntries + i; });
+  return search([this](size_t i) { return mOrder[i]; });
 }
 
-Value::ObjectValues::value_type** Value::ObjectValues::findEntry(const key_type& key) const {
-  value_type** it = lowerBound(key);
-  value_type** end = mOrder + mSize;
-  return it != end && KeyEqual((*it)->first, key) ? it : end;
+size_t Value::ObjectValues::findEntry(const key_type& key) const {
+  size_t at = lowerBound(key);
+  return at != mSize && KeyEqual(entryAt(at)->first, key) ? at : mSize;
 }
 
 Value::ObjectValues::const_iterator Value::ObjectValues::upper_bound(const key_type& key) const {
-  value_type** it = lowerBound(key);
-  if (it != mOrder + mSize && KeyEqual((*it)->first, key)) ++it;
-  return const_iterator(it);
+  size_t at = lowerBound(key);
+  if (at != mSize && KeyEqual(entryAt(at)->first, key)) ++at;
+  return this->at(at);
 }
 
 Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position) {
-  size_t at = static_cast<size_t>(position.mAt - mOrder);
+  size_t at = static_cast<size_t>(position.mAt - begin().mAt) / position.mStep;
+  unpack();
   releaseSlot(mOrder[at]);
   memmove(mOrder + at, mOrder + at + 1, sizeof(value_type*) * (mSize - at - 1));
   --mSize;
-  return iterator(mOrder + at);
+  return this->at(at);
 }
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   Memory& m = memory();
-  if (m.arena != nullptr) {
-    void* room = m.arena->allocate(bytes, alignment);
-    if (room != nullptr) return room;
+  if (m.placed()) {
+    // Without room in the document, no other allocation would succeed either.
+    void* room = m.arena()->allocate(bytes, alignment);
+    if (room == nullptr) throw std::bad_alloc();
+    return room;
   }
-  Chunk* chunk = m.chunks;
+  Chunk* chunk = m.chunks();
   uintptr_t at = 0;
   if (chunk != nullptr) {
     at = (reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->used) + alignment - 1) & ~(uintptr_t(alignment) - 1);
@@ -326,7 +396,7 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   if (chunk == nullptr || at + bytes > reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->size)) {
     size_t size = chunk == nullptr ? kFirstChunk : std::min(chunk->size * 2, kLargestChunk);
     addChunk(std::max(size, bytes + alignment));
-    chunk = m.chunks;
+    chunk = m.chunks();
     at = (reinterpret_cast<uintptr_t>(chunk->bytes()) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   }
   chunk->used = at + bytes - reinterpret_cast<uintptr_t>(chunk->bytes());
@@ -335,9 +405,9 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
 
 Value::ObjectValues::value_type* Value::ObjectValues::allocateSlot() {
   Memory& m = memory();
-  if (m.freeSlots != nullptr) {
-    value_type* slot = m.freeSlots;
-    m.freeSlots = *reinterpret_cast<value_type**>(slot);
+  if (m.freeSlots() != nullptr) {
+    value_type* slot = m.freeSlots();
+    m.setFreeSlots(*reinterpret_cast<value_type**>(slot));
     return slot;
   }
   return static_cast<value_type*>(allocate(sizeof(value_type), alignof(value_type)));
@@ -359,7 +429,7 @@ void Value::ObjectValues::growOrder(size_type minimum) {
   } else if (OrderBytes(capacity) >= kMappedOrder) {
     const size_t kPage = 4096;
     capacity = std::min((OrderBytes(capacity) + kPage - 1) / kPage * kPage / sizeof(void*), kMostEntries);
-    if (memory().orderMapped) {
+    if (memory().orderMapped()) {
       grown = mremap(mOrder, OrderBytes(mOrderCapacity), OrderBytes(capacity), MREMAP_MAYMOVE);
       if (grown != MAP_FAILED) {
         mOrder = static_cast<value_type**>(grown);
@@ -377,38 +447,40 @@ void Value::ObjectValues::growOrder(size_type minimum) {
   releaseOrder();
   mOrder = static_cast<value_type**>(grown);
   mOrderCapacity = static_cast<uint32_t>(capacity);
-  memory().orderMapped = mapped;
-  memory().orderInMap = inMap;
+  memory().setOrderMapped(mapped);
+  memory().setOrderInMap(inMap);
 }
 
 void Value::ObjectValues::reserve(size_type count) {
+  unpack();
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (memory().chunks == nullptr && mSize == 0 && bytes > kFirstChunk) addChunk(std::min(bytes, kLargestChunk));
+  if (!memory().placed() && memory().chunks() == nullptr && mSize == 0 && bytes > kFirstChunk)
+    addChunk(std::min(bytes, kLargestChunk));
 }
 
 void Value::ObjectValues::addChunk(size_t size) {
   Memory& m = memory();
   Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
-  chunk->next = m.chunks;
+  chunk->next = m.chunks();
   chunk->size = size;
   chunk->used = 0;
-  m.chunks = chunk;
+  m.setChunks(chunk);
 }
 
-Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key, bool keyInMap) {
-  size_t at = static_cast<size_t>(position - mOrder);
+Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInMap) {
+  unpack();
   if (mSize == mOrderCapacity) growOrder(size_type(mSize) + 1);
   value_type* entry = allocateSlot();
   if (key.c_str() == nullptr || !keyInMap) {
     new (entry) value_type(std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple());
-    if (key.c_str() != nullptr && entry->first.mIndex == CZString::ownName) memory().heapKeys = true;
+    if (key.c_str() != nullptr && entry->first.getIndex() == CZString::ownName) memory().setHeapKeys(true);
   } else {
     size_t length = strlen(key.c_str());
     char* text = static_cast<char*>(allocate(length + 1, 1));
     memcpy(text, key.c_str(), length + 1);
-    memory().mapKeys = true;
+    memory().setMapKeys(true);
     new (entry)
         value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()), std::forward_as_tuple());
   }
@@ -419,38 +491,10 @@ Value& Value::ObjectValues::insertAt(value_type** position, const key_type& key,
 }
 
 Value& Value::ObjectValues::findOrInsert(const key_type& key) {
-  if (mSize == 0 || KeyLess(mOrder[mSize - 1]->first, key)) return insertAt(mOrder + mSize, key, false);
-  value_type** it = lowerBound(key);
-  if (it != mOrder + mSize && KeyEqual((*it)->first, key)) return (*it)->second;
-  return insertAt(it, key, false);
-}
-
-void Value::ObjectValues::finishAppending() {
-  if (!memory().unsorted) return;
-  memory().unsorted = false;
-  auto less = [](const value_type* a, const value_type* b) { return KeyLess(a->first, b->first); };
-  if (mSize <= 24) {
-    // Objects are mostly small: an in-place insertion sort, stable like the general one.
-    for (uint32_t i = 1; i < mSize; ++i) {
-      value_type* entry = mOrder[i];
-      uint32_t j = i;
-      for (; j > 0 && less(entry, mOrder[j - 1]); --j) mOrder[j] = mOrder[j - 1];
-      mOrder[j] = entry;
-    }
-  } else {
-    mSize = SortByName(mOrder, mSize, [this](value_type* entry) { releaseSlot(entry); });
-    return;
-  }
-  // Of a run of equal names the last appended wins, as if each had replaced the one before.
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < mSize; ++i) {
-    if (i + 1 < mSize && KeyEqual(mOrder[i]->first, mOrder[i + 1]->first)) {
-      releaseSlot(mOrder[i]);
-      continue;
-    }
-    mOrder[kept++] = mOrder[i];
-  }
-  mSize = kept;
+  if (mSize == 0 || KeyLess(entryAt(mSize - 1)->first, key)) return insertAt(mSize, key, false);
+  size_t at = lowerBound(key);
+  if (at != mSize && KeyEqual(entryAt(at)->first, key)) return entryAt(at)->second;
+  return insertAt(at, key, false);
 }
 
 }  // namespace OZM

@@ -344,3 +344,33 @@ TEST(JsonValueMap, PartsOfAReadDocumentOutliveIt) {
   }
   EXPECT_STREQ("kept", member["deep"][0].asCString());
 }
+
+// A read object keeps its members side by side until it first changes; references taken before
+// that change stay valid through it and through later ones, for objects of every size class.
+TEST(JsonValueMap, ReferencesIntoAReadObjectSurviveItsFirstChange) {
+  for (int count : {1, 4, 5, 24, 25, 2000}) {
+    for (bool removeFirst : {false, true}) {
+      SCOPED_TRACE(testing::Message() << count << " members, remove first: " << removeFirst);
+      std::string text = "{";
+      for (int i = count - 1; i >= 0; --i) {
+        text += (i != count - 1 ? ",\"" : "\"") + Name(i) + "\": [" + std::to_string(i) + "]";
+      }
+      Value v = Parse(text + "}");
+      std::vector<Value*> kept;
+      for (int i = 0; i < count; i += 3) kept.push_back(&v[Name(i).c_str()]);
+      // The first change: a member removed, or one added before all others; then many added.
+      if (removeFirst) {
+        EXPECT_EQ(count > 1, v.remove(Name(1).c_str()));
+      } else {
+        v["a"] = Value("added");
+      }
+      for (int i = count; i < count + 50; ++i) v[Name(i).c_str()] = Value(i);
+      EXPECT_EQ(count + 50 - (removeFirst && count > 1 ? 1 : 0) + (removeFirst ? 0 : 1), static_cast<int>(v.size()));
+      for (size_t k = 0; k < kept.size(); ++k) {
+        int i = static_cast<int>(k) * 3;
+        ASSERT_EQ(kept[k], &v[Name(i).c_str()]) << i;
+        EXPECT_EQ(i, (*kept[k])[0].asInt());
+      }
+    }
+  }
+}

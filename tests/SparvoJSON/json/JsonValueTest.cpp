@@ -1,6 +1,7 @@
 // OZM::Value: constructors, conversions with their reports, sparse arrays, key order, copies.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -306,6 +307,14 @@ TEST(JsonValue, KeyCopyRules) {
   EXPECT_TRUE(Value::CZString(-1) < Value::CZString(0));
   EXPECT_EQ(nullptr, Value::CZString(4).c_str());
   EXPECT_EQ(4, Value::CZString(4).getIndex());
+  // Index keys keep every signed index and order by it, whatever the key holds beside it.
+  const int indices[] = {INT_MIN, -2, -1, 0, 1, 2, INT_MAX};
+  for (size_t i = 0; i < sizeof(indices) / sizeof(indices[0]); ++i) {
+    Value::CZString key(indices[i]), copy(key);
+    EXPECT_EQ(indices[i], copy.getIndex());
+    EXPECT_EQ(nullptr, copy.c_str());
+    if (i > 0) EXPECT_TRUE(Value::CZString(indices[i - 1]) < key) << indices[i];
+  }
 }
 
 TEST(JsonValue, AllocatorReleasesStringsAndDuplicates) {

@@ -64,9 +64,12 @@ class SPARVOJSON_API Reader {
  private:
   struct MemberCollector;
   struct ElementCollector;
-  // An element read, moved here byte for byte until its array takes it.
+  // An element or member read, moved here byte for byte until its container takes it.
   struct ElementBytes {
     alignas(Value) unsigned char bytes[sizeof(Value)];
+  };
+  struct MemberBytes {
+    alignas(Value::ObjectValues::value_type) unsigned char bytes[sizeof(Value::ObjectValues::value_type)];
   };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -91,7 +94,12 @@ class SPARVOJSON_API Reader {
   bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
   bool recoverFromError(TokenType skipUntilToken);
   bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
-  bool pushNode(Value* value);
+  bool pushNode(Value* value) {
+    if (mNodesTop == mNodesCapacity && !growNodes()) return false;
+    mNodes[mNodesTop++] = value;
+    return true;
+  }
+  bool growNodes();
   void popNode() { --mNodesTop; }
   Value& currentValue() { return *mNodes[mNodesTop - 1]; }
   Char getNextChar() { return mCurrent == mEnd ? 0 : *mCurrent++; }
@@ -109,7 +117,7 @@ class SPARVOJSON_API Reader {
   Location mLastValueEnd;
   Value* mLastValue;
   Arena* mArena;                                           // the document being read
-  std::vector<Value::ObjectValues::value_type*> mEntries;  // members of the open containers, innermost last
+  std::vector<MemberBytes> mMembers;                       // members of the open objects, innermost last
   std::vector<ElementBytes> mElements;                     // elements of the open arrays, innermost last
   bool mEscaped;                                           // the last string token holds a backslash
   struct NameSlot {

@@ -4,6 +4,7 @@
 #pragma once
 #include <SparvoJSON/SparvoJSONExport.h>
 #include <glibmm/ustring.h>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -61,9 +62,14 @@ class SPARVOJSON_API Value {
     CZString& operator=(const CZString& other);
     bool operator<(const CZString& other) const;
     bool operator==(const CZString& other) const;
-    int getIndex() const { return mIndex; }
-    const char* c_str() const { return mCstr; }
-    bool isStaticString() const { return mIndex == borrowName; }
+    int getIndex() const {
+      return static_cast<int>((mKey & kIndexKey) != 0 ? static_cast<uint32_t>(mKey) : mKey >> kPolicyShift & 3);
+    }
+    const char* c_str() const {
+      return (mKey & kIndexKey) != 0 ? nullptr
+                                     : reinterpret_cast<const char*>(static_cast<uintptr_t>(mKey & kTextBits));
+    }
+    bool isStaticString() const { return getIndex() == borrowName; }
 
    private:
     friend class ObjectValues;
@@ -73,14 +79,23 @@ class SPARVOJSON_API Value {
    public:
     // A key owning text that its map keeps (ObjectValues releases it, not the key); only the
     // map can name the tag.
-    CZString(const char* text, MapText) : mCstr(text), mIndex(ownName) {}
+    CZString(const char* text, MapText) : mKey(Name(text, ownName)) {}
     // An index key, made inline by the map.
-    CZString(int index, MapText) : mCstr(nullptr), mIndex(index) {}
+    CZString(int index, MapText) : mKey(Index(index)) {}
 
    private:
+    // One word, as a map holds a key per member: an index with the top bit set, or the text's
+    // address with the policy in the two bits below (addresses of this process's memory leave
+    // the top bits clear).
+    static const uint64_t kIndexKey = uint64_t(1) << 63;
+    static const int kPolicyShift = 61;
+    static const uint64_t kTextBits = (uint64_t(1) << kPolicyShift) - 1;
+    static uint64_t Name(const char* text, int policy) {
+      return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) | static_cast<uint64_t>(policy) << kPolicyShift;
+    }
+    static uint64_t Index(int index) { return kIndexKey | static_cast<uint32_t>(index); }
     void swap(CZString& other);
-    const char* mCstr;
-    int mIndex;
+    uint64_t mKey;
   };
 
   // The shared null value returned by const accessors for absent elements and members.
@@ -148,6 +163,8 @@ class SPARVOJSON_API Value {
   void adoptMap(ObjectValues* map);
   void adoptArray(ArrayValues* array);
   bool isContainer() const { return mType == arrayValue || mType == objectValue; }
+  // Something for the destructor to do: an owned text, a container (or a corrupted tag).
+  bool ownsPayload() const { return (mType == stringValue && mAllocated) || mType >= arrayValue; }
   // Payload copy of scalars and strings; containers get an empty container of their own.
   void copyShallow(const Value& other);
   union ValueHolder;

@@ -1,10 +1,13 @@
 // OZM::Value::ObjectValues: the ordered member map of objects (and of the array indices far
-// past an array's slots). Entries are kept in key order through a sorted array of pointers; the
-// entries themselves live in memory owned by the map (growing chunks, or for a read document
-// the document's arena, which also holds the map itself) and never move, so a reference to a
-// member stays valid while others are added or removed. Maps filled in bulk (read from text,
-// copied) keep their key texts in that memory too; a key added on its own owns a heap copy, so
-// that removing and adding members does not grow the map.
+// past an array's slots). A map read from text holds its entries sorted side by side, in the
+// document's arena; a map changed after that, or built member by member, orders its entries
+// through a sorted array of pointers. The entries themselves live in memory owned by the map
+// (growing chunks, or for a read document the document's arena, which also holds the map
+// itself) and never move: a read map that changes keeps its entries where they lie and only
+// gains the pointers, so a reference to a member stays valid while others are added or
+// removed. Maps filled in bulk (read from text, copied) keep their key texts in that memory
+// too; a key added on its own owns a heap copy, so that removing and adding members does not
+// grow the map.
 // Included by JsonValue.h; including it alone brings JsonValue.h first.
 #pragma once
 #include <SparvoJSON/JsonValue.h>
@@ -36,29 +39,29 @@ class SPARVOJSON_API Value::ObjectValues {
     typedef typename std::conditional<Const, const value_type*, value_type*>::type pointer;
     typedef typename std::conditional<Const, const value_type&, value_type&>::type reference;
 
-    Iterator() : mAt(nullptr) {}
+    Iterator() : mAt(nullptr), mStep(sizeof(void*)) {}
     // iterator converts to const_iterator.
     template <bool C = Const, typename = typename std::enable_if<C>::type>
-    Iterator(const Iterator<false>& other) : mAt(other.mAt) {}
+    Iterator(const Iterator<false>& other) : mAt(other.mAt), mStep(other.mStep) {}
 
-    reference operator*() const { return **mAt; }
-    pointer operator->() const { return *mAt; }
+    reference operator*() const { return *entry(); }
+    pointer operator->() const { return entry(); }
     Iterator& operator++() {
-      ++mAt;
+      mAt += mStep;
       return *this;
     }
     Iterator operator++(int) {
       Iterator before = *this;
-      ++mAt;
+      mAt += mStep;
       return before;
     }
     Iterator& operator--() {
-      --mAt;
+      mAt -= mStep;
       return *this;
     }
     Iterator operator--(int) {
       Iterator before = *this;
-      --mAt;
+      mAt -= mStep;
       return before;
     }
     friend bool operator==(const Iterator& a, const Iterator& b) { return a.mAt == b.mAt; }
@@ -67,8 +70,13 @@ class SPARVOJSON_API Value::ObjectValues {
    private:
     friend class ObjectValues;
     friend class Iterator<!Const>;
-    explicit Iterator(value_type* const* at) : mAt(at) {}
-    value_type* const* mAt;
+    // Over the entries themselves (a read map) or over the pointers to them.
+    Iterator(char* at, size_t step) : mAt(at), mStep(step) {}
+    value_type* entry() const {
+      return mStep == sizeof(void*) ? *reinterpret_cast<value_type* const*>(mAt) : reinterpret_cast<value_type*>(mAt);
+    }
+    char* mAt;
+    size_t mStep;
   };
   typedef Iterator<false> iterator;
   typedef Iterator<true> const_iterator;
@@ -81,10 +89,10 @@ class SPARVOJSON_API Value::ObjectValues {
   ObjectValues& operator=(const ObjectValues& other);
   ~ObjectValues();
 
-  iterator begin() { return iterator(mOrder); }
-  iterator end() { return iterator(mOrder + mSize); }
-  const_iterator begin() const { return const_iterator(mOrder); }
-  const_iterator end() const { return const_iterator(mOrder + mSize); }
+  iterator begin() { return at(0); }
+  iterator end() { return at(mSize); }
+  const_iterator begin() const { return at(0); }
+  const_iterator end() const { return at(mSize); }
   const_iterator cbegin() const { return begin(); }
   const_iterator cend() const { return end(); }
   reverse_iterator rbegin() { return reverse_iterator(end()); }
@@ -95,12 +103,12 @@ class SPARVOJSON_API Value::ObjectValues {
   bool empty() const { return mSize == 0; }
   size_type size() const { return mSize; }
 
-  const_iterator lower_bound(const key_type& key) const { return const_iterator(lowerBound(key)); }
-  iterator lower_bound(const key_type& key) { return iterator(lowerBound(key)); }
+  const_iterator lower_bound(const key_type& key) const { return at(lowerBound(key)); }
+  iterator lower_bound(const key_type& key) { return at(lowerBound(key)); }
   const_iterator upper_bound(const key_type& key) const;
-  const_iterator find(const key_type& key) const { return const_iterator(findEntry(key)); }
-  iterator find(const key_type& key) { return iterator(findEntry(key)); }
-  size_type count(const key_type& key) const { return findEntry(key) != mOrder + mSize ? 1 : 0; }
+  const_iterator find(const key_type& key) const { return at(findEntry(key)); }
+  iterator find(const key_type& key) { return at(findEntry(key)); }
+  size_type count(const key_type& key) const { return findEntry(key) != mSize ? 1 : 0; }
 
   // Destroys one entry; the others keep their places in memory.
   iterator erase(const_iterator position);
@@ -112,30 +120,36 @@ class SPARVOJSON_API Value::ObjectValues {
   friend class Reader;
   struct Chunk;
 
-  value_type** lowerBound(const key_type& key) const;
-  value_type** findEntry(const key_type& key) const;
+  // Positions in key order.
+  size_t lowerBound(const key_type& key) const;
+  size_t findEntry(const key_type& key) const;
+  iterator at(size_t position) const {
+    return packed() ? iterator(reinterpret_cast<char*>(mEntries + position), sizeof(value_type))
+                    : iterator(reinterpret_cast<char*>(mOrder + position), sizeof(void*));
+  }
+  value_type* entryAt(size_t position) const { return packed() ? mEntries + position : mOrder[position]; }
+  // A read map has no capacity of order, only entries.
+  bool packed() const { return mOrderCapacity == 0 && mSize != 0; }
+  // A read map gains its order of pointers before it changes; the entries stay where they are.
+  void unpack();
   // A null value under `key`, placed at `position` of the order, which the caller has found
   // to keep the order sorted. The key's text is copied to the heap, or with keyInMap into
   // the map's own memory.
-  Value& insertAt(value_type** position, const key_type& key, bool keyInMap);
+  Value& insertAt(size_t position, const key_type& key, bool keyInMap);
   // Lookup with insertion; a key past the last one (the usual case) takes no search.
   Value& findOrInsert(const key_type& key);
   // A copy of key (its text kept by the map) after the last entry; the caller keeps the order.
-  Value& appendCopy(const key_type& key) { return insertAt(mOrder + mSize, key, true); }
+  Value& appendCopy(const key_type& key) { return insertAt(mSize, key, true); }
   void reserve(size_type count);
-
-  // Sorts members added in any order (adopt() does); of equal names the one added last stays.
-  void finishAppending();
 
   // Maps of a parsed document live in its arena and take their entries from it; Destroy()
   // releases a map wherever it lives. Null when memory runs out.
   static ObjectValues* CreateIn(Arena* arena);
   static void Destroy(ObjectValues* map);
-  // Storage for one entry, to be constructed by the caller and handed to adopt().
-  value_type* slot() { return allocateSlot(); }
-  // Takes `count` constructed entries with name keys in any order as the whole content of an
-  // empty map (sorted here, of equal names the last kept).
-  void adopt(value_type* const* entries, uint32_t count);
+  // Takes `count` entries with name keys (texts kept by the map's arena) in any order as the
+  // whole content of an empty map: the bytes are moved, sorted, of equal names the last kept;
+  // the sources are left to be forgotten, not destroyed.
+  void adopt(value_type* entries, uint32_t count);
 
   void* allocate(size_t bytes, size_t alignment);
   void addChunk(size_t size);
@@ -153,10 +167,13 @@ class SPARVOJSON_API Value::ObjectValues {
   Memory& memory();
   const Memory& memory() const;
 
-  value_type** mOrder;
+  union {
+    value_type** mOrder;   // the entries by pointer, sorted
+    value_type* mEntries;  // a read map: the entries themselves, sorted
+  };
   uint32_t mSize;
   uint32_t mOrderCapacity;
-  void* mMemory[4];
+  void* mMemory[2];
 };
 
 }  // namespace OZM
