@@ -11,8 +11,8 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kAllCameraEvents = 0x100053FF;
-const unsigned long kCameraEventHandledTypes[] = {kAllButtonEvents, kAllCameraEvents, kAllTollgateEvents};
+const unsigned long kCameraTestEvents = 0x100053FF;
+const unsigned long kCameraEventHandledTypes[] = {kAllButtonEvents, kCameraTestEvents, kAllTollgateEvents};
 const unsigned long kPictureBytes = 1600ul * 1200 * 3;
 const char kBlank24[] = "                        ";
 }  // namespace

@@ -23,7 +23,7 @@ const std::string kFullDiskFolder = "/PX/Bulk/Data/Uploads/0";
 const std::string kDoc = kFullDiskFolder + "/doc.json";
 const std::string kCfg = kFullDiskFolder + "/request.txt";
 const std::string kFullDiskLog = kFullDiskFolder + "/profile.log";
-const uint32_t kPermissionsErr = 0x10001005u;
+const uint32_t kSaveDeniedErr = 0x10001005u;
 
 class FullDisk : public ::testing::Test {
  protected:
@@ -88,7 +88,7 @@ TEST_F(FullDisk, JsonAndKeyValueSavesThatDoNotFitKeepTheOldFile) {
   const std::string oldCfg = pxtest::ReadFile(kCfg);
   FillBut(8192);
 
-  EXPECT_EQ(kPermissionsErr, SaveDoc(100000));
+  EXPECT_EQ(kSaveDeniedErr, SaveDoc(100000));
   EXPECT_FALSE(WriteRequestFile(400));
   EXPECT_EQ(oldDoc, pxtest::ReadFile(kDoc));
   EXPECT_EQ(oldCfg, pxtest::ReadFile(kCfg));
