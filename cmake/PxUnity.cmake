@@ -12,23 +12,9 @@ include_guard(GLOBAL)
 include(PxBuildScope)
 
 # Sources that do not join a batch (file-local names that clash with a neighbour's).
-set(PX_UNITY_ALONE
-  AccelTest.cpp AudioTest.cpp AvatarElementTest.cpp BacklightCal.cpp BIDTest.cpp BillboardTest.cpp
-  BlitActorParts.cpp ButtonTest.cpp CameraMPI.cpp CameraTest.cpp CostumeTest.cpp
-  CPointSpriteDrawList.cpp CTexturedDrawList.cpp CTexturedDrawListDraw.cpp
-  CTexturedDrawListUpload.cpp CTexturePNG.cpp CyoItem.cpp DatasetFileTest.cpp DirData.cpp
-  DirSections.cpp DrawListTest.cpp DrawManagerTest.cpp FactoryScripts.cpp FactoryTools.cpp
-  FileIOTest.cpp FontHost.cpp FullDiskTest.cpp GPIOCart.cpp GPIOTest.cpp GraphicsContextTest.cpp
-  HotPlugScreenTest.cpp HotPlugTest.cpp JsonValueMapTest.cpp Layout.cpp LCDTest.cpp LCDTouch.cpp
-  LCDTouchTest.cpp LowBatteryScreenTest.cpp ManagerClockTest.cpp ManagerEnterTest.cpp
-  ManagerEventsTest.cpp ManagerExitTest.cpp ManagerInactivityTest.cpp ManagerLeaveTest.cpp
-  ManagerLoadTest.cpp ManagerRestartTest.cpp ManagerRunTest.cpp MicTest.cpp PackageMarkersTest.cpp
-  PauseScreenTest.cpp PlayerProfileLocal.cpp PngDecoding.cpp PointSpriteTest.cpp Pool.cpp
-  PowerTest.cpp ProfileDscFile.cpp PX_FileFunctions.cpp SceneJsonTest.cpp ServiceMenu.cpp
-  Settings.cpp SettingsCfgFile.cpp StorageFaultTest.cpp SysConfigLookup.cpp
-  SystemDataLayoutTest.cpp SystemDataTitleLocaleTest.cpp TesselInterfaceTest.cpp
-  TouchResistance.cpp TSCal.cpp Upload.cpp USBKeyboard.cpp USBScreenTest.cpp ViewFrameTest.cpp
-  Writer.cpp)
+# JsonValueMapTest.cpp: its Parse() clashes with JsonReaderTest.cpp's, both in the JSON tests
+# that are being reworked.
+set(PX_UNITY_ALONE JsonValueMapTest.cpp)
 
 function(px_unity_build)
   set(instrumented FALSE)

@@ -9,10 +9,10 @@
 using Plovix::Tessel::kDbgLvlVerbose;
 
 namespace {
-const int kLineSize = 80;  // 79 characters and the terminator
+const int kSysConfigLookupLineSize = 80;  // 79 characters and the terminator
 
 // The value's text when the line holds `key` directly followed by '=' and a ';' later.
-bool MatchLine(const char* line, const char* key, Glib::ustring& raw) {
+bool MatchSysLine(const char* line, const char* key, Glib::ustring& raw) {
   const size_t n = strlen(key);
   if (n == 0 || strncmp(line, key, n) != 0 || line[n] != '=') return false;
   const char* value = line + n + 1;
@@ -25,7 +25,7 @@ bool MatchLine(const char* line, const char* key, Glib::ustring& raw) {
 
 bool CSysConfig::FindValue(FILE* file, const char* key, Glib::ustring& raw) {
   if (file == nullptr || key == nullptr) return false;
-  char line[kLineSize];
+  char line[kSysConfigLookupLineSize];
   bool wrapped = false;
   bool continuation = false;  // the rest of a line longer than 79 characters
   for (;;) {
@@ -39,7 +39,7 @@ bool CSysConfig::FindValue(FILE* file, const char* key, Glib::ustring& raw) {
     const bool whole = strchr(line, '\n') != nullptr;
     const bool fragment = continuation;
     continuation = !whole;
-    if (!fragment && MatchLine(line, key, raw)) return true;
+    if (!fragment && MatchSysLine(line, key, raw)) return true;
   }
 }
 

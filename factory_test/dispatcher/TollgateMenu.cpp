@@ -13,7 +13,8 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kWhite = 0xffffffff, kGreen = 0xff00ff00, kRed = 0xffff0000, kInstruction = 0xff44cc00;
+const unsigned long kTollgateMenuWhite = 0xffffffff, kGreen = 0xff00ff00, kTollgateMenuRed = 0xffff0000,
+                    kTollgateMenuInstruction = 0xff44cc00;
 
 struct MenuEntry {
   const char* keyNames;  // SLAT and ZUK boards
@@ -122,26 +123,26 @@ void CTollgate::DisplayMainMenu() {
 
   const bool keyNames = gPlatformFamily == 2 || gPlatformFamily == 3;
   mFont.GetFontMetrics(&metrics_);
-  DisplayLine(kWhite, 0, banner);
+  DisplayLine(kTollgateMenuWhite, 0, banner);
   int row = keyNames ? 2 : 1;
   for (const MenuEntry& e : kMenu) {
     bool shown = true;
     if (e.shown == MenuEntry::kGpio) shown = !(gSD_Boot != 0 && !keyNames);
     if (e.shown == MenuEntry::kBacklight) shown = gVestrimaCIP == 0 && mfgModeAvailable_;
     if (e.shown == MenuEntry::kNotCip) shown = gVestrimaCIP == 0;
-    if (shown) DisplayLine(kWhite, row++, keyNames ? e.keyNames : e.ab);
+    if (shown) DisplayLine(kTollgateMenuWhite, row++, keyNames ? e.keyNames : e.ab);
   }
-  mFont.SetFontColor(kWhite);
+  mFont.SetFontColor(kTollgateMenuWhite);
   mDisplay.SetBrightness(0, 0);
   mDisplay.SetContrast(0, 64);
   mDisplay.SetBacklight(0, static_cast<signed char>(gSysConfig != nullptr ? gSysConfig->GetBacklightMax() : 511));
-  DisplayLine(kInstruction, keyNames ? 14 : 13, "Press <Vol-Up + Vol-Down> to TURN OFF");
+  DisplayLine(kTollgateMenuInstruction, keyNames ? 14 : 13, "Press <Vol-Up + Vol-Down> to TURN OFF");
   mDebug.DebugOut(kDbgLvlVerbose, "COLOR RED 0x%x\n", 0xffff0000u);
 }
 
 void CTollgate::DisplayResult(int status) {
   ClearDisplay();
-  const unsigned long color = status != 0 ? kRed : kGreen;
+  const unsigned long color = status != 0 ? kTollgateMenuRed : kGreen;
   DisplayLine(color, 7, status != 0 ? "      FAILED" : "      PASSED");
   const char kResult[] = "/tmp/ValidateNANDResult";
   FILE* f = pxos::Fopen(kResult, "r");
@@ -163,7 +164,7 @@ void CTollgate::DisplayResult(int status) {
 void CTollgate::ExecValidateBaseROM() {
   const Glib::ustring script = CUtil::GetAppPath() + "ValidateBase.sh";
   ClearDisplay();
-  DisplayLine(kWhite, 7, "          Starting Base Validation");
+  DisplayLine(kTollgateMenuWhite, 7, "          Starting Base Validation");
   const int status = pxos::System(script.c_str());
   DisplayResult(status);
   pxos::System("fbctrl /dev/fb0 set blank 1");

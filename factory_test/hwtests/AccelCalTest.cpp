@@ -27,8 +27,8 @@ double scale_x, scale_y, scale_z;
 
 namespace {
 const unsigned long kEventHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents, kAllAccelerometerEvents};
-const unsigned long kWhite = 0xffffffff, kYellow = 0xffffff00, kInstruction = 0xff44cc00;
-const unsigned long kGreen = 0xff00ff00, kRed = 0xffff0000;
+const unsigned long kAccelCalWhite = 0xffffffff, kYellow = 0xffffff00, kAccelCalInstruction = 0xff44cc00;
+const unsigned long kAccelCalGreen = 0xff00ff00, kAccelCalRed = 0xffff0000;
 const char kRawOnly[] = "/sys/devices/platform/px2000-aclmtr/raw_only";
 const int kG1 = 0x100000;  // one g in 16.16 for the 16-count chip
 const int kG4 = 0x400000;  // and for the BMA222 (64 counts)
@@ -150,7 +150,7 @@ void CAccelCalTest::DisplayScreen(int selection) {
   mProto.font.LoadFont("Verdana.ttf", static_cast<unsigned char>(kFontSize_Medium));
   mProto.font.SetFontAttr(mProto.font.GetFontAttr());
   mProto.font.GetFontMetrics(&mProto.metrics);
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kAccelCalWhite);
   mProto.FullBacklight();
   struct Screen {
     const char* trace;
@@ -160,9 +160,9 @@ void CAccelCalTest::DisplayScreen(int selection) {
   };
   const char* kReady = "Press <Up> button when ready\n\nPress <Home> to Exit";
   const Screen screens[] = {
-      {"Accel Calib X\n", "Hold the unit in PORTRAIT position\n", kWhite, kReady},
-      {"Accel Calib Y\n", "Hold the unit in LANDSCAPE position\n", kWhite, kReady},
-      {"Accel Calib Z\n", "Hold the unit in FLAT position\n", kWhite, kReady},
+      {"Accel Calib X\n", "Hold the unit in PORTRAIT position\n", kAccelCalWhite, kReady},
+      {"Accel Calib Y\n", "Hold the unit in LANDSCAPE position\n", kAccelCalWhite, kReady},
+      {"Accel Calib Z\n", "Hold the unit in FLAT position\n", kAccelCalWhite, kReady},
       {"Accel Calib inprogress\n", validating_ ? "Validation in progress\n" : "Calibration in progress\n", kYellow,
        "Please wait..."},
   };
@@ -173,7 +173,7 @@ void CAccelCalTest::DisplayScreen(int selection) {
     mProto.font.SetFontColor(s.color);
     int x = 0, y = 10;
     mProto.font.DrawString(Glib::ustring(s.text), x, y, &mProto.surface);
-    mProto.font.SetFontColor(kInstruction);
+    mProto.font.SetFontColor(kAccelCalInstruction);
     x = 0;
     y = 50;
     mProto.font.DrawString(Glib::ustring(s.instruction), x, y, &mProto.surface);
@@ -185,10 +185,10 @@ void CAccelCalTest::DisplayTestResult(bool passed) {
   FillScreen(0xff000000);
   pxos::System("echo 511 > /sys/class/backlight/px2000-pwm-bl/brightness");
   const int h = mProto.LineHeight();
-  mProto.font.SetFontColor(passed ? kGreen : kRed);
+  mProto.font.SetFontColor(passed ? kAccelCalGreen : kAccelCalRed);
   int x = gWidth / 3, y = 7 * h;
   mProto.font.DrawString(Glib::ustring(passed ? "TEST PASSED" : "TEST FAILED"), x, y, &mProto.surface);
-  mProto.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(kAccelCalInstruction);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * h;
   mProto.font.DrawString(Glib::ustring("Press <Home> to return to MAIN MENU"), x, y, &mProto.surface);

@@ -18,8 +18,8 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kEventHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents, kAllAccelerometerEvents};
-const unsigned long kInstruction = 0xff44cc00;
+const unsigned long kAccelEventHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents, kAllAccelerometerEvents};
+const unsigned long kAccelInstruction = 0xff44cc00;
 const char kCalFile[] = "/tmp/aclcal";
 const int kParams = 10;
 const double kSignature = 65536.0;
@@ -29,7 +29,7 @@ bool Usable(double v) { return std::isfinite(v) && v >= -2147483648.0 && v <= 21
 }  // namespace
 
 CAccelTest::CAccelTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kEventHandledTypes, 3),
+    : IEventListener(kAccelEventHandledTypes, 3),
       mProto(displayHandle, debounce),
       mAccelerometer(new CAccelerometerMPI),
       mDrawing(false),
@@ -144,7 +144,7 @@ void CAccelTest::DisplayScreen() {
     mProto.font.SetFontColor(s.color);
     int x = s.labelX, y = s.labelY;
     mProto.font.DrawString(Glib::ustring(s.label), x, y, &mProto.surface);
-    mProto.font.SetFontColor(kInstruction);
+    mProto.font.SetFontColor(kAccelInstruction);
     x = s.textX;
     y = s.textY;
     mProto.font.DrawString(Glib::ustring("Rotate Left or Right for other\norientations\n\nPress Home to Exit"), x, y,

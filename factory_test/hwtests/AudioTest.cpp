@@ -11,8 +11,8 @@ namespace {
 const unsigned long kAudioTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
 const Glib::ustring kHeadsetStatConnected("<Headset Connected>");
 const Glib::ustring kHeadsetStatDisconnected("<Headset Disconnected>");
-const char kButtonTerminateTest_Name[] = "<Home>";
-const unsigned long kWhite = 0xffffffff, kInstruction = 0xff44cc00, kStatus = 0xff44ccff;
+const char kAudioButtonTerminateTest_Name[] = "<Home>";
+const unsigned long kAudioWhite = 0xffffffff, kAudioInstruction = 0xff44cc00, kStatus = 0xff44ccff;
 const unsigned long kHeadphone = 0x1000;
 
 // In the order StopAudio looks at them.
@@ -59,12 +59,12 @@ void CAudioTest::DisplayAudioMenu() {
     unsigned long color;
   };
   const Row rows[] = {
-      {0, "Audio Test", kWhite},
-      {1, "(You can connect the headset at any time)", kInstruction},
-      {3, "<Up>           White Noise", kWhite},
-      {4, "<Down>       1 K Sine Wave", kWhite},
-      {5, "<Left>         Left", kWhite},
-      {6, "<Right>       Right", kWhite},
+      {0, "Audio Test", kAudioWhite},
+      {1, "(You can connect the headset at any time)", kAudioInstruction},
+      {3, "<Up>           White Noise", kAudioWhite},
+      {4, "<Down>       1 K Sine Wave", kAudioWhite},
+      {5, "<Left>         Left", kAudioWhite},
+      {6, "<Right>       Right", kAudioWhite},
   };
   tFontMetrics metrics = {};
   {
@@ -75,14 +75,14 @@ void CAudioTest::DisplayAudioMenu() {
       int x = 0, y = r.line * metrics.height;
       mProto.font.DrawString(r.text, x, y, &mProto.surface);
     }
-    const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU";
-    mProto.font.SetFontColor(kInstruction);
+    const Glib::ustring home = Glib::ustring("Press ") + kAudioButtonTerminateTest_Name + " to return to MAIN MENU";
+    mProto.font.SetFontColor(kAudioInstruction);
     int x = 0, y = (gScreenSize == 1 ? 13 : 14) * metrics.height;
     mProto.font.DrawString(home, x, y, &mProto.surface);
   }
   DisplayHeadsetStat(mButtons.GetButtonState().buttonState);
   std::lock_guard<std::mutex> hold(mDrawLock);
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kAudioWhite);
 }
 
 void CAudioTest::DisplayHeadsetStat(unsigned long buttonState) {

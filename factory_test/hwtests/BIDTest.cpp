@@ -13,9 +13,9 @@ using namespace Plovix::Tessel;
 
 namespace {
 const unsigned long kBIDTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
-const char kButtonTerminateTest_Name[] = "<Home>";
+const char kBIDButtonTerminateTest_Name[] = "<Home>";
 const char kBidFile[] = "/tmp/bid";
-const unsigned long kWhite = 0xFFFFFFFF, kBlack = 0xFF000000;
+const unsigned long kBIDWhite = 0xFFFFFFFF, kBIDBlack = 0xFF000000;
 
 struct Bid {
   unsigned long key;
@@ -74,7 +74,7 @@ int CBIDTest::ProcessButton() {
     }
     if (keys == 0xC000) {
       tFontSurf& s = mProto.surface;
-      CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kWhite, 0);
+      CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kBIDWhite, 0);
       mProto.Invalidate();
       if (pxos::System("sync") != 0) {
         mProto.debug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
@@ -98,12 +98,12 @@ void CBIDTest::DisplayBIDMenu() {
     int x = 0, y = line * h;
     mProto.font.DrawString(text, x, y, &mProto.surface);
   };
-  draw("Set Display Size (BoardID)", 0, kWhite);
-  for (int i = 0; i < 4; ++i) draw(kBids[i].line, 4 + i, kWhite);
-  const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU";
+  draw("Set Display Size (BoardID)", 0, kBIDWhite);
+  for (int i = 0; i < 4; ++i) draw(kBids[i].line, 4 + i, kBIDWhite);
+  const Glib::ustring home = Glib::ustring("Press ") + kBIDButtonTerminateTest_Name + " to return to MAIN MENU";
   draw(home.c_str(), gScreenSize == 1 ? 13 : 14, 0xFF44CC00);
   DisplayBID();
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kBIDWhite);
 }
 
 void CBIDTest::DisplayBID() {
@@ -128,7 +128,7 @@ void CBIDTest::DisplayLine(Glib::ustring text, int line, unsigned long color) {
   const int h = mProto.LineHeight();
   tFontSurf& s = mProto.surface;
   const int last = (line + 2) * h < s.height ? (line + 2) * h : s.height;
-  CUtil::MakeSolidColor(s.width, last, s.pitch, s.buffer, kBlack, line * h);
+  CUtil::MakeSolidColor(s.width, last, s.pitch, s.buffer, kBIDBlack, line * h);
   mProto.font.SetFontColor(color);
   int x = 0, y = line * h;
   mProto.font.DrawString(text, x, y, &mProto.surface);
@@ -140,7 +140,7 @@ void CBIDTest::EraseLine(int line) {
   const int h = mProto.LineHeight();
   tFontSurf& s = mProto.surface;
   const int last = (line + 1) * h < s.height ? (line + 1) * h : s.height;
-  CUtil::MakeSolidColor(s.width, last, s.pitch, s.buffer, kBlack, line * h);
+  CUtil::MakeSolidColor(s.width, last, s.pitch, s.buffer, kBIDBlack, line * h);
 }
 
 void CBIDTest::ClearDisplay() { mProto.ClearDisplay(); }

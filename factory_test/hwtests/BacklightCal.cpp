@@ -24,8 +24,8 @@ const char kFileName_BLCalData[] = "/sys/class/backlight/px2000-pwm-bl/brightnes
 const char kFileName_ManualBLCalScript[] = "BackLightCal.sh";
 const char kFileName_ManualADCCalScript[] = "ManADCCal.sh";
 const char kFileName_ManADCCalResult[] = "/tmp/ManADCCalResult";
-const unsigned long kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kGreen = 0xFF00FF00, kRed = 0xFFFF0000,
-                    kInstruction = 0xFF44CC00;
+const unsigned long kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kBacklightCalGreen = 0xFF00FF00,
+                    kBacklightCalRed = 0xFFFF0000, kBacklightCalInstruction = 0xFF44CC00;
 
 // Home reports the Menu bit on SLAT and ZUK boards: both end a wait.
 bool IsHome(unsigned long keys) { return keys == 0x10000 || keys == 0x100; }
@@ -80,7 +80,7 @@ void CBacklightCal::DisplayBLCalMenu() {
   DisplayLine(kWhite, 3, "<Down> Manual Backlight Calibration");
   DisplayLine(kWhite, 4, "<Left>    Manual ADC Calibration");
   DisplayLine(kWhite, 5, "<Right>  Backlight Test");
-  DisplayLine(kInstruction, 13, kInstruction1);
+  DisplayLine(kBacklightCalInstruction, 13, kInstruction1);
 }
 
 int CBacklightCal::ProcessButtonEvents() {
@@ -294,13 +294,13 @@ void CBacklightCal::Result(bool pass, const char* file, bool restoreBacklight) {
   if (restoreBacklight) WriteBLCalData("511");
   tFontSurf& s = mProto.surface;
   CUtil::MakeSolidColor(s.width, s.height, s.pitch, s.buffer, kBlack, 0);
-  const unsigned long color = pass ? kGreen : kRed;
+  const unsigned long color = pass ? kBacklightCalGreen : kBacklightCalRed;
   const char* verdict = pass ? "Calibration Completed Successfully!" : "Calibration Failed!";
   DisplayLine(color, 7, verdict);
   mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", verdict);
   std::string line;
   if (ReadResultLine(file, 39, line, mProto.debug)) DisplayLine(color, 8, line);
-  DisplayLine(kInstruction, 13, "Press <Home> to return to PREVIOUS MENU");
+  DisplayLine(kBacklightCalInstruction, 13, "Press <Home> to return to PREVIOUS MENU");
 }
 
 void CBacklightCal::DisplayResult(bool pass) { Result(pass, kFileName_BLCalResult, true); }

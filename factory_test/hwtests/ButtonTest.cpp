@@ -23,7 +23,7 @@ const char* const buttonNames[] = {"<Up>", "<Down>", "<Right>", "<Left>", "<Volu
 const char* const buttonNamesTuva[] = {"<Up>",  "<Down>", "<Right>", "<Left>",  "<A>",         "<B>",
                                        "<Left Shoulder>", "<Right Shoulder>", "<Menu>", "<Hint>",
                                        "<Pause>", "<Volume Up>", "<Volume Down>"};
-const unsigned long kWhite = 0xffffffff, kInstruction = 0xff44cc00, kCounted = 0xff44ccff;
+const unsigned long kButtonWhite = 0xffffffff, kButtonInstruction = 0xff44cc00, kCounted = 0xff44ccff;
 
 struct KeyRow {
   unsigned long key;
@@ -111,15 +111,15 @@ void CButtonTest::DrawCounted(int row, const char* name, int counter) {
 
 void CButtonTest::DisplayMenu() {
   Glib::ustring title = hwqaMode_ ? "Button Test (hwqa mode)" : "Button Test";
-  gUtil->DisplayLine(mProto.font, mProto.surface, title, 0, 0xff000000, kWhite, 1);
+  gUtil->DisplayLine(mProto.font, mProto.surface, title, 0, 0xff000000, kButtonWhite, 1);
   Glib::ustring instruction("Press each one of the buttons");
-  gUtil->DisplayLine(mProto.font, mProto.surface, instruction, 1, 0xff000000, kInstruction, 1);
+  gUtil->DisplayLine(mProto.font, mProto.surface, instruction, 1, 0xff000000, kButtonInstruction, 1);
   const bool tuva = gScreenSize == 1;
   const int count = tuva ? 13 : 7;
   for (int i = 0; i < count; ++i) {
     const int row = i + (tuva ? 2 : 3);
     Glib::ustring label(tuva ? buttonNamesTuva[i] : buttonNames[i]);
-    gUtil->DisplayLine(mProto.font, mProto.surface, label, row, 0xff000000, kWhite, 1);
+    gUtil->DisplayLine(mProto.font, mProto.surface, label, row, 0xff000000, kButtonWhite, 1);
     if (mCounters[row - 2] != 0) DrawCounted(row, label.c_str(), mCounters[row - 2]);
   }
 }
@@ -133,7 +133,7 @@ void CButtonTest::DisplayTestResult(bool passed) {
   mProto.font.SetFontColor(passed ? 0xff00ff00 : 0xffff0000);
   int x = gWidth / 3, y = 7 * mProto.LineHeight();
   mProto.font.DrawString(passed ? "TEST PASSED" : "TEST FAILED", x, y, &mProto.surface, 0);
-  mProto.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(kButtonInstruction);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * mProto.LineHeight();
   mProto.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &mProto.surface, 0);
@@ -267,11 +267,11 @@ tEventStatus CButtonTest::Notify(const IEventMessage& msg) {
   mProto.font.GetFontMetrics(&mProto.metrics);
   mProto.ClearDisplay();
   int x = 0, y = 7 * mProto.LineHeight();
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kButtonWhite);
   mProto.font.DrawString("Multiple buttons pressed simultaneously!", x, y, &mProto.surface, 0);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * mProto.LineHeight();
-  mProto.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(kButtonInstruction);
   mProto.font.DrawString("Press <Home> to return to MAIN MENU", x, y, &mProto.surface, 0);
   mProto.Invalidate();
   return kEventStatusOK;
@@ -285,7 +285,7 @@ bool CButtonTest::CountKey(unsigned long key) {
   AddCounter(row - 2);
   SaveCounters();
   Glib::ustring name(k->name);
-  gUtil->DisplayLine(mProto.font, mProto.surface, name, row, 0xff000000, kWhite, 1);
+  gUtil->DisplayLine(mProto.font, mProto.surface, name, row, 0xff000000, kButtonWhite, 1);
   DrawCounted(row, k->name, mCounters[row - 2]);
   mProto.Invalidate();
   mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s().%d\n", "ButtonTest.cpp", "ProcessButton", 470);

@@ -3,7 +3,7 @@
 #include <cstring>
 
 namespace {
-const char kPairs[] =
+const char kCameraLogLinesPairs[] =
     "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
@@ -27,11 +27,11 @@ inline char* Put(char* out, int value) {
   char* d = out + n;
   while (m >= 100) {
     d -= 2;
-    memcpy(d, kPairs + 2 * (m % 100), 2);
+    memcpy(d, kCameraLogLinesPairs + 2 * (m % 100), 2);
     m /= 100;
   }
   if (m >= 10)
-    memcpy(d - 2, kPairs + 2 * m, 2);
+    memcpy(d - 2, kCameraLogLinesPairs + 2 * m, 2);
   else
     d[-1] = static_cast<char>('0' + m);
   return out + n;

@@ -11,14 +11,14 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kAllCameraEvents = 0x100053FF;
-const unsigned long kEventHandledTypes[] = {kAllButtonEvents, kAllCameraEvents, kAllTollgateEvents};
+const unsigned long kCameraTestEvents = 0x100053FF;
+const unsigned long kCameraEventHandledTypes[] = {kAllButtonEvents, kCameraTestEvents, kAllTollgateEvents};
 const unsigned long kPictureBytes = 1600ul * 1200 * 3;
 const char kBlank24[] = "                        ";
 }  // namespace
 
 CCameraTest::CCameraTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kEventHandledTypes, 3),
+    : IEventListener(kCameraEventHandledTypes, 3),
       mProto(displayHandle, debounce),
       mTestPassed(false),
       mCamera(nullptr),

@@ -10,7 +10,8 @@ using namespace Plovix::Tessel;
 int kWindowXPos = 40, kWindowYPos = 63, kWindowXWidth = 240, kWindowYHeight = 180;
 
 namespace {
-const unsigned long kWhite = 0xFFFFFFFF, kInstruction = 0xFF44CC00, kBlack = 0xFF000000;
+const unsigned long kCameraTestScreenWhite = 0xFFFFFFFF, kCameraTestScreenInstruction = 0xFF44CC00,
+                    kCameraTestScreenBlack = 0xFF000000;
 const unsigned long kPassGreen = 0xFF00FF00, kFailRed = 0xFFFF0000;
 
 tRect Rect(int left, int right, int top, int bottom) {
@@ -21,7 +22,7 @@ tRect Rect(int left, int right, int top, int bottom) {
 
 void CCameraTest::DisplayScreen() {
   CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
-                        kBlack, 0);
+                        kCameraTestScreenBlack, 0);
   const int h = mProto.LineHeight();
   auto line = [&](int n, const char* text, unsigned long colour) {
     int x = 0, y = n * h;
@@ -29,22 +30,22 @@ void CCameraTest::DisplayScreen() {
     mProto.font.DrawString(text, x, y, &mProto.surface);
   };
   if (CameraPresentTest()) {
-    line(0, "Camera Video Test", kWhite);
+    line(0, "Camera Video Test", kCameraTestScreenWhite);
     int next;
     if (gPlatformFamily == 2 || gPlatformFamily == 3) {
-      line(1, "<Vol-up>   Capture & Analyze   --  <Left> Save Image\n", kWhite);
-      line(2, "<Vol-Down> Resume View Finder \n", kWhite);
-      line(3, "<Up>       Switch Camera\n", kWhite);
+      line(1, "<Vol-up>   Capture & Analyze   --  <Left> Save Image\n", kCameraTestScreenWhite);
+      line(2, "<Vol-Down> Resume View Finder \n", kCameraTestScreenWhite);
+      line(3, "<Up>       Switch Camera\n", kCameraTestScreenWhite);
       next = 4;
     } else {
-      line(1, "<A> Capture & Analyze   --  <Left> Save Image\n", kWhite);
-      line(2, "<B> Resume View Finder \n", kWhite);
+      line(1, "<A> Capture & Analyze   --  <Left> Save Image\n", kCameraTestScreenWhite);
+      line(2, "<B> Resume View Finder \n", kCameraTestScreenWhite);
       next = 3;
     }
-    line(next, "Press <Home> to return to Main Menu", kInstruction);
+    line(next, "Press <Home> to return to Main Menu", kCameraTestScreenInstruction);
   } else {
-    line(0, "NO CAMERA DETECTED!\n", kWhite);
-    line(1, "Press <Home> to return to Main Menu", kInstruction);
+    line(0, "NO CAMERA DETECTED!\n", kCameraTestScreenWhite);
+    line(1, "Press <Home> to return to Main Menu", kCameraTestScreenInstruction);
   }
   mProto.Invalidate();
 }

@@ -15,15 +15,16 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const unsigned long kGPIOCartButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
 const char kFileName_ValidateCartScript[] = "ValidateCart.sh";
-const char kHardwareQAFile[] = "/mfgdata/hwqa";
+const char kGPIOCartHardwareQAFile[] = "/mfgdata/hwqa";
 const char kResultFile[] = "/tmp/ValidateCartResult";
 const char kInfoFile[] = "/tmp/ValidateCartInfo";
 const int kPowerLEDPin = 38;                    // pin word
 const int kMotorPort = 0, kMotorPin = 30;       // port and pin
 const int kSlat = 2, kZuk = 3;
-const unsigned long kWhite = 0xffffffff, kInstruction = 0xff44cc00, kPass = 0xff00ff00, kFail = 0xffff0000;
+const unsigned long kGPIOCartWhite = 0xffffffff, kGPIOCartInstruction = 0xff44cc00, kPass = 0xff00ff00,
+                    kFail = 0xffff0000;
 
 CGPIOUtil* gpioUtil_ = nullptr;  // one per test object: made by its constructor, deleted by its destructor
 
@@ -31,7 +32,7 @@ int HomeLine() { return gScreenSize == 1 ? 13 : 14; }
 }  // namespace
 
 CGPIOCart::CGPIOCart(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kButtonTestHandledTypes, 2),
+    : IEventListener(kGPIOCartButtonTestHandledTypes, 2),
       mProto(displayHandle, debounce),
       mBrightness(mProto.display.GetBrightness(0)),
       mContrast(mProto.display.GetContrast(0)),
@@ -114,23 +115,23 @@ void CGPIOCart::DisplayLine(unsigned long color, int line, Glib::ustring text) {
 void CGPIOCart::ClearDisplay() { mProto.ClearDisplay(); }
 
 void CGPIOCart::DisplayMenu() {
-  DisplayLine(kWhite, 0, "GPIO, Cartridge Tests");
+  DisplayLine(kGPIOCartWhite, 0, "GPIO, Cartridge Tests");
   int line = 2;
-  if (gSD_Boot == 0) DisplayLine(kWhite, line++, "<Down>          Validate Cartridge");
+  if (gSD_Boot == 0) DisplayLine(kGPIOCartWhite, line++, "<Down>          Validate Cartridge");
   if (gPlatformFamily == kSlat) {
-    DisplayLine(kWhite, line++, "<Vol-Up>         Power LED ON");
-    DisplayLine(kWhite, line++, "<Vol-Down>     Power LED OFF");
+    DisplayLine(kGPIOCartWhite, line++, "<Vol-Up>         Power LED ON");
+    DisplayLine(kGPIOCartWhite, line++, "<Vol-Down>     Power LED OFF");
   }
   mProto.FullBacklight();
-  DisplayLine(kInstruction, HomeLine(), "Press <Home> to return to MAIN MENU");
+  DisplayLine(kGPIOCartInstruction, HomeLine(), "Press <Home> to return to MAIN MENU");
   mProto.Invalidate();
 }
 
 void CGPIOCart::ExecValidateCart() {
   const Glib::ustring script = CUtil::GetAppPath() + kFileName_ValidateCartScript;
   ClearDisplay();
-  if (hwqaMode_) DisplayLine(kWhite, 1, "                               hwqa mode");
-  DisplayLine(kWhite, 7, "          Started Validate Cartridge");
+  if (hwqaMode_) DisplayLine(kGPIOCartWhite, 1, "                               hwqa mode");
+  DisplayLine(kGPIOCartWhite, 7, "          Started Validate Cartridge");
   const int status = pxos::System(script.c_str());
   if (hwqaMode_ && status != 0) hwqaMode_ = false;
   DisplayTestResult(status);
@@ -139,7 +140,7 @@ void CGPIOCart::ExecValidateCart() {
 namespace {
 // The first line (at most 39 characters, newline kept) of a result file; false when the file
 // can't be opened or read (traced with its path).
-bool FirstLine(CDebugMPI& debug, const char* path, char (&line)[40]) {
+bool FirstCartLine(CDebugMPI& debug, const char* path, char (&line)[40]) {
   line[0] = '\0';
   FILE* f = pxos::Fopen(path, "r");
   if (f == nullptr) {
@@ -162,12 +163,12 @@ void CGPIOCart::DisplayTestResult(int status) {
   const unsigned long color = status == 0 ? kPass : kFail;
   DisplayLine(color, 7, status == 0 ? "      PASSED" : "      FAILED");
   char line[40];
-  const bool resultRead = FirstLine(mProto.debug, kResultFile, line);
+  const bool resultRead = FirstCartLine(mProto.debug, kResultFile, line);
   mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", line);
   DisplayLine(color, 8, line);
   if (status != 0 && resultRead) {
-    DisplayLine(kWhite, 0, gVersionStr);
-    FirstLine(mProto.debug, kInfoFile, line);
+    DisplayLine(kGPIOCartWhite, 0, gVersionStr);
+    FirstCartLine(mProto.debug, kInfoFile, line);
     DisplayLine(color, 9, line);
   }
   DisplayLine(kPass, HomeLine(), "Press <Home> to return to PREVIOUS MENU");
@@ -201,7 +202,7 @@ int CGPIOCart::ProcessButton() {
       return 0;
     } else if (keys == 0x2) {
       if (gSD_Boot != 0) continue;
-      FILE* marker = pxos::Fopen(kHardwareQAFile, "r");
+      FILE* marker = pxos::Fopen(kGPIOCartHardwareQAFile, "r");
       hwqaMode_ = marker != nullptr;
       if (marker != nullptr) fclose(marker);
       if (hwqaMode_) mProto.debug.DebugOut(kDbgLvlVerbose, "Starting Cartridge test in hwqa mode\n");

@@ -20,9 +20,9 @@ using namespace Plovix::Tessel;
 
 namespace {
 const unsigned long kGPIOTestHandledTypes[] = {kAllButtonEvents};
-const char kButtonTerminateTest_Name[] = "<Home>";
+const char kGPIOButtonTerminateTest_Name[] = "<Home>";
 const char kGPIO_device[] = "/dev/gpio";
-const unsigned long kGreen = 0xFF00FF00, kRed = 0xFFFF0000, kWhite = 0xFFFFFFFF;
+const unsigned long kGPIOGreen = 0xFF00FF00, kGPIORed = 0xFFFF0000, kGPIOWhite = 0xFFFFFFFF;
 
 // Line index -> (port, pin), and the four pairs of lines that must be connected.
 const int portArray[8] = {0, 0, 1, 1, 1, 1, 1, 1};
@@ -60,7 +60,7 @@ int CGPIOTest::Activate() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "the pitch is: %d\n",
                         static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
   mProto.PrepareScreen(kFontSize);
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kGPIOWhite);
   DisplayGPIOTestMenu();
   mProto.Invalidate();
   mProto.events.RegisterEventListener(this, 0);
@@ -223,18 +223,18 @@ int CGPIOTest::TestShort(int pair, int position) {
 void CGPIOTest::DisplayGPIOTestMenu() {
   const int h = mProto.LineHeight();
   int x = 0, y = 0;
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kGPIOWhite);
   mProto.font.DrawString("GPIO Test", x, y, &mProto.surface);
-  const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to PREVIOUS MENU";
+  const Glib::ustring home = Glib::ustring("Press ") + kGPIOButtonTerminateTest_Name + " to return to PREVIOUS MENU";
   mProto.font.SetFontColor(0xFF44CC00);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * h;
   mProto.font.DrawString(home, x, y, &mProto.surface);
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kGPIOWhite);
 }
 
 void CGPIOTest::DisplayTestStatus(bool pass, const Glib::ustring& text, int line) {
-  mProto.font.SetFontColor(pass ? kGreen : kRed);
+  mProto.font.SetFontColor(pass ? kGPIOGreen : kGPIORed);
   int x = 0, y = line * mProto.LineHeight();
   mProto.font.DrawString(text, x, y, &mProto.surface);
   mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", text.c_str());
@@ -242,7 +242,7 @@ void CGPIOTest::DisplayTestStatus(bool pass, const Glib::ustring& text, int line
 }
 
 void CGPIOTest::DisplayTestResult(bool pass) {
-  mProto.font.SetFontColor(pass ? kGreen : kRed);
+  mProto.font.SetFontColor(pass ? kGPIOGreen : kGPIORed);
   int x = gWidth / 3, y = 3 * mProto.LineHeight();
   mProto.font.DrawString(pass ? "TEST PASSED" : "TEST FAILED", x, y, &mProto.surface);
   mProto.Invalidate();

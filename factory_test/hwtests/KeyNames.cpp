@@ -4,7 +4,7 @@
 
 namespace {
 // clang-format off
-const char* const kKeys[kKeyCount] = {
+const char* const kKeyNamesKeys[kKeyCount] = {
     /*   0 */ nullptr, "Esc", "1", "2", "3", "4", "5", "6",
     /*   8 */ "7", "8", "9", "0", "Minus", "Equal", "Backspace", "Tab",
     /*  16 */ "Q", "W", "E", "R", "T", "Y", "U", "I",
@@ -105,4 +105,4 @@ const char* const kKeys[kKeyCount] = {
 // clang-format on
 }  // namespace
 
-const char* const* keys = kKeys;
+const char* const* keys = kKeyNamesKeys;

@@ -13,7 +13,7 @@ using namespace Plovix::Tessel;
 namespace {
 const unsigned long kLCDTestHandledTypes[] = {kAllButtonEvents};
 const char kBacklightEcho[] = "echo %d > /sys/class/backlight/px2000-pwm-bl/brightness";
-const char kButtonTerminateTest_Name[] = "<Home>";
+const char kLCDButtonTerminateTest_Name[] = "<Home>";
 const int kPatterns = 6;
 // The sweep of both panel settings: up to 112, down to -112, back to 0.
 const signed char kSweep[] = {0,   16,  32,  48,  64,  80,  96,   112, 96,  80,  64,  48,  32,  16, 0,
@@ -113,7 +113,7 @@ void CLCDTest::TestBrightness(tFontSurf* s) {
 
 void CLCDTest::DisplayInstructions() {
   const int first = gScreenSize == 1 ? 11 : 12;
-  const Glib::ustring home = Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to previous menu";
+  const Glib::ustring home = Glib::ustring("Press ") + kLCDButtonTerminateTest_Name + " to return to previous menu";
   const Glib::ustring lines[] = {"Press <Left>, <Right> to adjust brightness",
                                  "Press <Up>, <Down> to cycle through tests", home};
   mProto.font.SetFontColor(0xFFFFFFFF);

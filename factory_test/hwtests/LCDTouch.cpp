@@ -16,7 +16,7 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const unsigned long kLCDTouchButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
 const char kExecTouchLinearityCmd[] = "/PX/Base/Flash/bin/saplayer ";
 const char kExecRMSTestCmd[] = "/PX/Base/Flash/bin/saplayer ";
 const char kFileName_TouchLinearitySwf[] = "LinearityTest.swf";
@@ -26,11 +26,11 @@ const char kFileName_RMSTestTuvaSwf[] = "RMS_testTuva.swf";
 const char kFileName_RMSTestResult[] = "/tmp/RMSTestResult";
 const char kButtonTerminateTest_Name[] = "<Home>";
 const char kMfgModeProbe[] = "ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x";
-const unsigned long kWhite = 0xFFFFFFFF, kInstruction = 0xFF44CC00;
+const unsigned long kLCDTouchWhite = 0xFFFFFFFF, kLCDTouchInstruction = 0xFF44CC00;
 }  // namespace
 
 CLCDTouch::CLCDTouch(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kButtonTestHandledTypes, 2),
+    : IEventListener(kLCDTouchButtonTestHandledTypes, 2),
       mProto(displayHandle, debounce),
       mBrightness(mProto.display.GetBrightness(0)),
       mContrast(mProto.display.GetContrast(0)),
@@ -105,7 +105,7 @@ void CLCDTouch::DisplayMenu() {
                                : "<B>              Calibration+RMS+Linearity";
   const char* two =
       keyNames ? "<Vol-Down>   Combined Calibration and RMS Test" : "<B>              Calibration+RMS Test";
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kLCDTouchWhite);
   int line = 0;
   auto draw = [&](const char* text, int row) {
     int x = 0, y = row * mProto.LineHeight();
@@ -120,7 +120,7 @@ void CLCDTouch::DisplayMenu() {
   draw(rms, line++);
   if (gVestrimaCIP == 0 && mCombinedMode != 0) draw(mCombinedMode == 3 ? three : two, line++);
   mProto.FullBacklight();
-  mProto.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(kLCDTouchInstruction);
   draw((Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to MAIN MENU").c_str(),
        gScreenSize == 1 ? 13 : 14);
   mProto.Invalidate();
@@ -132,7 +132,7 @@ void CLCDTouch::DisplayTestResult(bool failed) {
   mProto.font.SetFontColor(failed ? 0xFFFF0000 : 0xFF00FF00);
   int x = gWidth / 3, y = 7 * mProto.LineHeight();
   mProto.font.DrawString(failed ? "TEST FAILED" : "TEST PASSED", x, y, &mProto.surface);
-  mProto.font.SetFontColor(kInstruction);
+  mProto.font.SetFontColor(kLCDTouchInstruction);
   x = 0;
   y = (gScreenSize == 1 ? 13 : 14) * mProto.LineHeight();
   mProto.font.DrawString(Glib::ustring("Press ") + kButtonTerminateTest_Name + " to return to PREVIOUS MENU", x, y,
@@ -146,7 +146,7 @@ void CLCDTouch::ExecTouchLinearity() {
                                 (gScreenSize < 2 ? kFileName_TouchLinearityTuvaSwf : kFileName_TouchLinearitySwf);
   mProto.debug.DebugOut(kDbgLvlVerbose, "Command line %s \n", command.c_str());
   ClearDisplay();
-  DisplayLine(kWhite, 7, "          Started Touch Linearity");
+  DisplayLine(kLCDTouchWhite, 7, "          Started Touch Linearity");
   mProto.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
   const int status = pxos::System(command.c_str());
   mProto.debug.DebugOut(kDbgLvlVerbose, "Exiting linearity, return: %d \n", status);
@@ -182,7 +182,7 @@ void CLCDTouch::ExecRMSTest() {
     return;
   }
   ClearDisplay();
-  DisplayLine(kWhite, 7, "          Starting RMS Test");
+  DisplayLine(kLCDTouchWhite, 7, "          Starting RMS Test");
   Glib::ustring command = Glib::ustring(kExecRMSTestCmd) + CUtil::GetAppPath() +
                           (gScreenSize < 2 ? kFileName_RMSTestTuvaSwf : kFileName_RMSTestSwf);
   if (gSysConfig != nullptr) command += RMSQuery(*gSysConfig, gScreenSize);

@@ -12,7 +12,7 @@ using namespace Plovix::Tessel;
 
 namespace {
 const unsigned long kMicTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
-const unsigned long kWhite = 0xffffffff, kInstruction = 0xff44cc00, kProgress = 0xff44ccff;
+const unsigned long kMicWhite = 0xffffffff, kMicInstruction = 0xff44cc00, kProgress = 0xff44ccff;
 const int kFallbackSeconds = 5;
 }  // namespace
 
@@ -50,10 +50,10 @@ void CMicTest::DisplayScreen() {
     unsigned long color;
   };
   const Row rows[] = {
-      {0, "Microphone Record and Playback Tests\n\n", kWhite},
-      {2, up, kWhite},
-      {3, "<Down>   Playback recording", kWhite},
-      {13, "Press <Home> to return to Main Menu", kInstruction},
+      {0, "Microphone Record and Playback Tests\n\n", kMicWhite},
+      {2, up, kMicWhite},
+      {3, "<Down>   Playback recording", kMicWhite},
+      {13, "Press <Home> to return to Main Menu", kMicInstruction},
   };
   CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
                         0xff000000, 0);

@@ -12,15 +12,15 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const unsigned long kOpticalTouchButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
 const char kSeqNumFile[] = "/PX/Base/Tollgate/opticalseqnum";
 const char kModule[] = "optical_ts";  // the controller's kernel driver
-const unsigned long kWhite = 0xFFFFFFFF, kHomeGreen = 0xFF44CC00;
+const unsigned long kOpticalTouchWhite = 0xFFFFFFFF, kOpticalTouchHomeGreen = 0xFF44CC00;
 const unsigned long kUp = 0x1, kDown = 0x2, kRight = 0x4, kLeft = 0x8;
 }  // namespace
 
 COpticalTouchTest::COpticalTouchTest(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kButtonTestHandledTypes, 2),
+    : IEventListener(kOpticalTouchButtonTestHandledTypes, 2),
       mProto(displayHandle, debounce),
       mBrightness(0),
       mContrast(0),
@@ -204,11 +204,11 @@ void COpticalTouchTest::Process() {
 }
 
 void COpticalTouchTest::DisplayMenu() {
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kOpticalTouchWhite);
   mProto.FullBacklight();
-  DisplayLine(kHomeGreen, 14, "Press <Home> to return to MAIN MENU");
+  DisplayLine(kOpticalTouchHomeGreen, 14, "Press <Home> to return to MAIN MENU");
   mProto.Invalidate();
-  DisplayLine(kWhite, 7, "Acquiring Optical Open/Short and LEDLevels...");
+  DisplayLine(kOpticalTouchWhite, 7, "Acquiring Optical Open/Short and LEDLevels...");
 }
 
 void COpticalTouchTest::DisplayLine(unsigned long color, int line, const char* text) {

@@ -27,7 +27,7 @@ std::mutex drawLock;
 
 namespace {
 thread_local bool tLive = false;
-const unsigned long kBlack = 0xff000000;
+const unsigned long kPowerLinesBlack = 0xff000000;
 
 // Under the lock: a live thread draws only on the menu after the set-up.
 bool MayDraw() { return !tLive || (showBattery && CPowerTest::stInit == 0); }
@@ -41,21 +41,21 @@ void Invalidate() { displaymgr_.Invalidate(0, nullptr); }
 void DrawLine(Glib::ustring text, int line, unsigned long color) {
   std::lock_guard<std::mutex> hold(drawLock);
   if (!MayDraw() || gUtil == nullptr) return;
-  gUtil->DisplayLine(fontMPI_, fontSurf_, text, line, kBlack, color, 2);
+  gUtil->DisplayLine(fontMPI_, fontSurf_, text, line, kPowerLinesBlack, color, 2);
   Invalidate();
 }
 
 void DrawError(Glib::ustring text, int line) {
   std::lock_guard<std::mutex> hold(drawLock);
   if (!MayDraw() || gUtil == nullptr) return;
-  gUtil->DispError(fontMPI_, fontSurf_, text, line, kBlack, 2);
+  gUtil->DispError(fontMPI_, fontSurf_, text, line, kPowerLinesBlack, 2);
   Invalidate();
 }
 
 void EraseLines(int line) {
   std::lock_guard<std::mutex> hold(drawLock);
   if (!MayDraw() || gUtil == nullptr) return;
-  gUtil->EraseLine(fontMPI_, fontSurf_, line, kBlack, 2);
+  gUtil->EraseLine(fontMPI_, fontSurf_, line, kPowerLinesBlack, 2);
   Invalidate();
 }
 
@@ -84,12 +84,12 @@ const char kVoltageFile[] = "/sys/devices/platform/px2000-power/voltage";
 const char kAdcCommand[] = "cat /sys/devices/system/adc/channel1 > /tmp/adc1";
 const char kAdcFile[] = "/tmp/adc1";
 const int kSlaveBatteryPin = 36;  // pin word of the slave battery presence input
-const unsigned long kStatus = 0xff44ccff, kAlarm = 0xffff0000, kBattery = 0xff0000ff;
+const unsigned long kPowerLinesStatus = 0xff44ccff, kAlarm = 0xffff0000, kBattery = 0xff0000ff;
 
 bool Charged(int state) { return state == 2 || state == 3 || state == 6 || state == 7; }
 
 // The first line of a file (at most 79 characters); false when it can't be opened or read.
-bool FirstLine(const char* path, char (&line)[80], bool* closed) {
+bool FirstPowerLine(const char* path, char (&line)[80], bool* closed) {
   FILE* f = pxos::Fopen(path, "r");
   if (f == nullptr) return false;
   const bool read = fgets(line, sizeof(line), f) != nullptr;
@@ -104,7 +104,7 @@ void UpdatePowerState(tPowerState state) {
   if (s >= 3 && s <= 5) {
     DrawLine(power_event_name[s], 9, kAlarm);
   } else {
-    DrawLine(power_event_name[s], 7, kStatus);
+    DrawLine(power_event_name[s], 7, kPowerLinesStatus);
   }
   if (Charged(s)) DisplayBatteryLevel();
 }
@@ -116,7 +116,7 @@ void DisplayBatteryLevel() {
   }
   char line[80];
   bool closed = true;
-  if (!FirstLine(kVoltageFile, line, &closed)) {
+  if (!FirstPowerLine(kVoltageFile, line, &closed)) {
     DrawError("Error! Can't read vBatt", 12);
     return;
   }
@@ -126,7 +126,7 @@ void DisplayBatteryLevel() {
   }
   const size_t n = strlen(line);
   if (n > 0 && line[n - 1] == '\n') line[n - 1] = '\0';  // only a newline: a digit is never cut
-  DrawLine(Glib::ustring("Battery Level: ") + line + " millivolts", 8, kStatus);
+  DrawLine(Glib::ustring("Battery Level: ") + line + " millivolts", 8, kPowerLinesStatus);
 }
 
 void* BatteryThread(void*) {
@@ -140,7 +140,7 @@ void* BatteryThread(void*) {
     UpdatePowerState(static_cast<tPowerState>(powerState_.load()));
     pxos::System(kAdcCommand);
     char line[80];
-    if (FirstLine(kAdcFile, line, nullptr)) {
+    if (FirstPowerLine(kAdcFile, line, nullptr)) {
       const int adc = atoi(line);
       const char* text = adc > 3255   ? "Master Battery not present           "
                          : adc <= 1700 ? "Master Battery present and charging  "

@@ -22,10 +22,10 @@ std::atomic<int> CPowerTest::stInit{1};
 
 namespace {
 const unsigned long kPowerTestHandledTypes[] = {kAllButtonEvents, 0x10003bff};
-const unsigned long kWhite = 0xffffffff, kInstruction = 0xff44cc00;
+const unsigned long kPowerWhite = 0xffffffff, kInstruction = 0xff44cc00;
 const int kStackSize = 16384;
 
-int HomeLine() { return gScreenSize == 1 ? 13 : 14; }
+int PowerHomeLine() { return gScreenSize == 1 ? 13 : 14; }
 int ValidState(int state) { return state >= 0 && state <= 7 ? state : 0; }
 
 void SetShowBattery(bool show) {
@@ -124,7 +124,7 @@ void CPowerTest::ConfigIO() {
 }
 
 void CPowerTest::DisplayPowerMenu() {
-  DrawText("Power Circuit Test", 0, kWhite);
+  DrawText("Power Circuit Test", 0, kPowerWhite);
   DrawText("Connect/Disconnect the power adapter ", 1, kInstruction);
   if (gScreenSize == 1) {
     DrawText("Change input power level to verify low", 2, kInstruction);
@@ -132,10 +132,10 @@ void CPowerTest::DisplayPowerMenu() {
   } else {
     DrawText("Change input power level to verify low-V detection", 2, kInstruction);
   }
-  DrawText("<Up>       Operating Current Test", 4, kWhite);
-  DrawText("<Down>   Standby Current Test", 5, kWhite);
-  DrawText("<Left>      Sleep Current Test", 6, kWhite);
-  DrawText("Press <Home> to return to MAIN MENU", HomeLine(), kInstruction);
+  DrawText("<Up>       Operating Current Test", 4, kPowerWhite);
+  DrawText("<Down>   Standby Current Test", 5, kPowerWhite);
+  DrawText("<Left>      Sleep Current Test", 6, kPowerWhite);
+  DrawText("Press <Home> to return to MAIN MENU", PowerHomeLine(), kInstruction);
   pxos::System("pxd-ctrl set backlight 3");
 }
 
@@ -204,7 +204,7 @@ void DrawSubTest(const char* title) {
     CUtil::MakeGraduatedPattern(fontSurf_.width, fontSurf_.height, fontSurf_.pitch, fontSurf_.buffer);
   }
   DrawText(title, 0, kInstruction);
-  DrawText("Press <Home> to return to PREVIOUS MENU", HomeLine(), kInstruction);
+  DrawText("Press <Home> to return to PREVIOUS MENU", PowerHomeLine(), kInstruction);
 }
 }  // namespace
 
@@ -214,7 +214,7 @@ void CPowerTest::ExecOperatingCurrentTest() {
   StartAudio();
   {
     std::lock_guard<std::mutex> hold(drawLock);
-    fontMPI_.SetFontColor(kWhite);
+    fontMPI_.SetFontColor(kPowerWhite);
   }
   pxos::System("pxd-ctrl set backlight 3");
 }
@@ -231,7 +231,7 @@ void CPowerTest::ExecStandbyCurrentTest() {
   powertest::Invalidate();
   {
     std::lock_guard<std::mutex> hold(drawLock);
-    fontMPI_.SetFontColor(kWhite);
+    fontMPI_.SetFontColor(kPowerWhite);
   }
   mKernel.TaskSleep(300);
   int dim = 50;

@@ -14,8 +14,8 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
-const unsigned long kWhite = 0xFFFFFFFF, kGreen = 0xFF00FF00, kRed = 0xFFFF0000;
+const unsigned long kServiceMenuButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const unsigned long kServiceMenuWhite = 0xFFFFFFFF, kServiceMenuGreen = 0xFF00FF00, kServiceMenuRed = 0xFFFF0000;
 const unsigned long kRemovalDelayMs = 2000;
 
 // One menu entry: its text in the key-name and the A/B layout ("" when the layout has none)
@@ -58,7 +58,7 @@ const Entry kEntries[] = {
 }  // namespace
 
 CSpecialCommands::CSpecialCommands(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kButtonTestHandledTypes, 2),
+    : IEventListener(kServiceMenuButtonTestHandledTypes, 2),
       mProto(displayHandle, debounce),
       mHeldKeys(0),
       mRemovalPending(false),
@@ -127,7 +127,7 @@ void CSpecialCommands::DisplayMenu() {
   mProto.metrics = metrics;
   const bool keyNames = gPlatformFamily == 2 || gPlatformFamily == 3;
   const int column = (gSD_Boot != 0 ? 2 : 0) + (gScreenSize == 1 ? 1 : 0);
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kServiceMenuWhite);
   auto draw = [&](const char* text, int row) {
     int x = 0, y = row * mProto.LineHeight();
     mProto.font.DrawString(text, x, y, &mProto.surface);
@@ -145,17 +145,17 @@ void CSpecialCommands::DisplayMenu() {
 
 void CSpecialCommands::DisplayTestResult(bool failed) {
   ClearDisplay();
-  const unsigned long color = failed ? kRed : kGreen;
+  const unsigned long color = failed ? kServiceMenuRed : kServiceMenuGreen;
   DisplayLine(color, 7, failed ? "TEST FAILED" : "TEST PASSED");
   std::string line;
   if (ReadResultLine(mResultFile.c_str(), gPlatformFamily == 3 ? 59 : 39, line, mProto.debug))
     DisplayLine(color, 8, line);
-  DisplayLine(kGreen, gScreenSize == 1 ? 13 : 14, "Press <Home> to return to PREVIOUS MENU");
+  DisplayLine(kServiceMenuGreen, gScreenSize == 1 ? 13 : 14, "Press <Home> to return to PREVIOUS MENU");
 }
 
 void CSpecialCommands::Banner(const char* banner) {
   ClearDisplay();
-  DisplayLine(kWhite, 7, banner);
+  DisplayLine(kServiceMenuWhite, 7, banner);
 }
 
 void CSpecialCommands::RunWithResult(const char* command, const char* banner, const char* resultFile,

@@ -25,7 +25,7 @@ const char kFileName_TSCalSwfArg[] = "?mfgmode=2";
 const char kTSCalDefault[] = "-29676 -170 25786444 -632 -26927 21441222 65536";
 const char kSysCmdError[] = "Error! unable to execute sys cmd: %s\n";
 const char kDriverError[] = "Error! unable restart touchscreen driver\n";
-const unsigned long kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kHomeGreen = 0xFF44CC00;
+const unsigned long kRed = 0xFFFF0000, kTSCalGreen = 0xFF00FF00, kHomeGreen = 0xFF44CC00;
 const int kValues = 7;
 }  // namespace
 
@@ -134,7 +134,7 @@ bool CTSCal::CalibrateTS() {
 
   if (passed) {
     pxos::System("killall saplayer");
-    DisplayLine(kGreen, 2, "Touch Panel Calibration PASSED!");
+    DisplayLine(kTSCalGreen, 2, "Touch Panel Calibration PASSED!");
   } else {
     Restore();
     DisplayLine(kRed, 2, "Touch Panel Calibration FAILED!");

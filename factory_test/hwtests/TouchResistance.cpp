@@ -16,10 +16,11 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const unsigned long kTouchResistanceButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
 const char kTouchX[] = "/sys/devices/platform/px2000-touchscreen/touch_x";
 const char kTouchY[] = "/sys/devices/platform/px2000-touchscreen/touch_y";
-const unsigned long kWhite = 0xFFFFFFFF, kGreen = 0xFF00FF00, kRed = 0xFFFF0000, kHomeGreen = 0xFF44CC00;
+const unsigned long kTouchResistanceWhite = 0xFFFFFFFF, kTouchResistanceGreen = 0xFF00FF00,
+                    kTouchResistanceRed = 0xFFFF0000, kTouchResistanceHomeGreen = 0xFF44CC00;
 const int kSlots = 10, kEnoughSamples = 200, kTurnMs = 30;
 enum { kMaxX, kMinX, kMaxY, kMinY, kTouchXC, kTouchYC, kSresX, kSresY };
 
@@ -33,7 +34,7 @@ float Resistance(float sres, float diff, float touch) {
 }  // namespace
 
 CTouchResistance::CTouchResistance(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kButtonTestHandledTypes, 2),
+    : IEventListener(kTouchResistanceButtonTestHandledTypes, 2),
       mProto(displayHandle, debounce),
       mBrightness(0),
       mContrast(0),
@@ -226,28 +227,28 @@ void CTouchResistance::Process() {
 }
 
 void CTouchResistance::DisplayMenu() {
-  mProto.font.SetFontColor(kWhite);
+  mProto.font.SetFontColor(kTouchResistanceWhite);
   mProto.FullBacklight();
-  DisplayLine(kHomeGreen, 14, "Press <Home> to return to MAIN MENU");
-  DisplayLine(kWhite, 7, "Run the stylus along the borders continuosly");
+  DisplayLine(kTouchResistanceHomeGreen, 14, "Press <Home> to return to MAIN MENU");
+  DisplayLine(kTouchResistanceWhite, 7, "Run the stylus along the borders continuosly");
 }
 
 void CTouchResistance::DisplayTestResult(int pass) {
   ClearDisplay();
   char text[96];
-  DisplayLine(kWhite, 0, "      LIMITS:");
+  DisplayLine(kTouchResistanceWhite, 0, "      LIMITS:");
   snprintf(text, sizeof(text), "      MAX_X = %4.0f    MIN_X = %4.0f", static_cast<double>(mLimits[kMaxX]),
            static_cast<double>(mLimits[kMinX]));
-  DisplayLine(kWhite, 1, text);
+  DisplayLine(kTouchResistanceWhite, 1, text);
   snprintf(text, sizeof(text), "      MAX_Y = %4.0f    MIN_Y = %4.0f", static_cast<double>(mLimits[kMaxY]),
            static_cast<double>(mLimits[kMinY]));
-  DisplayLine(kWhite, 2, text);
+  DisplayLine(kTouchResistanceWhite, 2, text);
   snprintf(text, sizeof(text), "      X TOUCH RESISTANCE = %6.2f", static_cast<double>(mStats.resistanceX));
-  DisplayLine(kWhite, 4, text);
+  DisplayLine(kTouchResistanceWhite, 4, text);
   snprintf(text, sizeof(text), "      Y TOUCH RESISTANCE = %6.2f", static_cast<double>(mStats.resistanceY));
-  DisplayLine(kWhite, 5, text);
-  DisplayLine(pass ? kGreen : kRed, 7, pass ? "      TEST PASSED" : "      TEST FAILED");
-  DisplayLine(kHomeGreen, 14, "Press <Home> to return to PREVIOUS MENU");
+  DisplayLine(kTouchResistanceWhite, 5, text);
+  DisplayLine(pass ? kTouchResistanceGreen : kTouchResistanceRed, 7, pass ? "      TEST PASSED" : "      TEST FAILED");
+  DisplayLine(kTouchResistanceHomeGreen, 14, "Press <Home> to return to PREVIOUS MENU");
   mProto.Invalidate();
 }
 

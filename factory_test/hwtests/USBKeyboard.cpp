@@ -16,17 +16,17 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const unsigned long kButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
-const char kHardwareQAFile[] = "/mfgdata/hwqa";
-const unsigned long kBlack = 0xFF000000, kWhite = 0xFFFFFFFF, kRed = 0xFFFF0000, kBlue = 0xFF0000FF,
-                    kGreen = 0xFF00FF00, kHomeGreen = 0xFF44CC00;
+const unsigned long kUSBKeyboardButtonTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
+const char kUSBKeyboardHardwareQAFile[] = "/mfgdata/hwqa";
+const unsigned long kUSBKeyboardBlack = 0xFF000000, kUSBKeyboardWhite = 0xFFFFFFFF, kUSBKeyboardRed = 0xFFFF0000,
+                    kBlue = 0xFF0000FF, kUSBKeyboardGreen = 0xFF00FF00, kUSBKeyboardHomeGreen = 0xFF44CC00;
 const char kConnection[] = "          Please Check Keyboard Connection";
 const int kMaxDevices = 8;
 const long kFirstKeyWait = 500000, kNextKeyWait = 20000;  // clock() counts, 1,000,000 a second
 }  // namespace
 
 CUSBKeyboard::CUSBKeyboard(void* displayHandle, Cdebounce* debounce)
-    : IEventListener(kButtonTestHandledTypes, 2),
+    : IEventListener(kUSBKeyboardButtonTestHandledTypes, 2),
       mProto(displayHandle, debounce),
       mLastKeyCode(-1),
       mColorToggle(false),
@@ -43,7 +43,7 @@ long CUSBKeyboard::Now() { return static_cast<long>(mProto.kernel.GetElapsedTime
 
 int CUSBKeyboard::Activate() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "Activating USB Keyboard\n");
-  FILE* hwqa = pxos::Fopen(kHardwareQAFile, "r");
+  FILE* hwqa = pxos::Fopen(kUSBKeyboardHardwareQAFile, "r");
   hwqaMode_ = hwqa != nullptr;
   if (hwqa != nullptr) fclose(hwqa);
   mProto.pending = 0;
@@ -51,7 +51,7 @@ int CUSBKeyboard::Activate() {
                         static_cast<int>(mProto.display.GetPitch(mProto.displayHandle)));
   mProto.debug.DebugOut(kDbgLvlVerbose, "setting alpha to %d%%\n", 50);
   mProto.PrepareScreen(kFontSize);
-  DisplayScreen(kBlack, kHomeGreen, "               USB Keyboard Test");
+  DisplayScreen(kUSBKeyboardBlack, kUSBKeyboardHomeGreen, "               USB Keyboard Test");
   mProto.events.RegisterEventListener(this, 0);
   return Process();
 }
@@ -142,15 +142,16 @@ int CUSBKeyboard::CheckKeyboard() {
     if (hwqaMode_) {
       mLastKeyCode = code;
       if (name == "KP3") {
-        DisplayScreen(kBlue, kWhite, "          Keyboard Input <" + name + ">");
+        DisplayScreen(kBlue, kUSBKeyboardWhite, "          Keyboard Input <" + name + ">");
         return -1;
       }
-      DisplayScreen(kRed, kWhite, "          WRONG INPUT <" + name + ">");
+      DisplayScreen(kUSBKeyboardRed, kUSBKeyboardWhite, "          WRONG INPUT <" + name + ">");
       return 1;
     }
     if (code == mLastKeyCode) continue;
     mLastKeyCode = code;
-    DisplayScreen(mColorToggle ? kBlue : kGreen, kWhite, "          Keyboard Input <" + name + ">");
+    DisplayScreen(mColorToggle ? kBlue : kUSBKeyboardGreen, kUSBKeyboardWhite,
+                  "          Keyboard Input <" + name + ">");
     mColorToggle = !mColorToggle;
   }
   return 0;
@@ -162,7 +163,7 @@ int CUSBKeyboard::Process() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "**** Starting USB Keyboard\n");
   if (StartKeyboard() != 0) {
     mProto.debug.DebugOut(kDbgLvlImportant, "## CANNOT OPEN KEYBOARD EVENT FILE\r\n");
-    DisplayScreen(kRed, kWhite, kConnection);
+    DisplayScreen(kUSBKeyboardRed, kUSBKeyboardWhite, kConnection);
     failed = true;
   }
   for (;;) {
@@ -175,7 +176,7 @@ int CUSBKeyboard::Process() {
     }
     const int result = CheckKeyboard();
     if (result == 1) {
-      DisplayScreen(kRed, kWhite, kConnection);
+      DisplayScreen(kUSBKeyboardRed, kUSBKeyboardWhite, kConnection);
       failed = true;
     } else if (hwqaMode_ && result == -1) {
       deadline = Now() + (accepted ? kNextKeyWait : kFirstKeyWait);
@@ -185,7 +186,7 @@ int CUSBKeyboard::Process() {
       const long now = Now();
       mProto.debug.DebugOut(kDbgLvlVerbose, "CHECKING TIMEOUT %ld   %ld\n", now, deadline);
       if (now > deadline) {
-        DisplayScreen(kRed, kWhite, "          Timed Out Waiting for Input");
+        DisplayScreen(kUSBKeyboardRed, kUSBKeyboardWhite, "          Timed Out Waiting for Input");
         failed = true;
       }
     }

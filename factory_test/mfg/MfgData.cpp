@@ -17,7 +17,7 @@ uint32_t LoadLE32(const unsigned char* p) {
          (static_cast<uint32_t>(p[3]) << 24);
 }
 
-void StoreLE32(unsigned char* p, uint32_t v) {
+void StoreMfgLE32(unsigned char* p, uint32_t v) {
   for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
@@ -125,7 +125,7 @@ unsigned long CMfgData::ComputeCheckSum(unsigned char* record) {
 
 int CMfgData::UpdateCheckSum(unsigned char* record) {
   if (record == nullptr) return 1;
-  StoreLE32(record + kChecksumOffset, static_cast<uint32_t>(ComputeCheckSum(record)));
+  StoreMfgLE32(record + kChecksumOffset, static_cast<uint32_t>(ComputeCheckSum(record)));
   return 0;
 }
 

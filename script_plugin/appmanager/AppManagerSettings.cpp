@@ -6,7 +6,7 @@
 
 namespace {
 // The bool argument, or false with the "no value" trace when there is none.
-bool BoolArg(FnInfo* fn, const char* handler, bool* value) {
+bool HandlerBoolArg(FnInfo* fn, const char* handler, bool* value) {
   if (fn->mArgCount < 1) {
     debugMPI_.DebugOut(kPluginTrace, "no value passed to AppManagerPlugin::%s, ignore\n", handler);
     return false;
@@ -33,10 +33,10 @@ void getPausable(FnInfo* fn) {
 
 void setPausable(FnInfo* fn) {
   bool value = false;
-  if (BoolArg(fn, "setPausable", &value)) CAppManager::Instance()->SetPausable(value);
+  if (HandlerBoolArg(fn, "setPausable", &value)) CAppManager::Instance()->SetPausable(value);
 }
 
 void enableInactivity(FnInfo* fn) {
   bool value = false;
-  if (BoolArg(fn, "enableInactivity", &value)) CAppManager::Instance()->EnableInactivity(value);
+  if (HandlerBoolArg(fn, "enableInactivity", &value)) CAppManager::Instance()->EnableInactivity(value);
 }

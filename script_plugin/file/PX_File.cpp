@@ -14,7 +14,7 @@
 namespace {
 PX_File* Self(FnInfo* fn) { return static_cast<PX_File*>(fn->mNativeInstance); }
 
-void SetBadArgument(FnInfo* fn) { fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument); }
+void SetFileBadArgument(FnInfo* fn) { fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument); }
 }  // namespace
 
 PX_File::PX_File(char* path, const char* mode) {
@@ -104,7 +104,7 @@ void PX_File::read(FnInfo* fn) {
   PX_File* self = Self(fn);
   if (self == nullptr || self->mFile == nullptr) {
     debugMPI_.DebugOut(kPluginError, "ERROR:  PX_File::read\n");
-    SetBadArgument(fn);
+    SetFileBadArgument(fn);
     return;
   }
   size_t size = static_cast<size_t>(count);
@@ -131,7 +131,7 @@ void PX_File::readline(FnInfo* fn) {
   PX_File* self = Self(fn);
   if (self == nullptr || self->mFile == nullptr) {
     debugMPI_.DebugOut(kPluginError, "ERROR:  PX_File::readline\n");
-    SetBadArgument(fn);
+    SetFileBadArgument(fn);
     return;
   }
   ExtensionInterface* ext = fn->mExtension;
@@ -142,6 +142,6 @@ void PX_File::readline(FnInfo* fn) {
     ext->SetSpecial(ext, fn->mResult, kExtSpecialNull);
   } else {
     debugMPI_.DebugOut(kPluginError, "ERROR:  PX_File::readline - fgets failed\n");
-    SetBadArgument(fn);
+    SetFileBadArgument(fn);
   }
 }

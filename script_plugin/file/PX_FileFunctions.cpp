@@ -11,8 +11,10 @@
 #include "values/ScriptText.h"
 
 namespace {
-void SetBadArgument(FnInfo* fn) { fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument); }
-void SetBool(FnInfo* fn, bool truth) { fn->mExtension->SetBool(fn->mExtension, fn->mResult, truth ? 1 : 0); }
+void SetArgumentRejected(FnInfo* fn) {
+  fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument);
+}
+void SetBoolResult(FnInfo* fn, bool truth) { fn->mExtension->SetBool(fn->mExtension, fn->mResult, truth ? 1 : 0); }
 
 // stat of the first argument; false without one.
 bool StatArgument(FnInfo* fn, struct stat* st) {
@@ -24,36 +26,36 @@ bool StatArgument(FnInfo* fn, struct stat* st) {
 
 void PX_File::isfile(FnInfo* fn) {
   struct stat st;
-  SetBool(fn, StatArgument(fn, &st) && S_ISREG(st.st_mode));
+  SetBoolResult(fn, StatArgument(fn, &st) && S_ISREG(st.st_mode));
 }
 
 void PX_File::isdir(FnInfo* fn) {
   struct stat st;
-  SetBool(fn, StatArgument(fn, &st) && S_ISDIR(st.st_mode));
+  SetBoolResult(fn, StatArgument(fn, &st) && S_ISDIR(st.st_mode));
 }
 
 void PX_File::exists(FnInfo* fn) {
-  if (fn->mArgCount < 1) return SetBadArgument(fn);
+  if (fn->mArgCount < 1) return SetArgumentRejected(fn);
   struct stat st;
-  SetBool(fn, StatArgument(fn, &st));
+  SetBoolResult(fn, StatArgument(fn, &st));
 }
 
 void PX_File::rm(FnInfo* fn) {
-  if (fn->mArgCount < 1) return SetBadArgument(fn);
+  if (fn->mArgCount < 1) return SetArgumentRejected(fn);
   ScriptText path(fn->mExtension, fn->mArgs[0]);
-  SetBool(fn, path.get() != nullptr && pxos::Unlink(path.get()) == 0);
+  SetBoolResult(fn, path.get() != nullptr && pxos::Unlink(path.get()) == 0);
 }
 
 // The entries but "." and ".." in the folder's own order, as an array of strings. A path that
 // is missing or is no folder that can be read gives the bad-argument value.
 void PX_File::listdir(FnInfo* fn) {
-  if (fn->mArgCount < 1) return SetBadArgument(fn);
+  if (fn->mArgCount < 1) return SetArgumentRejected(fn);
   ExtensionInterface* ext = fn->mExtension;
   ScriptText path(ext, fn->mArgs[0]);
   struct stat st;
   DIR* dir = nullptr;
   if (path.get() != nullptr && pxos::Stat(path.get(), &st) == 0) dir = pxos::Opendir(path.get());
-  if (dir == nullptr) return SetBadArgument(fn);
+  if (dir == nullptr) return SetArgumentRejected(fn);
   std::vector<void*> names;
   while (struct dirent* entry = readdir(dir)) {
     if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
@@ -68,7 +70,8 @@ void PX_File::listdir(FnInfo* fn) {
   void* array = nullptr;
   ext->ConstructObject(ext, &call, &array);
   if (array != nullptr) ext->SetObject(ext, fn->mResult, array);
-  else SetBadArgument(fn);
+  else
+    SetArgumentRejected(fn);
   for (void* name : names) ext->ReleaseValue(ext, name);
   if (array != nullptr) ext->ReleaseObject(ext, array);
 }
@@ -79,9 +82,9 @@ void PX_File::getbulkfreebytes(FnInfo* fn) {
 }
 
 void PX_File::copyatomic(FnInfo* fn) {
-  if (fn->mArgCount < 2) return SetBadArgument(fn);
+  if (fn->mArgCount < 2) return SetArgumentRejected(fn);
   ScriptText source(fn->mExtension, fn->mArgs[0]);
   ScriptText destination(fn->mExtension, fn->mArgs[1]);
-  SetBool(fn, source.get() != nullptr && destination.get() != nullptr &&
-                  BaseUtils::Instance()->CopyAtomicFile(source.get(), destination.get()));
+  SetBoolResult(fn, source.get() != nullptr && destination.get() != nullptr &&
+                        BaseUtils::Instance()->CopyAtomicFile(source.get(), destination.get()));
 }

@@ -11,7 +11,7 @@
 #include "values/ScriptText.h"
 
 namespace {
-const int kArrayLeadingProperties = 3;  // the player lists these ahead of an array's elements
+const int kMilestonesArrayLeadingProperties = 3;  // the player lists these ahead of an array's elements
 
 tPlayerID PlayerArg(FnInfo* fn) { return static_cast<tPlayerID>(records::IntArg(fn, 0, -1)); }
 
@@ -23,7 +23,7 @@ std::vector<Glib::ustring> StringElements(ExtensionInterface* ext, void* array) 
   if (value == nullptr) return names;
   int count = 0;
   ext->GetPropertyCount(ext, array, &count);
-  for (int i = kArrayLeadingProperties; i < count; ++i) {
+  for (int i = kMilestonesArrayLeadingProperties; i < count; ++i) {
     const char* property = nullptr;
     ext->GetPropertyAt(ext, array, i, value, &property);
     int type = -1;
@@ -33,7 +33,7 @@ std::vector<Glib::ustring> StringElements(ExtensionInterface* ext, void* array) 
       names.push_back(text.get() != nullptr ? text.get() : "");
     } else {
       debugMPI_.DebugOut(kPluginInfo, "PX_CMilestones::GetMatch() Ignoring non-string at %d, PropName=%s, type=%d\n",
-                         i - kArrayLeadingProperties, property != nullptr ? property : "", type);
+                         i - kMilestonesArrayLeadingProperties, property != nullptr ? property : "", type);
     }
   }
   ext->ReleaseValue(ext, value);

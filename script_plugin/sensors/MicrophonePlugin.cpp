@@ -21,7 +21,7 @@ CCameraMPI& Camera() {
 
 void* HandleText(tAudCapHndl handle) { return reinterpret_cast<void*>(static_cast<uintptr_t>(handle)); }
 
-int IntArgument(FnInfo* fn, int index) {
+int IntArgumentAt(FnInfo* fn, int index) {
   int number = 0;
   fn->mExtension->GetInt(fn->mExtension, fn->mArgs[index], &number);
   return number;
@@ -64,8 +64,8 @@ void PX_Microphone::RemoveMicrophoneListener(FnInfo* fn) {
 void PX_Microphone::SetMicrophoneParameter(FnInfo* fn) {
   if (fn->mArgCount < 2) return;
   CCameraMPI& camera = Camera();
-  const int parameter = IntArgument(fn, 0);
-  const int value = IntArgument(fn, 1);
+  const int parameter = IntArgumentAt(fn, 0);
+  const int value = IntArgumentAt(fn, 1);
   const int result = camera.SetMicrophoneParam(parameter, value);
   fn->mExtension->SetInt(fn->mExtension, fn->mResult, result);
   debugMPI_.DebugOut(kPluginTrace, "PX_Microphone::SetMicrophoneParameter %d, %d: =%d\n", parameter, value, result);
@@ -74,7 +74,7 @@ void PX_Microphone::SetMicrophoneParameter(FnInfo* fn) {
 void PX_Microphone::GetMicrophoneParameter(FnInfo* fn) {
   if (fn->mArgCount < 1) return;
   CCameraMPI& camera = Camera();
-  const int parameter = IntArgument(fn, 0);
+  const int parameter = IntArgumentAt(fn, 0);
   const int result = camera.GetMicrophoneParam(parameter);
   fn->mExtension->SetInt(fn->mExtension, fn->mResult, result);
   debugMPI_.DebugOut(kPluginTrace, "PX_Microphone::GetMicrophoneParameter %d: =%d\n", parameter, result);

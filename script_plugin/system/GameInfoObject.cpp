@@ -24,7 +24,7 @@ enum Property {
   kAppPath,
   kIsApp
 };
-const char* const kNames[GameInfoWorkspace::kPropertyCount] = {
+const char* const kPropertyNames[GameInfoWorkspace::kPropertyCount] = {
     "_adjustIcon",    "_packageId",      "_sortNumber",     "_subtitleY", "_iconLabel", "_device",     "_subtitleSize",
     "_titleSize",     "_isAccessoryApp", "_cartDependency", "_category",  "_isNew",     "_isKobiGame", "_audioPath",
     "_largeIconPath", "_subtitle",       "_iconPath",       "_title",     "_appPath",   "_isApp"};
@@ -68,7 +68,7 @@ void GameInfo::createASObject(ExtensionInterface* ext) {
   w.objectCall.mArgs = p;
   ext->ConstructObject(ext, &w.objectCall, &w.object);
   if (w.object == nullptr) return;  // the player made no object: the app is left out
-  for (int i = 0; i < GameInfoWorkspace::kPropertyCount; ++i) ext->SetProperty(ext, w.object, kNames[i], p[i]);
+  for (int i = 0; i < GameInfoWorkspace::kPropertyCount; ++i) ext->SetProperty(ext, w.object, kPropertyNames[i], p[i]);
   ext->NewValue(ext, &w.value, 0);
   ext->SetObject(ext, w.value, w.object);
 }

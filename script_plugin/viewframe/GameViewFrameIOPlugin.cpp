@@ -5,12 +5,12 @@
 #include "values/ScriptArgs.h"
 
 namespace {
-int IntArg(FnInfo* fn, int i) {
+int IntArgAt(FnInfo* fn, int i) {
   int n = 0;
   fn->mExtension->GetInt(fn->mExtension, fn->mArgs[i], &n);
   return n;
 }
-unsigned char BoolArg(FnInfo* fn, int i) {
+unsigned char ByteArg(FnInfo* fn, int i) {
   int word = 0;
   fn->mExtension->GetBool(fn->mExtension, fn->mArgs[i], &word);
   return static_cast<unsigned char>(word);
@@ -27,11 +27,11 @@ void changeViewFrame(FnInfo* fn) {
 void showVirtualButton(FnInfo* fn) {
   if (fn->mArgCount < 2) return;
   Glib::ustring name = ArgText(fn->mExtension, fn->mArgs[0]);
-  CGameViewFrameIO().ShowVirtualButton(name, BoolArg(fn, 1));
+  CGameViewFrameIO().ShowVirtualButton(name, ByteArg(fn, 1));
 }
 
 void blinkVirtualButton(FnInfo* fn) {
   if (fn->mArgCount < 3) return;
   Glib::ustring name = ArgText(fn->mExtension, fn->mArgs[0]);
-  CGameViewFrameIO().BlinkVirtualButton(name, BoolArg(fn, 1), static_cast<unsigned long>(IntArg(fn, 2)));
+  CGameViewFrameIO().BlinkVirtualButton(name, ByteArg(fn, 1), static_cast<unsigned long>(IntArgAt(fn, 2)));
 }

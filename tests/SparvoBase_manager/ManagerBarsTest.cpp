@@ -16,7 +16,7 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
+CAppManager* BarsManager() { return CAppManager::Instance(); }
 
 struct Platform {
   const char* name;
@@ -33,26 +33,27 @@ class ManagerBars : public testing::TestWithParam<Platform> {
     InstallKeySounds();
     daemon.SetVolume(4);
     daemon.SetBrightness(2);
-    M()->GetOverlayBuffer()->blitRect(tRect{0, static_cast<int16_t>(M()->GetOverlayBuffer()->width), 0,
-                                            static_cast<int16_t>(M()->GetOverlayBuffer()->height)},
-                                      0, 255, 0, 255, false);
+    BarsManager()->GetOverlayBuffer()->blitRect(
+        tRect{0, static_cast<int16_t>(BarsManager()->GetOverlayBuffer()->width), 0,
+              static_cast<int16_t>(BarsManager()->GetOverlayBuffer()->height)},
+        0, 255, 0, 255, false);
   }
   bool Tablet() const { return GetParam().tablet; }
 
   // One press and the bar step; the sound it started, or "" for none.
   std::string PressVolume(int level) {
     daemon.SetVolume(level);
-    M()->mVolumeChanged = true;
+    BarsManager()->mVolumeChanged = true;
     return Step();
   }
   std::string PressBrightness(int level) {
     daemon.SetBrightness(level);
-    M()->mBrightnessChanged = true;
+    BarsManager()->mBrightnessChanged = true;
     return Step();
   }
   std::string Step() {
     const size_t before = Host::AudioStarts().size();
-    M()->UpdateVolumeBars();
+    BarsManager()->UpdateVolumeBars();
     const auto starts = Host::AudioStarts();
     if (starts.size() == before) return "";
     EXPECT_EQ(before + 1, starts.size());
@@ -62,7 +63,7 @@ class ManagerBars : public testing::TestWithParam<Platform> {
   // The overlay's colours along the bar's middle row: how many columns from its left are
   // full, whether the rest up to width is empty.
   int FullColumns(const tRect& rect, int width) {
-    const Host::Image overlay = Host::SurfaceImage(M()->GetOverlayHandle());
+    const Host::Image overlay = Host::SurfaceImage(BarsManager()->GetOverlayHandle());
     const int row = (rect.top + rect.bottom) / 2;
     int full = 0;
     while (full < width && overlay.pixels[static_cast<size_t>(row) * overlay.width + rect.left + full] == kFull) ++full;
@@ -73,7 +74,7 @@ class ManagerBars : public testing::TestWithParam<Platform> {
     return full;
   }
   uint32_t Pixel(int x, int y) {
-    const Host::Image overlay = Host::SurfaceImage(M()->GetOverlayHandle());
+    const Host::Image overlay = Host::SurfaceImage(BarsManager()->GetOverlayHandle());
     return overlay.pixels[static_cast<size_t>(y) * overlay.width + x];
   }
   static bool Same(const tRect& a, const tRect& b) {
@@ -109,7 +110,7 @@ TEST_P(ManagerBars, VolumeSplitAndKeySounds) {
       {8, 300, 300, "h_QUIL_LimitSfx_6.ogg", "h_SX_NotificationSfx_6.wav"},    // already there
       {7, 266, 131, "h_QUIL_VolumeUpDownSfx_6.ogg", "h_SX_ArrowLtSfx_6.wav"},
   };
-  const tRect rect = M()->mVolumeBarRect;
+  const tRect rect = BarsManager()->mVolumeBarRect;
   EXPECT_EQ(Tablet() ? 180 : 10, rect.left);  // the corner on the tablets, centred on the handhelds
   EXPECT_EQ(Tablet() ? 252 : 220, rect.top);
   for (const Case& c : cases) {
@@ -121,8 +122,8 @@ TEST_P(ManagerBars, VolumeSplitAndKeySounds) {
     EXPECT_EQ(expected, PressVolume(c.level));
     EXPECT_EQ(Tablet() ? c.tabletSplit : c.handheldSplit, FullColumns(rect, 300));
     EXPECT_EQ(invalidations + 1, Host::InvalidateCalls());
-    EXPECT_EQ(c.level, M()->mLastVolume);
-    EXPECT_TRUE(Same(rect, M()->GetActiveOverlayRect()));
+    EXPECT_EQ(c.level, BarsManager()->mLastVolume);
+    EXPECT_TRUE(Same(rect, BarsManager()->GetActiveOverlayRect()));
   }
 }
 
@@ -133,23 +134,21 @@ TEST_P(ManagerBars, BrightnessSplitAndKeySound) {
   for (int level : {3, 0, 1, 2}) {
     SCOPED_TRACE(level);
     EXPECT_EQ(sound, PressBrightness(level));  // also at 0
-    EXPECT_EQ(1000, M()->mBrightnessBarMsLeft);
-    if (!Tablet()) {
-      EXPECT_EQ(splits[level], FullColumns(M()->mBrightnessBarRect, 160));
-    }
+    EXPECT_EQ(1000, BarsManager()->mBrightnessBarMsLeft);
+    if (!Tablet()) { EXPECT_EQ(splits[level], FullColumns(BarsManager()->mBrightnessBarRect, 160)); }
   }
   if (Tablet()) {
     // No brightness art: nothing shows, the overlay is as it was.
     EXPECT_EQ(kUnder, Pixel(240, 136));
-    EXPECT_EQ(nullptr, M()->mBrightnessBarBackground);
+    EXPECT_EQ(nullptr, BarsManager()->mBrightnessBarBackground);
   }
 }
 
 TEST_P(ManagerBars, NoKeySoundWhilePaused) {
-  M()->mPaused = true;
+  BarsManager()->mPaused = true;
   EXPECT_EQ("", PressVolume(6));
   EXPECT_EQ("", PressBrightness(1));
-  EXPECT_EQ(1000, M()->mBrightnessBarMsLeft);
+  EXPECT_EQ(1000, BarsManager()->mBrightnessBarMsLeft);
 }
 
 // A volume press takes the brightness bar down first, putting the overlay back under it; both
@@ -157,49 +156,49 @@ TEST_P(ManagerBars, NoKeySoundWhilePaused) {
 TEST_P(ManagerBars, OneBarAtATime) {
   if (Tablet()) GTEST_SKIP() << "no brightness bar to show";
   PressBrightness(1);
-  const tRect bright = M()->mBrightnessBarRect;
+  const tRect bright = BarsManager()->mBrightnessBarRect;
   EXPECT_EQ(kFull, Pixel(bright.left + 2, bright.top + 2));  // above the volume bar's rows
-  EXPECT_TRUE(Same(bright, M()->GetActiveOverlayRect()));
+  EXPECT_TRUE(Same(bright, BarsManager()->GetActiveOverlayRect()));
   PressVolume(3);
   EXPECT_EQ(kUnder, Pixel(bright.left + 2, bright.top + 2));
-  EXPECT_EQ(0, M()->mBrightnessBarMsLeft);
-  EXPECT_EQ(nullptr, M()->mBrightnessBarBackground);
-  EXPECT_TRUE(Same(M()->mVolumeBarRect, M()->GetActiveOverlayRect()));
+  EXPECT_EQ(0, BarsManager()->mBrightnessBarMsLeft);
+  EXPECT_EQ(nullptr, BarsManager()->mBrightnessBarBackground);
+  EXPECT_TRUE(Same(BarsManager()->mVolumeBarRect, BarsManager()->GetActiveOverlayRect()));
 
-  M()->mVolumeChanged = true;
-  M()->mBrightnessChanged = true;
+  BarsManager()->mVolumeChanged = true;
+  BarsManager()->mBrightnessChanged = true;
   daemon.SetVolume(5);
   const std::string sound = Step();
   EXPECT_EQ(Handheld("h_QUIL_VolumeUpDownSfx_6.ogg"), sound);
-  EXPECT_EQ(0, M()->mBrightnessBarMsLeft);
-  EXPECT_FALSE(M()->mBrightnessChanged);
+  EXPECT_EQ(0, BarsManager()->mBrightnessBarMsLeft);
+  EXPECT_FALSE(BarsManager()->mBrightnessChanged);
 
-  M()->ClearVolumeBars();
-  const tRect volume = M()->mVolumeBarRect;
+  BarsManager()->ClearVolumeBars();
+  const tRect volume = BarsManager()->mVolumeBarRect;
   EXPECT_EQ(kUnder, Pixel(volume.left + 1, volume.top + 1));
   EXPECT_EQ(kUnder, Pixel(volume.left + 299, volume.bottom - 1));
-  tRect none = M()->GetActiveOverlayRect();
+  tRect none = BarsManager()->GetActiveOverlayRect();
   EXPECT_TRUE(Same(tRect{0, 0, 0, 0}, none));
 }
 
 // Update turns count the bar down from 1000 ms; a new press restarts the count and keeps the
 // overlay saved at the first press.
 TEST_P(ManagerBars, TheBarGoesAfterOneSecondOfTurns) {
-  const tRect rect = M()->mVolumeBarRect;
+  const tRect rect = BarsManager()->mVolumeBarRect;
   CKernelMPI kernel;
-  M()->UpdateInactivity();  // the first step starts the inactivity timing
+  BarsManager()->UpdateInactivity();  // the first step starts the inactivity timing
   PressVolume(2);
   for (int turn = 0; turn < 50; ++turn) {
-    M()->UpdateInactivity();
-    M()->UpdateVolumeBars();
+    BarsManager()->UpdateInactivity();
+    BarsManager()->UpdateVolumeBars();
   }
   const unsigned long second = kernel.GetElapsedTimeAsMSecs();
   PressVolume(6);
   unsigned long gone = 0;
   for (int turn = 0; turn < 200 && gone == 0; ++turn) {
-    M()->UpdateInactivity();
-    M()->UpdateVolumeBars();
-    if (M()->mVolumeBarMsLeft == 0) gone = kernel.GetElapsedTimeAsMSecs();
+    BarsManager()->UpdateInactivity();
+    BarsManager()->UpdateVolumeBars();
+    if (BarsManager()->mVolumeBarMsLeft == 0) gone = kernel.GetElapsedTimeAsMSecs();
   }
   ASSERT_NE(0u, gone);
   // The press's own turn counts its step (the 10 ms since the previous stamp).
@@ -213,14 +212,14 @@ TEST_P(ManagerBars, TheBarGoesAfterOneSecondOfTurns) {
 TEST_P(ManagerBars, NothingUnderTheViewFrame) {
   boost::shared_ptr<CAppInterface> frame(
       new CGameViewFrame(boost::shared_ptr<CAppInterface>(new ProbeTitle("framed")), "/nowhere/"));
-  M()->mApps.push_back(frame);
+  BarsManager()->mApps.push_back(frame);
   EXPECT_EQ("", PressVolume(6));
   EXPECT_EQ("", PressBrightness(1));
-  EXPECT_FALSE(M()->mVolumeChanged);
-  EXPECT_FALSE(M()->mBrightnessChanged);
-  EXPECT_EQ(0, M()->mVolumeBarMsLeft);
-  EXPECT_EQ(kUnder, Pixel(M()->mVolumeBarRect.left + 1, M()->mVolumeBarRect.top + 1));
-  M()->mApps.clear();
+  EXPECT_FALSE(BarsManager()->mVolumeChanged);
+  EXPECT_FALSE(BarsManager()->mBrightnessChanged);
+  EXPECT_EQ(0, BarsManager()->mVolumeBarMsLeft);
+  EXPECT_EQ(kUnder, Pixel(BarsManager()->mVolumeBarRect.left + 1, BarsManager()->mVolumeBarRect.top + 1));
+  BarsManager()->mApps.clear();
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, ManagerBars,

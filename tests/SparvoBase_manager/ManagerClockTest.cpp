@@ -19,7 +19,7 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
+CAppManager* ClockManager() { return CAppManager::Instance(); }
 
 const time_t kBefore = 1262304000;  // 2010-01-01 00:00 UTC: the clock before it is set
 const long kSet = 1311111111;       // 2011-07-19 21:31:51 UTC: summer time in the zone below
@@ -44,7 +44,7 @@ std::vector<std::string> ClockLines() {
 
 // The main title sets the clock at its first update and ends the run at its second; what the
 // caller saw right after SetRTC goes into seen.
-struct Seen {
+struct ClockSeen {
   int result = 0;
   int seconds = 0;
   timeval tv{7, 7};
@@ -53,7 +53,7 @@ struct Seen {
   int setsBeforeScreen = -1;
 };
 
-void RunSettingTheClock(Seen& seen) {
+void RunSettingTheClock(ClockSeen& seen) {
   probe::SetScript([&seen](const std::string& name, int update) {
     if (name != MainSwf()) return;
     if (update == 1) {
@@ -63,13 +63,13 @@ void RunSettingTheClock(Seen& seen) {
       seen.dateResult = RTC::GetDateStruct(seen.date);
       seen.setsBeforeScreen = pxos::rtc::SetTimeCount();
     }
-    if (update == 2) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (update == 2) ClockManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
   Host::ClearCapturedDebug();
   EXPECT_EQ(1, RunManager({"launcher"}));
 }
 
-void ExpectClockSet(const Seen& seen, DaemonServer& daemon) {
+void ExpectClockSet(const ClockSeen& seen, DaemonServer& daemon) {
   EXPECT_EQ(1, seen.result);
   EXPECT_EQ(kSet, seen.seconds);
   EXPECT_EQ(kSet, seen.tv.tv_sec);
@@ -129,7 +129,7 @@ TEST(ManagerClock, SetRTCWithNoPlayerSelected) {
   ClockEnvironment clock;
   InstallDevice();
   DaemonServer daemon;
-  Seen seen;
+  ClockSeen seen;
   RunSettingTheClock(seen);
   ExpectClockSet(seen, daemon);
   EXPECT_EQ(kLoggingProfileUnset, CLogFile::Instance()->GetCurrentProfile());
@@ -140,7 +140,7 @@ TEST(ManagerClock, SetRTCKeepsTheSelectedPlayer) {
   InstallDevice();
   pxtest::WriteFile("/tmp/restart", "1\n");
   DaemonServer daemon;
-  Seen seen;
+  ClockSeen seen;
   RunSettingTheClock(seen);
   ExpectClockSet(seen, daemon);
   EXPECT_EQ(1, CLogFile::Instance()->GetCurrentProfile());
@@ -153,7 +153,7 @@ TEST(ManagerClock, AFailedSetIsLoggedAndTheRestGoesOn) {
   InstallDevice();
   DaemonServer daemon;
   pxos::rtc::FailNextSetTime();
-  Seen seen;
+  ClockSeen seen;
   RunSettingTheClock(seen);
   EXPECT_EQ(0, pxos::rtc::SetTimeCount());
   EXPECT_EQ(kBefore, RTC::GetSeconds());  // the clock stayed; nothing is pending any more
@@ -208,7 +208,7 @@ TEST(ManagerClock, ATimeBefore1970StaysOffTheHardwareClock) {
   probe::SetScript([](const std::string& name, int update) {
     if (name != MainSwf()) return;
     if (update == 1) RTC::SetRTC(-86400);
-    if (update == 2) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (update == 2) ClockManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ(-86400, pxos::rtc::LastSetTime());

@@ -13,8 +13,8 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
-void ShutDownNext() { M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown}); }
+CAppManager* EnterManager() { return CAppManager::Instance(); }
+void ShutDownAfterEnter() { EnterManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown}); }
 
 // What a title saw of its settings while it ran.
 struct Seen {
@@ -24,7 +24,7 @@ struct Seen {
   bool blackListed = false;
 };
 Seen Look() {
-  return Seen{M()->mThrottleMs, Host::TouchRate(), pxtest::Exists("/tmp/ogl_8888to8888"),
+  return Seen{EnterManager()->mThrottleMs, Host::TouchRate(), pxtest::Exists("/tmp/ogl_8888to8888"),
               CSystemData::Instance()->GetEarlyPreKBlackListed()};
 }
 
@@ -32,7 +32,7 @@ void TuvaWithCompatibility() {
   Host::SetPlatformName("TUVA");
   InstallJson("compatibility.json", Downloads() + "HOV2-0x00210008-200000/TuvaCompatibility.json");
   InstallDevice();
-  M()->mUsbConnectPending = false;  // this platform's critical-folder list is not on the device image
+  EnterManager()->mUsbConnectPending = false;  // this platform's critical-folder list is not on the device image
 }
 }  // namespace
 
@@ -45,7 +45,7 @@ TEST(ManagerEnter, CompatibilityEntryOfTheOnlyTitle) {
   probe::SetScript([&](const std::string&, int update) {
     if (update == 1) seen = Look();
     at.push_back(CKernelMPI().GetElapsedTimeAsMSecs());
-    if (update == 40) ShutDownNext();
+    if (update == 40) ShutDownAfterEnter();
   });
   EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "0"}));
   EXPECT_EQ(33u, seen.throttle);
@@ -65,8 +65,8 @@ TEST(ManagerEnter, NoCompatibilityEntryForTheMainTitleOrASecondTitle) {
   probe::SetScript([&](const std::string& name, int update) {
     if (update != 1) return;
     seen.push_back(Look());
-    if (name != "A") M()->PushApp(Title("A"), const_cast<char*>("A"));
-    if (name == "A") ShutDownNext();
+    if (name != "A") EnterManager()->PushApp(Title("A"), const_cast<char*>("A"));
+    if (name == "A") ShutDownAfterEnter();
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   ASSERT_EQ(2u, seen.size());
@@ -88,7 +88,7 @@ TEST(ManagerEnter, BadEntryValuesAndTheGameInfoFlag) {
   probe::SetScript([&](const std::string&, int update) {
     if (update == 1) {
       seen = Look();
-      ShutDownNext();
+      ShutDownAfterEnter();
     }
   });
   EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "0"}));
@@ -137,7 +137,7 @@ TEST_P(ManagerSaveData, RestoredOnEntryAndBackedUpOnExit) {
     sentinel = pxtest::ReadFile(data + "sentinel");
     pxtest::WriteFile(data + "save.dat", "played");
     pxtest::WriteFile(allData + "save.dat", "played");
-    M()->PopApp();
+    EnterManager()->PopApp();
   });
   Host::ClearCapturedDebug();
   EXPECT_EQ(42, RunManager({"launcher", "Legacy/Title.so", "0"}));  // left empty: the start limit restarts
@@ -168,7 +168,7 @@ TEST(ManagerEnter, NoSaveDataForTheGuest) {
   CSystemData::Instance()->SetKobiLegacyFlag(true);
   pxtest::WriteFile("/PX/Bulk/Data/Local/3/A/save.dat", "x");
   probe::SetScript([](const std::string&, int update) {
-    if (update == 1) ShutDownNext();
+    if (update == 1) ShutDownAfterEnter();
   });
   EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "3"}));
   EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/3/A/sentinel"));

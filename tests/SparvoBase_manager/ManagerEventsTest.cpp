@@ -30,7 +30,7 @@ CAppManager* M() { return CAppManager::Instance(); }
 
 void Request(int kind) { M()->SetNextTransition(CAppManager::Transition{kind}); }
 
-unsigned long Now() { return CKernelMPI().GetElapsedTimeAsMSecs(); }
+unsigned long EventsNow() { return CKernelMPI().GetElapsedTimeAsMSecs(); }
 
 // A key press as the event thread delivers it, waited for.
 void PressNow(unsigned long mask) {
@@ -356,8 +356,8 @@ TEST(ManagerEvents, PauseDebounce) {
   unsigned long pressedAt = 0;
   probe::SetScript([&pressedAt](const std::string& name, int update) {
     if (name != MainSwf()) return;
-    if (pressedAt == 0 && Now() >= 300) {
-      pressedAt = Now();
+    if (pressedAt == 0 && EventsNow() >= 300) {
+      pressedAt = EventsNow();
       PressNow(0x400);
       Host::InjectButton(0x400, 0x400, Host::AtMSecs(pressedAt + 150));
       Host::InjectButton(0x400, 0x400, Host::AtMSecs(pressedAt + 250));
@@ -382,12 +382,12 @@ TEST(ManagerEvents, PauseOverTheLowBatteryScreen) {
   Host::ClearCapturedDebug();
   bool done = false;
   probe::SetScript([&done](const std::string& name, int) {
-    if (name != MainSwf() || done || Now() < 300) return;
+    if (name != MainSwf() || done || EventsNow() < 300) return;
     done = true;
     Host::InjectPower(kPowerLowBattery);
     Host::WaitEventsIdle();
-    Host::InjectButton(0x400, 0x400, Host::AtMSecs(Now() + 50));
-    Host::InjectPower(kPowerShutdown, Host::AtMSecs(Now() + 1000));
+    Host::InjectButton(0x400, 0x400, Host::AtMSecs(EventsNow() + 50));
+    Host::InjectPower(kPowerShutdown, Host::AtMSecs(EventsNow() + 1000));
   });
   EXPECT_EQ(0, RunManager({"launcher"}));
   const int low = DebugIndex("Low battery state start\n");
@@ -407,7 +407,7 @@ TEST(ManagerEvents, LowBatteryScreenLeavesOnTheTurnAfterItsPop) {
   unsigned long upAt = 0;
   int invalidatesBefore = 0;
   probe::SetSuspendHook([&](const std::string&) {
-    upAt = Now();
+    upAt = EventsNow();
     invalidatesBefore = Host::InvalidateCalls();
   });
   probe::SetScript([&](const std::string&, int update) {
@@ -415,7 +415,7 @@ TEST(ManagerEvents, LowBatteryScreenLeavesOnTheTurnAfterItsPop) {
       Host::InjectPower(kPowerLowBattery);
       Host::WaitEventsIdle();
     } else if (update == 2) {
-      EXPECT_EQ(upAt + 2980, Now());
+      EXPECT_EQ(upAt + 2980, EventsNow());
       EXPECT_EQ(1u, M()->mApps.size());
       EXPECT_EQ(invalidatesBefore + 1 + 299 + 1, Host::InvalidateCalls());  // Enter, Updates at 0 to 2980 ms, Exit
       Request(CAppManager::kShutdown);
@@ -435,9 +435,9 @@ TEST(ManagerEvents, LowBatteryGuard) {
   Host::ClearCapturedDebug();
   bool done = false;
   probe::SetScript([&done](const std::string& name, int) {
-    if (name != MainSwf() || done || Now() < 300) return;
+    if (name != MainSwf() || done || EventsNow() < 300) return;
     done = true;
-    const unsigned long t = Now();
+    const unsigned long t = EventsNow();
     Host::InjectPower(kPowerLowBattery);
     Host::WaitEventsIdle();
     Host::InjectPower(kPowerLowBattery, Host::AtMSecs(t + 500));

@@ -24,8 +24,8 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
-unsigned long Now() { return CKernelMPI().GetElapsedTimeAsMSecs(); }
+CAppManager* ExitManager() { return CAppManager::Instance(); }
+unsigned long ExitNow() { return CKernelMPI().GetElapsedTimeAsMSecs(); }
 
 // The main title sends one power event at its second update.
 int RunWithPowerEvent(tPowerState state) {
@@ -54,9 +54,9 @@ int RunIdle() {
 TEST(ManagerExit, PowerOffReturnsZero) {
   InstallDevice();
   EXPECT_EQ(0, RunWithPowerEvent(kPowerShutdown));
-  EXPECT_EQ(2, M()->mLogOutCause);
-  EXPECT_FALSE(M()->mRestart);
-  EXPECT_TRUE(M()->mShuttingDown);
+  EXPECT_EQ(2, ExitManager()->mLogOutCause);
+  EXPECT_FALSE(ExitManager()->mRestart);
+  EXPECT_TRUE(ExitManager()->mShuttingDown);
   EXPECT_TRUE(Contains(CallsOf(MainSwf()), "Exit"));
 }
 
@@ -64,8 +64,8 @@ TEST(ManagerExit, PowerOffReturnsZero) {
 TEST(ManagerExit, CriticalBatteryReturnsZeroWithoutExit) {
   InstallDevice();
   EXPECT_EQ(0, RunWithPowerEvent(kPowerCritical));
-  EXPECT_EQ(4, M()->mLogOutCause);
-  EXPECT_FALSE(M()->mDisplaySaveScreen);
+  EXPECT_EQ(4, ExitManager()->mLogOutCause);
+  EXPECT_FALSE(ExitManager()->mDisplaySaveScreen);
   EXPECT_FALSE(Contains(CallsOf(MainSwf()), "Exit"));
 }
 
@@ -77,14 +77,14 @@ TEST(ManagerExit, ChargingReturnsOne) {
     if (name == MainSwf() && update == 2) {
       Host::InjectPower(kPowerCharging);
       Host::WaitEventsIdle();
-      Host::InjectPower(kPowerRechargeable, Host::AtMSecs(Now() + 3000));
+      Host::InjectPower(kPowerRechargeable, Host::AtMSecs(ExitNow() + 3000));
     }
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
-  EXPECT_EQ(5, M()->mLogOutCause);
-  EXPECT_TRUE(M()->mRestart);
-  EXPECT_FALSE(M()->mShuttingDown);
-  EXPECT_GE(Now(), 3000u);
+  EXPECT_EQ(5, ExitManager()->mLogOutCause);
+  EXPECT_TRUE(ExitManager()->mRestart);
+  EXPECT_FALSE(ExitManager()->mShuttingDown);
+  EXPECT_GE(ExitNow(), 3000u);
 }
 
 // A charging event with "/flags/nocharger" is dropped.
@@ -97,11 +97,11 @@ TEST(ManagerExit, NoChargerFlagDropsCharging) {
       Host::InjectPower(kPowerCharging);
       Host::WaitEventsIdle();
     }
-    if (update == 4) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (update == 4) ExitManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
-  EXPECT_FALSE(M()->mBatteryChargingDetected);
-  EXPECT_EQ(1, M()->mLogOutCause);
+  EXPECT_FALSE(ExitManager()->mBatteryChargingDetected);
+  EXPECT_EQ(1, ExitManager()->mLogOutCause);
 }
 
 // A USB connection brings up the USB screen over everything; it ends the run for a restart.
@@ -111,14 +111,14 @@ TEST(ManagerExit, UsbConnectionReturnsOne) {
     if (name == MainSwf() && update == 2) {
       Host::InjectUSB(kUSBDeviceConnected, 0x2);
       Host::WaitEventsIdle();
-      Host::InjectUSB(kUSBDeviceConnected | kUSBDeviceFWReset, 0x2, Host::AtMSecs(Now() + 500));
+      Host::InjectUSB(kUSBDeviceConnected | kUSBDeviceFWReset, 0x2, Host::AtMSecs(ExitNow() + 500));
     }
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
-  EXPECT_EQ(6, M()->mLogOutCause);
-  EXPECT_EQ(1, M()->mUsbScreenShown);
-  EXPECT_TRUE(M()->mPaused);
-  EXPECT_FALSE(M()->GetPausable());
+  EXPECT_EQ(6, ExitManager()->mLogOutCause);
+  EXPECT_EQ(1, ExitManager()->mUsbScreenShown);
+  EXPECT_TRUE(ExitManager()->mPaused);
+  EXPECT_FALSE(ExitManager()->GetPausable());
   EXPECT_TRUE(Contains(CallsOf(MainSwf()), "Exit"));
 }
 
@@ -128,16 +128,16 @@ TEST(ManagerExit, CartridgePulledDuringACartridgeTitleReturns42) {
   InstallModule(CartTitle());
   probe::SetScript([](const std::string& name, int update) {
     if (name == "title" && update == 1) {
-      EXPECT_TRUE(M()->mCartridgeTitleRunning);
+      EXPECT_TRUE(ExitManager()->mCartridgeTitleRunning);
       Host::InjectCartridge(kCartridgeRemoved);
       Host::WaitEventsIdle();
     }
   });
   EXPECT_EQ(42, RunManager({"launcher", CartTitle().c_str(), "0"}));
-  EXPECT_EQ(5, M()->mLogOutCause);
+  EXPECT_EQ(5, ExitManager()->mLogOutCause);
   EXPECT_TRUE(Host::AudioSystemPaused());
   EXPECT_TRUE(Contains(CallsOf("title"), "Exit"));
-  EXPECT_EQ(0, M()->mCartridgeState);
+  EXPECT_EQ(0, ExitManager()->mCartridgeState);
 }
 
 // The pull while the main loop already works on a push: the pending title is dropped, nothing
@@ -146,7 +146,7 @@ TEST(ManagerExit, CartridgePulledWhileAPushIsUnderWay) {
   InstallDevice();
   InstallModule(CartTitle());
   probe::SetScript([](const std::string& name, int update) {
-    if (name == "title" && update == 1) M()->PushApp(Title("A"), const_cast<char*>("A"));
+    if (name == "title" && update == 1) ExitManager()->PushApp(Title("A"), const_cast<char*>("A"));
   });
   probe::SetSuspendHook([](const std::string& name) {
     if (name != "title") return;
@@ -165,7 +165,7 @@ TEST(ManagerExitDeathTest, CartridgeRestartRequestExitsWith42) {
   EXPECT_EXIT(
       {
         InstallDevice();
-        M();
+        ExitManager();
         Host::InjectCartridge(kCartridgeRestart);
         Host::WaitEventsIdle();
         std::this_thread::sleep_for(pxtest::kHangCap);  // the event thread ends the process
@@ -180,10 +180,10 @@ TEST(ManagerExit, InactivityReturnsZero) {
   DaemonServer daemon;
   Host::ClearCapturedDebug();
   EXPECT_EQ(0, RunIdle());
-  EXPECT_GE(Now(), 240000u);
-  EXPECT_LT(Now(), 241000u);
+  EXPECT_GE(ExitNow(), 240000u);
+  EXPECT_LT(ExitNow(), 241000u);
   EXPECT_TRUE(pxtest::Exists("/tmp/shutdown"));
-  EXPECT_EQ(3, M()->mLogOutCause);
+  EXPECT_EQ(3, ExitManager()->mLogOutCause);
   EXPECT_EQ(1, Host::TimersStarted());
   EXPECT_EQ(1, Host::TimersCreated());
   EXPECT_NE(std::string::npos,
@@ -217,11 +217,12 @@ TEST(ManagerExit, OneTimerPerPowerOff) {
   unsigned long shutAt = 0;
   probe::SetScript([&shutAt](const std::string& name, int) {
     if (name != MainSwf()) return;
-    if (shutAt == 0 && Now() >= 130000) {
-      shutAt = Now();
-      M()->mShuttingDown = true;  // the title handles a power-off itself
+    if (shutAt == 0 && ExitNow() >= 130000) {
+      shutAt = ExitNow();
+      ExitManager()->mShuttingDown = true;  // the title handles a power-off itself
     }
-    if (shutAt != 0 && Now() >= shutAt + 1000) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (shutAt != 0 && ExitNow() >= shutAt + 1000)
+      ExitManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ(1, Host::TimersStarted());

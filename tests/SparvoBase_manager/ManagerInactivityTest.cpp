@@ -17,7 +17,7 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
+CAppManager* InactivityManager() { return CAppManager::Instance(); }
 unsigned long Now() { return CKernelMPI().GetElapsedTimeAsMSecs(); }
 
 // Brightness settings the daemon was sent, once `count` have come (a setting needs no answer,
@@ -45,7 +45,8 @@ void AtTime(unsigned long at, std::function<void()> action, unsigned long stopAt
       *done = true;
       action();
     }
-    if (stopAt != 0 && Now() >= stopAt) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (stopAt != 0 && Now() >= stopAt)
+      InactivityManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
 }
 
@@ -138,14 +139,14 @@ TEST(ManagerInactivity, EnableInactivity) {
     static bool disabled = false;
     if (!disabled && Now() >= 125000) {
       disabled = true;
-      M()->EnableInactivity(false);
+      InactivityManager()->EnableInactivity(false);
       afterDisabling = Sets(daemon, 2);
     }
     if (enabledAt == 0 && Now() >= 400000) {
       enabledAt = Now();
-      M()->EnableInactivity(true);
+      InactivityManager()->EnableInactivity(true);
     }
-    if (Now() >= 530000) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (Now() >= 530000) InactivityManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<uint32_t>{0, 3}), afterDisabling);  // restored at once
@@ -177,13 +178,14 @@ TEST(ManagerInactivity, PowerOnFlagKeepsTheDeviceOn) {
   pxtest::WriteFile("/flags/poweron", "");
   DaemonServer daemon;
   probe::SetScript([](const std::string& name, int) {
-    if (name == MainSwf() && Now() >= 300000) M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+    if (name == MainSwf() && Now() >= 300000)
+      InactivityManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ(std::vector<uint32_t>{0}, Sets(daemon));
   EXPECT_FALSE(pxtest::Exists("/tmp/shutdown"));
   EXPECT_EQ(0, Host::TimersStarted());
-  EXPECT_FALSE(M()->mShuttingDown);
+  EXPECT_FALSE(InactivityManager()->mShuttingDown);
 }
 
 // A power-off while dimmed wakes the screen for the power-down picture.
@@ -197,6 +199,6 @@ TEST(ManagerInactivity, PowerOffWakesTheDimmedScreen) {
   });
   EXPECT_EQ(0, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<uint32_t>{0, 2}), Sets(daemon, 2));
-  EXPECT_EQ(2, M()->mLogOutCause);
+  EXPECT_EQ(2, InactivityManager()->mLogOutCause);
   EXPECT_EQ(0, Host::TimersStarted());  // not an inactivity power-off, and not left dimmed
 }

@@ -19,8 +19,8 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
-void ShutDownNext() { M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown}); }
+CAppManager* LeaveManager() { return CAppManager::Instance(); }
+void ShutDownNext() { LeaveManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown}); }
 const char kSound[] = "/PX/Base/Audio/long.ogg";
 
 // A sound that plays until stopped.
@@ -36,10 +36,10 @@ TEST(ManagerLeave, ModulesGoAfterTheirTitles) {
   InstallDevice();
   probe::SetScript([](const std::string& name, int update) {
     if (name == MainSwf() && update == 1) {
-      M()->PushApp(Title("A"), const_cast<char*>("A"));
-      M()->PushApp(Title("B"), const_cast<char*>("B"));  // A is superseded before it was entered
+      LeaveManager()->PushApp(Title("A"), const_cast<char*>("A"));
+      LeaveManager()->PushApp(Title("B"), const_cast<char*>("B"));  // A is superseded before it was entered
     }
-    if (name == "B" && update == 1) M()->PopApp();
+    if (name == "B" && update == 1) LeaveManager()->PopApp();
     if (name == MainSwf() && update == 2) ShutDownNext();
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
@@ -68,8 +68,8 @@ TEST_P(ManagerLastTitle, LeavesNothingBehind) {
     tDisplayHandle video = display.CreateHandle(240, 320, kPixelFormatYUV420, nullptr);
     display.Register(video, 0, 0, kDisplayOnLayer1, 0);
     EXPECT_NE(nullptr, fopenAtomic("/PX/Bulk/Data/half.json", "w"));
-    M()->mButtonMPI.SetTouchRate(120);
-    M()->PopApp();
+    LeaveManager()->mButtonMPI.SetTouchRate(120);
+    LeaveManager()->PopApp();
   });
   Host::ClearCapturedDebug();
   EXPECT_EQ(42, RunManager({"launcher", "A/Title.so", "0"}));
@@ -91,10 +91,10 @@ TEST(ManagerLeave, SoundGoesOnWhileATitleIsLeft) {
   InstallDevice();
   bool playing = false;
   probe::SetScript([&](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1) M()->PushApp(Title("A"), const_cast<char*>("A"));
+    if (name == MainSwf() && update == 1) LeaveManager()->PushApp(Title("A"), const_cast<char*>("A"));
     if (name == "A") {
       StartLongSound();
-      M()->PopApp();
+      LeaveManager()->PopApp();
     }
     if (name == MainSwf() && update == 2) {
       playing = CAudioMPI().IsAudioPlaying();
@@ -119,11 +119,12 @@ TEST_P(ManagerPatchedTitle, LeavingRemovesThePatch) {
   setenv("LD_LIBRARY_PATH", "/PX/Bulk/Downloads/Fix/", 1);
   int mainStarts = 0;
   probe::SetScript([&](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1 && ++mainStarts == 1) M()->ReplaceAllWithApp(title, const_cast<char*>("P"));
+    if (name == MainSwf() && update == 1 && ++mainStarts == 1)
+      LeaveManager()->ReplaceAllWithApp(title, const_cast<char*>("P"));
     if (name == MainSwf() && update == 1 && mainStarts == 2) ShutDownNext();
     if (name == "P" && update == 1) {
-      M()->mShuttingDown = shuttingDown;
-      M()->PopApp();
+      LeaveManager()->mShuttingDown = shuttingDown;
+      LeaveManager()->PopApp();
     }
   });
   EXPECT_EQ(shuttingDown ? 1 : 42, RunManager({"launcher"}));
@@ -140,7 +141,7 @@ INSTANTIATE_TEST_SUITE_P(PowerOff, ManagerPatchedTitle, testing::Bool(),
 TEST(ManagerLeave, ViewFrameGivesUpItsNestedTitlesOneAtATime) {
   Host::SetPlatformName("VESTRIMA");
   InstallDevice();
-  M()->mUsbConnectPending = false;  // this platform's critical-folder list is not on the device image
+  LeaveManager()->mUsbConnectPending = false;  // this platform's critical-folder list is not on the device image
   const std::string framed = Programs() + "V/Title.so";
   InstallModule(framed);
   InstallJson("gameinfo_viewframe.json", Programs() + "V/GameInfo.json");
@@ -148,11 +149,11 @@ TEST(ManagerLeave, ViewFrameGivesUpItsNestedTitlesOneAtATime) {
   const std::string slat = Base() + "SLAT/main.swf";
   std::vector<size_t> stack;
   probe::SetScript([&](const std::string& name, int update) {
-    stack.push_back(M()->getApps().size());
-    if (name == slat && update == 1) M()->PushApp(framed, const_cast<char*>("T"));
-    if (name == "T" && update == 1) M()->PushApp(Title("A"), const_cast<char*>("U"));
-    if (name == "U" && update == 1) M()->PopApp();
-    if (name == "T" && update == 2) M()->PopApp();
+    stack.push_back(LeaveManager()->getApps().size());
+    if (name == slat && update == 1) LeaveManager()->PushApp(framed, const_cast<char*>("T"));
+    if (name == "T" && update == 1) LeaveManager()->PushApp(Title("A"), const_cast<char*>("U"));
+    if (name == "U" && update == 1) LeaveManager()->PopApp();
+    if (name == "T" && update == 2) LeaveManager()->PopApp();
     if (name == slat && update == 2) ShutDownNext();
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
@@ -172,8 +173,8 @@ TEST(ManagerLeave, APushWithoutAPendingTitleEntersNothing) {
   probe::SetScript([](const std::string& name, int update) {
     if (name != MainSwf()) return;
     if (update == 1) {
-      M()->PushApp(Title("A"), const_cast<char*>("A"));
-      M()->mPendingApp.reset();
+      LeaveManager()->PushApp(Title("A"), const_cast<char*>("A"));
+      LeaveManager()->mPendingApp.reset();
     }
     if (update == 2) ShutDownNext();
   });
@@ -181,5 +182,5 @@ TEST(ManagerLeave, APushWithoutAPendingTitleEntersNothing) {
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<std::string>{"Create", "Dtor"}), CallsOf("A"));
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("PushEnterApp: no pending title"));
-  EXPECT_EQ(1u, M()->getApps().size());
+  EXPECT_EQ(1u, LeaveManager()->getApps().size());
 }

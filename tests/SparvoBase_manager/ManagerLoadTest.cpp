@@ -14,20 +14,20 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
+CAppManager* LoadManager() { return CAppManager::Instance(); }
 
 // Requests the path and returns the created title's name ("" when nothing is pending).
 std::string Load(const std::string& path, void* data) {
-  M()->mPendingApp.reset();
+  LoadManager()->mPendingApp.reset();
   probe::Clear();
-  M()->PushApp(Glib::ustring(path), data);
-  if (!M()->mPendingApp) return "";
+  LoadManager()->PushApp(Glib::ustring(path), data);
+  if (!LoadManager()->mPendingApp) return "";
   for (const std::string& c : probe::Calls()) {
     if (c.size() > 7 && c.compare(c.size() - 7, 7, ":Create") == 0) return c.substr(0, c.size() - 7);
   }
   return "?";
 }
-bool Logged(const std::string& text) { return Host::CapturedDebugText().find(text) != std::string::npos; }
+bool LoadLogged(const std::string& text) { return Host::CapturedDebugText().find(text) != std::string::npos; }
 }  // namespace
 
 TEST(ManagerLoad, PathsAndLaunchData) {
@@ -56,12 +56,8 @@ TEST(ManagerLoad, PathsAndLaunchData) {
     SCOPED_TRACE(c.path);
     Host::ClearCapturedDebug();
     EXPECT_EQ(c.title, Load(c.path, c.data));
-    if (!c.title.empty()) {
-      EXPECT_EQ(c.folder, M()->mPendingApp->mAppPath.raw());
-    }
-    if (!c.message.empty()) {
-      EXPECT_TRUE(Logged(c.message)) << Host::CapturedDebugText();
-    }
+    if (!c.title.empty()) { EXPECT_EQ(c.folder, LoadManager()->mPendingApp->mAppPath.raw()); }
+    if (!c.message.empty()) { EXPECT_TRUE(LoadLogged(c.message)) << Host::CapturedDebugText(); }
   }
 }
 
@@ -105,9 +101,7 @@ TEST(ManagerLoad, TutorialLaunchRecords) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path + " / " + c.title);
     EXPECT_EQ(c.title, Load(c.path, c.data));
-    if (M()->mPendingApp) {
-      EXPECT_EQ(t, M()->mPendingApp->mAppPath.raw());
-    }
+    if (LoadManager()->mPendingApp) { EXPECT_EQ(t, LoadManager()->mPendingApp->mAppPath.raw()); }
   }
 }
 
@@ -136,11 +130,9 @@ TEST(ManagerLoad, LegacyPatchPrecedence) {
     Host::ClearCapturedDebug();
     EXPECT_EQ("T", Load(p + c.folder + "/Title.so", const_cast<char*>("T")));
     EXPECT_NE(-1, IndexOf(Loaded(c.module)));
-    EXPECT_EQ(p + c.folder + "/", M()->mPendingApp->mAppPath.raw());
-    if (!c.message.empty()) {
-      EXPECT_TRUE(Logged(c.message));
-    }
-    EXPECT_EQ(c.message.empty(), !Logged("Patch detected"));
+    EXPECT_EQ(p + c.folder + "/", LoadManager()->mPendingApp->mAppPath.raw());
+    if (!c.message.empty()) { EXPECT_TRUE(LoadLogged(c.message)); }
+    EXPECT_EQ(c.message.empty(), !LoadLogged("Patch detected"));
   }
 }
 
@@ -212,7 +204,7 @@ TEST(ManagerLoad, ViewFrameDocumentChoice) {
     if (c.document.empty()) {
       EXPECT_EQ(std::string::npos, text.find("loading ViewFrame")) << text;
     } else {
-      EXPECT_TRUE(Logged("LoadNewApp: loading ViewFrame " + c.document + "\n")) << text;
+      EXPECT_TRUE(LoadLogged("LoadNewApp: loading ViewFrame " + c.document + "\n")) << text;
     }
   }
 }

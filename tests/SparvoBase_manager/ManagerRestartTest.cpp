@@ -8,12 +8,12 @@
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
+CAppManager* RestartManager() { return CAppManager::Instance(); }
 
 // The main title asks for the title at its first update; nothing else happens.
 int RunAndRequest(const std::string& path) {
   probe::SetScript([path](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1) M()->PushApp(path, const_cast<char*>("T"));
+    if (name == MainSwf() && update == 1) RestartManager()->PushApp(path, const_cast<char*>("T"));
   });
   return RunManager({"launcher"});
 }
@@ -30,8 +30,8 @@ TEST(ManagerRestart, ExternalLaunch) {
   EXPECT_TRUE(pxtest::Exists("/tmp/play_trans_clean"));
   EXPECT_FALSE(pxtest::Exists("/tmp/play_trans"));
   EXPECT_NE(std::string::npos, pxtest::ReadFile("/tmp/bam-wrapper").find("AppManager " + title + " "));
-  EXPECT_EQ(1u + 2u, M()->mLaunchCount);  // log-in, then the external launch
-  EXPECT_FALSE(M()->mRestartVideoClean);  // used up by the restart
+  EXPECT_EQ(1u + 2u, RestartManager()->mLaunchCount);  // log-in, then the external launch
+  EXPECT_FALSE(RestartManager()->mRestartVideoClean);  // used up by the restart
 }
 
 TEST(ManagerRestart, CartridgePatch) {
@@ -56,10 +56,10 @@ TEST(ManagerRestart, OlderCartridgePatchLoadsTheTitle) {
   pxtest::WriteFile(Base() + "lib/meta.inf", "Version=2\n");
   pxtest::WriteFile(cart + "lib/meta.inf", "Version=1\n");
   probe::SetScript([&](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1) M()->PushApp(cart + "Game/Title.so", const_cast<char*>("T"));
+    if (name == MainSwf() && update == 1) RestartManager()->PushApp(cart + "Game/Title.so", const_cast<char*>("T"));
     if (name == "T" && update == 1) {
-      EXPECT_TRUE(M()->mCartridgeTitleRunning);  // a title under "/Cart"
-      M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
+      EXPECT_TRUE(RestartManager()->mCartridgeTitleRunning);  // a title under "/Cart"
+      RestartManager()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
     }
   });
   EXPECT_EQ(1, RunManager({"launcher"}));

@@ -14,21 +14,21 @@ using namespace Plovix::Tessel;
 using namespace mgrtest;
 
 namespace {
-CAppManager* M() { return CAppManager::Instance(); }
-void Request(int kind) { M()->SetNextTransition(CAppManager::Transition{kind}); }
+CAppManager* RunTestManager() { return CAppManager::Instance(); }
+void RequestNext(int kind) { RunTestManager()->SetNextTransition(CAppManager::Transition{kind}); }
 bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
 }  // namespace
 
 TEST(ManagerRun, LogInStartsTheMainTitleThroughTheFlashModule) {
   InstallDevice();
   probe::SetScript([](const std::string&, int update) {
-    if (update == 2) Request(CAppManager::kShutdown);
+    if (update == 2) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<std::string>{"Create", "Enter", "Update", "Update"}), CallsOf(MainSwf()));
   EXPECT_TRUE(pxtest::Exists("/tmp/initial"));  // the cold start ran
-  EXPECT_EQ(1u, M()->mLaunchCount);
-  delete M();  // the title leaves with Exit and its module is unloaded after it
+  EXPECT_EQ(1u, RunTestManager()->mLaunchCount);
+  delete RunTestManager();  // the title leaves with Exit and its module is unloaded after it
   const auto calls = CallsOf(MainSwf());
   EXPECT_EQ((std::vector<std::string>{"Exit", "Dtor"}), std::vector<std::string>(calls.end() - 2, calls.end()));
 }
@@ -38,12 +38,12 @@ TEST(ManagerRun, EveryTransitionKind) {
   // The main title pushes A; A replaces itself with B; B pushes C; C pops; B asks to replace
   // all with A; A shuts down.
   probe::SetScript([](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1) M()->PushApp(Title("A"), const_cast<char*>("A"));
-    if (name == "A" && update == 1) M()->ReplaceTopApp(Title("B"), const_cast<char*>("B"));
-    if (name == "B" && update == 1) M()->PushApp(Title("C"), const_cast<char*>("C"));
-    if (name == "C" && update == 1) M()->PopApp();
-    if (name == "B" && update == 2) M()->ReplaceAllWithApp(Title("A"), const_cast<char*>("A2"));
-    if (name == "A2" && update == 1) Request(CAppManager::kShutdown);
+    if (name == MainSwf() && update == 1) RunTestManager()->PushApp(Title("A"), const_cast<char*>("A"));
+    if (name == "A" && update == 1) RunTestManager()->ReplaceTopApp(Title("B"), const_cast<char*>("B"));
+    if (name == "B" && update == 1) RunTestManager()->PushApp(Title("C"), const_cast<char*>("C"));
+    if (name == "C" && update == 1) RunTestManager()->PopApp();
+    if (name == "B" && update == 2) RunTestManager()->ReplaceAllWithApp(Title("A"), const_cast<char*>("A2"));
+    if (name == "A2" && update == 1) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<std::string>{"Create", "Enter", "Update", "Suspend", "Resume", "Exit", "Dtor"}),
@@ -60,29 +60,30 @@ TEST(ManagerRun, EveryTransitionKind) {
   EXPECT_EQ((std::vector<std::string>{"B:Exit", "B:Dtor", Unloaded(Title("B")), MainSwf() + ":Resume",
                                       MainSwf() + ":Exit", MainSwf() + ":Dtor", "A2:Enter"}),
             std::vector<std::string>(bExit, bExit + 7));
-  ASSERT_EQ(1u, M()->getApps().size());
-  EXPECT_EQ("/PX/Bulk/ProgramFiles/A/", M()->TopApp()->mAppPath.raw().substr(M()->TopApp()->mAppPath.raw().find("/PX/")));
+  ASSERT_EQ(1u, RunTestManager()->getApps().size());
+  EXPECT_EQ("/PX/Bulk/ProgramFiles/A/",
+            RunTestManager()->TopApp()->mAppPath.raw().substr(RunTestManager()->TopApp()->mAppPath.raw().find("/PX/")));
 }
 
 TEST(ManagerRun, OnlyTheLaterRequestOfATurnSurvives) {
   InstallDevice();
   probe::SetScript([](const std::string& name, int update) {
     if (name == MainSwf() && update == 1) {
-      M()->PushApp(Title("A"), const_cast<char*>("A"));
-      M()->PushApp(Title("B"), const_cast<char*>("B"));  // replaces A, which is released unentered
+      RunTestManager()->PushApp(Title("A"), const_cast<char*>("A"));
+      RunTestManager()->PushApp(Title("B"), const_cast<char*>("B"));  // replaces A, which is released unentered
     }
     if (name == "B" && update == 1) {
-      M()->PushApp(Title("C"), const_cast<char*>("C"));
-      M()->ReplaceTopApp(Title("Missing"), nullptr);  // fails: C stays pending, as a replace-top
+      RunTestManager()->PushApp(Title("C"), const_cast<char*>("C"));
+      RunTestManager()->ReplaceTopApp(Title("Missing"), nullptr);  // fails: C stays pending, as a replace-top
     }
-    if (name == "C" && update == 1) Request(CAppManager::kShutdown);
+    if (name == "C" && update == 1) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<std::string>{"Create", "Dtor"}), CallsOf("A"));
   EXPECT_TRUE(Has(CallsOf("B"), "Exit"));     // replaced, not suspended
   EXPECT_FALSE(Has(CallsOf("B"), "Suspend"));
   EXPECT_EQ((std::vector<std::string>{"Create", "Enter", "Update"}), CallsOf("C"));
-  EXPECT_EQ(2u, M()->getApps().size());
+  EXPECT_EQ(2u, RunTestManager()->getApps().size());
 }
 
 TEST(ManagerRun, FailedLoadsRecordNothing) {
@@ -91,11 +92,11 @@ TEST(ManagerRun, FailedLoadsRecordNothing) {
     if (name != MainSwf()) return;
     if (update == 1) {
       Host::ClearCapturedDebug();
-      M()->PushApp(Title("NoCreate"), nullptr);
-      M()->ReplaceAllWithApp(Title("Text"), nullptr);
-      M()->PushApp(boost::shared_ptr<CAppInterface>());
+      RunTestManager()->PushApp(Title("NoCreate"), nullptr);
+      RunTestManager()->ReplaceAllWithApp(Title("Text"), nullptr);
+      RunTestManager()->PushApp(boost::shared_ptr<CAppInterface>());
     }
-    if (update == 3) Request(CAppManager::kShutdown);
+    if (update == 3) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   const auto calls = CallsOf(MainSwf());
@@ -110,7 +111,7 @@ TEST(ManagerRun, PoppingTheLastTitleAtTheThresholdRestarts) {
   pxtest::WriteFile("/flags/apprelaunch", "1");  // threshold 2
   InstallDevice();
   probe::SetScript([](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1) M()->PopApp();
+    if (name == MainSwf() && update == 1) RunTestManager()->PopApp();
   });
   EXPECT_EQ(42, RunManager({"launcher"}));  // log-in 1, empty stack 2: restart
   EXPECT_TRUE(pxtest::Exists("/tmp/play_trans"));
@@ -119,13 +120,13 @@ TEST(ManagerRun, PoppingTheLastTitleAtTheThresholdRestarts) {
 TEST(ManagerRun, ANamedTitleMissingEverywhereRestarts) {
   InstallDevice();
   EXPECT_EQ(42, RunManager({"launcher", "Nowhere/Title.so", "0"}));
-  EXPECT_EQ(4u, M()->mLaunchCount);
+  EXPECT_EQ(4u, RunTestManager()->mLaunchCount);
 }
 
 TEST(ManagerRun, ANamedTitleIsFoundUnderProgramFiles) {
   InstallDevice();
   probe::SetScript([](const std::string& name, int update) {
-    if (name == "title" && update == 1) Request(CAppManager::kShutdown);
+    if (name == "title" && update == 1) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "1"}));
   EXPECT_EQ((std::vector<std::string>{"Create", "Enter", "Update"}), CallsOf("title"));
@@ -145,7 +146,7 @@ TEST(ManagerRun, QueuedShutdownAtLogInReturnsZero) {
   pxtest::WriteFile("/tmp/queue_shutdown", "");
   EXPECT_EQ(0, RunManager({"launcher"}));
   EXPECT_FALSE(pxtest::Exists("/tmp/queue_shutdown"));
-  EXPECT_TRUE(M()->mPowerShutdownOccurred);
+  EXPECT_TRUE(RunTestManager()->mPowerShutdownOccurred);
   EXPECT_TRUE(probe::Calls().empty());
 }
 
@@ -154,7 +155,7 @@ TEST(ManagerRun, UpdateTurnsLastAtLeastTenMilliseconds) {
   std::vector<unsigned long> at;
   probe::SetScript([&](const std::string&, int update) {
     at.push_back(CKernelMPI().GetElapsedTimeAsMSecs());
-    if (update == 20) Request(CAppManager::kShutdown);
+    if (update == 20) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   for (size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], 10u) << i;
@@ -166,9 +167,9 @@ TEST(ManagerRun, ThrottledTitleRunsAtItsPaceAndForgetsABacklog) {
   std::vector<unsigned long> at;
   probe::SetScript([&](const std::string&, int update) {
     at.push_back(CKernelMPI().GetElapsedTimeAsMSecs());
-    if (update == 1) M()->mThrottleMs = 33;
+    if (update == 1) RunTestManager()->mThrottleMs = 33;
     if (update == 40) Host::AdvanceClock(5000 * 1000);  // the title stalls
-    if (update == 80) Request(CAppManager::kShutdown);
+    if (update == 80) RequestNext(CAppManager::kShutdown);
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   ASSERT_EQ(80u, at.size());
@@ -188,7 +189,7 @@ TEST(ManagerRun, UiReadyHandshake) {
     }
     if (update == 5) {
       EXPECT_FALSE(pxtest::Exists("/tmp/ui_ready"));
-      Request(CAppManager::kShutdown);
+      RequestNext(CAppManager::kShutdown);
     }
   });
   testing::internal::CaptureStdout();
@@ -202,7 +203,7 @@ TEST(ManagerRunDeathTest, FatalSignalWhilePoweringOffExitsWithZero) {
       {
         InstallDevice();
         probe::SetScript([](const std::string&, int update) {
-          if (update == 1) M()->mShuttingDown = true;
+          if (update == 1) RunTestManager()->mShuttingDown = true;
           if (update == 2) raise(SIGSEGV);
         });
         RunManager({"launcher"});
@@ -228,10 +229,10 @@ TEST(ManagerRun, RelaunchArithmeticWithTheDefaultThreshold) {
   InstallDevice();
   pxtest::WriteFile("/tmp/restart", "1");
   probe::SetScript([](const std::string& name, int update) {
-    if (name == MainSwf() && update == 1) M()->PopApp();
+    if (name == MainSwf() && update == 1) RunTestManager()->PopApp();
   });
   EXPECT_EQ(42, RunManager({"launcher"}));
-  EXPECT_EQ(10u, M()->mLaunchCount);
+  EXPECT_EQ(10u, RunTestManager()->mLaunchCount);
   const auto calls = CallsOf(MainSwf());
   EXPECT_EQ(2, std::count(calls.begin(), calls.end(), "Enter"));
 }

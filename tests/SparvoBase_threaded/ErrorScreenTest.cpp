@@ -17,7 +17,7 @@ using vftest::Picture;
 namespace {
 const uint32_t kLocalArt = 0xFFE04020, kPlainArt = 0xFF606060;
 
-void Install() {
+void InstallError() {
   Host::SetPlatformName("Tamsel");
   Host::FreezeClock(0);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=en-us\n");
@@ -37,13 +37,13 @@ uint32_t Screen(int x, int y) {
   return image.pixels[static_cast<size_t>(y) * image.width + x];
 }
 
-bool PopAsked() { return CAppManager::Instance()->mNextTransition == CAppManager::kPopApp; }
+bool ErrorPopAsked() { return CAppManager::Instance()->mNextTransition == CAppManager::kPopApp; }
 }  // namespace
 
 // The title's fr-ca picks the localised description and stays; a sound already playing is
 // stopped; Update returns after the 300-ms sound and one second, then asks for the pop.
 TEST(ErrorScreen, TitleLocaleSoundAndOneSecond) {
-  Install();
+  InstallError();
   CSystemData::Instance()->SetLocaleCode("fr-ca");
   CAudioMPI audio;
   pxtest::WriteFile(Base() + "title.ogg", "");
@@ -59,12 +59,12 @@ TEST(ErrorScreen, TitleLocaleSoundAndOneSecond) {
   mkdir(PX_SCREEN_OUTPUT, 0755);
   Host::WritePng(Host::ComposeScreen(), std::string(PX_SCREEN_OUTPUT) + "/Error.png");
   const unsigned long before = CKernelMPI().GetElapsedTimeAsMSecs();
-  EXPECT_FALSE(PopAsked());
+  EXPECT_FALSE(ErrorPopAsked());
   screen.Update();
   const unsigned long held = CKernelMPI().GetElapsedTimeAsMSecs() - before;
   EXPECT_GE(held, 1300u);
   EXPECT_LE(held, 1310u);
-  EXPECT_TRUE(PopAsked());
+  EXPECT_TRUE(ErrorPopAsked());
   screen.Exit();
   EXPECT_EQ(layers, Host::LiveSurfaces());
   EXPECT_EQ("fr-ca", CSystemData::Instance()->GetLocaleCode().raw());
@@ -72,7 +72,7 @@ TEST(ErrorScreen, TitleLocaleSoundAndOneSecond) {
 
 // A sound that never plays: one second, then the pop.
 TEST(ErrorScreen, NoSoundHoldsOneSecond) {
-  Install();
+  InstallError();
   Host::FailAudioStarts(true);
   ErrorState screen;
   screen.Enter();
@@ -80,6 +80,6 @@ TEST(ErrorScreen, NoSoundHoldsOneSecond) {
   const unsigned long before = CKernelMPI().GetElapsedTimeAsMSecs();
   screen.Update();
   EXPECT_EQ(1000u, CKernelMPI().GetElapsedTimeAsMSecs() - before);
-  EXPECT_TRUE(PopAsked());
+  EXPECT_TRUE(ErrorPopAsked());
   screen.Exit();
 }

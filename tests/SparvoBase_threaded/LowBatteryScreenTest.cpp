@@ -15,7 +15,7 @@ using vftest::Base;
 using vftest::Picture;
 
 namespace {
-const uint32_t kTab1 = 0xFF20C020, kTab2 = 0xFFC02020, kArt = 0xFF2040E0, kTitle = 0xFF808000,
+const uint32_t kTab1 = 0xFF20C020, kTab2 = 0xFFC02020, kBatteryArt = 0xFF2040E0, kBatteryTitle = 0xFF808000,
                kVeilOnOwnLayer = 0x20000000;
 const std::string kUniversal = "/PX/Bulk/LanguagePack/";
 
@@ -24,9 +24,9 @@ uint32_t Pixel(tDisplayHandle layer, int x, int y) {
   return image.pixels[static_cast<size_t>(y) * image.width + x];
 }
 
-bool PopAsked() { return CAppManager::Instance()->mNextTransition == CAppManager::kPopApp; }
+bool BatteryPopAsked() { return CAppManager::Instance()->mNextTransition == CAppManager::kPopApp; }
 
-void KeepPicture(tDisplayHandle layer, const char* name) {
+void KeepBatteryPicture(tDisplayHandle layer, const char* name) {
   mkdir(PX_SCREEN_OUTPUT, 0755);
   Host::WritePng(Host::SurfaceImage(layer), std::string(PX_SCREEN_OUTPUT) + "/" + name);
 }
@@ -80,7 +80,7 @@ TEST(LowBatteryScreen, TypeOneAnimationOnTheVirtualClock) {
       EXPECT_EQ(kVeilOnOwnLayer, Pixel(layer, 30, 209));
       EXPECT_EQ(kTab1, Pixel(layer, 30, 210));
       EXPECT_EQ(kTab1, Pixel(layer, 30, 239));
-      KeepPicture(layer, "LowBatteryTypeOne.png");
+      KeepBatteryPicture(layer, "LowBatteryTypeOne.png");
     }
     if (ms == 590) {  // frame 5
       EXPECT_EQ(kTab2, Pixel(layer, 30, 220));
@@ -88,7 +88,7 @@ TEST(LowBatteryScreen, TypeOneAnimationOnTheVirtualClock) {
     if (ms == 600) {  // the 500-ms sound is over
       EXPECT_TRUE(Host::AudioSystemPaused());
     }
-    if (PopAsked()) poppedAt = ms;
+    if (BatteryPopAsked()) poppedAt = ms;
   }
   EXPECT_EQ(2980, poppedAt);
   screen.Exit();
@@ -106,7 +106,7 @@ TEST(LowBatteryScreen, TypeOneFailedSoundWaitsForTheAnimation) {
   EXPECT_TRUE(Host::AudioSystemPaused());
   Host::AdvanceClock(10000);
   screen.Update();
-  EXPECT_FALSE(PopAsked());
+  EXPECT_FALSE(BatteryPopAsked());
   screen.Exit();
 }
 
@@ -121,7 +121,7 @@ struct OverViewFrame {
     vftest::InstallTablet();
     pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=en-us\n");
     pxtest::WriteFile(Base() + "SlatAssets/Data/LowBattery.json", description);
-    Picture(Base() + "SlatAssets/Art/low.png", 100, 50, kArt);
+    Picture(Base() + "SlatAssets/Art/low.png", 100, 50, kBatteryArt);
     pxtest::WriteFile(Base() + "SlatAssets/Audio/low.ogg", "");
     Host::SetDefaultAudioDuration(0);
     CAppManager* manager = CAppManager::Instance();
@@ -163,19 +163,19 @@ TEST(LowBatteryScreen, OverAViewFrameOnTheOverlay) {
   CSystemData::Instance()->SetLocaleCode("es-mx");
   CLowBatteryState screen;
   screen.Enter();
-  EXPECT_EQ(kTitle, Pixel(device.titleLayer, 200, 120));
-  EXPECT_EQ(kArt, Pixel(overlay, 190, 111));
-  EXPECT_EQ(kArt, Pixel(overlay, 289, 160));
+  EXPECT_EQ(kBatteryTitle, Pixel(device.titleLayer, 200, 120));
+  EXPECT_EQ(kBatteryArt, Pixel(overlay, 190, 111));
+  EXPECT_EQ(kBatteryArt, Pixel(overlay, 289, 160));
   EXPECT_EQ(VeiledWhite(), Pixel(overlay, 189, 111));
   EXPECT_EQ(VeiledWhite(), Pixel(overlay, 290, 160));
-  KeepPicture(overlay, "LowBatteryOverViewFrame.png");
+  KeepBatteryPicture(overlay, "LowBatteryOverViewFrame.png");
   screen.Update();
-  EXPECT_FALSE(PopAsked());
+  EXPECT_FALSE(BatteryPopAsked());
   EXPECT_EQ(Base() + "SlatAssets/Audio/low.ogg", Host::AudioStarts().at(0).path);
   Host::FinishAudio(Host::AudioStarts().at(0).id);
   screen.Update();
   EXPECT_TRUE(Host::AudioSystemPaused());
-  EXPECT_TRUE(PopAsked());
+  EXPECT_TRUE(BatteryPopAsked());
   screen.Exit();
   EXPECT_EQ(0xFFFFFFFFu, Pixel(overlay, 190, 111));
   EXPECT_EQ(0xFFFFFFFFu, Pixel(overlay, 0, 0));
@@ -190,10 +190,10 @@ TEST(LowBatteryScreen, NoPositionAndAFailedSound) {
   const tDisplayHandle overlay = CAppManager::Instance()->GetOverlayHandle();
   CLowBatteryState screen;
   screen.Enter();
-  EXPECT_EQ(kArt, Pixel(overlay, 0, 0));
+  EXPECT_EQ(kBatteryArt, Pixel(overlay, 0, 0));
   EXPECT_EQ(VeiledWhite(), Pixel(overlay, 100, 0));
   EXPECT_TRUE(Host::AudioSystemPaused());
   screen.Update();
-  EXPECT_TRUE(PopAsked());
+  EXPECT_TRUE(BatteryPopAsked());
   screen.Exit();
 }

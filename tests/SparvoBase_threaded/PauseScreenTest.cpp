@@ -19,7 +19,7 @@ namespace {
 const uint32_t kIcon = 0xFF3060C0, kWhite = 0xFFFFFFFF;
 
 // What a black veil of that alpha makes of an opaque white pixel.
-uint32_t VeiledWhite(unsigned char alpha) {
+uint32_t PauseVeiledWhite(unsigned char alpha) {
   CBlitBuffer pixel;
   pixel.createNew(1, 1);
   pixel.blitRect(tRect{0, 1, 0, 1}, 255, 255, 255, 255, false);
@@ -27,14 +27,14 @@ uint32_t VeiledWhite(unsigned char alpha) {
   return *reinterpret_cast<const uint32_t*>(pixel.pixels);
 }
 
-uint32_t Pixel(tDisplayHandle layer, int x, int y) {
+uint32_t PausePixel(tDisplayHandle layer, int x, int y) {
   const Host::Image image = Host::SurfaceImage(layer);
   return image.pixels[static_cast<size_t>(y) * image.width + x];
 }
 
 // The manager on a device of that platform, with a 64x64 pause icon, its sounds and the overlay
 // (the current layer) in opaque white.
-CAppManager* Install(const char* platform, int width, int height, const char* folder) {
+CAppManager* InstallPause(const char* platform, int width, int height, const char* folder) {
   Host::SetPlatformName(platform);
   Host::SetScreenSize(width, height);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=en-us\n");
@@ -65,36 +65,36 @@ void KeepPicture(tDisplayHandle layer, const char* name) {
 // A 320x240 handheld: the icon centred at (128, 88) over a veil of alpha 32 on the current
 // layer, which Exit puts back.
 TEST(PauseScreen, IconCentredOverTheCurrentLayer) {
-  CAppManager* manager = Install("Tamsel", 320, 240, "V7D");
+  CAppManager* manager = InstallPause("Tamsel", 320, 240, "V7D");
   const tDisplayHandle layer = manager->GetOverlayHandle();
   CPauseState screen;
   screen.Enter();
-  const uint32_t veil = VeiledWhite(32);
+  const uint32_t veil = PauseVeiledWhite(32);
   EXPECT_EQ(0xFFDEDEDEu, veil);
   struct Case {
     int x, y;
     uint32_t expected;
   } cases[] = {{128, 88, kIcon}, {191, 151, kIcon}, {127, 88, veil}, {128, 87, veil},
                {192, 151, veil}, {191, 152, veil},  {0, 0, veil},    {319, 239, veil}};
-  for (const Case& c : cases) EXPECT_EQ(c.expected, Pixel(layer, c.x, c.y)) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(c.expected, PausePixel(layer, c.x, c.y)) << c.x << "," << c.y;
   KeepPicture(layer, "PauseTamsel.png");
   screen.Exit();
-  EXPECT_EQ(kWhite, Pixel(layer, 128, 88));
-  EXPECT_EQ(kWhite, Pixel(layer, 0, 0));
+  EXPECT_EQ(kWhite, PausePixel(layer, 128, 88));
+  EXPECT_EQ(kWhite, PausePixel(layer, 0, 0));
 }
 
 // Type 1 has no overlay: an own white layer, the veil written (not blended) at alpha 32 and the
 // built-in icon offset to (253, 178); the layer is gone after Exit and no unpause sound plays.
 TEST(PauseScreen, TypeOneOwnLayerAndOffset) {
-  Install("Kobi", 320, 240, "");
+  InstallPause("Kobi", 320, 240, "");
   CPauseState screen;
   screen.Enter();
   const tDisplayHandle layer = CDisplayMPI().GetCurrentDisplayHandle();
   ASSERT_NE(nullptr, layer);
-  EXPECT_EQ(kIcon, Pixel(layer, 253, 178));
-  EXPECT_EQ(kIcon, Pixel(layer, 316, 239));
-  EXPECT_EQ(0x20000000u, Pixel(layer, 252, 178));
-  EXPECT_EQ(0x20000000u, Pixel(layer, 253, 177));
+  EXPECT_EQ(kIcon, PausePixel(layer, 253, 178));
+  EXPECT_EQ(kIcon, PausePixel(layer, 316, 239));
+  EXPECT_EQ(0x20000000u, PausePixel(layer, 252, 178));
+  EXPECT_EQ(0x20000000u, PausePixel(layer, 253, 177));
   KeepPicture(layer, "PauseTypeOne.png");
   ASSERT_EQ(1u, Host::AudioStarts().size());
   EXPECT_EQ(Base() + "UniversalAudio/L_QUIL_PauseSfx_6.ogg", Host::AudioStarts()[0].path);
@@ -106,18 +106,18 @@ TEST(PauseScreen, TypeOneOwnLayerAndOffset) {
 // A 480x272 tablet: the veil of alpha 115 only over the layer's viewport, the icon centred in
 // it; the unpause sound is looked up like the pause sound.
 TEST(PauseScreen, ViewportOnTheTablet) {
-  CAppManager* manager = Install("VESTRIMA", 480, 272, "SlatAssets");
+  CAppManager* manager = InstallPause("VESTRIMA", 480, 272, "SlatAssets");
   const tDisplayHandle layer = manager->GetOverlayHandle();
   CDisplayMPI().SetViewport(layer, 80, 16, 320, 240);
   CPauseState screen;
   screen.Enter();
-  const uint32_t veil = VeiledWhite(115);
+  const uint32_t veil = PauseVeiledWhite(115);
   struct Case {
     int x, y;
     uint32_t expected;
   } cases[] = {{208, 104, kIcon}, {271, 167, kIcon}, {207, 104, veil}, {80, 16, veil},
                {399, 255, veil},  {79, 16, kWhite},  {400, 255, kWhite}, {80, 15, kWhite}};
-  for (const Case& c : cases) EXPECT_EQ(c.expected, Pixel(layer, c.x, c.y)) << c.x << "," << c.y;
+  for (const Case& c : cases) EXPECT_EQ(c.expected, PausePixel(layer, c.x, c.y)) << c.x << "," << c.y;
   KeepPicture(layer, "PauseTablet.png");
   screen.Exit();
   const auto starts = Host::AudioStarts();
@@ -139,7 +139,7 @@ class PauseScreenUnpause : public testing::TestWithParam<UnpauseCase> {};
 // type 3 looks it up like type 5, type 4 plays none.
 TEST_P(PauseScreenUnpause, SoundByType) {
   const UnpauseCase& c = GetParam();
-  Install(c.platform, c.width, c.height, c.folder);
+  InstallPause(c.platform, c.width, c.height, c.folder);
   CPauseState screen;
   screen.Enter();
   ASSERT_EQ(1u, Host::AudioStarts().size());
@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Types, PauseScreenUnpause,
 // The audio system is paused once the pause sound ends, given back to a screen pushed over the
 // pause screen, and resumed at Exit; then the unpause sound plays.
 TEST(PauseScreen, AudioSystemHeldAfterThePauseSound) {
-  Install("Tamsel", 320, 240, "V7D");
+  InstallPause("Tamsel", 320, 240, "V7D");
   CPauseState screen;
   screen.Enter();
   EXPECT_FALSE(Host::AudioSystemPaused());
@@ -184,7 +184,7 @@ TEST(PauseScreen, AudioSystemHeldAfterThePauseSound) {
 // A pause sound that cannot start pauses the audio system at once; one still playing at Exit is
 // stopped before the unpause sound starts.
 TEST(PauseScreen, FailedAndUnfinishedPauseSounds) {
-  Install("Tamsel", 320, 240, "V7D");
+  InstallPause("Tamsel", 320, 240, "V7D");
   {
     Host::FailAudioStarts(true);
     CPauseState screen;
@@ -209,7 +209,7 @@ TEST(PauseScreen, FailedAndUnfinishedPauseSounds) {
 // The title's running video is paused at Enter and resumed at Exit; a paused one stays paused.
 // The title's locale comes back, and every Update clears the pressed latches.
 TEST(PauseScreen, VideoLocaleAndLatches) {
-  Install("Tamsel", 320, 240, "V7D");
+  InstallPause("Tamsel", 320, 240, "V7D");
   CVideoMPI video;
   pxtest::WriteFile(Base() + "title.avi", "");
   std::vector<unsigned char> frame(320 * 240 * 4);

@@ -26,7 +26,7 @@ const char* const kVideoKeys[][2] = {{"ConnectedVideo", "c.mp4"},       {"Connec
 
 // The description names a video for every phase; without "DownloadVideo" the link's video path
 // is the base folder itself.
-void Install(bool critical, bool downloadVideo = true) {
+void InstallUsb(bool critical, bool downloadVideo = true) {
   Host::SetPlatformName("Tamsel");
   Host::SetScreenSize(320, 240);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=en-us\n");
@@ -96,10 +96,10 @@ uint32_t ScreenPixel(const std::vector<Host::Layer>& before) {
 
 // The records a slot's usage log gained past `from` bytes, each as its type and payload:
 // a 4-byte stamp, the type, the length, the payload (no long records expected here).
-using Record = std::pair<int, std::string>;
-std::vector<Record> RecordsSince(int slot, size_t from) {
+using UsbRecord = std::pair<int, std::string>;
+std::vector<UsbRecord> RecordsSince(int slot, size_t from) {
   const std::string log = pxtest::ReadFile("/PX/Bulk/Data/Uploads/" + std::to_string(slot) + "/profile.log");
-  std::vector<Record> records;
+  std::vector<UsbRecord> records;
   for (size_t at = from; at + 6 <= log.size();) {
     const size_t length = static_cast<unsigned char>(log[at + 5]);
     if (length == 0xFF || at + 6 + length > log.size()) {
@@ -128,7 +128,7 @@ unsigned long KernelSeconds() {
 }
 
 // The host set the clock: the kernel's seconds and reset code 3.
-Record ClockSetAt(unsigned long seconds) {
+UsbRecord ClockSetAt(unsigned long seconds) {
   std::string payload;
   for (int i = 0; i < 4; ++i) payload += static_cast<char>((seconds >> (8 * i)) & 0xFF);
   return {1, payload + '\x03'};
@@ -202,7 +202,7 @@ TEST(USBScreen, ScriptedConnections) {
     log->SetCurrentProfile(selected);
     const std::vector<size_t> beforeEnter = LogSizes();
     usbstate::ForgetConnections();
-    Install(c.critical, c.downloadVideo);
+    InstallUsb(c.critical, c.downloadVideo);
     Host::ResetVideo();
     pxos::Unlink("/PX/doom");
     if (c.doom) pxtest::WriteFile("/PX/doom", "");
@@ -219,8 +219,8 @@ TEST(USBScreen, ScriptedConnections) {
     screen.Enter();
     // The player is logged out for the USB attach, and nobody is selected any more.
     for (int slot = 0; slot < CLogFile::kNumLogs; ++slot) {
-      const std::vector<Record> logOut = {{4, "\x06"}};
-      EXPECT_EQ(slot == selected ? logOut : std::vector<Record>(), RecordsSince(slot, beforeEnter[slot])) << slot;
+      const std::vector<UsbRecord> logOut = {{4, "\x06"}};
+      EXPECT_EQ(slot == selected ? logOut : std::vector<UsbRecord>(), RecordsSince(slot, beforeEnter[slot])) << slot;
     }
     EXPECT_EQ(kLoggingProfileUnset, log->GetCurrentProfile());
     const std::vector<size_t> afterEnter = LogSizes();
@@ -245,12 +245,12 @@ TEST(USBScreen, ScriptedConnections) {
     EXPECT_EQ(c.stops, manager->mShutDownRequested);
     const unsigned long stepsEnd = KernelSeconds();
     for (int slot = 0; slot < CLogFile::kNumLogs; ++slot) {
-      const std::vector<Record> got = RecordsSince(slot, afterEnter[slot]);
-      std::vector<Record> want;
+      const std::vector<UsbRecord> got = RecordsSince(slot, afterEnter[slot]);
+      std::vector<UsbRecord> want;
       if (c.clockSet) {
         want = {ClockSetAt(stepsEnd)};
         for (unsigned long s = stepsBegin; s < stepsEnd; ++s)
-          if (got == std::vector<Record>{ClockSetAt(s)}) want = got;
+          if (got == std::vector<UsbRecord>{ClockSetAt(s)}) want = got;
       }
       EXPECT_EQ(want, got) << slot;
     }
@@ -267,7 +267,7 @@ TEST(USBScreen, ScriptedConnections) {
 // Exit stops it and takes its surface away.
 TEST(USBScreen, SuspendAndResumeTheVideo) {
   usbstate::ForgetConnections();
-  Install(false);
+  InstallUsb(false);
   Host::ResetVideo();
   pxtest::WriteFile("/tmp/splash", "");
   Host::SetUSBState(0x01);

@@ -18,7 +18,7 @@ using pxos::commands::ExitStatus;
 namespace sim = pxgpio::sim;
 
 namespace {
-const char kScript[] = "/PX/Base/Tollgate/ValidateCart.sh";
+const char kGPIOCartScript[] = "/PX/Base/Tollgate/ValidateCart.sh";
 
 class TollgateGpioCart : public factorytest::TestScreen {
  protected:
@@ -36,7 +36,7 @@ class TollgateGpioCart : public factorytest::TestScreen {
   }
   // The script answers with these statuses in turn and writes these result lines.
   void Script(std::vector<int> statuses, const std::string& result, const std::string& info) {
-    pxos::commands::InstallFake(kScript, [this, statuses, result, info](const std::string&) {
+    pxos::commands::InstallFake(kGPIOCartScript, [this, statuses, result, info](const std::string&) {
       const int status = statuses[std::min(mRuns++, statuses.size() - 1)];
       if (!result.empty()) pxtest::WriteFile("/tmp/ValidateCartResult", result);
       if (!info.empty()) pxtest::WriteFile("/tmp/ValidateCartInfo", info);

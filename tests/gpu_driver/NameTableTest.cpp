@@ -24,7 +24,7 @@ struct Table {
   }
 };
 
-struct Case {
+struct NameTableCase {
   const char* what;
   int bindInOrder;               // names handed out and bound first
   std::vector<uint32_t> unbind;  // then removed
@@ -32,7 +32,7 @@ struct Case {
 };
 
 TEST(NameTable, LowestUnusedNameFollowsTheHint) {
-  const Case cases[] = {
+  const NameTableCase cases[] = {
       {"empty table", 0, {}, 0},
       {"after 0", 1, {}, 1},
       {"after 0 to 15: a base without a chunk", 16, {}, 16},
@@ -40,7 +40,7 @@ TEST(NameTable, LowestUnusedNameFollowsTheHint) {
       {"hint chunk searched first", 21, {3}, 21},
       {"hint chunk full: the lowest free name", 32, {3}, 3},
   };
-  for (const Case& c : cases) {
+  for (const NameTableCase& c : cases) {
     Table table;
     for (int i = 0; i < c.bindInOrder; ++i) ASSERT_EQ(uint32_t(i), table.Bind()) << c.what;
     for (uint32_t name : c.unbind) EXPECT_EQ(Data(name), named_hash_list_get_data(table.t, name, 1)) << c.what;

@@ -24,13 +24,13 @@ const Pair kSources[] = {{kAlpha, kUByte},      {kLuminance, kUByte}, {kLuminanc
 const Pair kLevels[] = {{kAlpha, kUByte},      {kLuminance, kUByte},   {kLuminanceAlpha, kUByte}, {kRgb565, kUShort565},
                         {kRgba4, kUShort4444}, {kRgb5A1, kUShort5551}, {kRgba8, kUByte}};
 
-uint64_t Mix(uint64_t hash, const uint8_t* bytes, size_t count) {
+uint64_t TextureUploadMix(uint64_t hash, const uint8_t* bytes, size_t count) {
   for (size_t i = 0; i < count; ++i) hash = (hash ^ bytes[i]) * 0x100000001B3ull;
   return hash;
 }
 
 uint64_t MixLevel(uint64_t hash, const EGL::TextureLevel* level) {
-  return Mix(hash, level->GetMemory()->GetVirtual(), level->GetMemory()->GetSize());
+  return TextureUploadMix(hash, level->GetMemory()->GetVirtual(), level->GetMemory()->GetSize());
 }
 
 std::vector<uint8_t> Pixels(size_t bytes, uint32_t seed) {
@@ -81,7 +81,8 @@ TEST(TextureUpload, MipChainsAsBefore) {
       for (int k = 0; k < 16 && t->GetLevel(k) != nullptr; ++k) {
         const EGL::TextureLevel* m = t->GetLevel(k);
         for (int y = 0; y < m->GetHeight(); ++y) {
-          for (int x = 0; x < m->GetWidth(); ++x) digest = Mix(digest, StoredTexel(m, x, y), m->GetBytesPerTexel());
+          for (int x = 0; x < m->GetWidth(); ++x)
+            digest = TextureUploadMix(digest, StoredTexel(m, x, y), m->GetBytesPerTexel());
         }
       }
     }

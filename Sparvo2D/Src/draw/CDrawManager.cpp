@@ -12,7 +12,7 @@
 CDrawManager* CDrawManager::mInstance = nullptr;
 
 namespace {
-constexpr int kEnd = 0x7FFFFFFF;  // MAX_X
+constexpr int kManagerEnd = 0x7FFFFFFF;  // MAX_X
 
 using ListDeque = std::deque<boost::shared_ptr<CDrawList>>;
 
@@ -142,9 +142,9 @@ void CDrawManager::drawAll() {
     std::pop_heap(heap.begin(), heap.end(), SortAlphaDrawLists);
     tAlphaDrawList top = heap.back();
     heap.pop_back();
-    const int limit = heap.empty() ? kEnd : heap.front().depth;
+    const int limit = heap.empty() ? kManagerEnd : heap.front().depth;
     top.depth = top.list->drawZDepth(limit);
-    if (top.depth != kEnd) {
+    if (top.depth != kManagerEnd) {
       heap.push_back(top);
       std::push_heap(heap.begin(), heap.end(), SortAlphaDrawLists);
     }

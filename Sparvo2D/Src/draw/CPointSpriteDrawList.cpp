@@ -10,8 +10,8 @@
 #include "context/GLNames.h"
 
 namespace {
-constexpr int kEnd = 0x7FFFFFFF;
-constexpr uint16_t kUnplaced = 0xFFFF;
+constexpr int kSpriteEnd = 0x7FFFFFFF;
+constexpr uint16_t kSpriteUnplaced = 0xFFFF;
 constexpr size_t kMaxPoints = 0xFFFF;
 
 using Entries = std::vector<tPointSpriteEntry>;
@@ -59,7 +59,8 @@ bool CPointSpriteDrawList::add(boost::shared_ptr<CGraphicElement> element, boost
     mPointSize = tFixed::FromInt(points->mTexture->mInfo.width);
     mHasAlpha = gl_names::FormatHasAlpha(points->mTexture->mInfo.GetGLInternalFormat());
   }
-  tPointSpriteEntry entry(new tElementPointSpriteChunkPairEntryStruct{false, tFixed(), kUnplaced, element, points});
+  tPointSpriteEntry entry(
+      new tElementPointSpriteChunkPairEntryStruct{false, tFixed(), kSpriteUnplaced, element, points});
   if (element->getVisibility()) {
     mVisibleEntries.push_back(entry);
     mVertexCount = static_cast<uint16_t>(mVertexCount + n);
@@ -221,11 +222,11 @@ int CPointSpriteDrawList::prepareAlphaDraw() {
   }
   if (mVerticesDirty || (mVertexBuffer != 0 && mBufferGeneration != gl_names::Generation())) bufferVertices();
   mAlphaCursor = 0;
-  return mVisibleEntries.empty() ? kEnd : mVisibleEntries.front()->depth.raw();
+  return mVisibleEntries.empty() ? kSpriteEnd : mVisibleEntries.front()->depth.raw();
 }
 
 int CPointSpriteDrawList::drawZDepth(int limit) {
-  if (mVertexCount == 0 || mAlphaCursor >= mVisibleEntries.size()) return kEnd;
+  if (mVertexCount == 0 || mAlphaCursor >= mVisibleEntries.size()) return kSpriteEnd;
   const auto from = mVisibleEntries.begin() + static_cast<std::ptrdiff_t>(mAlphaCursor);
   const auto to = std::upper_bound(from, mVisibleEntries.end(), limit,
                                    [](int l, const tPointSpriteEntry& e) { return l < e->depth.raw(); });
@@ -233,5 +234,5 @@ int CPointSpriteDrawList::drawZDepth(int limit) {
   const int end = to == mVisibleEntries.end() ? mVertexCount : (*to)->vertexOffset;
   if (end > start) drawPoints(start, end - start);
   mAlphaCursor = static_cast<size_t>(to - mVisibleEntries.begin());
-  return to == mVisibleEntries.end() ? kEnd : (*to)->depth.raw();
+  return to == mVisibleEntries.end() ? kSpriteEnd : (*to)->depth.raw();
 }

@@ -11,7 +11,7 @@
 #include "context/GLNames.h"
 
 namespace {
-constexpr uint16_t kUnplaced = 0xFFFF;
+constexpr uint16_t kUploadUnplaced = 0xFFFF;
 constexpr char kUnit[] = "Sparvo2D/Src/CTexturedDrawList";
 static_assert(sizeof(tVect3) == 12 && sizeof(tVect2) == 8, "vertices go to GL as packed GL_FIXED");
 
@@ -91,7 +91,7 @@ void CTexturedDrawList::bufferVertices() {
     for (Entry& entry : mEntries) {
       entry.dirtyFlags = 0;
       entry.vertexOffset = static_cast<uint16_t>(p);
-      entry.indexOffset = kUnplaced;
+      entry.indexOffset = kUploadUnplaced;
       const CTexturedChunk& chunk = *entry.chunk;
       // A chunk changed behind the list's back must not write past the scratch arrays.
       if (mScratchTexCoords.size() < p + chunk.mVertices.size()) mScratchTexCoords.resize(p + chunk.mVertices.size());
@@ -122,7 +122,7 @@ void CTexturedDrawList::bufferVertices() {
       if (entry.vertexOffset != p) {  // an earlier entry left: placed again
         entry.dirtyFlags = 3;
         entry.vertexOffset = static_cast<uint16_t>(p);
-        entry.indexOffset = kUnplaced;
+        entry.indexOffset = kUploadUnplaced;
       }
       if (entry.dirtyFlags & 2u) {
         entry.dirtyFlags &= ~2u;

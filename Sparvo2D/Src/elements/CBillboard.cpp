@@ -10,7 +10,7 @@
 #include <SparvoJSON/BaseUtils.h>
 
 namespace {
-constexpr char kUnit[] = "Sparvo2D/Src/CBillboard";
+constexpr char kBillboardUnit[] = "Sparvo2D/Src/CBillboard";
 
 tFixed PixelsOf(int32_t n) {
   return tFixed::FromInt(n);
@@ -65,7 +65,7 @@ void CBillboard::clearTexture() {
 }
 
 bool CBillboard::applyTexture(boost::shared_ptr<CTexture> texture, const bool* alpha) {
-  BaseUtils::Instance()->Assert(texture ? 1 : 0, kUnit, __LINE__,
+  BaseUtils::Instance()->Assert(texture ? 1 : 0, kBillboardUnit, __LINE__,
                                 " CBillboard::setTexture(boost::shared_ptr<CTexture> newTexture) texure not valid\n");
   if (!texture) return false;
   mWidth = PixelsOf(texture->mInfo.width);
@@ -112,8 +112,8 @@ bool CBillboard::loadTexture(const Glib::ustring& name, CTextureSheet* sheet) {
     return true;
   }
   boost::shared_ptr<CTexture> texture = CTextureManager::Instance()->load(name, true, false, false);
-  BaseUtils::Instance()->Assert(texture ? 1 : 0, kUnit, __LINE__, " CBillboard::loadTexture texure %s not found\n",
-                                name.c_str());
+  BaseUtils::Instance()->Assert(texture ? 1 : 0, kBillboardUnit, __LINE__,
+                                " CBillboard::loadTexture texure %s not found\n", name.c_str());
   if (!texture) return false;
   return setTexture(texture);
 }
@@ -144,7 +144,7 @@ void CBillboard::setTextureCoords(tFixed x1, tFixed y1, tFixed x2, tFixed y2) {
     chunk.mVertices[2].x = x1, chunk.mVertices[2].y = h - y2;
     chunk.mVertices[3].x = x2, chunk.mVertices[3].y = h - y2;
     const bool sized = w.raw() != 0 && h.raw() != 0;
-    BaseUtils::Instance()->Assert(sized ? 1 : 0, kUnit, __LINE__,
+    BaseUtils::Instance()->Assert(sized ? 1 : 0, kBillboardUnit, __LINE__,
                                   "CBillboard::setTextureCoords - Cannot set texture coords, billboard has no size\n");
     // Without a size there is nothing to divide by: the coordinates stay as they were.
     if (!sized) return;

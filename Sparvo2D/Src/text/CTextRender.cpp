@@ -19,10 +19,10 @@ extern Plovix::Tessel::CFontMPI* gFontMPI;
 using text_unit::gFontMPI;
 
 namespace {
-constexpr int kMaxSide = 512;
+constexpr int kTextMaxSide = 512;
 
 int TextureSide(int wanted) {
-  return static_cast<int>(std::min<unsigned>(CText::nextHighestPowerOfTwo(wanted > 0 ? wanted : 0), kMaxSide));
+  return static_cast<int>(std::min<unsigned>(CText::nextHighestPowerOfTwo(wanted > 0 ? wanted : 0), kTextMaxSide));
 }
 }  // namespace
 

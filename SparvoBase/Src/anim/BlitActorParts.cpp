@@ -11,9 +11,9 @@ using jsonlookup::Has;
 using jsonlookup::Number;
 
 namespace {
-const char kSource[] = "SparvoBase/Src/BlitActor.cpp";
+const char kPartsSource[] = "SparvoBase/Src/BlitActor.cpp";
 
-void Report(const char* message) { BaseUtils::Instance()->Assert(false, kSource, __LINE__, "%s", message); }
+void ReportPart(const char* message) { BaseUtils::Instance()->Assert(false, kPartsSource, __LINE__, "%s", message); }
 bool IsInt(const OZM::Value& v) { return v.isInt() || v.isUInt(); }
 }  // namespace
 
@@ -22,16 +22,16 @@ CBlitBillboard::CBlitBillboard() : mID(0), mX(0), mY(0), mZ(0), mRegX(0), mRegY(
 CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& folder, long actorX, long actorY)
     : CBlitBillboard() {
   if (!Has(child, "ElementType")) {
-    Report("CBlitBillboard::CBlitBillboard value does not have a ElementType");
+    ReportPart("CBlitBillboard::CBlitBillboard value does not have a ElementType");
   } else if (!IsInt(child["ElementType"])) {
-    Report("CBlitBillboard::CBlitBillboard value ElementType is not an int");
+    ReportPart("CBlitBillboard::CBlitBillboard value ElementType is not an int");
   }
   mID = static_cast<int32_t>(Number(jsonlookup::Member(child, "ID")));
   if (Has(child, "URL")) {
     if (child["URL"].isString()) {
       mImage.createFromPng(folder + child["URL"].asString());
     } else {
-      Report("CBlitBillboard::CBlitBillboard URL is not a string");
+      ReportPart("CBlitBillboard::CBlitBillboard URL is not a string");
     }
   }
   CDebugMPI debug(0);
@@ -46,7 +46,7 @@ CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& fol
       debug.DebugOut(kDbgLvlNoteable, "position x is %d and y is %d\n", static_cast<int>(px), static_cast<int>(py));
       debug.DebugOut(kDbgLvlNoteable, "offset +_ position x is %d and y is %d\n", mX, mY);
     } else {
-      Report("CBlitBillboard::CBlitBillboard Position is not Array");
+      ReportPart("CBlitBillboard::CBlitBillboard Position is not Array");
     }
   }
   if (Has(child, "Reg")) {
@@ -56,7 +56,7 @@ CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& fol
       mRegY = static_cast<int32_t>(Number(reg[1]));
       debug.DebugOut(kDbgLvlNoteable, "reg x is %d and y is %d\n", mRegX, mRegY);
     } else {
-      Report("CBlitBillboard::CBlitBillboard reg is not Array");
+      ReportPart("CBlitBillboard::CBlitBillboard reg is not Array");
     }
   }
 }
@@ -82,11 +82,11 @@ CBlitActorOperation::CBlitActorOperation() : mOpcode(0), mArgument(0) {}
 
 CBlitActorOperation::CBlitActorOperation(const OZM::Value& operation) : CBlitActorOperation() {
   if (!Has(operation, "Opcode")) {
-    Report("CBlitActorOperation::CBlitActorOperation Operation no member Opcode");
+    ReportPart("CBlitActorOperation::CBlitActorOperation Operation no member Opcode");
     return;
   }
   if (!IsInt(operation["Opcode"])) {
-    Report("CBlitActorOperation::CBlitActorOperation Operation Opcode is not an int");
+    ReportPart("CBlitActorOperation::CBlitActorOperation Operation Opcode is not an int");
     return;
   }
   mOpcode = static_cast<int32_t>(Number(operation["Opcode"]));
@@ -95,18 +95,19 @@ CBlitActorOperation::CBlitActorOperation(const OZM::Value& operation) : CBlitAct
   if (IsInt(arg)) {
     mArgument = static_cast<uint16_t>(Number(arg));
   } else if (arg.isArray() && mOpcode == kPlayAudio) {
-    if (arg.size() == 0) Report("CBlitActorOperation::CBlitActorOperation Operation, Play Audio Oparg has no audio string");
+    if (arg.size() == 0)
+      ReportPart("CBlitActorOperation::CBlitActorOperation Operation, Play Audio Oparg has no audio string");
     for (OZM::Value::ArrayIndex i = 0; i < arg.size(); ++i) {
       if (arg[i].isString()) {
         mAudioNames.push_back(arg[i].asString());
       } else {
-        Report("CBlitActorOperation::CBlitActorOperation Operation, Play Audio Oparg element not a String");
+        ReportPart("CBlitActorOperation::CBlitActorOperation Operation, Play Audio Oparg element not a String");
       }
     }
   } else if (arg.isArray()) {
-    Report("CBlitActorFrame::CBlitActorFrame Operation Oparg is not an int");
+    ReportPart("CBlitActorFrame::CBlitActorFrame Operation Oparg is not an int");
   } else {
-    Report("CBlitActorFrame::CBlitActorFrame Operation, Play Audio Oparg is not an Int or an Array");
+    ReportPart("CBlitActorFrame::CBlitActorFrame Operation, Play Audio Oparg is not an Int or an Array");
   }
 }
 
@@ -120,9 +121,9 @@ CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& f
                                  std::vector<CBlitBillboard>& pool)
     : CBlitActorFrame() {
   if (!Has(frame, "Duration")) {
-    Report("CBlitActorFrame::CBlitActorFrame no member Duration");
+    ReportPart("CBlitActorFrame::CBlitActorFrame no member Duration");
   } else if (!IsInt(frame["Duration"]) || Number(frame["Duration"]) < 0) {
-    Report("CBlitActorFrame::CBlitActorFrame Duration is not an unsigned int");
+    ReportPart("CBlitActorFrame::CBlitActorFrame Duration is not an unsigned int");
   } else {
     mDuration = static_cast<uint16_t>(Number(frame["Duration"]));
   }
@@ -136,24 +137,24 @@ CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& f
   if (!Has(frame, "Children")) return;
   const OZM::Value& children = frame["Children"];
   if (!children.isArray()) {
-    Report("CBlitActorFrame::CBlitActorFrame Children is not an array");
+    ReportPart("CBlitActorFrame::CBlitActorFrame Children is not an array");
     return;
   }
   for (OZM::Value::ArrayIndex i = 0; i < children.size(); ++i) {
     const OZM::Value& child = children[i];
     if (!Has(child, "ID")) {
-      Report("CBlitBillboard::CBlitBillboard no ID number");
+      ReportPart("CBlitBillboard::CBlitBillboard no ID number");
       continue;
     }
     if (!IsInt(child["ID"])) {
-      Report("CBlitBillboard::CBlitBillboard ID is not an integer");
+      ReportPart("CBlitBillboard::CBlitBillboard ID is not an integer");
       continue;
     }
     const long id = Number(child["ID"]);
     // A negative ID names no billboard of the pool.
     if (id < 0) {
-      BaseUtils::Instance()->Assert(false, kSource, __LINE__, "CBlitActorFrame::CBlitActorFrame child ID %ld is negative\n",
-                                    id);
+      BaseUtils::Instance()->Assert(false, kPartsSource, __LINE__,
+                                    "CBlitActorFrame::CBlitActorFrame child ID %ld is negative\n", id);
       continue;
     }
     if (static_cast<unsigned long>(id) < pool.size()) {

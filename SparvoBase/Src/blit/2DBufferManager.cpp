@@ -10,7 +10,7 @@ using namespace Plovix::Tessel;
 
 namespace {
 const int kMaxBuffers = 2;
-const char kSource[] = "SparvoBase/Src/2DBufferManager.cpp";
+const char kBufferManagerSource[] = "SparvoBase/Src/2DBufferManager.cpp";
 }  // namespace
 
 C2DBufferManager* C2DBufferManager::Instance() {
@@ -36,7 +36,7 @@ int C2DBufferManager::init2D(tDisplayZOrder order, int count) {
   const int n = count < kMaxBuffers ? count : kMaxBuffers;
   BaseUtils* utils = BaseUtils::Instance();
   if (n <= 0) {
-    utils->Assert(false, kSource, __LINE__,
+    utils->Assert(false, kBufferManagerSource, __LINE__,
                   "C2DBufferManager::init2D - Must init with at least one buffer.  Asked for %d, max is %d.\n", n,
                   kMaxBuffers);
     return 1;
@@ -45,8 +45,8 @@ int C2DBufferManager::init2D(tDisplayZOrder order, int count) {
   for (int i = 0; i < n; ++i) {
     mHandles[i] = display.CreateHandle(240, 320, kPixelFormatARGB8888, nullptr);
     if (mHandles[i] == nullptr) {
-      utils->Assert(false, kSource, __LINE__, "C2DBufferManager::init2D - DrawMPI::CreateHandle failed on #%d/%d.\n",
-                    i, kMaxBuffers);
+      utils->Assert(false, kBufferManagerSource, __LINE__,
+                    "C2DBufferManager::init2D - DrawMPI::CreateHandle failed on #%d/%d.\n", i, kMaxBuffers);
       return 1;
     }
     // Opaque white to start with: the whole surface, whatever its row length.
@@ -63,7 +63,8 @@ int C2DBufferManager::init2D(tDisplayZOrder order, int count) {
 tDisplayHandle C2DBufferManager::getNextHandle() {
   // No surfaces (never initialised or cleaned up): nothing to draw into.
   if (mBufferCount <= 0) {
-    BaseUtils::Instance()->Assert(false, kSource, __LINE__, "C2DBufferManager::getNextHandle - no buffers.\n");
+    BaseUtils::Instance()->Assert(false, kBufferManagerSource, __LINE__,
+                                  "C2DBufferManager::getNextHandle - no buffers.\n");
     return nullptr;
   }
   return mHandles[(mCurrent + 1) % mBufferCount];
@@ -71,7 +72,8 @@ tDisplayHandle C2DBufferManager::getNextHandle() {
 
 void C2DBufferManager::swapBuffers() {
   if (mBufferCount <= 0) {
-    BaseUtils::Instance()->Assert(false, kSource, __LINE__, "C2DBufferManager::swapBuffers - no buffers.\n");
+    BaseUtils::Instance()->Assert(false, kBufferManagerSource, __LINE__,
+                                  "C2DBufferManager::swapBuffers - no buffers.\n");
     return;
   }
   mCurrent = (mCurrent + 1) % mBufferCount;
@@ -87,7 +89,7 @@ void C2DBufferManager::swapBuffers() {
 int C2DBufferManager::cleanup2D() {
   BaseUtils* utils = BaseUtils::Instance();
   if (mBufferCount == 0) {
-    utils->Assert(false, kSource, __LINE__,
+    utils->Assert(false, kBufferManagerSource, __LINE__,
                   "C2DBufferManager::cleanup2D - Init appears to not have been called before cleanup.  Current buffer "
                   "count is zero.\n");
     return 1;
@@ -95,7 +97,7 @@ int C2DBufferManager::cleanup2D() {
   CDisplayMPI display;
   for (int i = 0; i < mBufferCount; ++i) {
     if (mHandles[i] == nullptr) {
-      utils->Assert(false, kSource, __LINE__,
+      utils->Assert(false, kBufferManagerSource, __LINE__,
                     "C2DBufferManager::cleanup2D - tried to clean up buffer #%d/%d, which was already empty.\n", i,
                     kMaxBuffers);
       return 1;

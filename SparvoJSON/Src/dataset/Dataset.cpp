@@ -54,7 +54,7 @@ bool DecodeRelinkList(const unsigned char* list, uint32_t words, const unsigned 
   return true;
 }
 
-boost::shared_array<unsigned char> Load(const std::string& blobPath, const std::string& relinkPath) {
+boost::shared_array<unsigned char> LoadBlob(const std::string& blobPath, const std::string& relinkPath) {
   uint32_t blobSize = 0;
   uint32_t relinkSize = 0;
   if (!UsableSize(blobPath, blobSize) || !UsableSize(relinkPath, relinkSize)) return {};
@@ -89,7 +89,7 @@ void OffsetsToPtrs(unsigned char* base, const std::vector<unsigned long>& offset
 
 boost::shared_array<unsigned char> LoadDataset(const std::string& blobPath, const std::string& relinkPath) {
   try {
-    return Load(blobPath, relinkPath);
+    return LoadBlob(blobPath, relinkPath);
   } catch (const std::bad_alloc&) {
     // A blob too large for memory fails like any other unusable file.
     return {};

@@ -11,9 +11,9 @@ namespace SparvoInternal {
 namespace {
 const unsigned int kAllOnes = 0xFFFFFFFFu;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsKeyBlank(char c) { return c == ' ' || c == '\t'; }
 
-int HexDigit(char c) {
+int KeyHexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
@@ -51,7 +51,7 @@ bool KeyValueReadsBack(char const* key, char const* value, bool quoted, bool lis
   size_t keyLength = strlen(key);
   if (strpbrk(key, "=\r\n") != nullptr) return false;
   // The reader strips outer blanks of keys and skips a byte-order mark at the file's start.
-  if (keyLength > 0 && (IsBlank(key[0]) || IsBlank(key[keyLength - 1]))) return false;
+  if (keyLength > 0 && (IsKeyBlank(key[0]) || IsKeyBlank(key[keyLength - 1]))) return false;
   if (strncmp(key, "\xEF\xBB\xBF", 3) == 0) return false;
   if (value != nullptr) {
     if (strpbrk(value, "\r\n") != nullptr) return false;
@@ -59,7 +59,7 @@ bool KeyValueReadsBack(char const* key, char const* value, bool quoted, bool lis
       if (strchr(value, '"') != nullptr) return false;
     } else {
       char const* first = value;
-      while (IsBlank(*first)) ++first;
+      while (IsKeyBlank(*first)) ++first;
       if (*first == '"') return false;  // would be read as a quoted value
     }
   }
@@ -76,7 +76,7 @@ unsigned int ParseUIntValue(char const* value) {
   }
   uint64_t n = 0;
   for (char const* p = digits; *p != '\0'; ++p) {
-    int d = HexDigit(*p);
+    int d = KeyHexDigit(*p);
     if (d < 0 || static_cast<unsigned int>(d) >= base) return kAllOnes;
     n = n * base + static_cast<unsigned int>(d);
     if (n > kAllOnes) return kAllOnes;
@@ -93,10 +93,10 @@ unsigned int ParseHexItem(char const* item) {
     negative = *p == '-';
     ++p;
   }
-  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0) p += 2;
+  if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && KeyHexDigit(p[2]) >= 0) p += 2;
   uint64_t n = 0;
-  for (; HexDigit(*p) >= 0; ++p) {
-    n = n * 16 + static_cast<unsigned int>(HexDigit(*p));
+  for (; KeyHexDigit(*p) >= 0; ++p) {
+    n = n * 16 + static_cast<unsigned int>(KeyHexDigit(*p));
     if (n > kAllOnes) return kAllOnes;  // the conversion saturates, whatever the sign
   }
   uint32_t result = static_cast<uint32_t>(n);

@@ -5,7 +5,7 @@
 #include <SparvoJSON/TesselInterface.h>
 
 namespace {
-const unsigned int kAllOnes = 0xFFFFFFFFu;
+const unsigned int kMetaInfFileAllOnes = 0xFFFFFFFFu;
 const unsigned int kMaxPath = 256;
 const unsigned int kMaxAppName = 64;  // "folder/meta.inf" and its terminator
 }  // namespace
@@ -82,7 +82,7 @@ char const* CMetaInfFile::GetPathToUploadContentList() const { return GetStr("Pa
 
 unsigned int CMetaInfFile::GetOptionalUpload() const {
   unsigned int n = GetUInt("OptionalUpload");
-  return n == kAllOnes ? 0 : n;
+  return n == kMetaInfFileAllOnes ? 0 : n;
 }
 
 bool CMetaInfFile::IsValid() const {

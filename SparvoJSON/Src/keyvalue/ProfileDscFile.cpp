@@ -4,18 +4,19 @@
 #include <SparvoJSON/PkgPathBase.h>
 
 namespace {
-const unsigned int kAllOnes = 0xFFFFFFFFu;
-const int kMaxPath = 256;
+const unsigned int kProfileDscFileAllOnes = 0xFFFFFFFFu;
+const int kProfileDscFileMaxPath = 256;
 
-unsigned int ZeroWhenAbsent(unsigned int n) { return n == kAllOnes ? 0 : n; }
+unsigned int ZeroWhenAbsent(unsigned int n) { return n == kProfileDscFileAllOnes ? 0 : n; }
 }  // namespace
 
 CProfileDscFile::CProfileDscFile() {}
 
 CProfileDscFile::CProfileDscFile(tDeviceVolumeId volume, unsigned char slot, CPkgPathBase* resolver) {
   CPkgPathBase fallback;
-  char path[kMaxPath];
-  (resolver != nullptr ? resolver : &fallback)->GetProfileDir(path, kMaxPath, slot, volume, "profile.dsc");
+  char path[kProfileDscFileMaxPath];
+  (resolver != nullptr ? resolver : &fallback)
+      ->GetProfileDir(path, kProfileDscFileMaxPath, slot, volume, "profile.dsc");
   Open(path);
 }
 
@@ -60,7 +61,7 @@ bool CProfileDscFile::ResetNumLogins() {
 bool CProfileDscFile::NewProfile(char const* name, unsigned int id, unsigned int points) {
   if (id == 0) {
     id = GetId() + 1;  // an absent ID reads as all-ones, so the first id is 0
-    if (GetTotalPoints() != kAllOnes) ResetTotalPoints();
+    if (GetTotalPoints() != kProfileDscFileAllOnes) ResetTotalPoints();
   }
   Clear();
   return SetId(id) && SetName(name) && SetPoints(points);

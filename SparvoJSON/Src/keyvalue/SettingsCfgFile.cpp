@@ -5,16 +5,16 @@
 #include <SparvoJSON/TesselInterface.h>
 
 namespace {
-const int kMaxPath = 256;
+const int kSettingsCfgFileMaxPath = 256;
 }
 
 CSettingsCfgFile::CSettingsCfgFile() {}
 
 CSettingsCfgFile::CSettingsCfgFile(tDeviceVolumeId volume, CPkgPathBase* resolver) {
   CPkgPathBase fallback;
-  char path[kMaxPath];
-  (resolver != nullptr ? resolver : &fallback)->GetPackageDir(path, kMaxPath, kPackageTypeSystem, volume,
-                                                              "settings.cfg");
+  char path[kSettingsCfgFileMaxPath];
+  (resolver != nullptr ? resolver : &fallback)
+      ->GetPackageDir(path, kSettingsCfgFileMaxPath, kPackageTypeSystem, volume, "settings.cfg");
   Open(path);
 }
 

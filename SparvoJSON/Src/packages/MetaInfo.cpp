@@ -14,7 +14,7 @@ using SparvoInternal::Fits32;
 using SparvoInternal::TextOrEmpty;
 
 namespace {
-const unsigned short kDebugModule = 641;
+const unsigned short kMetaInfoDebugModule = 641;
 
 CMetaInfFile* NewFile(Glib::ustring const& folder) {
   CMetaInfFile* file = new (std::nothrow) CMetaInfFile(folder.c_str());
@@ -50,7 +50,7 @@ CMetaInfo::~CMetaInfo() {
   try {
     // Nobody is left to hear a failed write, so it is at least reported.
     if (mRecord->changed && file != nullptr && !file->Write()) {
-      Plovix::Tessel::CDebugMPI debug(kDebugModule);
+      Plovix::Tessel::CDebugMPI debug(kMetaInfoDebugModule);
       debug.DebugOut(Plovix::Tessel::kDbgLvlCritical,
                      "OZM::CMetaInfo: meta.inf in %s could not be written; its changes are lost\n",
                      mRecord->folder.c_str());

@@ -17,9 +17,9 @@ namespace OZM {
 const Glib::ustring CyoType[4] = {"Spelling", "LanguageArts", "MathFacts", "MathPlus"};
 
 namespace {
-bool Legacy() { return CSystemData::Instance()->GetKobiLegacyFlag(); }
+bool CyoLegacy() { return CSystemData::Instance()->GetKobiLegacyFlag(); }
 
-tPlayerID CurrentPlayer() { return CSystem().GetCurrentPlayerID(); }
+tPlayerID CyoCurrentPlayer() { return CSystem().GetCurrentPlayerID(); }
 
 // The curriculum name a type stands for; empty for the by-name type and for values outside
 // the table.
@@ -41,12 +41,12 @@ CCyo::CCyoFileContainer::~CCyoFileContainer() {
 // --- Construction ---
 
 CCyo::CCyo(tCyoCurricType type)
-    : mPlayer(CurrentPlayer()), mCurricType(type), mFiles(new (std::nothrow) CCyoFileContainer()) {
+    : mPlayer(CyoCurrentPlayer()), mCurricType(type), mFiles(new (std::nothrow) CCyoFileContainer()) {
   Find(Glib::ustring());
 }
 
 CCyo::CCyo(Glib::ustring name)
-    : mPlayer(CurrentPlayer()), mCurricType(kCyoCurricByName), mFiles(new (std::nothrow) CCyoFileContainer()) {
+    : mPlayer(CyoCurrentPlayer()), mCurricType(kCyoCurricByName), mFiles(new (std::nothrow) CCyoFileContainer()) {
   Find(name);
 }
 
@@ -89,7 +89,7 @@ void CCyo::Take(Glib::ustring const& folder, Glib::ustring const& manifest, Glib
 }
 
 unsigned char EnumCyoFolder(Glib::ustring const& folder, void* search) {
-  if (!SparvoInternal::HoldsLivePackage(folder) || Legacy()) return 1;
+  if (!SparvoInternal::HoldsLivePackage(folder) || CyoLegacy()) return 1;
   tCyoSearch* record = static_cast<tCyoSearch*>(search);
   if (record == nullptr || record->cyo == nullptr || record->cyo->mFiles == nullptr) return 1;
   CCyo& cyo = *record->cyo;
@@ -108,7 +108,7 @@ unsigned char EnumCyoFolder(Glib::ustring const& folder, void* search) {
   return 0;
 }
 
-CJSonFile* CCyo::Manifest() const { return (mFiles != nullptr && !Legacy()) ? mFiles->mManifest : nullptr; }
-CJSonFile* CCyo::Progress() const { return (mFiles != nullptr && !Legacy()) ? mFiles->mProgress : nullptr; }
+CJSonFile* CCyo::Manifest() const { return (mFiles != nullptr && !CyoLegacy()) ? mFiles->mManifest : nullptr; }
+CJSonFile* CCyo::Progress() const { return (mFiles != nullptr && !CyoLegacy()) ? mFiles->mProgress : nullptr; }
 
 }  // namespace OZM

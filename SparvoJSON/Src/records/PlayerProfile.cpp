@@ -23,7 +23,7 @@ namespace OZM {
 
 namespace {
 
-const unsigned long kAllOnes = 0xFFFFFFFFul;
+const unsigned long kPlayerProfileAllOnes = 0xFFFFFFFFul;
 const unsigned long kNoGrade = 255;
 const unsigned long kEarlyPreKGrade = 254;
 
@@ -53,7 +53,7 @@ Glib::ustring Folder(tPlayerID slot) { return CSystemData::Instance()->GetLocalD
 Glib::ustring SharedPath(tPlayerID slot) { return Folder(slot) + "profile.dsc"; }
 Glib::ustring PrivatePath(tPlayerID slot) { return Folder(slot) + "profile_private.dsc"; }
 
-bool FitsU32(unsigned long value) { return value <= kAllOnes; }
+bool FitsU32(unsigned long value) { return value <= kPlayerProfileAllOnes; }
 
 }  // namespace ProfileFiles
 
@@ -148,8 +148,9 @@ unsigned long CPlayerProfile::GetGrade() const {
   const unsigned long grade = file->GetGrade();
   CSystemData* system = CSystemData::Instance();
   // 255 means no grade on current devices and 0 on the legacy one.
-  if (system->GetKobiLegacyFlag()) return (grade == kNoGrade || grade == kAllOnes) ? 0 : grade;
-  if (system->GetEarlyPreKBlackListed()) return (grade == kEarlyPreKGrade || grade == kAllOnes) ? kNoGrade : grade;
+  if (system->GetKobiLegacyFlag()) return (grade == kNoGrade || grade == kPlayerProfileAllOnes) ? 0 : grade;
+  if (system->GetEarlyPreKBlackListed())
+    return (grade == kEarlyPreKGrade || grade == kPlayerProfileAllOnes) ? kNoGrade : grade;
   return grade;
 }
 
@@ -163,7 +164,7 @@ unsigned long CPlayerProfile::GetPimz() const {
   CProfileDscFile* file = Shared();
   if (file == nullptr) return 0;
   const unsigned long points = file->GetPoints();
-  return points == kAllOnes ? 0 : points;
+  return points == kPlayerProfileAllOnes ? 0 : points;
 }
 
 unsigned long CPlayerProfile::GetNumPimzEarnedSinceLastConnect() const {

@@ -12,7 +12,7 @@ namespace OZM {
 
 namespace {
 
-const unsigned long kAllOnes = 0xFFFFFFFFul;
+const unsigned long kPlayerProfileLocalAllOnes = 0xFFFFFFFFul;
 
 unsigned long NumberOr(CProfileDscFile const* file, char const* key, unsigned long fallback) {
   if (file == nullptr || !file->HasKey(key)) return fallback;
@@ -110,7 +110,7 @@ bool CPlayerProfile::SetLastGame(Glib::ustring const& title) { return SetStringB
 
 unsigned long CPlayerProfile::GetLastSBShown() const {
   CProfileDscFile const* file = Local();
-  return file != nullptr ? NumberOr(file, "LastSBShown", kAllOnes) : 0;
+  return file != nullptr ? NumberOr(file, "LastSBShown", kPlayerProfileLocalAllOnes) : 0;
 }
 
 bool CPlayerProfile::SetLastSBShown(unsigned long value) {

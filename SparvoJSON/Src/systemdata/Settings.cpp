@@ -12,7 +12,7 @@ namespace OZM {
 
 namespace {
 const unsigned short kDebugModule = 641;
-const uint32_t kAllOnes = 0xFFFFFFFFu;
+const uint32_t kSettingsAllOnes = 0xFFFFFFFFu;
 
 // settings.cfg sits in /PX/Bulk, not in the System folder of the family tables.
 const char kSettingsFile[] = "/PX/Bulk/settings.cfg";
@@ -106,7 +106,7 @@ bool CSystem::SetContrast(long contrast) {
   // The file keeps 32 bits: a signed or an unsigned 32-bit value, nothing wider. Compared
   // as 64-bit numbers: where long has 32 bits, all ones cast to long would be -1.
   const int64_t value = contrast;
-  if (mFile == nullptr || value < INT32_MIN || value > static_cast<int64_t>(kAllOnes)) return false;
+  if (mFile == nullptr || value < INT32_MIN || value > static_cast<int64_t>(kSettingsAllOnes)) return false;
   return mFile->SetUInt("Contrast", static_cast<uint32_t>(contrast));
 }
 

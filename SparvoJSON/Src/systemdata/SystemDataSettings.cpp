@@ -9,7 +9,7 @@
 namespace SparvoInternal {
 
 namespace {
-const char kSettingsFile[] = "/PX/Bulk/settings.cfg";
+const char kSystemSettingsFile[] = "/PX/Bulk/settings.cfg";
 
 // File times are taken from a coarse clock: a change within the same tick as an earlier
 // one may keep the time. A file whose times lie this far before our look at it cannot
@@ -35,7 +35,7 @@ void SettingsSnapshot::Refresh() {
   const timespec now = {pxos::CalendarTime(), 0};
   Identity identity;
   struct stat st;
-  if (pxos::Stat(kSettingsFile, &st) == 0) {
+  if (pxos::Stat(kSystemSettingsFile, &st) == 0) {
     identity.exists = true;
     identity.device = st.st_dev;
     identity.inode = st.st_ino;

@@ -18,7 +18,7 @@ namespace SparvoInternal {
 namespace {
 const uint64_t kShortHeader = 6;   // time stamp, type, length below 255
 const uint64_t kLongHeader = 10;   // the length 255 is followed by the 32-bit length
-const unsigned char kLongForm = 0xFF;
+const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
 
 // Reads the file through a window, so that a log of many small records costs few reads.
@@ -58,7 +58,7 @@ int64_t EndOfWholeRecords(int fd, uint64_t size) {
     const unsigned char* head = reader->At(at, kShortHeader);
     if (head == nullptr) return -1;
     uint64_t length = kShortHeader + head[5];
-    if (head[5] == kLongForm) {
+    if (head[5] == kLogTailLongForm) {
       if (size - at < kLongHeader) return static_cast<int64_t>(at);
       head = reader->At(at, kLongHeader);
       if (head == nullptr) return -1;

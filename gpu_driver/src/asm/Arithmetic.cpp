@@ -8,7 +8,7 @@
 #include "asm/Isa.h"
 
 namespace {
-enum : uint8_t { kAll = 0xFF, kSmallAndFloat = 0xCF, kInteger = 0x3F, kWord = 0x30 };
+enum : uint8_t { kAll = 0xFF, kSmallAndFloat = 0xCF, kIntegerTypes = 0x3F, kWord = 0x30 };
 
 struct ArithmeticRow {
   const char* name;
@@ -20,13 +20,13 @@ struct ArithmeticRow {
   bool wideA;
 };
 
-const ArithmeticRow kRows[] = {
+const ArithmeticRow kArithmeticRows[] = {
     {"add", 0x00, kFormArithmetic, kAll, nullptr, false, true},
     {"sub", 0x04, kFormArithmetic, kAll, nullptr, false, true},
     {"mul", 0x08, kFormArithmetic, kSmallAndFloat, "{s8,u8,s16,u16,f16,f32}", false, true},
     {"mad", 0x0C, kFormArithmetic, kSmallAndFloat, "{s8,u8,s16,u16,f16,f32}", true, false},
-    {"addc", 0x10, kFormCarry, kInteger, "{s8,u8,s16,u16,s32,u32}", false, false},
-    {"subc", 0x14, kFormCarry, kInteger, "{s8,u8,s16,u16,s32,u32}", false, false},
+    {"addc", 0x10, kFormCarry, kIntegerTypes, "{s8,u8,s16,u16,s32,u32}", false, false},
+    {"subc", 0x14, kFormCarry, kIntegerTypes, "{s8,u8,s16,u16,s32,u32}", false, false},
     {"mul24l", 0x18, kFormArithmetic, kWord, "{s32,u32}", false, true},
     {"mul24h", 0x1C, kFormArithmetic, kWord, "{s32,u32}", false, true},
     {"mad24l", 0x20, kFormArithmetic, kWord, "{s32,u32}", true, false},
@@ -38,7 +38,7 @@ const ArithmeticRow kRows[] = {
 };
 
 const ArithmeticRow* RowOf(const char* name) {
-  for (const ArithmeticRow& row : kRows) {
+  for (const ArithmeticRow& row : kArithmeticRows) {
     if (std::strcmp(row.name, name) == 0) return &row;
   }
   return nullptr;

@@ -9,7 +9,7 @@
 #include "asm/State.h"
 
 namespace {
-AsmState& S() { return g_zq_tg4_asm_state; }
+AsmState& DataState() { return g_zq_tg4_asm_state; }
 
 const char kDataForm[] = "[.word/half/byte/ascii/asciz value ]";
 
@@ -31,7 +31,7 @@ enum DataKind { kInteger, kString, kSpace };
 
 int Data(int phase, AsmNode* directive, DataKind kind, int32_t bytes, bool terminator) {
   if (phase != kPhaseLayout) return 1;
-  AsmState& s = S();
+  AsmState& s = DataState();
   int line = directive->line;
   if (!IsDataSection(s.section)) return AsmFail(line, "initialized data should be in const section %s\n", kDataForm);
   AsmSymbol* label = s.symbols.last;
@@ -79,9 +79,9 @@ int Data(int phase, AsmNode* directive, DataKind kind, int32_t bytes, bool termi
 }  // namespace
 
 int AsmGrowSection(int32_t section, int64_t bytes, int line) {
-  int64_t size = int64_t{S().sectionSize[section]} + bytes;
+  int64_t size = int64_t{DataState().sectionSize[section]} + bytes;
   if (size < 0 || size > INT32_MAX) return AsmFail(line, "section size is too large\n");
-  S().sectionSize[section] = static_cast<int32_t>(size);
+  DataState().sectionSize[section] = static_cast<int32_t>(size);
   return 1;
 }
 
@@ -94,7 +94,7 @@ int AsmAscizDirective(int phase, AsmNode* d) { return Data(phase, d, kString, 0,
 
 int AsmSizeDirective(int phase, AsmNode* directive) {
   if (phase != kPhaseLayout) return 1;
-  AsmState& s = S();
+  AsmState& s = DataState();
   int line = directive->line;
   if (s.section == _zq_tg4_asm_section_text) {
     return AsmFail(line, ".size should not be in text section [.size byte_size ]\n");
@@ -118,7 +118,7 @@ int AsmSizeDirective(int phase, AsmNode* directive) {
 
 int AsmAlignDirective(int phase, AsmNode* directive) {
   if (phase != kPhaseLayout) return 1;
-  AsmState& s = S();
+  AsmState& s = DataState();
   int line = directive->line;
   const AsmNode* arg = directive->child;
   if (arg == nullptr) return AsmFail(line, "align size is missing [.align align_size]\n");
@@ -140,7 +140,7 @@ int AsmAlignDirective(int phase, AsmNode* directive) {
 
 int AsmStackSizeDirective(int phase, AsmNode* directive) {
   if (phase != kPhaseLayout) return 1;
-  AsmState& s = S();
+  AsmState& s = DataState();
   const AsmNode* arg = directive->child;
   if (!IsInteger(arg) || AsmNodeInt(arg) < 0) {
     return AsmFail(directive->line, "Invalid stacksize [.stacksize byte_size ]\n");

@@ -8,7 +8,7 @@
 #include "asm/Table.h"
 
 namespace {
-AsmState& S() { return g_zq_tg4_asm_state; }
+AsmState& SectionState() { return g_zq_tg4_asm_state; }
 
 const AsmCode kShaderTypes[] = {{"fragment", kShaderFragment}, {"library", kShaderLibrary}, {"vertex", kShaderVertex}};
 
@@ -31,7 +31,7 @@ const AsmNode* NameArgument(const AsmNode* directive) {
 
 // The message that refuses a section in the current kind of shader, or null.
 const char* RefusedSection(int32_t section) {
-  int32_t type = S().shaderType;
+  int32_t type = SectionState().shaderType;
   if (section == _zq_tg4_asm_section_global) return ".global section is not allowed in shader";
   if (section == _zq_tg4_asm_section_shared && (type == kShaderVertex || type == kShaderFragment)) {
     return ".shared section is not allowed in shader";
@@ -61,12 +61,12 @@ int AsmShaderTypeDirective(int phase, AsmNode* directive) {
   }
   const AsmCode* row = AsmLookup(kShaderTypes, AsmNodeText(arg));
   if (row == nullptr) return AsmFail(directive->line, "%s is unknown shadertype name\n", AsmNodeText(arg));
-  int32_t current = S().shaderType;
+  int32_t current = SectionState().shaderType;
   if (current != kShaderUnset && current != row->code) {
     return AsmFail(directive->line, ".shadertype is overwritten, it's already defined as %s\n",
                    kShaderKinds[current]);
   }
-  S().shaderType = row->code;
+  SectionState().shaderType = row->code;
   return 1;
 }
 
@@ -77,18 +77,18 @@ int AsmSectionDirective(int phase, AsmNode* directive) {
   const AsmCode* row = AsmLookup(kSections, AsmNodeText(arg));
   if (row == nullptr) return AsmFail(directive->line, "%s is unknown section name\n", AsmNodeText(arg));
   if (const char* refusal = RefusedSection(row->code)) return AsmFail(directive->line, "%s\n", refusal);
-  S().section = row->code;
+  SectionState().section = row->code;
   return 1;
 }
 
 int AsmTextDirective(int phase, AsmNode*) {
-  if (phase == kPhaseLayout) S().section = _zq_tg4_asm_section_text;
+  if (phase == kPhaseLayout) SectionState().section = _zq_tg4_asm_section_text;
   return 1;
 }
 
 int AsmFuncDirective(int phase, AsmNode* directive) {
   if (phase != kPhaseLayout) return 1;
-  AsmState& s = S();
+  AsmState& s = SectionState();
   AsmSymbol* label = s.symbols.last;
   if (label == nullptr || label->section != _zq_tg4_asm_section_text || s.section != _zq_tg4_asm_section_text) {
     return AsmFail(directive->line, "function label must be in .text section.\n");

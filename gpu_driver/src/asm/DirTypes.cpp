@@ -9,7 +9,7 @@
 #include "asm/State.h"
 
 namespace {
-AsmState& S() { return g_zq_tg4_asm_state; }
+AsmState& TypeState() { return g_zq_tg4_asm_state; }
 
 const char kTypeForm[] = "[.type type_name [,#array_count] ]";
 const char kInfoForm[] = "[.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]";
@@ -133,7 +133,7 @@ void AddMember(AsmTypeInfo* parent, AsmTypeInfo* member) {
 
 int AsmTypeDirective(int phase, AsmNode* directive) {
   if (phase != kPhaseLayout) return 1;
-  AsmState& s = S();
+  AsmState& s = TypeState();
   int line = directive->line;
   if (s.section == _zq_tg4_asm_section_text) return AsmFail(line, ".type should not be in text section %s\n", kTypeForm);
   AsmSymbol* label = s.symbols.last;
@@ -190,7 +190,7 @@ int AsmTypeInfoDirective(int phase, AsmNode* directive) {
   type->code = -1;
   type->elementCount = 1;
   name->type = type;
-  AsmAppend(&S().types, type);
+  AsmAppend(&TypeState().types, type);
 
   if (ElementOf(&source, type, line) < 0) return -1;
   const AsmNode* node = source.rest;

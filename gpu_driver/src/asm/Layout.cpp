@@ -8,7 +8,7 @@
 #include "asm/State.h"
 
 namespace {
-AsmState& S() { return g_zq_tg4_asm_state; }
+AsmState& LayoutState() { return g_zq_tg4_asm_state; }
 
 const char* const kLinkConstants[] = {"VERTEX_STRIDE", "VARYING_STRIDE", "LOCAL_SIZE"};
 
@@ -19,7 +19,7 @@ const int32_t kVaryingBytes[8] = {0, 4, 8, 12, 16, 16, 36, 64};
 // Makes a varying of a built-in type unless the name is taken; moves the varying of that name
 // to the head of the symbol list. False when the name belongs to something else.
 bool FrontVarying(const char* text, const char* typeName) {
-  AsmState& s = S();
+  AsmState& s = LayoutState();
   AsmName* name = AsmNameFind(text);
   if (name == nullptr) {
     name = AsmNameAdd(text, std::strlen(text), -1);
@@ -40,7 +40,7 @@ bool FrontVarying(const char* text, const char* typeName) {
 }
 
 bool LayOut(int32_t section, const int32_t* bytes, const char* message) {
-  AsmState& s = S();
+  AsmState& s = LayoutState();
   int32_t size = 0;
   for (AsmSymbol* symbol = s.symbols.first; symbol != nullptr; symbol = symbol->next) {
     if (symbol->section != section) continue;
@@ -58,7 +58,7 @@ bool LayOut(int32_t section, const int32_t* bytes, const char* message) {
 }  // namespace
 
 bool AsmMakeBuiltins() {
-  AsmState& s = S();
+  AsmState& s = LayoutState();
   for (const AsmBuiltinType& row : kAsmBuiltinTypes) {
     AsmName* name = AsmNameAdd(row.name, std::strlen(row.name), -1);
     AsmTypeInfo* type = name != nullptr ? AsmNew<AsmTypeInfo>(-1) : nullptr;
@@ -80,7 +80,7 @@ bool AsmMakeBuiltins() {
 }
 
 bool AsmInjectVertexVaryings() {
-  if (S().shaderType != kShaderVertex) return true;
+  if (LayoutState().shaderType != kShaderVertex) return true;
   if (AsmErrorFlag()) return false;
   FrontVarying("gl_PointSize", "float");
   if (AsmErrorFlag()) return false;
@@ -92,7 +92,7 @@ bool AsmInjectVertexVaryings() {
 }
 
 void AsmSettleLabels() {
-  AsmState& s = S();
+  AsmState& s = LayoutState();
   int32_t carried = s.sectionSize[_zq_tg4_asm_section_text];
   for (AsmSymbol* symbol = s.symbols.last; symbol != nullptr; symbol = symbol->prev) {
     if (symbol->section == _zq_tg4_asm_section_text) {

@@ -8,7 +8,7 @@ AsmNodePool g_zq_tg4_asm_pool;
 
 namespace {
 constexpr size_t kAlign = alignof(AsmNode);
-constexpr size_t kLink = sizeof(void*);
+constexpr size_t kNodePoolLink = sizeof(void*);
 
 size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 
@@ -16,13 +16,13 @@ size_t RoundUp(size_t n) { return (n + kAlign - 1) & ~(kAlign - 1); }
 // leaves room for the text's terminator.
 size_t NodeBytes(size_t textLength) { return sizeof(AsmNode) + RoundUp(textLength + 1 < 4 ? 4 : textLength + 1); }
 
-char* BlockRoom(void* block) { return static_cast<char*>(block) + kLink; }
+char* BlockRoom(void* block) { return static_cast<char*>(block) + kNodePoolLink; }
 
 // Growing pools stop doubling at this room: past it the allocator's calls are few anyway.
 constexpr size_t kMaxRoom = size_t{1} << 20;
 
 void* NewBlock(AsmNodePool* pool) {
-  void* block = pool->alloc(kLink + pool->room);
+  void* block = pool->alloc(kNodePoolLink + pool->room);
   if (block != nullptr) *static_cast<void**>(block) = nullptr;
   return block;
 }

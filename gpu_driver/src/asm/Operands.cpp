@@ -9,7 +9,7 @@
 namespace {
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-int Critical(int line, int number) { return AsmFail(line, "critical error(%d)\n", number); }
+int CriticalAt(int line, int number) { return AsmFail(line, "critical error(%d)\n", number); }
 
 // How an accepted symbol takes part in each field kind.
 struct KindRule {
@@ -153,7 +153,7 @@ int AsmOperandD(AsmEncoding* e) {
   int r = AsmRegisterNumber(op);
   if (r < 0) return AsmFail(op->line, "destination register(d) is not a register\n");
   if (r > 15) return AsmFail(op->line, "Invalid register $r%d, ($r0 ~ $r16 registers are valid) \n", r);
-  if (e->W0() & 0xF800) return Critical(op->line, 2511);
+  if (e->W0() & 0xF800) return CriticalAt(op->line, 2511);
   e->W0() |= static_cast<uint32_t>(r) << 11;
   e->op = op->next;
   return 1;
@@ -177,7 +177,7 @@ int Source(AsmEncoding* e, const SourceField& f) {
   int r = AsmRegisterNumber(op);
   if (r < 0) return AsmAddress(e, f.kind);
   uint32_t& word = e->in->words[f.word];
-  if (word & f.busy) return Critical(op->line, f.critical);
+  if (word & f.busy) return CriticalAt(op->line, f.critical);
   // The register flag is the field's top bit: bit 23 for a, bit 31 for b and c.
   word |= (static_cast<uint32_t>(r) | 0x80u) << f.shift;
   if (f.word == 1) e->W0() |= kL;
@@ -210,7 +210,7 @@ int AsmAddress(AsmEncoding* e, uint32_t kind) {
       if (symbol == nullptr) return AsmFail(term->line, "undefined label (%s)\n", AsmNodeText(term));
       int use = Accept(symbol, kind, term->line);
       if (use < 0) return -1;
-      if (!FieldFree(e, kind)) return Critical(term->line, static_cast<int>(kRules[kind].labelCheck));
+      if (!FieldFree(e, kind)) return CriticalAt(term->line, static_cast<int>(kRules[kind].labelCheck));
       if (use == 0) {
         sum += static_cast<uint32_t>(symbol->value);
       } else {
@@ -230,6 +230,6 @@ int AsmAddress(AsmEncoding* e, uint32_t kind) {
     if (term->next->next == nullptr) break;
   }
   e->op = AsmAfterOperand(e->op);
-  if (!FieldFree(e, kind)) return Critical(line, static_cast<int>(kRules[kind].valueCheck));
+  if (!FieldFree(e, kind)) return CriticalAt(line, static_cast<int>(kRules[kind].valueCheck));
   return Encode(e, kind, static_cast<int32_t>(sum), referred, line);
 }

@@ -10,10 +10,10 @@ AsmState g_zq_tg4_asm_state;
 namespace {
 constexpr size_t kFirstBlock = 4096;
 constexpr size_t kLink = sizeof(void*);
-constexpr size_t kAlign = 8;
-constexpr size_t kMaxRoom = size_t{1} << 20;
+constexpr size_t kPoolAlign = 8;
+constexpr size_t kPoolMaxRoom = size_t{1} << 20;
 
-void* NewBlock(AsmPool* pool, size_t room) {
+void* PoolNewBlock(AsmPool* pool, size_t room) {
   AsmState& s = g_zq_tg4_asm_state;
   void* block = s.alloc(kLink + room);
   if (block == nullptr) return nullptr;
@@ -26,21 +26,21 @@ void* NewBlock(AsmPool* pool, size_t room) {
 bool AsmPoolStart(AsmPool* pool) {
   *pool = AsmPool{};
   pool->room = kFirstBlock - kLink;
-  pool->first = pool->current = NewBlock(pool, pool->room);
+  pool->first = pool->current = PoolNewBlock(pool, pool->room);
   return pool->first != nullptr;
 }
 
 void* AsmPoolTake(AsmPool* pool, size_t bytes) {
-  bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+  bytes = (bytes + kPoolAlign - 1) & ~(kPoolAlign - 1);
   if (pool->current == nullptr) return nullptr;
   if (pool->used + bytes > pool->room) {
     // Each block has twice the room of the one before (up to a bound), or more for a large request.
-    size_t room = pool->room < kMaxRoom ? 2 * pool->room : pool->room;
+    size_t room = pool->room < kPoolMaxRoom ? 2 * pool->room : pool->room;
     while (room < bytes) {
       if (room > (SIZE_MAX >> 2)) return nullptr;
       room *= 2;
     }
-    void* block = NewBlock(pool, room);
+    void* block = PoolNewBlock(pool, room);
     if (block == nullptr) return nullptr;
     *static_cast<void**>(pool->current) = block;
     pool->current = block;

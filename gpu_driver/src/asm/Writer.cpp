@@ -8,7 +8,7 @@
 #include "asm/State.h"
 
 namespace {
-AsmState& S() { return g_zq_tg4_asm_state; }
+AsmState& WriterState() { return g_zq_tg4_asm_state; }
 
 uint32_t Round4(int64_t bytes) { return static_cast<uint32_t>((bytes + 3) & ~int64_t{3}); }
 
@@ -30,7 +30,7 @@ struct Selection {
 bool IsWritten(const AsmSymbol* symbol) { return symbol->flags != 0; }
 
 bool Select(Selection* out) {
-  AsmState& s = S();
+  AsmState& s = WriterState();
   for (AsmSymbol* symbol = s.symbols.first; symbol != nullptr; symbol = symbol->next) {
     symbol->flags &= ~kSymbolLinkConstant;
     if (!IsWritten(symbol)) continue;
@@ -91,7 +91,7 @@ int32_t MemberIndex(const AsmTypeInfo* type) { return type != nullptr ? type->in
 
 bool WriteText(Out* out, uint32_t textWords) {
   uint32_t written = 0;
-  for (AsmInstruction* in = S().instructions.first; in != nullptr; in = in->next) {
+  for (AsmInstruction* in = WriterState().instructions.first; in != nullptr; in = in->next) {
     if (in->size < 4) continue;
     uint32_t n = in->size / 4;
     for (uint32_t i = 0; i < n && i < kMaxInstructionWords; ++i) {
@@ -118,7 +118,7 @@ void WriteStrings(Out* out, const Selection& sel) {
 
 void WriteTypes(Out* out, const Selection& sel) {
   out->Word(sel.types);
-  for (AsmTypeInfo* type = S().types.first; type != nullptr; type = type->next) {
+  for (AsmTypeInfo* type = WriterState().types.first; type != nullptr; type = type->next) {
     if (!type->written) continue;
     out->Word(type->name->offset + static_cast<uint32_t>(type->nameOffset));
     out->Word(static_cast<uint32_t>(type->elementSize));
@@ -134,7 +134,7 @@ void WriteTypes(Out* out, const Selection& sel) {
 
 void WriteSymbols(Out* out, const Selection& sel) {
   out->Word(sel.symbols);
-  for (AsmSymbol* symbol = S().symbols.first; symbol != nullptr; symbol = symbol->next) {
+  for (AsmSymbol* symbol = WriterState().symbols.first; symbol != nullptr; symbol = symbol->next) {
     if (!IsWritten(symbol)) continue;
     uint32_t typeRef = symbol->type != nullptr ? static_cast<uint8_t>(symbol->type->index)
                                                : static_cast<uint32_t>(kUntypedReference);
@@ -150,7 +150,7 @@ void WriteSymbols(Out* out, const Selection& sel) {
 // Initialized data, little-endian byte by byte; an item that would leave the section is refused.
 bool WriteData(Out* out, uint32_t dataBytes) {
   uint8_t* p = out->Bytes(dataBytes / 4);
-  for (AsmDataItem* item = S().data.first; item != nullptr; item = item->next) {
+  for (AsmDataItem* item = WriterState().data.first; item != nullptr; item = item->next) {
     if (item->count <= 0) continue;
     if (item->offset < 0 || static_cast<uint64_t>(item->offset) + static_cast<uint64_t>(item->count) > dataBytes) {
       AsmFail(-1, "critical error (%d)\n", 4976);
@@ -169,7 +169,7 @@ bool WriteData(Out* out, uint32_t dataBytes) {
 }  // namespace
 
 ShaderObject* AsmWriteObject() {
-  AsmState& s = S();
+  AsmState& s = WriterState();
   uint32_t entry = 0;
   if (const AsmName* main = AsmNameFind("main")) {
     const AsmSymbol* symbol = main->symbol;

@@ -8,7 +8,7 @@
 namespace {
 const int64_t kMaxBytes = 0x7FFFFFFF;
 
-bool Considered(int32_t section, const uint32_t* symbol) {
+bool ConsideredInSection(int32_t section, const uint32_t* symbol) {
   if (section > 8) return false;
   return SymbolExported(symbol) || section == 2 || section == 6 || section == 7 || section == 8;
 }
@@ -172,7 +172,7 @@ bool LinkStagePass(LinkState* s, int32_t stage) {
     PlaceObject(s, index);
     for (SymbolCursor c(o.view); !c.Done(); c.Next()) {
       int32_t section = SymbolSection(c.at);
-      if (!Considered(section, c.at)) continue;
+      if (!ConsideredInSection(section, c.at)) continue;
       if (section == 2 || section == 8) {
         if (!AddGlobal(s, o, index, c.at)) return false;
       } else if (section == 1 || section == 4 || section == 6 || section == 7) {

@@ -17,7 +17,7 @@ named_bucket_t* BucketOf(named_hash_t* table, uint32_t name) {
   return &table->buckets[(name >> 4) & 31];
 }
 
-named_item_t* Walk(named_bucket_t* bucket, uint32_t base) {
+named_item_t* WalkBucket(named_bucket_t* bucket, uint32_t base) {
   named_item_t* item = bucket->first;
   for (int32_t i = 0; item != nullptr && i < bucket->count; ++i, item = item->next)
     if (item->base == base) return item;
@@ -28,14 +28,14 @@ uint32_t Slot(uint32_t base, uint32_t mask) { return ((base >> 4) * 0x9E3779B1u)
 
 // The chunk of this base (the bucket walk when there is no index).
 named_item_t* Find(const named_hash_t* table, named_bucket_t* bucket, uint32_t base) {
-  if (table->index == nullptr) return table->indexFailed ? Walk(bucket, base) : nullptr;
+  if (table->index == nullptr) return table->indexFailed ? WalkBucket(bucket, base) : nullptr;
   for (uint32_t i = Slot(base, table->indexMask);; i = (i + 1) & table->indexMask) {
     const named_index_entry_t& e = table->index[i];
     if (e.item == nullptr || e.base == base) return e.item;
   }
 }
 
-void Place(named_index_entry_t* index, uint32_t mask, named_item_t* item) {
+void PlaceItem(named_index_entry_t* index, uint32_t mask, named_item_t* item) {
   uint32_t i = Slot(item->base, mask);
   while (index[i].item != nullptr) i = (i + 1) & mask;
   index[i] = named_index_entry_t{item->base, item};
@@ -55,13 +55,13 @@ void IndexChunk(named_hash_t* table, named_item_t* item) {
     }
     if (table->index != nullptr) {
       for (uint32_t i = 0; i <= table->indexMask; ++i)
-        if (table->index[i].item != nullptr) Place(grown, size - 1, table->index[i].item);
+        if (table->index[i].item != nullptr) PlaceItem(grown, size - 1, table->index[i].item);
       free(table->index);
     }
     table->index = grown;
     table->indexMask = size - 1;
   }
-  Place(table->index, table->indexMask, item);
+  PlaceItem(table->index, table->indexMask, item);
   ++table->indexCount;
 }
 

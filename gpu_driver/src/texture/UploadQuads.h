@@ -43,14 +43,14 @@ struct Dither {
 inline constexpr Dither k565(1, 2, 1, 8), k5551(1, 1, 1, 8), k4444(0, 0, 0, 0);
 
 // Four rows of 32-bit results below 2^16 to 16 Z-ordered 16-bit texels.
-TG4_TEXEL_INLINE void Put16(uint8_t* out, __m128i o0, __m128i o1, __m128i o2, __m128i o3) {
+TG4_TEXEL_INLINE void PutQuad16(uint8_t* out, __m128i o0, __m128i o1, __m128i o2, __m128i o3) {
   auto low = [](__m128i v) { return _mm_srai_epi32(_mm_slli_epi32(v, 16), 16); };
   Store(out, _mm_shuffle_epi32(_mm_packs_epi32(low(o0), low(o1)), _MM_SHUFFLE(3, 1, 2, 0)));
   Store(out + 16, _mm_shuffle_epi32(_mm_packs_epi32(low(o2), low(o3)), _MM_SHUFFLE(3, 1, 2, 0)));
 }
 
 // Four rows of 32-bit results below 256 to 16 Z-ordered bytes.
-TG4_TEXEL_INLINE void Put8(uint8_t* out, __m128i o0, __m128i o1, __m128i o2, __m128i o3) {
+TG4_TEXEL_INLINE void PutQuad8(uint8_t* out, __m128i o0, __m128i o1, __m128i o2, __m128i o3) {
   __m128i b = _mm_packus_epi16(_mm_packs_epi32(o0, o1), _mm_packs_epi32(o2, o3));
   b = _mm_shufflelo_epi16(b, _MM_SHUFFLE(3, 1, 2, 0));
   Store(out, _mm_shufflehi_epi16(b, _MM_SHUFFLE(3, 1, 2, 0)));
@@ -114,7 +114,7 @@ TG4_TEXEL_INLINE bool ConvertQuad8888(const uint8_t* in, size_t r, uint8_t* out)
                                            _mm_and_si128(_mm_srli_epi32(v, 5), Mask(0x07E0))),
                               _mm_and_si128(_mm_srli_epi32(v, 19), Mask(0x001F)));
         },
-        Put16);
+        PutQuad16);
     return true;
   } else if constexpr (L == Texel::RGBA5551) {
     Rows(
@@ -125,7 +125,7 @@ TG4_TEXEL_INLINE bool ConvertQuad8888(const uint8_t* in, size_t r, uint8_t* out)
                                            _mm_and_si128(_mm_srli_epi32(v, 5), Mask(0x07C0))),
                               _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 18), Mask(0x003E)), _mm_srli_epi32(v, 31)));
         },
-        Put16);
+        PutQuad16);
     return true;
   } else if constexpr (L == Texel::RGBA4444) {
     Rows(
@@ -136,21 +136,21 @@ TG4_TEXEL_INLINE bool ConvertQuad8888(const uint8_t* in, size_t r, uint8_t* out)
                                            _mm_and_si128(_mm_srli_epi32(v, 4), Mask(0x0F00))),
                               _mm_or_si128(_mm_and_si128(_mm_srli_epi32(v, 16), Mask(0x00F0)), _mm_srli_epi32(v, 28)));
         },
-        Put16);
+        PutQuad16);
     return true;
   } else if constexpr (L == Texel::LA88) {
     Rows(
         in, r, out,
         [](__m128i c, int) { return _mm_or_si128(Luminance(c), _mm_and_si128(_mm_srli_epi32(c, 16), Mask(0xFF00))); },
-        Put16);
+        PutQuad16);
     return true;
   } else if constexpr (L == Texel::L8) {
     Rows(
-        in, r, out, [](__m128i c, int) { return Luminance(c); }, Put8);
+        in, r, out, [](__m128i c, int) { return Luminance(c); }, PutQuad8);
     return true;
   } else if constexpr (L == Texel::A8) {
     Rows(
-        in, r, out, [](__m128i c, int) { return _mm_srli_epi32(c, 24); }, Put8);
+        in, r, out, [](__m128i c, int) { return _mm_srli_epi32(c, 24); }, PutQuad8);
     return true;
   } else {
     return false;

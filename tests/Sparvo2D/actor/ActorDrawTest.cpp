@@ -14,7 +14,7 @@ using actortest::FiledFor;
 
 namespace {
 
-const tColor kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
+const tColor kActorRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255};
 
 class ActorDraw : public testing::Test {
  protected:
@@ -32,11 +32,11 @@ class ActorDraw : public testing::Test {
 }  // namespace
 
 TEST_F(ActorDraw, OnlyTheCurrentFrameIsFiledAndDrawn) {
-  auto actor = Build({{"a", 100, {}, kRed}, {nullptr, 100, {}, kGreen}, {nullptr, 100, {{1, 0}}, kBlue}});
+  auto actor = Build({{"a", 100, {}, kActorRed}, {nullptr, 100, {}, kGreen}, {nullptr, 100, {{1, 0}}, kBlue}});
   CDrawManager::Instance()->add(actor);
   ExpectCurrentFrameFiled(actor);
-  EXPECT_EQ(drawtest::Rgba(kRed), Centre());
-  const gltest::Rgba want[] = {drawtest::Rgba(kGreen), drawtest::Rgba(kBlue), drawtest::Rgba(kRed),
+  EXPECT_EQ(drawtest::Rgba(kActorRed), Centre());
+  const gltest::Rgba want[] = {drawtest::Rgba(kGreen), drawtest::Rgba(kBlue), drawtest::Rgba(kActorRed),
                                drawtest::Rgba(kGreen)};
   for (const gltest::Rgba& colour : want) {
     actor->update(100);
@@ -49,7 +49,7 @@ TEST_F(ActorDraw, OnlyTheCurrentFrameIsFiledAndDrawn) {
 }
 
 TEST_F(ActorDraw, HiddenActorStaysHiddenWhilePlaying) {
-  auto actor = Build({{"a", 100, {}, kRed}, {nullptr, 100, {}, kGreen}});
+  auto actor = Build({{"a", 100, {}, kActorRed}, {nullptr, 100, {}, kGreen}});
   CDrawManager::Instance()->add(actor);
   actor->setVisibility(false);
   actor->update(100);
@@ -60,7 +60,7 @@ TEST_F(ActorDraw, HiddenActorStaysHiddenWhilePlaying) {
 }
 
 TEST_F(ActorDraw, AssignmentFilesEachCurrentChunkOnce) {
-  auto source = Build({{"a", 100, {}, kRed}, {nullptr, 100, {}, kGreen}, {nullptr, 100, {}, kBlue}});
+  auto source = Build({{"a", 100, {}, kActorRed}, {nullptr, 100, {}, kGreen}, {nullptr, 100, {}, kBlue}});
   source->gotoAndStop(1);  // its element chunks are now frame 1's
   auto target = Build({{"b", 100, {}, kBlue}, {nullptr, 100, {}, kBlue}, {nullptr, 100, {}, kBlue}});
   CDrawManager::Instance()->add(target);
@@ -79,7 +79,7 @@ TEST_F(ActorDraw, AssignmentFilesEachCurrentChunkOnce) {
 }
 
 TEST_F(ActorDraw, CopySharesChunksButPlaysOnItsOwn) {
-  auto source = Build({{"a", 100, {}, kRed}, {"b", 100, {}, kGreen}});
+  auto source = Build({{"a", 100, {}, kActorRed}, {"b", 100, {}, kGreen}});
   CDrawManager::Instance()->add(source);
   boost::shared_ptr<actortest::PeekActor> copy(new actortest::PeekActor(*source));
   EXPECT_EQ(source->getChunks()[0], copy->getChunks()[0]);
@@ -99,7 +99,7 @@ namespace {
 
 boost::shared_ptr<actortest::PeekActor> TriangleActor() {
   boost::shared_ptr<actortest::PeekActor> actor(new actortest::PeekActor);
-  auto chunk = drawtest::QuadChunk(drawtest::SolidTexture(kRed, false), 0, 0, 10, 10);
+  auto chunk = drawtest::QuadChunk(drawtest::SolidTexture(kActorRed, false), 0, 0, 10, 10);
   chunk->mVertices = {{tFixed(), tFixed(), tFixed()},
                       {tFixed::FromInt(10), tFixed(), tFixed()},
                       {tFixed(), tFixed::FromInt(10), tFixed()}};

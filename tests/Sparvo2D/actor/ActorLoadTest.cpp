@@ -27,7 +27,7 @@ namespace {
 
 const std::string kDir = "/PX/Bulk/Actor/";
 
-ActorDesc Sample() {
+ActorDesc SampleActor() {
   ActorDesc d;
   d.actor = At(10, 5);
   ActorDesc::Element turned = At(40, 20, 2);
@@ -60,16 +60,16 @@ class ActorLoad : public testing::Test {
   AvatarCostume costume;
 };
 
-std::string Ops(const std::vector<operation>& ops) {
+std::string OpList(const std::vector<operation>& ops) {
   std::ostringstream out;
   for (const operation& op : ops) out << op.opcode << ":" << op.argument << " ";
   return out.str();
 }
 
 // A frame as comparable text: its time, operations and sorted triangles.
-std::string Describe(const tActor2DFrameStruct& frame) {
-  return "duration " + std::to_string(frame.duration) + " enter " + Ops(frame.enterOperations) + "exit " +
-         Ops(frame.exitOperations) + "\n" + actortest::Triangles(frame.chunks);
+std::string DescribeFrame(const tActor2DFrameStruct& frame) {
+  return "duration " + std::to_string(frame.duration) + " enter " + OpList(frame.enterOperations) + "exit " +
+         OpList(frame.exitOperations) + "\n" + actortest::Triangles(frame.chunks);
 }
 
 std::string DescribeActor(const PeekActor& actor) {
@@ -78,14 +78,14 @@ std::string DescribeActor(const PeekActor& actor) {
   for (const auto& a : actor.animations())
     out << "animation '" << a.first << "' " << a.second.start << "-" << a.second.end << " next '" << a.second.next
         << "'\n";
-  for (const auto& f : actor.frames()) out << Describe(f);
+  for (const auto& f : actor.frames()) out << DescribeFrame(f);
   return out.str();
 }
 
 }  // namespace
 
 TEST_F(ActorLoad, JsonAndDatasetGiveTheSameActor) {
-  const std::string dset = WriteBoth(Sample(), "hero");
+  const std::string dset = WriteBoth(SampleActor(), "hero");
   auto fromJson = Load(kDir + "hero.json");
   auto fromDset = Load(dset);
   ASSERT_EQ(3u, fromJson->frameCount());
@@ -93,14 +93,14 @@ TEST_F(ActorLoad, JsonAndDatasetGiveTheSameActor) {
   // The opaque billboards of the first cel share one chunk; operations are sorted, opcode 5
   // loses its argument and opcode 9 is dropped.
   EXPECT_EQ(1u, fromDset->frames()[0].chunks.size());
-  EXPECT_EQ("5:0 4:0 ", Ops(fromDset->frames()[2].enterOperations));
+  EXPECT_EQ("5:0 4:0 ", OpList(fromDset->frames()[2].enterOperations));
   EXPECT_EQ(0, fromDset->getAnimationStartOffset("walk"));
   EXPECT_EQ(1, fromDset->getAnimationEndOffset("walk"));
   EXPECT_EQ(2, fromDset->getAnimationStartOffset("jump"));
 }
 
 TEST_F(ActorLoad, JsonAndDatasetDrawTheSamePixels) {
-  const std::string dset = WriteBoth(Sample(), "hero");
+  const std::string dset = WriteBoth(SampleActor(), "hero");
   auto fromJson = Load(kDir + "hero.json");
   auto fromDset = Load(dset);
   for (int frame = 0; frame < 3; ++frame) {
@@ -154,7 +154,7 @@ TEST_F(ActorLoad, DamagedDatasetLeavesTheActorUnchanged) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    dsettest::DsetWriter w = dsettest::ActorDset(Sample());
+    dsettest::DsetWriter w = dsettest::ActorDset(SampleActor());
     c.damage(w);
     const std::string path = w.Write(kDir + "bad");
     auto actor = Load(kDir + "missing.json");  // reports, no frames

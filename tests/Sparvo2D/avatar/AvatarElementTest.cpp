@@ -13,13 +13,13 @@
 
 namespace {
 
-const std::string kDir = "/PX/Bulk/Piece/";
-const gltest::Rgba kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kMagenta{255, 0, 255, 255}, kCyan{0, 255, 255, 255},
-    kBlack{0, 0, 0, 254};
+const std::string kPieceDir = "/PX/Bulk/Piece/";
+const gltest::Rgba kPieceRed{255, 0, 0, 255}, kPieceGreen{0, 255, 0, 255}, kMagenta{255, 0, 255, 255},
+    kCyan{0, 255, 255, 255}, kPieceBlack{0, 0, 0, 254};
 
 // Columns left of 20 red, the rest green; rows from 40 down add blue.
 gltest::Rgba Texel(int column, int row) {
-  gltest::Rgba p = column < 20 ? kRed : kGreen;
+  gltest::Rgba p = column < 20 ? kPieceRed : kPieceGreen;
   if (row >= 40) p.b = 255;
   return p;
 }
@@ -28,13 +28,13 @@ class AvatarPiece : public testing::Test {
  protected:
   void SetUp() override {
     texturetest::InitContext();
-    costumetest::WritePicture(kDir + "piece.png", 64, 64, Texel);
+    costumetest::WritePicture(kPieceDir + "piece.png", 64, 64, Texel);
     dsettest::CostumeDesc d;
     for (int size : {100, 200})
       d.levels.push_back({size, "piece.png", {{"arm", {{"left", {10, 20, 30, 60}, {20, 60}}}}}});
     d.levels[1].components.push_back({"leg", {{"long", {0, 0, 64, 64}, {0, 0}}}});
-    pxtest::WriteFile(kDir + "costume.json", dsettest::CostumeJson(d));
-    costume.addFromJson(kDir + "costume.json", nullptr, 0);
+    pxtest::WriteFile(kPieceDir + "costume.json", dsettest::CostumeJson(d));
+    costume.addFromJson(kPieceDir + "costume.json", nullptr, 0);
   }
   AvatarCostume costume;
 };
@@ -78,12 +78,12 @@ TEST_F(AvatarPiece, DrawnUprightAtItsRegistrationPoint) {
   CDrawManager::Instance()->add(piece);
   const gltest::Image frame = drawtest::DrawFrame();
   gltest::WritePNG(frame, gltest::ScreenPath("AvatarPiece_arm"));
-  EXPECT_EQ(kRed, frame.At(27, 35));  // image rows 20..40, columns 10..20
-  EXPECT_EQ(kGreen, frame.At(37, 35));
+  EXPECT_EQ(kPieceRed, frame.At(27, 35));  // image rows 20..40, columns 10..20
+  EXPECT_EQ(kPieceGreen, frame.At(37, 35));
   EXPECT_EQ(kMagenta, frame.At(27, 10));  // rows 40..60 are at the bottom
   EXPECT_EQ(kCyan, frame.At(37, 10));
-  EXPECT_EQ(kBlack, frame.At(20, 20));
-  EXPECT_EQ(kBlack, frame.At(30, 46));
+  EXPECT_EQ(kPieceBlack, frame.At(20, 20));
+  EXPECT_EQ(kPieceBlack, frame.At(30, 46));
 }
 
 TEST_F(AvatarPiece, RebuildsWhenThePieceChanges) {

@@ -19,7 +19,7 @@ using dsettest::CostumeDesc;
 
 namespace {
 
-const std::string kDir = "/PX/Bulk/Costume/";
+const std::string kCostumeDir = "/PX/Bulk/Costume/";
 
 CostumeDesc Sample() {
   CostumeDesc d;
@@ -38,13 +38,14 @@ class Costume : public testing::Test {
   void SetUp() override {
     texturetest::InitContext();
     for (int size : {50, 100, 200})
-      costumetest::WritePicture(kDir + "art/lod" + std::to_string(size) + ".png", size / 2, size / 2, [size](int, int) {
-        return gltest::Rgba{static_cast<uint8_t>(size), 0, 0, 255};
-      });
+      costumetest::WritePicture(kCostumeDir + "art/lod" + std::to_string(size) + ".png", size / 2, size / 2,
+                                [size](int, int) {
+                                  return gltest::Rgba{static_cast<uint8_t>(size), 0, 0, 255};
+                                });
   }
   std::string WriteJson(const CostumeDesc& d, const std::string& name = "costume.json") {
-    pxtest::WriteFile(kDir + name, dsettest::CostumeJson(d));
-    return kDir + name;
+    pxtest::WriteFile(kCostumeDir + name, dsettest::CostumeJson(d));
+    return kCostumeDir + name;
   }
   static std::vector<unsigned> Sizes(AvatarCostume& c) {
     std::vector<unsigned> sizes;
@@ -58,7 +59,7 @@ class Costume : public testing::Test {
 TEST_F(Costume, JsonAndDatasetGiveTheSameCatalogue) {
   AvatarCostume fromJson(WriteJson(Sample()));
   AvatarCostume fromDset;
-  fromDset.addFromDset(dsettest::CostumeDset(Sample()).Write(kDir + "costume"));
+  fromDset.addFromDset(dsettest::CostumeDset(Sample()).Write(kCostumeDir + "costume"));
   EXPECT_FALSE(fromJson.mComponents.empty());
   EXPECT_EQ(Catalogue(fromJson), Catalogue(fromDset));
   const tAvatarTexturePiece& red = fromDset.mComponents["hat"]["red"][100];
@@ -70,7 +71,7 @@ TEST_F(Costume, JsonAndDatasetGiveTheSameCatalogue) {
 
   // Adding the same file again changes nothing; clear keeps the level of detail.
   const std::string before = Catalogue(fromJson);
-  fromJson.addFromJson(kDir + "costume.json", nullptr, 0);
+  fromJson.addFromJson(kCostumeDir + "costume.json", nullptr, 0);
   EXPECT_EQ(before, Catalogue(fromJson));
   fromJson.setLOD(70);
   fromJson.clear();
@@ -139,25 +140,25 @@ TEST_F(Costume, LevelOfSizeZeroIsLeftOut) {
   EXPECT_EQ((std::vector<unsigned>{100, 200}), Sizes(fromJson));
   EXPECT_TRUE(texturetest::Asserted("AvatarCostume::addFromJson - skipped LOD of size 0"));
   AvatarCostume fromDset;
-  fromDset.addFromDset(dsettest::CostumeDset(d).Write(kDir + "zero"));
+  fromDset.addFromDset(dsettest::CostumeDset(d).Write(kCostumeDir + "zero"));
   EXPECT_EQ((std::vector<unsigned>{100, 200}), Sizes(fromDset));
   EXPECT_TRUE(texturetest::Asserted("AvatarCostume::addFromDset - skipped LOD of size 0"));
   // A level without "Size" reads 0 as well.
-  pxtest::WriteFile(kDir + "nosize.json",
+  pxtest::WriteFile(kCostumeDir + "nosize.json",
                     "{\"LODList\": [{\"TextureURI\": \"art/lod50.png\", \"ComponentList\": "
                     "[{\"Name\": \"hat\", \"Variation\": [{\"Name\": \"red\"}]}]}]}");
-  AvatarCostume noSize(kDir + "nosize.json");
+  AvatarCostume noSize(kCostumeDir + "nosize.json");
   EXPECT_TRUE(noSize.mComponents.empty());
 }
 
 TEST_F(Costume, FileNameChoosesTheReader) {
-  dsettest::CostumeDset(Sample()).Write(kDir + "x");
-  pxtest::WriteFile(kDir + ".dsetBin", dsettest::CostumeJson(Sample()));
-  pxtest::WriteFile(kDir + "x.dsetBin.json", dsettest::CostumeJson(Sample()));
+  dsettest::CostumeDset(Sample()).Write(kCostumeDir + "x");
+  pxtest::WriteFile(kCostumeDir + ".dsetBin", dsettest::CostumeJson(Sample()));
+  pxtest::WriteFile(kCostumeDir + "x.dsetBin.json", dsettest::CostumeJson(Sample()));
   const struct {
     std::string path;
     const char* reader;
-  } cases[] = {{kDir + "x.dsetBin", "dataset"}, {".dsetBin", "JSON"}, {kDir + "x.dsetBin.json", "JSON"}};
+  } cases[] = {{kCostumeDir + "x.dsetBin", "dataset"}, {".dsetBin", "JSON"}, {kCostumeDir + "x.dsetBin.json", "JSON"}};
   for (const auto& c : cases) {
     Plovix::Tessel::Host::ClearCapturedDebug();
     AvatarCostume costume;
@@ -184,7 +185,7 @@ TEST_F(Costume, DamagedDatasetAddsNothing) {
     Plovix::Tessel::Host::ClearCapturedAsserts();
     dsettest::DsetWriter w = dsettest::CostumeDset(Sample());
     c.damage(w);
-    const std::string path = w.Write(kDir + "bad");
+    const std::string path = w.Write(kCostumeDir + "bad");
     AvatarCostume costume;
     costume.addFromDset(path);
     EXPECT_TRUE(costume.mComponents.empty());

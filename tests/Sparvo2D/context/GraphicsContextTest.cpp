@@ -21,9 +21,9 @@ using gltest::Rgba;
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-const tColor kRed = {255, 0, 0, 255};
+const tColor kContextRed = {255, 0, 0, 255};
 
-bool Init(tColor clear = kRed) {
+bool Init(tColor clear = kContextRed) {
   return CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(kWidth), tFixed::FromInt(kHeight)}, clear, kWidth,
                                        kHeight);
 }

@@ -14,7 +14,7 @@ using gltest::Rgba;
 
 namespace {
 
-const Rgba kBlack{0, 0, 0, 254};
+const Rgba kListBlack{0, 0, 0, 254};
 const Rgba kRed{255, 0, 0, 255};
 
 class DrawList : public testing::Test {
@@ -76,7 +76,7 @@ TEST_F(DrawList, UploadsTouchOnlyWhatChanged) {
   EXPECT_EQ(1, drawtest::CountFrame().bufferSubData);
   const gltest::Image frame = drawtest::DrawFrame();
   EXPECT_EQ(kRed, frame.At(28, 32));
-  EXPECT_EQ(kBlack, frame.At(28, 12));
+  EXPECT_EQ(kListBlack, frame.At(28, 12));
   EXPECT_EQ(kRed, frame.At(44, 12));
 }
 
@@ -91,7 +91,7 @@ TEST_F(DrawList, RemovingTheFirstEntryPlacesTheOthersAgain) {
   EXPECT_EQ(0, after.bufferData);
   EXPECT_EQ(3, after.bufferSubData);
   const gltest::Image frame = drawtest::DrawFrame();
-  EXPECT_EQ(kBlack, frame.At(12, 12));
+  EXPECT_EQ(kListBlack, frame.At(12, 12));
   EXPECT_EQ(kRed, frame.At(28, 12));
   EXPECT_EQ(kRed, frame.At(44, 12));
 
@@ -147,8 +147,8 @@ TEST_F(DrawList, RemovedPairLeavesNothingBehind) {
   other->setVisibility(true);
   other->moveBy(tVect2{tFixed::FromInt(16), tFixed()});
   gltest::Image frame = drawtest::DrawFrame();
-  EXPECT_EQ(kBlack, frame.At(12, 12));
-  EXPECT_EQ(kBlack, frame.At(12, 44));
+  EXPECT_EQ(kListBlack, frame.At(12, 12));
+  EXPECT_EQ(kListBlack, frame.At(12, 44));
   EXPECT_EQ(kRed, frame.At(28, 44));
   EXPECT_EQ(kRed, frame.At(28, 12));
 

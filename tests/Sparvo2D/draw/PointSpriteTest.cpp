@@ -13,7 +13,7 @@ using gltest::Rgba;
 
 namespace {
 
-tFixed F(double v) { return tFixed::FromReal(v); }
+tFixed PointFixed(double v) { return tFixed::FromReal(v); }
 
 class PointSprites : public testing::Test {
  protected:
@@ -36,16 +36,16 @@ class PointSprites : public testing::Test {
 }  // namespace
 
 TEST_F(PointSprites, ListTakesOneTextureAndItsWidthAsPointSize) {
-  auto first = Points("wide.png", {{F(1), F(1), F(0)}});
+  auto first = Points("wide.png", {{PointFixed(1), PointFixed(1), PointFixed(0)}});
   boost::shared_ptr<CDrawList> list = first->createDrawList();
   auto* points = static_cast<CPointSpriteDrawList*>(list.get());
   auto quad = drawtest::QuadChunk(drawtest::SolidTexture({1, 2, 3, 255}, false), 0, 0, 1, 1);
   EXPECT_FALSE(list->add(Element(quad), quad));
   EXPECT_TRUE(list->add(Element(first), first));
   EXPECT_EQ(0x200000, points->mPointSize.raw());
-  auto same = Points("wide.png", {{F(2), F(2), F(0)}});
+  auto same = Points("wide.png", {{PointFixed(2), PointFixed(2), PointFixed(0)}});
   EXPECT_TRUE(list->add(Element(same), same));
-  auto other = Points("sprite.png", {{F(3), F(3), F(0)}});
+  auto other = Points("sprite.png", {{PointFixed(3), PointFixed(3), PointFixed(0)}});
   EXPECT_FALSE(list->add(Element(other), other));
   EXPECT_EQ(2, list->mVertexCount);
 
@@ -59,7 +59,7 @@ TEST_F(PointSprites, ListTakesOneTextureAndItsWidthAsPointSize) {
 TEST_F(PointSprites, HideAndShowKeepTheBuffer) {
   std::vector<boost::shared_ptr<drawtest::ChunkElement>> elements;
   for (int i = 0; i < 3; ++i) {
-    elements.push_back(Element(Points("sprite.png", {{F(10 + 20 * i), F(20), F(1)}})));
+    elements.push_back(Element(Points("sprite.png", {{PointFixed(10 + 20 * i), PointFixed(20), PointFixed(1)}})));
     CDrawManager::Instance()->add(elements.back());
   }
   gltest::GLCalls calls = drawtest::CountFrame();
@@ -83,15 +83,16 @@ TEST_F(PointSprites, AlphaRangesFollowDepthNeverBackwards) {
   auto list = Points("sprite.png", {})->createDrawList();
   // Added farthest last, so that the buffer order must change for the ranges.
   for (double z : {2.0, 1.0, 1.0}) {
-    auto chunk = Points("sprite.png", {{F(10), F(10), F(z)}, {F(20), F(10), F(z)}});
+    auto chunk = Points("sprite.png", {{PointFixed(10), PointFixed(10), PointFixed(z)},
+                                       {PointFixed(20), PointFixed(10), PointFixed(z)}});
     ASSERT_TRUE(list->add(Element(chunk), chunk));
   }
   EXPECT_EQ(0x7FFFFFFF, Points("sprite.png", {})->createDrawList()->prepareAlphaDraw());
   gltest::ResetCalls();
   EXPECT_EQ(ONE_X.raw(), list->prepareAlphaDraw());
-  EXPECT_EQ(F(2).raw(), list->drawZDepth(ONE_X.raw()));
+  EXPECT_EQ(PointFixed(2).raw(), list->drawZDepth(ONE_X.raw()));
   EXPECT_EQ(1, gltest::Calls().drawArrays);
-  EXPECT_EQ(0x7FFFFFFF, list->drawZDepth(F(2).raw()));
+  EXPECT_EQ(0x7FFFFFFF, list->drawZDepth(PointFixed(2).raw()));
   EXPECT_EQ(2, gltest::Calls().drawArrays);
   auto* points = static_cast<CPointSpriteDrawList*>(list.get());
   EXPECT_EQ(4, points->mVisibleEntries[2]->vertexOffset);
@@ -99,12 +100,12 @@ TEST_F(PointSprites, AlphaRangesFollowDepthNeverBackwards) {
 
 TEST_F(PointSprites, GraphicPointsDrawUprightSpritesAndRefileOnChange) {
   boost::shared_ptr<CGraphicPoints> cloud(new CGraphicPoints(3, Path("sprite.png")));
-  cloud->setVertexN(0, tVect3{F(12), F(12), F(1)});
-  cloud->setVertexN(1, tVect3{F(32), F(24), F(1)});
-  cloud->setVertexN(2, tVect3{F(3), F(3), F(0)});
-  cloud->moveVertexNBy(2, tVect3{F(1), F(2), F(0)});
-  EXPECT_EQ(F(4), cloud->getVertexN(2).x);
-  EXPECT_EQ(F(5), cloud->getVertexN(2).y);
+  cloud->setVertexN(0, tVect3{PointFixed(12), PointFixed(12), PointFixed(1)});
+  cloud->setVertexN(1, tVect3{PointFixed(32), PointFixed(24), PointFixed(1)});
+  cloud->setVertexN(2, tVect3{PointFixed(3), PointFixed(3), PointFixed(0)});
+  cloud->moveVertexNBy(2, tVect3{PointFixed(1), PointFixed(2), PointFixed(0)});
+  EXPECT_EQ(PointFixed(4), cloud->getVertexN(2).x);
+  EXPECT_EQ(PointFixed(5), cloud->getVertexN(2).y);
   CDrawManager::Instance()->add(cloud);
   const gltest::Image frame = drawtest::DrawFrame();
   gltest::WritePNG(frame, gltest::ScreenPath("PointSprites"));
@@ -116,7 +117,7 @@ TEST_F(PointSprites, GraphicPointsDrawUprightSpritesAndRefileOnChange) {
 
   // Changes replace the chunk: one entry for the element, in the list of the new texture.
   cloud->setNumberVertices(1);
-  EXPECT_EQ(F(12), cloud->getVertexN(0).x);
+  EXPECT_EQ(PointFixed(12), cloud->getVertexN(0).x);
   cloud->loadTexture(Path("wide.png"));
   size_t entries = 0;
   for (const auto& list : CDrawManager::Instance()->mOpaqueLists) {

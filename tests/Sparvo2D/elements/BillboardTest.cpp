@@ -14,7 +14,7 @@ using gltest::Rgba;
 
 namespace {
 
-tFixed F(double v) { return tFixed::FromReal(v); }
+tFixed BoardFixed(double v) { return tFixed::FromReal(v); }
 
 class Billboard : public testing::Test {
  protected:
@@ -40,7 +40,7 @@ class Billboard : public testing::Test {
   }
 };
 
-Rgba Texel(int column, int row) {
+Rgba BoardTexel(int column, int row) {
   const Rgba s = texturetest::Sample(column, row);
   return Rgba{s.r, s.g, s.b, 255};
 }
@@ -49,8 +49,8 @@ Rgba Texel(int column, int row) {
 
 TEST_F(Billboard, MadeFromAFileName) {
   CBillboard b(Path("wide.png"), false);
-  EXPECT_EQ(F(128), b.mWidth);
-  EXPECT_EQ(F(64), b.mHeight);
+  EXPECT_EQ(BoardFixed(128), b.mWidth);
+  EXPECT_EQ(BoardFixed(64), b.mHeight);
   EXPECT_EQ((std::vector<double>{0, 64, 0, 0, 128, 64, 1, 0, 0, 0, 0, 1, 128, 0, 1, 1}), Corners(b));
   EXPECT_FALSE(b.getVisibility());
   EXPECT_FALSE(Quad(b).mHasAlpha);
@@ -63,10 +63,10 @@ TEST_F(Billboard, MadeFromAFileName) {
 
 TEST_F(Billboard, SubRectanglesAndSheetPictures) {
   CBillboard b(Path("small.png"), true);
-  b.setTextureCoords(F(16), F(8), F(48), F(24));
+  b.setTextureCoords(BoardFixed(16), BoardFixed(8), BoardFixed(48), BoardFixed(24));
   EXPECT_EQ((std::vector<double>{16, 24, .25, .25, 48, 24, .75, .25, 16, 8, .25, .75, 48, 8, .75, .75}), Corners(b));
 
-  b.setVertices(F(-10), F(10), F(10), F(-10));
+  b.setVertices(BoardFixed(-10), BoardFixed(10), BoardFixed(10), BoardFixed(-10));
   EXPECT_EQ((std::vector<double>{-10, 10, .25, .25, 10, 10, .75, .25, -10, -10, .25, .75, 10, -10, .75, .75}),
             Corners(b));
 
@@ -83,14 +83,14 @@ TEST_F(Billboard, ChangesNeverReachACopysQuad) {
   boost::shared_ptr<CBillboard> source(new CBillboard(Path("small.png"), true));
   boost::shared_ptr<CBillboard> copy(new CBillboard(*source));
   EXPECT_EQ(source->getChunks()[0], copy->getChunks()[0]);
-  copy->setVertices(F(0), F(4), F(4), F(0));
+  copy->setVertices(BoardFixed(0), BoardFixed(4), BoardFixed(4), BoardFixed(0));
   EXPECT_NE(source->getChunks()[0], copy->getChunks()[0]);
   EXPECT_EQ(64, Corners(*source)[4]);
 
   // Draw-managed: the new chunk replaces the old in the lists.
   CDrawManager::Instance()->add(source);
   const boost::shared_ptr<CDrawChunk> filed = source->getChunks()[0];
-  source->setTextureCoords(F(0), F(0), F(32), F(16));
+  source->setTextureCoords(BoardFixed(0), BoardFixed(0), BoardFixed(32), BoardFixed(16));
   auto list = boost::dynamic_pointer_cast<CTexturedDrawList>(CDrawManager::Instance()->mOpaqueLists.at(0));
   ASSERT_EQ(1u, list->mEntries.size());
   EXPECT_EQ(source->getChunks()[0], list->mEntries.front().chunk);
@@ -102,7 +102,7 @@ TEST_F(Billboard, BatchedAndImmediateDrawingShowTheImageUpright) {
   CDrawManager::Instance()->add(b);
   const gltest::Image batched = drawtest::DrawFrame();
   gltest::WritePNG(batched, gltest::ScreenPath("Billboard_batched"));
-  texturetest::ExpectEveryPixel(batched, texturetest::kSurfaceWidth, texturetest::kSurfaceHeight, Texel);
+  texturetest::ExpectEveryPixel(batched, texturetest::kSurfaceWidth, texturetest::kSurfaceHeight, BoardTexel);
   CDrawManager::Instance()->remove(b);
 
   // A tint multiplies the texels.
@@ -119,7 +119,7 @@ TEST_F(Billboard, BatchedAndImmediateDrawingShowTheImageUpright) {
 
   // Without a texture nothing is drawn, although the size is kept.
   b->clearTexture();
-  EXPECT_EQ(F(texturetest::kSurfaceWidth), b->mWidth);
+  EXPECT_EQ(BoardFixed(texturetest::kSurfaceWidth), b->mWidth);
   gltest::ResetCalls();
   b->draw(nullptr);
   EXPECT_EQ(0, gltest::Calls().draws());

@@ -13,7 +13,7 @@ using gltest::Rgba;
 
 namespace {
 
-tFixed F(double v) { return tFixed::FromReal(v); }
+tFixed ShapeFixed(double v) { return tFixed::FromReal(v); }
 
 class GraphicShape : public testing::Test {
  protected:
@@ -37,7 +37,7 @@ std::vector<double> Vertices(CGraphicShape& s, int n) {
 TEST(GraphicShapeLayout, CircleFanAndCentredRectangle) {
   CGraphicCircle circle;
   circle.setSides(4);
-  circle.setRadius(F(10));
+  circle.setRadius(ShapeFixed(10));
   EXPECT_EQ((std::vector<double>{0, 0, 0, 10, -10, 0, 0, -10, 10, 0, 0, 10}), Vertices(circle, 6));
   circle.setSides(3);
   circle.setRadius(ONE_X);
@@ -46,12 +46,12 @@ TEST(GraphicShapeLayout, CircleFanAndCentredRectangle) {
   EXPECT_EQ(sin(tFixed::FromInt(120)), circle.getVertexN(3).x);
 
   CGraphicRectangle rectangle;
-  rectangle.setWidthHeight(tVect2{F(10), F(4)});
+  rectangle.setWidthHeight(tVect2{ShapeFixed(10), ShapeFixed(4)});
   EXPECT_EQ((std::vector<double>{-5, -2, 5, -2, -5, 2, 5, 2}), Vertices(rectangle, 4));
 
   // Access past the arrays is reported and refused.
   Plovix::Tessel::Host::ClearCapturedAsserts();
-  rectangle.setVertexN(4, tVect2{F(1), F(1)});
+  rectangle.setVertexN(4, tVect2{ShapeFixed(1), ShapeFixed(1)});
   EXPECT_EQ(0.0, rectangle.getVertexN(9).x.toReal());
   EXPECT_EQ(tColor{}.a, rectangle.getColorN(0).a);
   EXPECT_EQ(3u, Plovix::Tessel::Host::CapturedAsserts().size());
@@ -59,24 +59,24 @@ TEST(GraphicShapeLayout, CircleFanAndCentredRectangle) {
 
 TEST_F(GraphicShape, ColoursFlatTintedAndPerVertex) {
   CGraphicRectangle flat;
-  flat.setWidthHeight(tVect2{F(8), F(8)});
-  flat.moveTo(tVect2{F(8), F(8)});
+  flat.setWidthHeight(tVect2{ShapeFixed(8), ShapeFixed(8)});
+  flat.moveTo(tVect2{ShapeFixed(8), ShapeFixed(8)});
   flat.setColor(tColor{0, 0, 255, 255});
   flat.draw(nullptr);
   tColor red{255, 0, 0, 255};
-  flat.moveTo(tVect2{F(24), F(8)});
+  flat.moveTo(tVect2{ShapeFixed(24), ShapeFixed(8)});
   flat.draw(&red);
 
   CGraphicCircle circle;
   circle.setSides(16);
-  circle.setRadius(F(8));
-  circle.moveTo(tVect2{F(48), F(24)});
+  circle.setRadius(ShapeFixed(8));
+  circle.moveTo(tVect2{ShapeFixed(48), ShapeFixed(24)});
   circle.setColorArray(nullptr);
   circle.setColorN(0, tColor{255, 255, 255, 255});
   circle.setOuterColor(tColor{0, 255, 0, 255});
   circle.draw(&red);  // per-vertex colours win over the tint
 
-  tVect2 line[] = {{F(0), F(40.5)}, {F(64), F(40.5)}};
+  tVect2 line[] = {{ShapeFixed(0), ShapeFixed(40.5)}, {ShapeFixed(64), ShapeFixed(40.5)}};
   CGraphicLine l;
   l.setVertexArray(line);
   l.setColor(tColor{255, 255, 0, 255});
@@ -102,7 +102,7 @@ TEST_F(GraphicShape, NothingIsDrawnWithoutVerticesOrVisibility) {
   CGraphicLine line;
   CGraphicRectangle rectangle;
   CGraphicCircle circle;
-  circle.setRadius(F(5));  // no sides: reported, nothing written
+  circle.setRadius(ShapeFixed(5));  // no sides: reported, nothing written
   triangle.draw(nullptr);
   point.draw(nullptr);
   line.draw(nullptr);
@@ -110,7 +110,7 @@ TEST_F(GraphicShape, NothingIsDrawnWithoutVerticesOrVisibility) {
   circle.draw(nullptr);
   EXPECT_EQ(0, gltest::Calls().draws());
 
-  tVect2 corners[] = {{F(0), F(0)}, {F(8), F(0)}, {F(0), F(8)}};
+  tVect2 corners[] = {{ShapeFixed(0), ShapeFixed(0)}, {ShapeFixed(8), ShapeFixed(0)}, {ShapeFixed(0), ShapeFixed(8)}};
   triangle.setVertexArray(corners);
   triangle.setVisibility(false);
   triangle.draw(nullptr);

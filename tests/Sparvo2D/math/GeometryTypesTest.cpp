@@ -7,8 +7,10 @@
 #include <Sparvo2D/Matrix23.h>
 
 namespace {
-tFixed F(int n) { return tFixed::FromInt(n); }
-tRect2 R(int x1, int y1, int x2, int y2) { return tRect2{F(x1), F(y1), F(x2), F(y2)}; }
+tFixed WholeFixed(int n) { return tFixed::FromInt(n); }
+tRect2 R(int x1, int y1, int x2, int y2) {
+  return tRect2{WholeFixed(x1), WholeFixed(y1), WholeFixed(x2), WholeFixed(y2)};
+}
 }  // namespace
 
 TEST(Rect2, IntersectionTable) {
@@ -41,7 +43,7 @@ TEST(Rect2, IntersectionTable) {
 
 TEST(Matrix23, DefaultIsTheIdentity) {
   const tMatrix23 m;
-  const tVect3 v{F(3), F(-4), F(5)};
+  const tVect3 v{WholeFixed(3), WholeFixed(-4), WholeFixed(5)};
   const tVect3 out = m * v;
   EXPECT_EQ(v.x, out.x);
   EXPECT_EQ(v.y, out.y);
@@ -49,11 +51,12 @@ TEST(Matrix23, DefaultIsTheIdentity) {
 }
 
 TEST(Matrix23, RegistrationPointLandsOnThePosition) {
-  const tMatrix23 m(tVect2{F(10), F(0)}, tVect2{ONE_X, ONE_X}, ZERO_X, tVect3{F(100), F(50), F(2)});
-  const tVect3 out = m * tVect3{F(10), F(0), F(0)};
-  EXPECT_EQ(F(100), out.x);
-  EXPECT_EQ(F(50), out.y);
-  EXPECT_EQ(F(2), out.z);
+  const tMatrix23 m(tVect2{WholeFixed(10), WholeFixed(0)}, tVect2{ONE_X, ONE_X}, ZERO_X,
+                    tVect3{WholeFixed(100), WholeFixed(50), WholeFixed(2)});
+  const tVect3 out = m * tVect3{WholeFixed(10), WholeFixed(0), WholeFixed(0)};
+  EXPECT_EQ(WholeFixed(100), out.x);
+  EXPECT_EQ(WholeFixed(50), out.y);
+  EXPECT_EQ(WholeFixed(2), out.z);
 }
 
 TEST(Matrix23, PositiveAnglesTurnCounterClockwise) {
@@ -63,11 +66,12 @@ TEST(Matrix23, PositiveAnglesTurnCounterClockwise) {
   EXPECT_EQ(ZERO_X, out.x);
   EXPECT_EQ(ONE_X, out.y);
   // Scale applies before rotation: x scaled by 2, y by 3, then a half turn.
-  m.setTransform(VECT2_0, tVect2{F(2), F(3)}, DEGREES180_X, tVect3{F(1), F(1), ZERO_X});
-  const tVect3 p = m * tVect3{F(1), F(1), F(7)};
-  EXPECT_EQ(F(-1), p.x);
-  EXPECT_EQ(F(-2), p.y);
-  EXPECT_EQ(F(7), p.z);
+  m.setTransform(VECT2_0, tVect2{WholeFixed(2), WholeFixed(3)}, DEGREES180_X,
+                 tVect3{WholeFixed(1), WholeFixed(1), ZERO_X});
+  const tVect3 p = m * tVect3{WholeFixed(1), WholeFixed(1), WholeFixed(7)};
+  EXPECT_EQ(WholeFixed(-1), p.x);
+  EXPECT_EQ(WholeFixed(-2), p.y);
+  EXPECT_EQ(WholeFixed(7), p.z);
 }
 
 TEST(Matrix23, AgreesWithRealMathsWithinRounding) {

@@ -15,10 +15,10 @@ using dsettest::DsetWriter;
 
 namespace {
 
-const std::string kDir = "/PX/Bulk/Dset/";
+const std::string kDsetDir = "/PX/Bulk/Dset/";
 
 // A root record: a count, a link to that many u32 values, a link to a string.
-DsetWriter Sample(uint32_t count = 3, const std::string& text = "hello") {
+DsetWriter SampleDset(uint32_t count = 3, const std::string& text = "hello") {
   DsetWriter w;
   const uint32_t root = w.Record(12);
   w.Root(root);
@@ -33,7 +33,7 @@ DsetWriter Sample(uint32_t count = 3, const std::string& text = "hello") {
 }  // namespace
 
 TEST(DatasetFile, RootIsTheRecordTheHeaderLinks) {
-  const std::string path = Sample().Write(kDir + "sample");
+  const std::string path = SampleDset().Write(kDsetDir + "sample");
   void* root = reinterpret_cast<void*>(1);
   boost::shared_array<unsigned char> blob = CSceneLoaderDset::LoadDset(path, root);
   ASSERT_TRUE(blob);
@@ -55,21 +55,21 @@ TEST(DatasetFile, RootIsTheRecordTheHeaderLinks) {
 }
 
 TEST(DatasetFile, PathRules) {
-  Sample().Write(kDir + "a");
-  pxtest::WriteFile(kDir + "a.dsetBin.old", pxtest::ReadFile(kDir + "a.dsetBin"));
-  pxtest::WriteFile(kDir + "empty.dsetBin", pxtest::ReadFile(kDir + "a.dsetBin"));
-  pxtest::WriteFile(kDir + "empty.relinkBin", "");
+  SampleDset().Write(kDsetDir + "a");
+  pxtest::WriteFile(kDsetDir + "a.dsetBin.old", pxtest::ReadFile(kDsetDir + "a.dsetBin"));
+  pxtest::WriteFile(kDsetDir + "empty.dsetBin", pxtest::ReadFile(kDsetDir + "a.dsetBin"));
+  pxtest::WriteFile(kDsetDir + "empty.relinkBin", "");
   const struct {
     std::string path;
     bool loads;
     const char* report;
   } cases[] = {
-      {kDir + "a.dsetBin", true, nullptr},
-      {kDir + "a.json", false,
+      {kDsetDir + "a.dsetBin", true, nullptr},
+      {kDsetDir + "a.json", false,
        "CSceneLoaderDset::LoadDataset file name \"/PX/Bulk/Dset/a.json\" doesn't have \".dsetBin\" extension."},
-      {kDir + "a.dsetBin.old", false, nullptr},  // relocation a.relinkBin; the blob's extension is "old"
-      {kDir + "empty.dsetBin", false, nullptr},  // empty relocation list
-      {kDir + "missing.dsetBin", false, nullptr},
+      {kDsetDir + "a.dsetBin.old", false, nullptr},  // relocation a.relinkBin; the blob's extension is "old"
+      {kDsetDir + "empty.dsetBin", false, nullptr},  // empty relocation list
+      {kDsetDir + "missing.dsetBin", false, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -101,10 +101,10 @@ TEST(DatasetFile, DamagedHeaderFailsTheLoad) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DsetWriter w = Sample();
+    DsetWriter w = SampleDset();
     c.damage(w);
     void* root = nullptr;
-    EXPECT_FALSE(CSceneLoaderDset::LoadDset(w.Write(kDir + "bad"), root));
+    EXPECT_FALSE(CSceneLoaderDset::LoadDset(w.Write(kDsetDir + "bad"), root));
     EXPECT_EQ(nullptr, root);
   }
 }
@@ -137,10 +137,10 @@ TEST(DatasetFile, DamagedRecordsAreRefusedByTheReader) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    DsetWriter w = Sample(3, "hi");
+    DsetWriter w = SampleDset(3, "hi");
     c.damage(w);
     tDsetFile file;
-    if (!LoadDsetFile(w.Write(kDir + "rec"), file)) {
+    if (!LoadDsetFile(w.Write(kDsetDir + "rec"), file)) {
       // The data library refuses a relocated link that leaves the blob.
       EXPECT_FALSE(c.arrayOk && c.stringOk);
       continue;

@@ -25,11 +25,11 @@ using dsettest::DsetWriter;
 
 namespace {
 
-const std::string kDir = "/PX/Bulk/SceneDset/";
+const std::string kSceneDsetDir = "/PX/Bulk/SceneDset/";
 
 // Shared billboard and piece IDs, a turned and scaled billboard, and
 // operations that are sorted, stripped of their argument (5) or dropped (9).
-ActorDesc Sample() {
+ActorDesc SampleSceneActor() {
   ActorDesc d;
   ActorDesc::Element turned = At(40, 20, 2);
   turned.rotation = 90;
@@ -89,18 +89,18 @@ class SceneDset : public testing::Test {
  protected:
   void SetUp() override {
     texturetest::InitContext();
-    costumetest::WriteActorArt(kDir, costume);
-    for (CSceneLoaderDset* l : {&dset, &bare}) l->setDefaultPath(kDir);
+    costumetest::WriteActorArt(kSceneDsetDir, costume);
+    for (CSceneLoaderDset* l : {&dset, &bare}) l->setDefaultPath(kSceneDsetDir);
     dset.setCostume(&costume);
     json.setCostume(&costume);
-    json.setDefaultPath(kDir);
+    json.setDefaultPath(kSceneDsetDir);
   }
 
   // Loads the dataset into the loader; records are then found through the writer's links.
   bool Load(CSceneLoaderDset& loader, const ActorDesc& d, const std::string& stem) {
     written = dsettest::ActorDset(d);
     const tDsetActor2D* root = nullptr;
-    if (!loader.loadActorDataset(written.Write(kDir + stem), root)) return false;
+    if (!loader.loadActorDataset(written.Write(kSceneDsetDir + stem), root)) return false;
     base = reinterpret_cast<const unsigned char*>(root) - Link(8);
     return true;
   }
@@ -119,8 +119,8 @@ class SceneDset : public testing::Test {
   }
 
   std::vector<boost::shared_ptr<CSpriteCel>> JsonCels(const ActorDesc& d) {
-    pxtest::WriteFile(kDir + "scene.json", dsettest::CelsJson(d));
-    std::string path = kDir + "scene.json";
+    pxtest::WriteFile(kSceneDsetDir + "scene.json", dsettest::CelsJson(d));
+    std::string path = kSceneDsetDir + "scene.json";
     std::vector<boost::shared_ptr<CSpriteCel>> cels;
     for (const auto& e : json.parseJsonFile(&path[0])) cels.push_back(boost::dynamic_pointer_cast<CSpriteCel>(e));
     return cels;
@@ -136,7 +136,7 @@ class SceneDset : public testing::Test {
 }  // namespace
 
 TEST_F(SceneDset, CelsMatchTheJsonLoader) {
-  const ActorDesc d = Sample();
+  const ActorDesc d = SampleSceneActor();
   ASSERT_TRUE(Load(dset, d, "cels"));
   const auto fromJson = JsonCels(d);
   ASSERT_EQ(3u, fromJson.size());
@@ -218,12 +218,12 @@ TEST_F(SceneDset, IdsShareAndNumberElements) {
 
 TEST_F(SceneDset, SheetNameShadowsTheDefaultPath) {
   // The sheet holds a green picture named like the red file under the default path.
-  costumetest::WritePicture(kDir + "sheet.png", 16, 8, [](int c, int) {
+  costumetest::WritePicture(kSceneDsetDir + "sheet.png", 16, 8, [](int c, int) {
     return c < 8 ? gltest::Rgba{0, 255, 0, 255} : gltest::Rgba{0, 0, 0, 255};
   });
-  pxtest::WriteFile(kDir + "sheet.json", R"({"ImageData": [{"Bitmap": "sheet.png", "Images": [
+  pxtest::WriteFile(kSceneDsetDir + "sheet.json", R"({"ImageData": [{"Bitmap": "sheet.png", "Images": [
                                               {"Name": "red.png", "P1": [0, 0], "P2": [8, 8]}]}]})");
-  CTextureSheet sheet(kDir + "sheet.json");
+  CTextureSheet sheet(kSceneDsetDir + "sheet.json");
   ASSERT_TRUE(sheet.getElement("red.png").texture);
   dset.setTextureSheet(&sheet);
   json.setTextureSheet(&sheet);
@@ -234,13 +234,13 @@ TEST_F(SceneDset, SheetNameShadowsTheDefaultPath) {
   EXPECT_EQ(sheet.getElement("red.png").texture.get(), TextureOf(dset.parseBillboard(Board(0, 0))));
   // Not in the sheet: the file under the default path.
   const auto glass = dset.parseBillboard(Board(0, 1));
-  ASSERT_TRUE(CTextureManager::Instance()->get(kDir + "glass.png"));
-  EXPECT_EQ(CTextureManager::Instance()->get(kDir + "glass.png").get(), TextureOf(glass));
+  ASSERT_TRUE(CTextureManager::Instance()->get(kSceneDsetDir + "glass.png"));
+  EXPECT_EQ(CTextureManager::Instance()->get(kSceneDsetDir + "glass.png").get(), TextureOf(glass));
   EXPECT_FALSE(texturetest::Asserted("did not load"));
 
   // The cel, through a fresh loader, is what the JSON loader makes with the same sheet.
   CSceneLoaderDset again;
-  again.setDefaultPath(kDir);
+  again.setDefaultPath(kSceneDsetDir);
   again.setTextureSheet(&sheet);
   ASSERT_TRUE(Load(again, d, "sheet"));
   EXPECT_EQ(Describe(JsonCels(d)[0]), Describe(again.parseSpriteCel(Cel(0))));
@@ -249,14 +249,14 @@ TEST_F(SceneDset, SheetNameShadowsTheDefaultPath) {
 // A title's order: loaders set up, the blob from LoadDset, records followed through their
 // layouts and parsed while the title holds the array.
 TEST_F(SceneDset, RecordsOfABlobTheTitleHoldsParseInBothForms) {
-  ActorDesc d = Sample();
+  ActorDesc d = SampleSceneActor();
   const int tint[4] = {10, 20, 30, 40};
   std::copy(tint, tint + 4, d.cels[1].billboards[1].element.color);
-  const std::string path = dsettest::ActorDset(d).Write(kDir + "order");
+  const std::string path = dsettest::ActorDset(d).Write(kSceneDsetDir + "order");
   CSceneLoaderDset elements, chunks;
   for (CSceneLoaderDset* l : {&elements, &chunks}) {
     l->setCostume(&costume);
-    l->setDefaultPath(kDir);
+    l->setDefaultPath(kSceneDsetDir);
   }
   void* root = nullptr;
   boost::shared_array<unsigned char> blob = CSceneLoaderDset::LoadDset(path, root);

@@ -14,24 +14,24 @@ using boost::dynamic_pointer_cast;
 
 namespace {
 
-const std::string kDir = "/PX/Bulk/Scene/";
+const std::string kSceneDir = "/PX/Bulk/Scene/";
 
 class SceneJson : public testing::Test {
  protected:
   void SetUp() override {
     texturetest::InitContext();
-    costumetest::WritePicture(kDir + "red.png", 8, 8, [](int, int) { return gltest::Rgba{255, 0, 0, 255}; });
-    costumetest::WritePicture(kDir + "piece.png", 16, 16, [](int, int) { return gltest::Rgba{0, 255, 0, 255}; });
+    costumetest::WritePicture(kSceneDir + "red.png", 8, 8, [](int, int) { return gltest::Rgba{255, 0, 0, 255}; });
+    costumetest::WritePicture(kSceneDir + "piece.png", 16, 16, [](int, int) { return gltest::Rgba{0, 255, 0, 255}; });
     dsettest::CostumeDesc d;
     d.levels = {{100, "piece.png", {{"arm", {{"left", {2, 2, 14, 10}, {2, 10}}}}}}};
-    pxtest::WriteFile(kDir + "costume.json", dsettest::CostumeJson(d));
-    costume.addFromJson(kDir + "costume.json", nullptr, 0);
+    pxtest::WriteFile(kSceneDir + "costume.json", dsettest::CostumeJson(d));
+    costume.addFromJson(kSceneDir + "costume.json", nullptr, 0);
     loader.setCostume(&costume);
-    loader.setDefaultPath(kDir);
+    loader.setDefaultPath(kSceneDir);
   }
   std::vector<boost::shared_ptr<CGraphicElement>> Parse(const std::string& text) {
-    pxtest::WriteFile(kDir + "scene.json", text);
-    std::string path = kDir + "scene.json";
+    pxtest::WriteFile(kSceneDir + "scene.json", text);
+    std::string path = kSceneDir + "scene.json";
     return loader.parseJsonFile(&path[0]);
   }
   AvatarCostume costume;
@@ -183,13 +183,13 @@ TEST_F(SceneJson, ReportStrings) {
     Plovix::Tessel::Host::ClearCapturedAsserts();
     CSceneLoaderJson fresh;
     fresh.setCostume(&costume);
-    pxtest::WriteFile(kDir + "one.json", std::string("[") + c.element + "]");
-    std::string path = kDir + "one.json";
+    pxtest::WriteFile(kSceneDir + "one.json", std::string("[") + c.element + "]");
+    std::string path = kSceneDir + "one.json";
     fresh.parseJsonFile(&path[0]);
     EXPECT_TRUE(texturetest::Asserted(c.report));
   }
   Plovix::Tessel::Host::ClearCapturedAsserts();
-  std::string path = kDir + "missing.json";
+  std::string path = kSceneDir + "missing.json";
   EXPECT_TRUE(loader.parseJsonFile(&path[0]).empty());
   EXPECT_TRUE(texturetest::Asserted("CSceneLoaderJson::parseJsonValue outermost container is not an array"));
 }

@@ -24,7 +24,7 @@ BaseUtils* Utils() { return BaseUtils::Instance(); }
 
 using pxtest::IsDir;
 
-std::string Bytes(size_t n, unsigned seed) {
+std::string SeededBytes(size_t n, unsigned seed) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>((i * 31 + seed * 17 + (i >> 7)) & 0xFF);
   return s;
@@ -58,10 +58,10 @@ unsigned char Collect(Glib::ustring const& path, void* data) {
 
 // A folder with files, an empty file, an empty folder and nested folders.
 void MakeTree(const std::string& root) {
-  pxtest::WriteFile(root + "/top.bin", Bytes(1300, 1));  // 512 + 512 + 276
+  pxtest::WriteFile(root + "/top.bin", SeededBytes(1300, 1));  // 512 + 512 + 276
   pxtest::WriteFile(root + "/empty.txt", "");
   pxtest::WriteFile(root + "/a/b.txt", "b");
-  pxtest::WriteFile(root + "/a/deep/c.bin", Bytes(512, 2));
+  pxtest::WriteFile(root + "/a/deep/c.bin", SeededBytes(512, 2));
   pxtest::MakeDirs(root + "/hollow");
 }
 }  // namespace
@@ -266,7 +266,7 @@ TEST(BaseUtilsFiles, RecursiveCopyFailuresAreResults) {
 }
 
 TEST(BaseUtilsFiles, CopyPNGFileIsByteExact) {
-  const std::string bytes = Bytes(1300, 3);
+  const std::string bytes = SeededBytes(1300, 3);
   pxtest::WriteFile("/PX/cp/in.png", bytes);
   pxtest::WriteFile("/PX/cp/out.png", std::string(5000, 'x'));  // longer: emptied first
   EXPECT_TRUE(Utils()->CopyPNGFile("/PX/cp/in.png", "/PX/cp/out.png"));
@@ -298,7 +298,7 @@ TEST(BaseUtilsFiles, CopiesFromAnUnreadableSourceLeaveTheTarget) {
 }
 
 TEST(BaseUtilsFiles, CopyAtomicFileReplacesWholeOrNothing) {
-  const std::string bytes = Bytes(1300, 4);
+  const std::string bytes = SeededBytes(1300, 4);
   pxtest::WriteFile("/PX/ca/in", bytes);
   pxtest::WriteFile("/PX/ca/out", "old");
   EXPECT_TRUE(Utils()->CopyAtomicFile("/PX/ca/in", "/PX/ca/out"));

@@ -50,13 +50,13 @@ bool DebugHas(int level, const std::string& text) {
   return false;
 }
 
-unsigned long Checksum(const std::string& path, BaseUtils::tFileSelect select = BaseUtils::kSelectAll) {
+unsigned long FileChecksum(const std::string& path, BaseUtils::tFileSelect select = BaseUtils::kSelectAll) {
   return BaseUtils::Instance()->CalculateChecksum(path, select);
 }
 
 }  // namespace
 
-TEST(Checksum, FileIsStandardCrc32) {
+TEST(FileChecksum, FileIsStandardCrc32) {
   // Values computed with python3's zlib.crc32, and zlib itself for the large files.
   struct Case {
     std::string bytes;
@@ -76,23 +76,23 @@ TEST(Checksum, FileIsStandardCrc32) {
   for (const auto& c : cases) {
     ASSERT_EQ(c.expected, ZlibCrc(c.bytes));
     pxtest::WriteFile("/PX/Bulk/ck/file.bin", c.bytes);
-    EXPECT_EQ(c.expected, Checksum("/PX/Bulk/ck/file.bin")) << c.bytes.size();
+    EXPECT_EQ(c.expected, FileChecksum("/PX/Bulk/ck/file.bin")) << c.bytes.size();
   }
 }
 
-TEST(Checksum, NothingToReadGivesZero) {
+TEST(FileChecksum, NothingToReadGivesZero) {
   pxtest::MakeDirs("/PX/Bulk/ck/empty");
   pxtest::WriteFile("/PX/Bulk/ck/zero.bin", "");
   Host::ClearCapturedDebug();
-  EXPECT_EQ(0u, Checksum("/PX/Bulk/ck/empty"));
-  EXPECT_EQ(0u, Checksum("/PX/Bulk/ck/zero.bin"));
-  EXPECT_EQ(0u, Checksum("/PX/Bulk/ck/missing.bin"));
-  EXPECT_EQ(0u, Checksum(""));
+  EXPECT_EQ(0u, FileChecksum("/PX/Bulk/ck/empty"));
+  EXPECT_EQ(0u, FileChecksum("/PX/Bulk/ck/zero.bin"));
+  EXPECT_EQ(0u, FileChecksum("/PX/Bulk/ck/missing.bin"));
+  EXPECT_EQ(0u, FileChecksum(""));
   EXPECT_TRUE(DebugHas(3, "CalculateChecksumHelper unable to open file /PX/Bulk/ck/missing.bin\n"))
       << Host::CapturedDebugText();
 }
 
-TEST(Checksum, FolderIsItsFilesConcatenatedInWalkOrder) {
+TEST(FileChecksum, FolderIsItsFilesConcatenatedInWalkOrder) {
   pxtest::WriteFile("/PX/Bulk/ck/tree/a.bin", "top file a");
   pxtest::WriteFile("/PX/Bulk/ck/tree/z.bin", RandomBytes(70000, 1));
   pxtest::WriteFile("/PX/Bulk/ck/tree/sub/b.bin", "in sub");
@@ -117,44 +117,44 @@ TEST(Checksum, FolderIsItsFilesConcatenatedInWalkOrder) {
       {static_cast<BaseUtils::tFileSelect>(3), 0},       // selects nothing
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.expected, Checksum("/PX/Bulk/ck/tree", c.select)) << c.select;
-    EXPECT_EQ(c.expected, Checksum("/PX/Bulk/ck/tree/", c.select)) << c.select;
+    EXPECT_EQ(c.expected, FileChecksum("/PX/Bulk/ck/tree", c.select)) << c.select;
+    EXPECT_EQ(c.expected, FileChecksum("/PX/Bulk/ck/tree/", c.select)) << c.select;
   }
 }
 
-TEST(Checksum, CrcFilesAreLeftOut) {
+TEST(FileChecksum, CrcFilesAreLeftOut) {
   pxtest::WriteFile("/PX/Bulk/ck/tree/a.bin", "alpha");
   pxtest::WriteFile("/PX/Bulk/ck/tree/sub/b.bin", "beta");
-  const unsigned long before = Checksum("/PX/Bulk/ck/tree");
+  const unsigned long before = FileChecksum("/PX/Bulk/ck/tree");
   ASSERT_NE(0u, before);
 
   // The folder's own checksum file may lie inside the folder it covers.
   ASSERT_TRUE(BaseUtils::Instance()->WriteChecksum("/PX/Bulk/ck/tree/tree.crc", before));
   pxtest::WriteFile("/PX/Bulk/ck/tree/sub/x.crc", "ignored");
   pxtest::WriteFile("/PX/Bulk/ck/tree/.crc", "ignored too");
-  EXPECT_EQ(before, Checksum("/PX/Bulk/ck/tree"));
+  EXPECT_EQ(before, FileChecksum("/PX/Bulk/ck/tree"));
   EXPECT_EQ(before, BaseUtils::Instance()->ReadChecksum("/PX/Bulk/ck/tree/tree.crc"));
-  EXPECT_EQ(0u, Checksum("/PX/Bulk/ck/tree/sub/x.crc"));
+  EXPECT_EQ(0u, FileChecksum("/PX/Bulk/ck/tree/sub/x.crc"));
 
   // Only the text after the last "." counts: these are ordinary entries.
   pxtest::WriteFile("/PX/Bulk/ck/tree/y.crcx", "counted");
-  EXPECT_NE(before, Checksum("/PX/Bulk/ck/tree"));
+  EXPECT_NE(before, FileChecksum("/PX/Bulk/ck/tree"));
   pxtest::RemoveAll("/PX/Bulk/ck/tree/y.crcx");
   pxtest::WriteFile("/PX/Bulk/ck/tree/dir.crc/c.bin", "counted");
-  EXPECT_NE(before, Checksum("/PX/Bulk/ck/tree"));
+  EXPECT_NE(before, FileChecksum("/PX/Bulk/ck/tree"));
 }
 
-TEST(Checksum, SpecialEntriesNeitherHangNorLoop) {
+TEST(FileChecksum, SpecialEntriesNeitherHangNorLoop) {
   pxtest::WriteFile("/PX/Bulk/ck/tree/a.bin", "alpha");
   pxtest::WriteFile("/PX/Bulk/ck/tree/sub/b.bin", "beta");
-  const unsigned long plain = Checksum("/PX/Bulk/ck/tree");
+  const unsigned long plain = FileChecksum("/PX/Bulk/ck/tree");
   // A FIFO without a writer would block a plain open; a link to an enclosing folder would
   // walk forever.
   ASSERT_EQ(0, mkfifo(pxtest::Host("/PX/Bulk/ck/tree/pipe").c_str(), 0600));
   fs::create_directory_symlink("..", pxtest::Host("/PX/Bulk/ck/tree/sub/up"));
   fs::create_directory_symlink(".", pxtest::Host("/PX/Bulk/ck/tree/self"));
   Host::ClearCapturedDebug();
-  EXPECT_EQ(plain, Checksum("/PX/Bulk/ck/tree"));
+  EXPECT_EQ(plain, FileChecksum("/PX/Bulk/ck/tree"));
   EXPECT_TRUE(DebugHas(3, "CalculateChecksumHelper unable to open file /PX/Bulk/ck/tree/pipe\n"))
       << Host::CapturedDebugText();
 }

@@ -28,7 +28,7 @@ namespace {
 
 const char kSocket[] = "/var/run/pxd-control";
 
-std::string Words(uint32_t a, uint32_t b) {
+std::string DaemonWords(uint32_t a, uint32_t b) {
   std::string out;
   for (uint32_t w : {a, b}) {
     for (int i = 0; i < 4; ++i) out += static_cast<char>((w >> (8 * i)) & 0xFF);
@@ -155,14 +155,14 @@ TEST(DaemonControl, QueryReplies) {
     int value;  // after the call; 1234 = untouched
     std::string trace;
   } cases[] = {
-      {"volume", BaseUtils::kPxdGetMasterVolume, Words(0x80000000, 42), 0, 42, ""},
-      {"brightness", BaseUtils::kPxdGetDisplayBrightness, Words(0x80000002, 3), 0, 3, ""},
-      {"value word kept whole", BaseUtils::kPxdGetMasterVolume, Words(0x80000000, 0xFFFFFFFF), 0, -1, ""},
-      {"reply mark of another command", BaseUtils::kPxdGetMasterVolume, Words(0x80000002, 7), -1, 1234,
+      {"volume", BaseUtils::kPxdGetMasterVolume, DaemonWords(0x80000000, 42), 0, 42, ""},
+      {"brightness", BaseUtils::kPxdGetDisplayBrightness, DaemonWords(0x80000002, 3), 0, 3, ""},
+      {"value word kept whole", BaseUtils::kPxdGetMasterVolume, DaemonWords(0x80000000, 0xFFFFFFFF), 0, -1, ""},
+      {"reply mark of another command", BaseUtils::kPxdGetMasterVolume, DaemonWords(0x80000002, 7), -1, 1234,
        "DaemonControl bad response ret=8, msg.command=80000002\n"},
-      {"no reply mark", BaseUtils::kPxdGetDisplayBrightness, Words(2, 7), -1, 1234,
+      {"no reply mark", BaseUtils::kPxdGetDisplayBrightness, DaemonWords(2, 7), -1, 1234,
        "DaemonControl bad response ret=8, msg.command=2\n"},
-      {"short reply", BaseUtils::kPxdGetMasterVolume, Words(0x80000000, 9).substr(0, 6), -1, 1234,
+      {"short reply", BaseUtils::kPxdGetMasterVolume, DaemonWords(0x80000000, 9).substr(0, 6), -1, 1234,
        "DaemonControl bad response ret=6, msg.command=80000000\n"},
       {"closed without reply", BaseUtils::kPxdGetMasterVolume, "", -1, 1234,
        "DaemonControl bad response ret=0, msg.command=0\n"},
@@ -181,19 +181,19 @@ TEST(DaemonControl, QueryReplies) {
       auto requests = daemon.Requests();
       ASSERT_EQ(1u, requests.size());
       ASSERT_EQ(8u, requests[0].size());
-      EXPECT_EQ(Words(c.command, 0).substr(0, 4), requests[0].substr(0, 4));
+      EXPECT_EQ(DaemonWords(c.command, 0).substr(0, 4), requests[0].substr(0, 4));
     }
   }
 }
 
 TEST(DaemonControl, GettersAnswerTheValueOrZero) {
   {
-    FakeDaemon daemon({Words(0x80000000, 6)});
+    FakeDaemon daemon({DaemonWords(0x80000000, 6)});
     daemon.Start();
     EXPECT_EQ(6, BaseUtils::Instance()->GetSystemVolume());
   }
   {
-    FakeDaemon daemon({Words(0x80000002, 2)});
+    FakeDaemon daemon({DaemonWords(0x80000002, 2)});
     daemon.Start();
     EXPECT_EQ(2, BaseUtils::Instance()->GetSystemBrightness());
     EXPECT_EQ(0, BaseUtils::Instance()->GetSystemVolume());  // the reply marks command 2
@@ -216,11 +216,11 @@ TEST(DaemonControl, SettersSendExactBytesAndDoNotWait) {
   daemon.Stop();
   const std::vector<std::string> expected = {
       std::string("\x05\x00\x00\x00\x00\x3B\x3D\x4B", 8),
-      Words(3, 3),
-      Words(3, 0xFFFFFFFE),
-      Words(4, 77),
-      Words(1, 8),
-      Words(5, 0xFFFFFFFF),
+      DaemonWords(3, 3),
+      DaemonWords(3, 0xFFFFFFFE),
+      DaemonWords(4, 77),
+      DaemonWords(1, 8),
+      DaemonWords(5, 0xFFFFFFFF),
   };
   EXPECT_EQ(expected, daemon.Requests());
 }
@@ -286,7 +286,7 @@ TEST(DaemonControl, DaemonHangingUpDoesNotKillTheCaller) {
 }
 
 TEST(DaemonControl, BadArgumentsOpenNoConnection) {
-  FakeDaemon daemon({Words(0x80000000, 1)});
+  FakeDaemon daemon({DaemonWords(0x80000000, 1)});
   daemon.Start();
   BaseUtils* u = BaseUtils::Instance();
   int v = 3;

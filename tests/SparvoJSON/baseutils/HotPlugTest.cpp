@@ -13,10 +13,10 @@
 using namespace Plovix::Tessel;
 
 namespace {
-BaseUtils* Utils() { return BaseUtils::Instance(); }
+BaseUtils* HotPlugUtils() { return BaseUtils::Instance(); }
 
 const std::string kUploads = "/PX/Bulk/Data/Uploads/";
-const std::string kInventory = "/PX/Bulk/Data/Uploads/0/WEK3-0x0017000C-999999/";
+const std::string kHotPlugInventory = "/PX/Bulk/Data/Uploads/0/WEK3-0x0017000C-999999/";
 
 void Attach(const std::string& name, const char* vendor, const char* product) {
   const std::string device = "/sys/class/usb_device/" + name + "/device/";
@@ -31,10 +31,10 @@ void SetFactoryLocale(const std::string& locale) { mfgtest::WriteRecordLocale(lo
 TEST(HotPlug, TheRootHubIsNoAccessory) {
   Glib::ustring folder("unchanged");
   unsigned long id = 7;
-  EXPECT_FALSE(Utils()->HasHotPlugDevice(folder, id));
+  EXPECT_FALSE(HotPlugUtils()->HasHotPlugDevice(folder, id));
   EXPECT_EQ("unchanged", folder.raw());
   EXPECT_EQ(7ul, id);
-  EXPECT_EQ(0u, Utils()->mHotPlugID);
+  EXPECT_EQ(0u, HotPlugUtils()->mHotPlugID);
   EXPECT_FALSE(pxtest::Exists(kUploads + "0"));
   EXPECT_NE(std::string::npos,
             Host::CapturedDebugText().find("EnumDeviceCallback: /sys/class/usb_device/usbdev1.1: 1D6B0001\n"));
@@ -66,18 +66,18 @@ TEST(HotPlug, PackageByAccessoryAndFactoryLanguage) {
     Glib::ustring folder;
     unsigned long id = 0;
     const std::string what = std::string(c.locale) + " " + std::to_string(c.id);
-    EXPECT_EQ(c.request != nullptr, Utils()->HasHotPlugDevice(folder, id)) << what;
+    EXPECT_EQ(c.request != nullptr, HotPlugUtils()->HasHotPlugDevice(folder, id)) << what;
     if (c.request == nullptr) {
       EXPECT_FALSE(pxtest::Exists(kUploads + "0")) << what;
       continue;
     }
     EXPECT_EQ("/sys/class/usb_device/1-1", folder.raw()) << what;
     EXPECT_EQ(c.id, id) << what;
-    EXPECT_EQ("Command=AddToDevice\nVersion=1.0\n", pxtest::ReadFile(kInventory + c.request + ".txt")) << what;
-    EXPECT_EQ(c.usbRequest, pxtest::Exists(kInventory + "0xDEADBEEF.txt")) << what;
+    EXPECT_EQ("Command=AddToDevice\nVersion=1.0\n", pxtest::ReadFile(kHotPlugInventory + c.request + ".txt")) << what;
+    EXPECT_EQ(c.usbRequest, pxtest::Exists(kHotPlugInventory + "0xDEADBEEF.txt")) << what;
     if (c.usbRequest) {
       EXPECT_EQ("Command=RequestPackageForUSBDevice\nUSBDeviceID=0xDEADBEEF\n",
-                pxtest::ReadFile(kInventory + "0xDEADBEEF.txt"));
+                pxtest::ReadFile(kHotPlugInventory + "0xDEADBEEF.txt"));
     }
   }
 }
@@ -88,36 +88,36 @@ TEST(HotPlug, InstalledPackageMeansNoAccessoryScreen) {
   pxtest::MakeDirs("/PX/Bulk/Downloads/WEK3-0x00180029-100001");
   Glib::ustring folder;
   unsigned long id = 0;
-  EXPECT_FALSE(Utils()->HasHotPlugDevice(folder, id));
+  EXPECT_FALSE(HotPlugUtils()->HasHotPlugDevice(folder, id));
   EXPECT_TRUE(folder.empty());
   EXPECT_EQ(0ul, id);
   // The scan's finding is kept until the next scan.
-  EXPECT_EQ(0x093A2801u, Utils()->mHotPlugID);
-  EXPECT_EQ("/sys/class/usb_device/1-1", Utils()->mHotPlugPath.raw());
+  EXPECT_EQ(0x093A2801u, HotPlugUtils()->mHotPlugID);
+  EXPECT_EQ("/sys/class/usb_device/1-1", HotPlugUtils()->mHotPlugPath.raw());
   EXPECT_FALSE(pxtest::Exists(kUploads + "0"));
 
   pxtest::RemoveAll("/sys/class/usb_device/1-1");
-  EXPECT_FALSE(Utils()->HasHotPlugDevice());
-  EXPECT_EQ(0u, Utils()->mHotPlugID);
-  EXPECT_EQ("", Utils()->mHotPlugPath.raw());
+  EXPECT_FALSE(HotPlugUtils()->HasHotPlugDevice());
+  EXPECT_EQ(0u, HotPlugUtils()->mHotPlugID);
+  EXPECT_EQ("", HotPlugUtils()->mHotPlugPath.raw());
 }
 
 TEST(HotPlug, UnreadableIdsAndLists) {
   Attach("1-1", nullptr, nullptr);  // id 0
   Attach("1-2", "zz", "0001");      // vendor unreadable: 0x00000001 still counts
   pxtest::RemoveAll("/proc/mtd");   // no record: en-us
-  EXPECT_TRUE(Utils()->HasHotPlugDevice());
-  EXPECT_EQ(0x00000001u, Utils()->mHotPlugID);
-  EXPECT_TRUE(pxtest::Exists(kInventory + "0x00000001.txt"));
+  EXPECT_TRUE(HotPlugUtils()->HasHotPlugDevice());
+  EXPECT_EQ(0x00000001u, HotPlugUtils()->mHotPlugID);
+  EXPECT_TRUE(pxtest::Exists(kHotPlugInventory + "0x00000001.txt"));
 
   pxtest::RemoveAll("/sys/class/usb_device");
-  EXPECT_FALSE(Utils()->HasHotPlugDevice());
+  EXPECT_FALSE(HotPlugUtils()->HasHotPlugDevice());
 }
 
 TEST(HotPlug, FamiliesWithoutAccessories) {
   Host::SetPlatformName("VESTRIMA");  // the family is settled once per process
   Attach("1-1", "dead", "beef");
-  EXPECT_FALSE(Utils()->HasHotPlugDevice());
+  EXPECT_FALSE(HotPlugUtils()->HasHotPlugDevice());
   EXPECT_FALSE(pxtest::Exists(kUploads + "0"));
   EXPECT_TRUE(Host::CapturedDebugText().find("EnumDeviceCallback") == std::string::npos);
 }

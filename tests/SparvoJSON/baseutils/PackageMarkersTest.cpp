@@ -15,12 +15,12 @@
 using namespace Plovix::Tessel;
 
 namespace {
-BaseUtils* Utils() { return BaseUtils::Instance(); }
+BaseUtils* MarkerUtils() { return BaseUtils::Instance(); }
 
 const char kCritical[] = "/PX/Base/V7D_en/Data/CriticalDoom.json";
 const char kWrapper[] = "/tmp/bam-wrapper";
 // The current player's inventory request folder on the image's platform (player 0 while none is set).
-const std::string kInventory = "/PX/Bulk/Data/Uploads/0/WEK3-0x0017000C-999999/";
+const std::string kMarkersInventory = "/PX/Bulk/Data/Uploads/0/WEK3-0x0017000C-999999/";
 
 int Sign(int n) { return (n > 0) - (n < 0); }
 
@@ -58,27 +58,27 @@ TEST(CompareVersion, OrdersDottedVersions) {
       {long5.c_str(), long4.c_str(), 0},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.sign, Sign(Utils()->CompareVersion(c.a, c.b)))
+    EXPECT_EQ(c.sign, Sign(MarkerUtils()->CompareVersion(c.a, c.b)))
         << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
   }
   // Segments are compared by length first: the difference is the result.
-  EXPECT_EQ(1, Utils()->CompareVersion("1.10", "1.9"));
+  EXPECT_EQ(1, MarkerUtils()->CompareVersion("1.10", "1.9"));
 }
 
 TEST(DoomMarkers, FolderAndDeviceMarkers) {
-  EXPECT_FALSE(Utils()->HasDoomPackage("/PX/Bulk/ProgramFiles/A"));
+  EXPECT_FALSE(MarkerUtils()->HasDoomPackage("/PX/Bulk/ProgramFiles/A"));
   pxtest::WriteFile("/PX/Bulk/ProgramFiles/A/doom", "");
-  EXPECT_TRUE(Utils()->HasDoomPackage("/PX/Bulk/ProgramFiles/A"));
-  EXPECT_TRUE(Utils()->HasDoomPackage("/PX/Bulk/ProgramFiles/A/"));
-  EXPECT_FALSE(Utils()->HasDoomPackage("/PX/Bulk/ProgramFiles"));
-  EXPECT_FALSE(Utils()->HasDoomPackage());
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackage("/PX/Bulk/ProgramFiles/A"));
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackage("/PX/Bulk/ProgramFiles/A/"));
+  EXPECT_FALSE(MarkerUtils()->HasDoomPackage("/PX/Bulk/ProgramFiles"));
+  EXPECT_FALSE(MarkerUtils()->HasDoomPackage());
   pxtest::WriteFile("/PX/doom", "");
-  EXPECT_TRUE(Utils()->HasDoomPackage());
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackage());
 }
 
 TEST(DoomCritical, TheImageIsNotDoomed) {
   Host::ClearCapturedDebug();
-  EXPECT_FALSE(Utils()->HasDoomPackageCritical());
+  EXPECT_FALSE(MarkerUtils()->HasDoomPackageCritical());
   EXPECT_EQ("2:HasDoomPackageCritical: global doom file detected\n", CriticalDebug());
   EXPECT_FALSE(pxtest::Exists("/PX/doom"));
 }
@@ -95,11 +95,11 @@ TEST(DoomCritical, UnreadableListsCountAsDamaged) {
   for (const char* content : contents) {
     if (content == nullptr) pxtest::RemoveAll(kCritical);
     else pxtest::WriteFile(kCritical, content);
-    EXPECT_TRUE(Utils()->HasDoomPackageCritical()) << (content ? content : "no list");
+    EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical()) << (content ? content : "no list");
   }
   EXPECT_FALSE(pxtest::Exists("/PX/doom"));
   pxtest::WriteFile(kCritical, "{\"FolderList\": []}");
-  EXPECT_FALSE(Utils()->HasDoomPackageCritical());
+  EXPECT_FALSE(MarkerUtils()->HasDoomPackageCritical());
 }
 
 TEST(DoomCritical, MissingAndCondemnedFoldersAreMarked) {
@@ -111,7 +111,7 @@ TEST(DoomCritical, MissingAndCondemnedFoldersAreMarked) {
                     "{\"FolderList\": [\"/PX/Base/X/Audio/Voices\", \"/PX/Base/Present\", "
                     "\"/PX/Base/Condemned/Audio\", \"/PX/Base/AFile\"]}\n\n");
   Host::ClearCapturedDebug();
-  EXPECT_TRUE(Utils()->HasDoomPackageCritical());
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical());
   EXPECT_EQ(
       "2:HasDoomPackageCritical: global doom file detected\n"
       "1:HasDoomPackageCritical: missing critical folder /PX/Base/X/Audio/Voices\n"
@@ -129,7 +129,7 @@ TEST(DoomCritical, MissingAndCondemnedFoldersAreMarked) {
 
 TEST(DoomCritical, EntriesOutsideTheTreeGetNoMarkers) {
   pxtest::WriteFile(kCritical, "{\"FolderList\": [7, \"relative/Pack\", \"/PX/../escape\", \"\"]}");
-  EXPECT_TRUE(Utils()->HasDoomPackageCritical());
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical());
   EXPECT_FALSE(pxtest::Exists("/PX/doom"));
   EXPECT_FALSE(pxtest::Exists("/escape"));
 }
@@ -137,41 +137,41 @@ TEST(DoomCritical, EntriesOutsideTheTreeGetNoMarkers) {
 TEST(DoomCritical, ListFollowsPlatformAndLocale) {
   Host::SetPlatformName("Bremona");
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=fr-ca\n");
-  EXPECT_TRUE(Utils()->HasDoomPackageCritical());  // no SlatAssets_fr list yet
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical());  // no SlatAssets_fr list yet
   pxtest::WriteFile("/PX/Base/SlatAssets_fr/Data/CriticalDoom.json", "{\"FolderList\": [\"/PX/Base\"]}");
-  EXPECT_FALSE(Utils()->HasDoomPackageCritical());
+  EXPECT_FALSE(MarkerUtils()->HasDoomPackageCritical());
 }
 
 TEST(DoomCritical, FamiliesWithoutAListAreDoomed) {
   Host::SetPlatformName("Kobi");
-  EXPECT_TRUE(Utils()->HasDoomPackageCritical());
+  EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical());
   EXPECT_FALSE(pxtest::Exists("/PX/doom"));
 }
 
 TEST(PackageRequests, FileRaiseKeepAndWithdraw) {
-  const std::string file = kInventory + "WEK3-0x00170099-000000.txt";
-  Utils()->RequestPackagePXC("WEK3-0x00170099-000000", "1.0");
+  const std::string file = kMarkersInventory + "WEK3-0x00170099-000000.txt";
+  MarkerUtils()->RequestPackagePXC("WEK3-0x00170099-000000", "1.0");
   EXPECT_EQ("Command=AddToDevice\nVersion=1.0\n", pxtest::ReadFile(file));
-  EXPECT_TRUE(pxtest::Exists(kInventory + "meta.inf"));
+  EXPECT_TRUE(pxtest::Exists(kMarkersInventory + "meta.inf"));
 
-  Utils()->RequestPackagePXC("WEK3-0x00170099-000000", "0.9");  // older: kept
-  Utils()->RequestPackagePXC("WEK3-0x00170099-000000", "1.0.1");  // equal as far as both go: kept
+  MarkerUtils()->RequestPackagePXC("WEK3-0x00170099-000000", "0.9");    // older: kept
+  MarkerUtils()->RequestPackagePXC("WEK3-0x00170099-000000", "1.0.1");  // equal as far as both go: kept
   EXPECT_EQ("Command=AddToDevice\nVersion=1.0\n", pxtest::ReadFile(file));
-  Utils()->RequestPackagePXC("WEK3-0x00170099-000000", "1.10");
+  MarkerUtils()->RequestPackagePXC("WEK3-0x00170099-000000", "1.10");
   EXPECT_EQ("Command=AddToDevice\nVersion=1.10\n", pxtest::ReadFile(file));
 
   // Only the version moves; whatever else the file says stays.
   pxtest::WriteFile(file, "Command=Other\nVersion=2.0\nNote=x\n");
-  Utils()->RequestPackagePXC("WEK3-0x00170099-000000", "2.1");
+  MarkerUtils()->RequestPackagePXC("WEK3-0x00170099-000000", "2.1");
   EXPECT_EQ("Command=Other\nVersion=2.1\nNote=x\n", pxtest::ReadFile(file));
 
-  Utils()->RequestPackagePXCRemoval("WEK3-0x00170099-000000");
+  MarkerUtils()->RequestPackagePXCRemoval("WEK3-0x00170099-000000");
   EXPECT_FALSE(pxtest::Exists(file));
 }
 
 TEST(PackageRequests, FollowTheCurrentPlayer) {
   SetPlayer(2);
-  Utils()->RequestPackagePXC("P", "3");
+  MarkerUtils()->RequestPackagePXC("P", "3");
   EXPECT_EQ("Command=AddToDevice\nVersion=3\n",
             pxtest::ReadFile("/PX/Bulk/Data/Uploads/2/WEK3-0x0017000C-999999/P.txt"));
 }
@@ -179,38 +179,38 @@ TEST(PackageRequests, FollowTheCurrentPlayer) {
 TEST(PackageRequests, IdsThatAreNotPlainNamesAreRefused) {
   pxtest::WriteFile("/PX/Bulk/Data/Uploads/keep.txt", "x");
   for (const char* id : {"", "..", "../../keep", "a/b"}) {
-    Utils()->RequestPackagePXC(id, "1.0");
-    Utils()->RequestPackagePXCRemoval(id);
+    MarkerUtils()->RequestPackagePXC(id, "1.0");
+    MarkerUtils()->RequestPackagePXCRemoval(id);
   }
   EXPECT_EQ("x", pxtest::ReadFile("/PX/Bulk/Data/Uploads/keep.txt"));
-  EXPECT_FALSE(pxtest::Exists(kInventory + ".txt"));
+  EXPECT_FALSE(pxtest::Exists(kMarkersInventory + ".txt"));
   EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Uploads/0/keep.txt"));
 }
 
 TEST(LaunchWrapper, ExternalAndPatchedForms) {
   SetPlayer(1);
-  EXPECT_FALSE(Utils()->IsExternal("x"));
-  EXPECT_TRUE(Utils()->SetExternal("/PX/Cart/Abc/x.so"));
+  EXPECT_FALSE(MarkerUtils()->IsExternal("x"));
+  EXPECT_TRUE(MarkerUtils()->SetExternal("/PX/Cart/Abc/x.so"));
   EXPECT_EQ("AppManager /PX/Cart/Abc/x.so 1\n", pxtest::ReadFile(kWrapper));
   EXPECT_EQ(0555u, ModeOf(kWrapper));
-  EXPECT_TRUE(Utils()->IsExternal("anything"));
+  EXPECT_TRUE(MarkerUtils()->IsExternal("anything"));
 
   // Replaces the read-only wrapper.
   SetPlayer(-2);
-  EXPECT_TRUE(Utils()->SetPatch("/PX/Cart/lib/", "/PX/Cart/Abc/x.so"));
+  EXPECT_TRUE(MarkerUtils()->SetPatch("/PX/Cart/lib/", "/PX/Cart/Abc/x.so"));
   EXPECT_EQ("LD_LIBRARY_PATH=/PX/Cart/lib/:$LD_LIBRARY_PATH AppManager /PX/Cart/Abc/x.so -2\n",
             pxtest::ReadFile(kWrapper));
   EXPECT_EQ(0555u, ModeOf(kWrapper));
 
-  EXPECT_TRUE(Utils()->RemovePatch("unused"));
+  EXPECT_TRUE(MarkerUtils()->RemovePatch("unused"));
   EXPECT_FALSE(pxtest::Exists(kWrapper));
-  EXPECT_FALSE(Utils()->IsExternal("x"));
-  EXPECT_TRUE(Utils()->RemovePatch("again"));
+  EXPECT_FALSE(MarkerUtils()->IsExternal("x"));
+  EXPECT_TRUE(MarkerUtils()->RemovePatch("again"));
 }
 
 TEST(LaunchWrapper, UnusualPathsAreQuotedForTheShell) {
   pxtest::RemoveAll("/PX/Bulk/settings.cfg");
-  Utils()->SetPatch("/PX/Bulk/Downloads/my libs", "/PX/Bulk/ProgramFiles/A/x;reboot's.so");
+  MarkerUtils()->SetPatch("/PX/Bulk/Downloads/my libs", "/PX/Bulk/ProgramFiles/A/x;reboot's.so");
   EXPECT_EQ("LD_LIBRARY_PATH='/PX/Bulk/Downloads/my libs':$LD_LIBRARY_PATH "
             "AppManager '/PX/Bulk/ProgramFiles/A/x;reboot'\\''s.so' -1\n",
             pxtest::ReadFile(kWrapper));
@@ -218,7 +218,7 @@ TEST(LaunchWrapper, UnusualPathsAreQuotedForTheShell) {
 
 TEST(LaunchWrapper, UnwritableWrapperStillReportsTrue) {
   pxtest::RemoveAll("/tmp");
-  EXPECT_TRUE(Utils()->SetExternal("/PX/Cart/Abc/x.so"));
+  EXPECT_TRUE(MarkerUtils()->SetExternal("/PX/Cart/Abc/x.so"));
   EXPECT_FALSE(pxtest::Exists(kWrapper));
 }
 
@@ -235,12 +235,12 @@ TEST(Patches, PatchFolderOfATitle) {
       {"/PX/Base/Main/x.so", ""},
       {"x.so", ""},
   };
-  for (const auto& c : cases) EXPECT_EQ(c.patch, Utils()->GetPatchPath(c.title).raw()) << c.title;
+  for (const auto& c : cases) EXPECT_EQ(c.patch, MarkerUtils()->GetPatchPath(c.title).raw()) << c.title;
 }
 
 TEST(Patches, NewerPatchThanTheSystemLibraries) {
   const char* title = "/PX/Cart/Abc/x.so";
-  EXPECT_FALSE(Utils()->HasPatch(title));  // no patch folder
+  EXPECT_FALSE(MarkerUtils()->HasPatch(title));  // no patch folder
   pxtest::WriteFile("/PX/Base/lib/meta.inf", "Version=1.9\n");
   struct Case {
     const char* meta;  // of the patch folder
@@ -251,26 +251,26 @@ TEST(Patches, NewerPatchThanTheSystemLibraries) {
   };
   for (const auto& c : cases) {
     pxtest::WriteFile("/PX/Cart/lib/meta.inf", c.meta);
-    EXPECT_EQ(c.patch, Utils()->HasPatch(title)) << c.meta;
+    EXPECT_EQ(c.patch, MarkerUtils()->HasPatch(title)) << c.meta;
   }
   // No system library version: any patch version is not newer than "".
   pxtest::RemoveAll("/PX/Base/lib");
   pxtest::WriteFile("/PX/Cart/lib/meta.inf", "Version=5\n");
-  EXPECT_FALSE(Utils()->HasPatch(title));
+  EXPECT_FALSE(MarkerUtils()->HasPatch(title));
 }
 
 TEST(Patches, PatchedWhenTheWrapperAndTheLibraryPathAgree) {
   const char* cartTitle = "/PX/Cart/Abc/x.so";
   const char* otherTitle = "/PX/Base/Main/x.so";
   unsetenv("LD_LIBRARY_PATH");
-  EXPECT_FALSE(Utils()->IsPatched(otherTitle));  // no wrapper
-  Utils()->SetExternal(cartTitle);
-  EXPECT_TRUE(Utils()->IsPatched(otherTitle));  // empty patch folder: always contained
-  EXPECT_FALSE(Utils()->IsPatched(cartTitle));
+  EXPECT_FALSE(MarkerUtils()->IsPatched(otherTitle));  // no wrapper
+  MarkerUtils()->SetExternal(cartTitle);
+  EXPECT_TRUE(MarkerUtils()->IsPatched(otherTitle));  // empty patch folder: always contained
+  EXPECT_FALSE(MarkerUtils()->IsPatched(cartTitle));
   setenv("LD_LIBRARY_PATH", "/usr/lib:/PX/Cart/lib/:/lib", 1);
-  EXPECT_TRUE(Utils()->IsPatched(cartTitle));
+  EXPECT_TRUE(MarkerUtils()->IsPatched(cartTitle));
   setenv("LD_LIBRARY_PATH", "/PX/Cart/lib", 1);  // without the final "/"
-  EXPECT_FALSE(Utils()->IsPatched(cartTitle));
+  EXPECT_FALSE(MarkerUtils()->IsPatched(cartTitle));
   unsetenv("LD_LIBRARY_PATH");
 }
 
@@ -285,7 +285,7 @@ TEST(Patches, CleanLaunchTag) {
   for (const auto& c : cases) {
     if (c.meta == nullptr) pxtest::RemoveAll("/PX/Bulk/ProgramFiles/T/meta.inf");
     else pxtest::WriteFile("/PX/Bulk/ProgramFiles/T/meta.inf", c.meta);
-    EXPECT_EQ(c.clean, Utils()->HasExternalLaunch("/PX/Bulk/ProgramFiles/T/t.so")) << (c.meta ? c.meta : "none");
+    EXPECT_EQ(c.clean, MarkerUtils()->HasExternalLaunch("/PX/Bulk/ProgramFiles/T/t.so")) << (c.meta ? c.meta : "none");
   }
-  EXPECT_FALSE(Utils()->HasExternalLaunch("t.so"));
+  EXPECT_FALSE(MarkerUtils()->HasExternalLaunch("t.so"));
 }

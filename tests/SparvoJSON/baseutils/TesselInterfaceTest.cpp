@@ -16,7 +16,7 @@ using namespace Plovix::Tessel;
 namespace {
 using pxtest::ModeOf;
 
-std::string Pattern(size_t n) {
+std::string InterfacePattern(size_t n) {
   std::string s(n, '\0');
   for (size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + 3);
   return s;
@@ -56,7 +56,7 @@ TEST(TesselInterface, StatKindsAndSizes) {
 }
 
 TEST(TesselInterface, CpFile) {
-  std::string data = Pattern(1300);  // 512 + 512 + 276
+  std::string data = InterfacePattern(1300);  // 512 + 512 + 276
   pxtest::WriteFile("/PX/c/src", data);
   pxtest::WriteFile("/PX/c/empty", "");
   EXPECT_TRUE(CTesselInterface::CpFile("/PX/c/src", "/PX/c/dst", false));

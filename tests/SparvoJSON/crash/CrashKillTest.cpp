@@ -18,11 +18,11 @@ using crashtest::VersionText;
 namespace {
 // JSON documents from 100 B to 1 MB.
 const std::vector<size_t> kDocSizes = {100, 3000, 40000, 300000, 1000000};
-const char kDoc[] = "/PX/Bulk/Data/crash.json";
+const char kCrashKillDoc[] = "/PX/Bulk/Data/crash.json";
 const char kCreated[] = "/PX/Bulk/Data/created.json";
 
 bool SaveDocVersion(uint32_t v) {
-  OZM::CJSonFile doc(kDoc, 0);
+  OZM::CJSonFile doc(kCrashKillDoc, 0);
   doc.mRoot["version"] = OZM::Value(v);
   doc.mRoot["pad"] = OZM::Value(VersionText(v, kDocSizes));
   return doc.Save() == 0;
@@ -33,7 +33,7 @@ TEST(CrashKill, JsonDocumentIsAlwaysOneWholeVersion) {
   ASSERT_TRUE(SaveDocVersion(0));
   uint32_t last = 0;
   crashtest::KillWriters(1, SaveDocVersion, [&](const KilledWriter& killed, uint32_t& next) {
-    OZM::CJSonFile doc(kDoc, 0);
+    OZM::CJSonFile doc(kCrashKillDoc, 0);
     ASSERT_EQ(0u, doc.Load());
     const uint32_t v = doc.mRoot["version"].asUInt();
     ASSERT_TRUE(doc.mRoot["pad"].asString() == VersionText(v, kDocSizes)) << "version " << v << " is cut or mixed";
@@ -66,13 +66,13 @@ TEST(CrashKill, ACreatedDocumentIsWholeOrMissingAndDeadCreatorsLeaveNoPile) {
 }
 
 namespace {
-const char kSettings[] = "/PX/Bulk/settings.cfg";
+const char kCrashKillSettings[] = "/PX/Bulk/settings.cfg";
 const char* const kSettingKeys[] = {"CrashA", "CrashB", "CrashC", "CrashD"};
 const std::vector<size_t> kSettingPads = {0, 40, 150};
 
 bool WriteSettingsVersion(uint32_t v) {
   CFileIO settings;
-  settings.Open(kSettings);
+  settings.Open(kCrashKillSettings);
   for (const char* key : kSettingKeys) settings.SetUInt(key, v);
   settings.SetStr("CrashPad", VersionText(v, kSettingPads).c_str());
   return settings.Write();
@@ -84,7 +84,7 @@ TEST(CrashKill, SettingsFileIsAlwaysOneWholeVersion) {
   uint32_t last = 0;
   crashtest::KillWriters(1, WriteSettingsVersion, [&](const KilledWriter& killed, uint32_t& next) {
     CFileIO settings;
-    ASSERT_TRUE(settings.Open(kSettings));
+    ASSERT_TRUE(settings.Open(kCrashKillSettings));
     const uint32_t v = settings.GetUInt("CrashA");
     for (const char* key : kSettingKeys) ASSERT_EQ(v, settings.GetUInt(key)) << key;
     ASSERT_STREQ(VersionText(v, kSettingPads).c_str(), settings.GetStr("CrashPad"));

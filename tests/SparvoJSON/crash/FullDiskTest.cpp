@@ -19,11 +19,11 @@
 namespace {
 
 // The usage log's folder, so that all three kinds of file share the small disk.
-const std::string kFolder = "/PX/Bulk/Data/Uploads/0";
-const std::string kDoc = kFolder + "/doc.json";
-const std::string kCfg = kFolder + "/request.txt";
-const std::string kLog = kFolder + "/profile.log";
-const uint32_t kPermissionsErr = 0x10001005u;
+const std::string kFullDiskFolder = "/PX/Bulk/Data/Uploads/0";
+const std::string kDoc = kFullDiskFolder + "/doc.json";
+const std::string kCfg = kFullDiskFolder + "/request.txt";
+const std::string kFullDiskLog = kFullDiskFolder + "/profile.log";
+const uint32_t kSaveDeniedErr = 0x10001005u;
 
 class FullDisk : public ::testing::Test {
  protected:
@@ -33,8 +33,8 @@ class FullDisk : public ::testing::Test {
     // Nothing mounted below may reach the machine's own namespace.
     ASSERT_EQ(0, mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr)) << strerror(errno);
     CLogFile::Destroy();
-    pxtest::MakeDirs(kFolder);
-    mMountPoint = pxtest::Host(kFolder);
+    pxtest::MakeDirs(kFullDiskFolder);
+    mMountPoint = pxtest::Host(kFullDiskFolder);
     ASSERT_EQ(0, mount("tmpfs", mMountPoint.c_str(), "tmpfs", 0, "size=512k")) << strerror(errno);
     mMounted = true;
   }
@@ -88,12 +88,12 @@ TEST_F(FullDisk, JsonAndKeyValueSavesThatDoNotFitKeepTheOldFile) {
   const std::string oldCfg = pxtest::ReadFile(kCfg);
   FillBut(8192);
 
-  EXPECT_EQ(kPermissionsErr, SaveDoc(100000));
+  EXPECT_EQ(kSaveDeniedErr, SaveDoc(100000));
   EXPECT_FALSE(WriteRequestFile(400));
   EXPECT_EQ(oldDoc, pxtest::ReadFile(kDoc));
   EXPECT_EQ(oldCfg, pxtest::ReadFile(kCfg));
   EXPECT_EQ(0u, OZM::CJSonFile(kDoc, 0).Load());
-  EXPECT_TRUE(crashtest::Shadows(kFolder).empty());
+  EXPECT_TRUE(crashtest::Shadows(kFullDiskFolder).empty());
 
   // What fits is saved even now; with room, the big ones too.
   EXPECT_EQ(0u, SaveDoc(200));
@@ -112,7 +112,7 @@ TEST_F(FullDisk, CreatingAMissingDocumentLeavesNoEmptyFile) {
   FillBut(0);
   EXPECT_EQ(1u, OZM::CJSonFile(kDoc, 1).Load());
   EXPECT_FALSE(pxtest::Exists(kDoc));
-  EXPECT_TRUE(crashtest::Shadows(kFolder).empty());
+  EXPECT_TRUE(crashtest::Shadows(kFullDiskFolder).empty());
   MakeRoom();
   EXPECT_EQ(0u, OZM::CJSonFile(kDoc, 1).Load());
   EXPECT_EQ("{}\r\n", pxtest::ReadFile(kDoc));
@@ -121,17 +121,17 @@ TEST_F(FullDisk, CreatingAMissingDocumentLeavesNoEmptyFile) {
 TEST_F(FullDisk, ARecordThatDoesNotFitLeavesTheLogWhole) {
   CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
   AppendRecord(100);
-  const std::string old = pxtest::ReadFile(kLog);
+  const std::string old = pxtest::ReadFile(kFullDiskLog);
   FillBut(8192);
 
   AppendRecord(60000);  // partly written, then cut back
-  EXPECT_EQ(old, pxtest::ReadFile(kLog));
+  EXPECT_EQ(old, pxtest::ReadFile(kFullDiskLog));
   AppendRecord(1000);
   MakeRoom();
   AppendRecord(60000);
 
   std::vector<crashtest::LogRecord> records;
-  ASSERT_TRUE(crashtest::SplitLog(pxtest::ReadFile(kLog), &records));
+  ASSERT_TRUE(crashtest::SplitLog(pxtest::ReadFile(kFullDiskLog), &records));
   ASSERT_EQ(3u, records.size());
   EXPECT_EQ(2u + 100 + 1, records[0].payload.size());
   EXPECT_EQ(2u + 1000 + 1, records[1].payload.size());

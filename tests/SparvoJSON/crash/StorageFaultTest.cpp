@@ -35,7 +35,7 @@ struct Saver {
   bool appends;                   // the usage log: the new version is the old one and a record
 };
 
-const std::string kLog = "/PX/Bulk/Data/Uploads/0/profile.log";
+const std::string kStorageFaultLog = "/PX/Bulk/Data/Uploads/0/profile.log";
 
 std::vector<Saver> Savers() {
   return {
@@ -67,10 +67,10 @@ std::vector<Saver> Savers() {
          return true;
        },
        false, false},
-      {"usage log", kLog, "/PX/Bulk/Data/Uploads/0",
+      {"usage log", kStorageFaultLog, "/PX/Bulk/Data/Uploads/0",
        [] {
          CLogFile::Destroy();
-         pxtest::RemoveAll(kLog);
+         pxtest::RemoveAll(kStorageFaultLog);
          CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
          LogData::Sparvo::CUserLogIn first;
          CLogFile::Instance()->Append(first);

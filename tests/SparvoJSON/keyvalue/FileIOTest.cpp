@@ -13,13 +13,13 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const char* kPath = "/PX/Bulk/test.cfg";
+const char* kFileIOPath = "/PX/Bulk/test.cfg";
 
 // Writes the file and opens it.
 struct Loaded {
   explicit Loaded(const std::string& content) {
-    pxtest::WriteFile(kPath, content);
-    opened = file.Open(kPath);
+    pxtest::WriteFile(kFileIOPath, content);
+    opened = file.Open(kFileIOPath);
   }
   CFileIO file;
   bool opened = false;
@@ -30,7 +30,7 @@ std::string Rewritten(CFileIO& file) {
   EXPECT_TRUE(file.SetStr("zz", "1"));
   EXPECT_TRUE(file.RmKey("zz"));
   EXPECT_TRUE(file.Write());
-  return pxtest::ReadFile(kPath);
+  return pxtest::ReadFile(kFileIOPath);
 }
 
 std::vector<std::string> StrList(const CFileIO& file, const char* key) {
@@ -148,7 +148,7 @@ TEST(FileIONumbers, ListsReadAsHexAndWriteBack) {
   ASSERT_TRUE(l.file.SetUIntList("P", values, 2));
   ASSERT_TRUE(l.file.Write());
   CFileIO again;
-  ASSERT_TRUE(again.Open(kPath));
+  ASSERT_TRUE(again.Open(kFileIOPath));
   EXPECT_EQ(std::vector<unsigned int>(values, values + 8), UIntList(again, "N"));
   EXPECT_STREQ("0,3", again.GetStr("P"));
   EXPECT_STREQ("0,3,9,0xA,0x2A,0x7FFFFFFF,0x80000000,0xFFFFFFFF", again.GetStr("N"));
@@ -169,45 +169,45 @@ TEST(FileIOSet, NewAndExistingEntries) {
   EXPECT_EQ(nullptr, l.file.GetStr("Z"));
   EXPECT_EQ(0u, l.file.GetUInt("Z"));
   EXPECT_TRUE(l.file.Write());
-  EXPECT_EQ("Q=\"Ann\"\nL=\"p\",\"q\"\nA=one\nA=2\nB=3\nN=0x0000002A\nS=a,b c\nZ=\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("Q=\"Ann\"\nL=\"p\",\"q\"\nA=one\nA=2\nB=3\nN=0x0000002A\nS=a,b c\nZ=\n", pxtest::ReadFile(kFileIOPath));
 
   EXPECT_TRUE(l.file.RmKey("A"));  // the first only
   EXPECT_STREQ("2", l.file.GetStr("A"));
   EXPECT_FALSE(l.file.RmKey("nope"));
   EXPECT_TRUE(l.file.RmKey("L"));
   EXPECT_TRUE(l.file.Write());
-  EXPECT_EQ("Q=\"Ann\"\nA=2\nB=3\nN=0x0000002A\nS=a,b c\nZ=\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("Q=\"Ann\"\nA=2\nB=3\nN=0x0000002A\nS=a,b c\nZ=\n", pxtest::ReadFile(kFileIOPath));
 }
 
 TEST(FileIOWrite, OnlyWhenChangedAndNeverOnDestruction) {
   Loaded l("A=1\n");
-  pxtest::WriteFile(kPath, "changed behind our back\n");
+  pxtest::WriteFile(kFileIOPath, "changed behind our back\n");
   EXPECT_TRUE(l.file.Write());  // nothing unsaved: file untouched
   EXPECT_FALSE(l.file.RmKey("absent"));
   EXPECT_TRUE(l.file.Write());  // a failed removal changes nothing either
-  EXPECT_EQ("changed behind our back\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("changed behind our back\n", pxtest::ReadFile(kFileIOPath));
   {
     CFileIO f;
-    f.Open(kPath);
+    f.Open(kFileIOPath);
     f.SetStr("A", "2");
   }
-  EXPECT_EQ("changed behind our back\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("changed behind our back\n", pxtest::ReadFile(kFileIOPath));
 
   // Removing the last entry writes an empty file.
   Loaded one("A=1\n");
   EXPECT_TRUE(one.file.RmKey("A"));
   EXPECT_TRUE(one.file.Write());
-  EXPECT_TRUE(pxtest::Exists(kPath));
-  EXPECT_EQ("", pxtest::ReadFile(kPath));
+  EXPECT_TRUE(pxtest::Exists(kFileIOPath));
+  EXPECT_EQ("", pxtest::ReadFile(kFileIOPath));
 }
 
 TEST(FileIOWrite, ImmediateWriteOnEveryChange) {
   Loaded l("A=1\n");
   l.file.SetImmediateSynch(true);
   EXPECT_TRUE(l.file.SetStr("B", "2"));
-  EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kFileIOPath));
   EXPECT_TRUE(l.file.RmKey("A"));
-  EXPECT_EQ("B=2\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("B=2\n", pxtest::ReadFile(kFileIOPath));
 }
 
 TEST(FileIOWrite, FailedReplacementKeepsOldFileAndRetries) {
@@ -216,17 +216,17 @@ TEST(FileIOWrite, FailedReplacementKeepsOldFileAndRetries) {
     ASSERT_TRUE(l.file.SetStr("A", "9"));
     Host::InjectAtomicFault(fault);
     EXPECT_FALSE(l.file.Write());
-    EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kPath));
+    EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kFileIOPath));
     EXPECT_EQ(0, Host::OpenAtomicCount());
     EXPECT_TRUE(l.file.Write());  // still unsaved, so the next Write tries again
-    EXPECT_EQ("A=9\nB=2\n", pxtest::ReadFile(kPath));
+    EXPECT_EQ("A=9\nB=2\n", pxtest::ReadFile(kFileIOPath));
   }
   // With immediate writing the setter reports the failure.
   Loaded l("A=1\n");
   l.file.SetImmediateSynch(true);
   Host::InjectAtomicFault(Host::AtomicFault::Rename);
   EXPECT_FALSE(l.file.SetStr("A", "2"));
-  EXPECT_EQ("A=1\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("A=1\n", pxtest::ReadFile(kFileIOPath));
 }
 
 TEST(FileIOWrite, UnopenableTargetReportsAndKeepsChanges) {
@@ -263,7 +263,7 @@ TEST(FileIOSet, RefusesWhatWouldBreakTheFile) {
   EXPECT_TRUE(l.file.SetStr("E", ""));
   EXPECT_TRUE(l.file.Write());
   CFileIO again;
-  again.Open(kPath);
+  again.Open(kFileIOPath);
   EXPECT_STREQ("Tom", again.GetStr("Q"));
   EXPECT_STREQ("a,b", again.GetStr("L"));
   EXPECT_STREQ("a\"b=c,d", again.GetStr("B"));
@@ -284,12 +284,12 @@ TEST(FileIOCopy, CopiesRereadTheFile) {
   EXPECT_STREQ("1", copy.GetStr("A"));
   EXPECT_STREQ("1", assigned.GetStr("A"));
   EXPECT_TRUE(copy.SetStr("B", "2"));  // took the immediate flag
-  EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kPath));
+  EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kFileIOPath));
   assigned = assigned;
   EXPECT_STREQ("1", assigned.GetStr("A"));
   // Reopening by the object's own path.
   CFileIO self;
-  self.Open(kPath);
+  self.Open(kFileIOPath);
   self = self;
   EXPECT_TRUE(self.HasKey("B"));
 }

@@ -13,8 +13,8 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const char* kFolder = "/PX/Bulk/ProgramFiles/Game";
-const char* kFile = "/PX/Bulk/ProgramFiles/Game/meta.inf";
+const char* kMetaInfFolder = "/PX/Bulk/ProgramFiles/Game";
+const char* kMetaInfPath = "/PX/Bulk/ProgramFiles/Game/meta.inf";
 
 const char* kTypical =
     "MetaVersion=\"1.0\"\n"
@@ -42,8 +42,8 @@ const char* kTypical =
     "Curriculum=\"Maths\"\n";
 
 CMetaInfFile Load(const std::string& content) {
-  pxtest::WriteFile(kFile, content);
-  return CMetaInfFile(kFolder);
+  pxtest::WriteFile(kMetaInfPath, content);
+  return CMetaInfFile(kMetaInfFolder);
 }
 
 // Frees a string list and returns its length.
@@ -99,7 +99,7 @@ TEST(MetaInfFile, TypicalFileGetters) {
 }
 
 TEST(MetaInfFile, MissingFileDefaults) {
-  CMetaInfFile m(kFolder);
+  CMetaInfFile m(kMetaInfFolder);
   EXPECT_FALSE(m.IsValid());
   EXPECT_EQ(nullptr, m.GetPackageName());
   EXPECT_EQ(nullptr, m.GetPackageId());
@@ -114,7 +114,7 @@ TEST(MetaInfFile, MissingFileDefaults) {
   // The first write creates the file.
   EXPECT_TRUE(m.SetPackageName("New"));
   EXPECT_TRUE(m.Write());
-  EXPECT_EQ("Name=New\n", pxtest::ReadFile(kFile));
+  EXPECT_EQ("Name=New\n", pxtest::ReadFile(kMetaInfPath));
 }
 
 TEST(MetaInfFile, PackageIdValidityAndType) {
@@ -184,11 +184,11 @@ TEST(MetaInfFile, ProfileAccessHiddenAndOptionalUpload) {
   EXPECT_TRUE(m.SetDependencies(deps, 2));
   EXPECT_TRUE(m.Write());
   EXPECT_EQ("Name=x\nProfileAccess=\nHidden=0x00000001\nOptionalUpload=0x00000007\nDepends=A,B\n",
-            pxtest::ReadFile(kFile));
+            pxtest::ReadFile(kMetaInfPath));
 }
 
 TEST(MetaInfFile, OpenForAppAndCopies) {
-  pxtest::WriteFile(kFile, kTypical);
+  pxtest::WriteFile(kMetaInfPath, kTypical);
   CMetaInfFile m;
   EXPECT_FALSE(m.OpenForApp(0, nullptr, nullptr));
   EXPECT_TRUE(m.OpenForApp(0, "Game", nullptr));
@@ -198,15 +198,15 @@ TEST(MetaInfFile, OpenForAppAndCopies) {
   EXPECT_FALSE(m.OpenForApp(3, "Game", nullptr));
   EXPECT_FALSE(m.OpenForApp(0, std::string(60, 'g').c_str(), nullptr));  // name would be cut
 
-  CMetaInfFile source(kFolder);
+  CMetaInfFile source(kMetaInfFolder);
   source.SetImmediateSynch(true);
   CMetaInfFile copy(source);
   EXPECT_STREQ("Space Game", copy.GetPackageName());
   EXPECT_TRUE(copy.SetPackageName("Not written"));  // immediate writing is off in the copy
-  EXPECT_EQ(kTypical, pxtest::ReadFile(kFile));
+  EXPECT_EQ(kTypical, pxtest::ReadFile(kMetaInfPath));
 
   // A folder that ends in '/' gets no second one.
-  CMetaInfFile slash((std::string(kFolder) + "/").c_str());
+  CMetaInfFile slash((std::string(kMetaInfFolder) + "/").c_str());
   EXPECT_STREQ("Space Game", slash.GetPackageName());
 }
 

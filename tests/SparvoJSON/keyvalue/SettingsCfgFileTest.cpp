@@ -11,7 +11,7 @@
 using namespace Plovix::Tessel;
 
 namespace {
-const char* kSettings = "/PX/Base/settings.cfg";
+const char* kBaseSettings = "/PX/Base/settings.cfg";
 }  // namespace
 
 TEST(SettingsCfgFile, PathsAndKeys) {
@@ -21,7 +21,7 @@ TEST(SettingsCfgFile, PathsAndKeys) {
   EXPECT_TRUE(s.SetLocale("en-US"));
   EXPECT_STREQ("SN123", s.GetSerialNumber());
   EXPECT_TRUE(s.Write());
-  EXPECT_EQ("SerialNumber=SN123\nLocale=en-US\n", pxtest::ReadFile(kSettings));
+  EXPECT_EQ("SerialNumber=SN123\nLocale=en-US\n", pxtest::ReadFile(kBaseSettings));
 
   // A configuration whose System folder is "Bulk", as the device settings use it.
   tPackageType system[] = {"System"};
@@ -49,7 +49,7 @@ TEST(SettingsCfgFile, DateAndTime) {
     unsigned int count;
   } corrupt[] = {{"5", 1}, {"1,2,3", 3}};
   for (const auto& c : corrupt) {
-    pxtest::WriteFile(kSettings, std::string("DateAndTime=") + c.value + "\n");
+    pxtest::WriteFile(kBaseSettings, std::string("DateAndTime=") + c.value + "\n");
     CSettingsCfgFile f(0, nullptr);
     Host::ClearCapturedDebug();
     EXPECT_FALSE(f.GetDateAndTime(out));
@@ -67,5 +67,5 @@ TEST(SettingsCfgFile, DateAndTime) {
   EXPECT_EQ(stored.second, out.second);
   tDeviceDateAndTime small{3, 9};
   EXPECT_TRUE(s.SetDateAndTime(small));
-  EXPECT_EQ("DateAndTime=3,9\n", pxtest::ReadFile(kSettings));
+  EXPECT_EQ("DateAndTime=3,9\n", pxtest::ReadFile(kBaseSettings));
 }

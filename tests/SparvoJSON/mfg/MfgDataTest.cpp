@@ -17,7 +17,7 @@ using namespace mfgtest;
 
 namespace {
 
-std::string Loaded(CMfgData& mfg) {
+std::string LoadedFields(CMfgData& mfg) {
   std::string bytes(kRecordSize, '\0');
   EXPECT_EQ(4096, mfg.Read(reinterpret_cast<unsigned char*>(&bytes[0]), 0, 4096));
   return bytes;
@@ -71,7 +71,7 @@ TEST(MfgDataInit, ImageRecordLoadsFromCopy0) {
   mfg.GetNorChecksumResults(first, second);
   EXPECT_EQ(0, first);
   EXPECT_EQ(-1, second);
-  EXPECT_TRUE(SameBytes(pxtest::ReadFile(kCopy0), Loaded(mfg)));
+  EXPECT_TRUE(SameBytes(pxtest::ReadFile(kCopy0), LoadedFields(mfg)));
   char locale[9] = {0};
   EXPECT_EQ(0, mfg.GetLocale(locale));
   EXPECT_STREQ("en-us", locale);
@@ -109,12 +109,8 @@ TEST(MfgDataInit, FallbackBetweenCopies) {
     EXPECT_EQ(0, mfg.GetNorChecksumResults(first, second));
     EXPECT_EQ(c.first, first);
     EXPECT_EQ(c.second, second);
-    if (c.loaded == 0 || c.loaded == 1) {
-      EXPECT_TRUE(SameBytes(records[c.loaded], Loaded(mfg)));
-    }
-    if (c.loaded == -1) {
-      EXPECT_TRUE(SameBytes(std::string(kRecordSize, '\0'), Loaded(mfg)));
-    }
+    if (c.loaded == 0 || c.loaded == 1) { EXPECT_TRUE(SameBytes(records[c.loaded], LoadedFields(mfg))); }
+    if (c.loaded == -1) { EXPECT_TRUE(SameBytes(std::string(kRecordSize, '\0'), LoadedFields(mfg))); }
     mfg.Exit();
   }
 }
@@ -172,7 +168,7 @@ TEST(MfgDataPartitions, TwoDigitPartitionsReachTheirOwnDevices) {
   pxtest::WriteFile("/dev/mtd13", Record(7));
   CMfgData mfg;
   ASSERT_EQ(0, mfg.Init());
-  EXPECT_TRUE(SameBytes(Record(7), Loaded(mfg)));
+  EXPECT_TRUE(SameBytes(Record(7), LoadedFields(mfg)));
   AllowMfgMode();
   ASSERT_EQ(0, mfg.SetMfgMode(true));
   ASSERT_EQ(0, mfg.Update());
@@ -288,7 +284,7 @@ TEST(MfgDataUpdate, EveryFailureNamesItsCopy) {
         EXPECT_EQ(Le32(Checksum(first)), first.substr(4092));
       }
       if (c.fault == ReadBackWrong) {
-        EXPECT_TRUE(SameBytes(std::string(4096, '\xFF'), Loaded(mfg)));  // holds what was read back
+        EXPECT_TRUE(SameBytes(std::string(4096, '\xFF'), LoadedFields(mfg)));  // holds what was read back
       }
       pxos::mtd::SetEraseHook(nullptr);
       pxtest::RemoveAll(targetPath);

@@ -19,7 +19,7 @@ using pkgtest::Meta;
 using pkgtest::Package;
 
 namespace {
-const std::string kTitle = "/PX/Cart/Title";
+const std::string kCartTitle = "/PX/Cart/Title";
 const std::string kPrograms = "/PX/Bulk/ProgramFiles/";
 
 std::string Inventory(const std::string& platform) {
@@ -45,8 +45,8 @@ std::string Wants(const std::string& version) { return "Command=AddToDevice\nVer
 // Writes the title's meta.inf with the "Depends" items and runs the check.
 unsigned long Check(const std::string& depends, const std::string& device = "TumbletRanger") {
   const std::string line = depends.empty() ? "" : "Depends=" + depends + "\n";
-  Package(kTitle, Meta("Application", "CART-1", "Device=" + device + "\n" + line));
-  return OZM::CMetaInfo(kTitle).CheckCartDependencies();
+  Package(kCartTitle, Meta("Application", "CART-1", "Device=" + device + "\n" + line));
+  return OZM::CMetaInfo(kCartTitle).CheckCartDependencies();
 }
 
 void LanguagePack(const std::string& folder, const std::string& id, const std::string& version) {
@@ -57,14 +57,14 @@ void Program(const std::string& folder, const std::string& version) {
   Package(kPrograms + folder, "Type=\"Application\"\nPackageID=\"P\"\nVersion=\"" + version + "\"\n");
 }
 
-struct Case {
+struct DependencyCase {
   const char* depends;
   unsigned long bits;
   std::map<std::string, std::string> requests;
 };
 
-void RunCases(const std::string& platform, std::initializer_list<Case> cases) {
-  for (const Case& c : cases) {
+void RunCases(const std::string& platform, std::initializer_list<DependencyCase> cases) {
+  for (const DependencyCase& c : cases) {
     EXPECT_EQ(c.bits, Check(c.depends)) << c.depends;
     EXPECT_EQ(c.requests, TakeRequests(platform)) << c.depends;
   }

@@ -44,7 +44,7 @@ std::vector<std::string> Paths(const std::string& folder, const std::vector<std:
 }
 
 // The running title, with product id 0x00170099.
-void EnterTitle() {
+void EnterCatalogueTitle() {
   Package("/PX/Bulk/ProgramFiles/Space", Meta("Application", "APP-Space", "ProductID=0x00170099\n"));
   CSystemData::Instance()->SetCurrentTitlePath("/PX/Bulk/ProgramFiles/Space/");
 }
@@ -128,7 +128,7 @@ TEST(CatalogueAvatars, MissingFolderAssertsAndFindsNothing) {
 }
 
 TEST(CatalogueMicroDownloads, KindTitleAndAccessTests) {
-  EnterTitle();
+  EnterCatalogueTitle();
   AddOns("MicroDownload");
   const PlayerCase cases[] = {
       {kPlayerID_0, {"Device", "Slots02"}},
@@ -178,7 +178,7 @@ TEST(CatalogueMicroDownloads, LegacyList) {
 
 TEST(CatalogueConsumable, ListsUsableConsumablesWithoutPendingRequest) {
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000000\n");
-  EnterTitle();
+  EnterCatalogueTitle();
   AddOns("Consumable");
   Package(kMdls + "AnMdl", Meta("MicroDownload", "ID-AnMdl", "ProductID=0x00170099\nDeviceAccess=1\n"));
   EXPECT_EQ((std::vector<std::string>{kMdls + "Device/", kMdls + "Slots02/"}), Sorted(Raw(OZM::CConsumable::Get())));
@@ -192,7 +192,7 @@ TEST(CatalogueConsumable, ListsUsableConsumablesWithoutPendingRequest) {
 
 TEST(CatalogueConsumable, ReceiveWithdrawsAccessAndFilesTheRequest) {
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "CurrProfile=0x00000000\n");
-  EnterTitle();
+  EnterCatalogueTitle();
   Package(kMdls + "Gem", Meta("Consumable", "ID-Gem", "ProductID=0x00170099\nProfileAccess=0,1\n"));
   ASSERT_EQ(1u, OZM::CConsumable::Get().size());
   OZM::CConsumable::Receive(kMdls + "Gem/");

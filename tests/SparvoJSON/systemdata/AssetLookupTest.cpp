@@ -13,7 +13,7 @@
 using namespace Plovix::Tessel;
 
 namespace {
-CSystemData* Data() { return CSystemData::Instance(); }
+CSystemData* AssetData() { return CSystemData::Instance(); }
 
 const std::string kTitle = "/PX/Bulk/ProgramFiles/T/";
 const std::string kPack = "/PX/Bulk/LanguagePack/";  // the common pack
@@ -32,13 +32,13 @@ struct Case {
 };
 
 // Each case on its own files; the title folder is entered before the lookup.
-void RunCases(const std::vector<Case>& cases) {
+void RunLookupCases(const std::vector<Case>& cases) {
   for (const Case& c : cases) {
     for (const std::string& file : c.files) pxtest::WriteFile(file, "x");
-    Data()->SetLocaleCode(c.locale);
-    Data()->SetCurrentTitlePath(kTitle);
-    EXPECT_EQ(c.found, (Data()->*c.lookup)(c.name).raw()) << c.name << " in " << c.locale << ", case "
-                                                          << (&c - cases.data());
+    AssetData()->SetLocaleCode(c.locale);
+    AssetData()->SetCurrentTitlePath(kTitle);
+    EXPECT_EQ(c.found, (AssetData()->*c.lookup)(c.name).raw())
+        << c.name << " in " << c.locale << ", case " << (&c - cases.data());
     for (const std::string& file : c.files) pxtest::RemoveAll(file);
   }
 }
@@ -49,7 +49,7 @@ const std::string kDeviceFont = "/PX/Base/Fonts/PXCurry.ttf";  // the device ima
 
 TEST(AssetLookup, Art) {
   const Lookup art = &CSystemData::FindArt;
-  RunCases({
+  RunLookupCases({
       {art, "en-us", {kEn + "Art_en/a.png", kEn + "Art/a.png", kPack + "Art/a.png"}, "a.png", kEn + "Art_en/a.png"},
       {art, "en-us", {kEn + "Art/a.png", kPack + "Art/a.png"}, "a.png", kEn + "Art/a.png"},
       {art, "en-us", {kPack + "Art/a.png", kTitle + "Art/a.png"}, "a.png", kPack + "Art/a.png"},
@@ -64,7 +64,7 @@ TEST(AssetLookup, Art) {
 
 TEST(AssetLookup, Audio) {
   const Lookup audio = &CSystemData::FindAudio;
-  RunCases({
+  RunLookupCases({
       {audio, "en-us", {kTitle + "Audio/x.wav", kPack + "Audio/x.ogg"}, "x.ogg", kTitle + "Audio/x.wav"},
       {audio, "en-us", {kTitle + "Audio/x.ogg", kPack + "Audio/x.wav"}, "x.ogg", kTitle + "Audio/x.ogg"},
       {audio, "en-us", {kTitle + "Audio/x.ogg", kTitle + "Audio/x.wav"}, "x.ogg", kTitle + "Audio/x.wav"},
@@ -83,7 +83,11 @@ TEST(AssetLookup, Audio) {
       {audio, "en-us", {kPack + "Audio/noext.wav", kPack + "Audio/noext"}, "noext", kPack + "Audio/noext.wav"},
       {audio, "en-us", {kTitle + "Audio/noext"}, "noext", kTitle + "Audio/noext"},
       // The placeholder keeps the name's extension, its ".wav" copy tried first in each folder.
-      {audio, "en-us", {kTitle + "Audio/" + kMissingSound + ".mp3"}, "y.mp3", kTitle + "Audio/" + kMissingSound + ".mp3"},
+      {audio,
+       "en-us",
+       {kTitle + "Audio/" + kMissingSound + ".mp3"},
+       "y.mp3",
+       kTitle + "Audio/" + kMissingSound + ".mp3"},
       {audio, "en-us", {}, "y.mp3", kPack + "Audio/" + kMissingSound + ".wav"},
       {audio, "en-us", {}, "dir.v2/y", kPack + "Audio/" + kMissingSound + ".wav"},
   });
@@ -93,9 +97,17 @@ TEST(AssetLookup, FontsVideosAndBookAudio) {
   const Lookup font = &CSystemData::FindFont, video = &CSystemData::FindVideo, book = &CSystemData::FindBookAudio;
   const std::string base = "/PX/Base/";
   pxtest::RemoveAll(kDeviceFont);  // the fallback cases start without the image's font
-  RunCases({
-      {font, "en-us", {kTitle + "Fonts/f.ttf", kPack + "Fonts/f.ttf", base + "Fonts/f.ttf"}, "f.ttf", kTitle + "Fonts/f.ttf"},
-      {font, "en-us", {kEn + "Fonts/f.ttf", kPack + "Fonts/f.ttf", base + "Fonts/f.ttf"}, "f.ttf", kPack + "Fonts/f.ttf"},
+  RunLookupCases({
+      {font,
+       "en-us",
+       {kTitle + "Fonts/f.ttf", kPack + "Fonts/f.ttf", base + "Fonts/f.ttf"},
+       "f.ttf",
+       kTitle + "Fonts/f.ttf"},
+      {font,
+       "en-us",
+       {kEn + "Fonts/f.ttf", kPack + "Fonts/f.ttf", base + "Fonts/f.ttf"},
+       "f.ttf",
+       kPack + "Fonts/f.ttf"},
       {font, "en-us", {base + "Fonts/f.ttf", base + "SLAT/Fonts/f.ttf"}, "f.ttf", base + "Fonts/f.ttf"},
       {font, "en-us", {base + "SLAT/Fonts/f.ttf"}, "f.ttf", base + "SLAT/Fonts/f.ttf"},
       {font, "en-us", {base + "SLAT/Fonts/PXCurry.ttf"}, "f.ttf", base + "SLAT/Fonts/PXCurry.ttf"},
@@ -117,33 +129,33 @@ TEST(AssetLookup, FontsVideosAndBookAudio) {
 }
 
 TEST(AssetLookup, UnknownFontsGetTheDeviceImagesDefaultFont) {
-  Data()->SetLocaleCode("en-us");
-  EXPECT_EQ(kDeviceFont, Data()->FindFont("f.ttf").raw());
-  EXPECT_EQ(kDeviceFont, Data()->FindFont("PXCurry.ttf").raw());
+  AssetData()->SetLocaleCode("en-us");
+  EXPECT_EQ(kDeviceFont, AssetData()->FindFont("f.ttf").raw());
+  EXPECT_EQ(kDeviceFont, AssetData()->FindFont("PXCurry.ttf").raw());
 }
 
 TEST(AssetLookup, MessagesAndMissingPlaceholders) {
   pxtest::RemoveAll(kPack + "Art/missingAsset.png");
   pxtest::RemoveAll(kPack + "Audio/" + kMissingSound + ".wav");
   pxtest::RemoveAll(kDeviceFont);
-  Data()->SetLocaleCode("en-us");
+  AssetData()->SetLocaleCode("en-us");
   struct Case {
     std::function<CPath()> lookup;
     std::string messages;  // level:text of the library's debug object
   } cases[] = {
-      {[] { return Data()->FindArt("a.png"); },
+      {[] { return AssetData()->FindArt("a.png"); },
        "5:CSystemData::FindArt( a.png )\n1:CSystemData::FindArt not found a.png\n"
        "5:CSystemData::FindArt( missingAsset.png )\n1:CSystemData::FindArt not found missingAsset.png\n"},
-      {[] { return Data()->FindAudio("s.ogg"); },
+      {[] { return AssetData()->FindAudio("s.ogg"); },
        "5:CSystemData::FindAudio( s.ogg )\n1:CSystemData::FindAudio unable to find audio file s.ogg\n"
        "5:CSystemData::FindAudio( h_QUIL_AudioNotFoundSfx_6.ogg )\n"
        "1:CSystemData::FindAudio unable to find audio file h_QUIL_AudioNotFoundSfx_6.ogg\n"},
-      {[] { return Data()->FindFont("f.ttf"); },
+      {[] { return AssetData()->FindFont("f.ttf"); },
        "5:CSystemData::FindFont( f.ttf )\n1:CSystemData::FindFont not found f.ttf\n"
        "5:CSystemData::FindFont( PXCurry.ttf )\n1:CSystemData::FindFont not found PXCurry.ttf\n"},
-      {[] { return Data()->FindVideo("v.flv"); },
+      {[] { return AssetData()->FindVideo("v.flv"); },
        "5:CSystemData::FindVideo( v.flv )\n1:CSystemData::FindVideo not found v.flv\n"},
-      {[] { return Data()->FindBookAudio("b.ogg"); },
+      {[] { return AssetData()->FindBookAudio("b.ogg"); },
        "5:CSystemData::FindBookAudio( b.ogg ), WARNING: make sure your title has a dependency on a book pack.\n"},
   };
   for (const auto& c : cases) {
@@ -158,7 +170,7 @@ TEST(AssetLookup, MessagesAndMissingPlaceholders) {
 }
 
 TEST(AssetLookup, LocaleWithoutCountry) {
-  RunCases({
+  RunLookupCases({
       {&CSystemData::FindAudio, "fr", {kFr + "Audio/x.wav"}, "x.wav", kFr + "Audio/x.wav"},
       {&CSystemData::FindAudio, "en", {kEn + "Audio_gb/gb_x.wav"}, "x.wav", kEn + "Audio_gb/gb_x.wav"},
       {&CSystemData::FindBookAudio, "fr", {kFr + "Audio/x.wav"}, "x.wav", kFr + "Audio/x.wav"},
@@ -175,13 +187,13 @@ TEST(FindWidget, HiddenPackageByExactName) {
   pxtest::WriteFile(apps + "Case/meta.inf", valid + "Name=clock\nDeviceHidden=1\n");
   pxtest::WriteFile(apps + "Invalid/meta.inf", "Name=Clock\nDeviceHidden=1\nAppSo=w.so\n");
   pxtest::MakeDirs(apps + "NoMeta");
-  EXPECT_EQ("", Data()->FindWidget("Clock").raw());
+  EXPECT_EQ("", AssetData()->FindWidget("Clock").raw());
 
   pxtest::WriteFile(apps + "Untagged/meta.inf", valid + "Name=Clock\n");
-  EXPECT_EQ(apps + "Untagged/w.so", Data()->FindWidget("Clock").raw());
-  EXPECT_EQ(apps + "Case/w.so", Data()->FindWidget("clock").raw());
-  EXPECT_EQ("", Data()->FindWidget("Clock ").raw());
+  EXPECT_EQ(apps + "Untagged/w.so", AssetData()->FindWidget("Clock").raw());
+  EXPECT_EQ(apps + "Case/w.so", AssetData()->FindWidget("clock").raw());
+  EXPECT_EQ("", AssetData()->FindWidget("Clock ").raw());
 
   pxtest::RemoveAll(apps);
-  EXPECT_EQ("", Data()->FindWidget("Clock").raw());
+  EXPECT_EQ("", AssetData()->FindWidget("Clock").raw());
 }

@@ -24,7 +24,7 @@ void SetCurrentPlayer(const std::string& value) {
 }
 
 // A title folder with a meta.inf, made current.
-void EnterTitle(const std::string& folder, const std::string& meta) {
+void EnterLayoutTitle(const std::string& folder, const std::string& meta) {
   pxtest::WriteFile(folder + "meta.inf", meta);
   Data()->SetCurrentTitlePath(folder);
 }
@@ -90,7 +90,7 @@ TEST(SystemDataLayout, FoldersAreCreatedOnlyByTheGettersThatSaySo) {
 }
 
 TEST(SystemDataLayout, UploadFolderFollowsTheCurrentPlayer) {
-  EnterTitle("/PX/Bulk/ProgramFiles/Game/", "Type=Application\nPackageID=PKG-1\nVersion=1\n");
+  EnterLayoutTitle("/PX/Bulk/ProgramFiles/Game/", "Type=Application\nPackageID=PKG-1\nVersion=1\n");
   struct Case {
     const char* setting;  // nullptr: no settings file
     const char* folder;
@@ -111,7 +111,7 @@ TEST(SystemDataLayout, UploadFolderFollowsTheCurrentPlayer) {
 }
 
 TEST(SystemDataLayout, LegacyFlagSwitchesMicroDownloadsAndGameFolders) {
-  EnterTitle("/PX/Cart/Abc/", "Type=Application\nPackageID=PKG-2\nVersion=1\n");
+  EnterLayoutTitle("/PX/Cart/Abc/", "Type=Application\nPackageID=PKG-2\nVersion=1\n");
   Data()->SetKobiLegacyFlag(true);
   EXPECT_EQ("/PX/Base/KobiMDLs/", Data()->GetMDLsPath().raw());
   EXPECT_EQ("/PX/Bulk/Data/Local/All/Abc/", Data()->GetDataGamePath().raw());

@@ -19,7 +19,7 @@
 using namespace Plovix::Tessel;
 
 namespace {
-CSystemData* Data() { return CSystemData::Instance(); }
+CSystemData* LocaleData() { return CSystemData::Instance(); }
 
 void WriteSettings(const std::string& content) { pxtest::WriteFile("/PX/Bulk/settings.cfg", content); }
 
@@ -27,10 +27,10 @@ void SetRecordLocale(const std::string& locale) { mfgtest::WriteRecordLocale(loc
 
 void EnterTitle(const std::string& folder, const std::string& meta) {
   pxtest::WriteFile(folder + "meta.inf", meta);
-  Data()->SetCurrentTitlePath(folder);
+  LocaleData()->SetCurrentTitlePath(folder);
 }
 
-std::string Locale() { return Data()->GetLocaleCode().raw(); }
+std::string Locale() { return LocaleData()->GetLocaleCode().raw(); }
 }  // namespace
 
 TEST(SystemDataPlayer, CurrentPlayerFromTheSettings) {
@@ -50,7 +50,7 @@ TEST(SystemDataPlayer, CurrentPlayerFromTheSettings) {
   for (const auto& c : cases) {
     if (c.content == nullptr) pxtest::RemoveAll("/PX/Bulk/settings.cfg");
     else WriteSettings(c.content);
-    EXPECT_EQ(c.player, Data()->GetCurrentPlayerID()) << (c.content ? c.content : "no file");
+    EXPECT_EQ(c.player, LocaleData()->GetCurrentPlayerID()) << (c.content ? c.content : "no file");
   }
 }
 
@@ -61,27 +61,27 @@ TEST(SystemDataPlayer, ASettledFileIsStillFollowed) {
   const std::string host = pxtest::Host("/PX/Bulk/settings.cfg");
   std::filesystem::last_write_time(host, std::filesystem::last_write_time(host) - std::chrono::seconds(10));
   pxos::rtc::PinCalendarTime(time(nullptr) + 5);
-  EXPECT_EQ(1, Data()->GetCurrentPlayerID());
-  EXPECT_EQ(1, Data()->GetCurrentPlayerID());
+  EXPECT_EQ(1, LocaleData()->GetCurrentPlayerID());
+  EXPECT_EQ(1, LocaleData()->GetCurrentPlayerID());
   WriteSettings("CurrProfile=0x00000002\n");  // in place, same size
-  EXPECT_EQ(2, Data()->GetCurrentPlayerID());
+  EXPECT_EQ(2, LocaleData()->GetCurrentPlayerID());
   pxtest::RemoveAll("/PX/Bulk/settings.cfg");
-  EXPECT_EQ(-1, Data()->GetCurrentPlayerID());
+  EXPECT_EQ(-1, LocaleData()->GetCurrentPlayerID());
   pxos::rtc::UnpinCalendarTime();
 }
 
 TEST(SystemDataLocale, SettingIsCachedWithItsPacks) {
   WriteSettings("Locale=fr-ca\n");
   EXPECT_EQ("fr-ca", Locale());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_fr/", Data()->GetLanguagePackPath().raw());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_fr/", Data()->GetLanguagePackPath(true).raw());
-  EXPECT_EQ("/PX/Bulk/LanguagePack/", Data()->GetLanguagePackPath(false).raw());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_fr/Tutorials/", Data()->GetBaseTutorialPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_fr/", LocaleData()->GetLanguagePackPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_fr/", LocaleData()->GetLanguagePackPath(true).raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack/", LocaleData()->GetLanguagePackPath(false).raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_fr/Tutorials/", LocaleData()->GetBaseTutorialPath().raw());
   WriteSettings("Locale=de-de\n");
   EXPECT_EQ("fr-ca", Locale());  // cached
-  Data()->SetLocaleCode("");      // back to the device's own: read again
+  LocaleData()->SetLocaleCode("");  // back to the device's own: read again
   EXPECT_EQ("de-de", Locale());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_de/Tutorials/", Data()->GetBaseTutorialPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_de/Tutorials/", LocaleData()->GetBaseTutorialPath().raw());
 }
 
 TEST(SystemDataLocale, RecordAnswersAreNeverCached) {
@@ -107,7 +107,7 @@ TEST(SystemDataLocale, RecordAnswersAreNeverCached) {
               debug.find("CSystemData::GetLocaleCode unable to read from mfg_data, using en-us\n") != std::string::npos)
         << c.record;
     // Computed from the locale, not stored.
-    EXPECT_EQ("/PX/Bulk/LanguagePack_" + std::string(c.locale, 2) + "/", Data()->GetLanguagePackPath().raw());
+    EXPECT_EQ("/PX/Bulk/LanguagePack_" + std::string(c.locale, 2) + "/", LocaleData()->GetLanguagePackPath().raw());
   }
   // A copy cut short does not load: its bytes are not read, however they begin.
   SetRecordLocale("de-de");
@@ -128,7 +128,7 @@ TEST(SystemDataLocale, SettingsHandTheirLocaleOver) {
     EXPECT_TRUE(settings.SetLocale("es-mx"));
   }
   EXPECT_EQ("es-mx", Locale());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_es/", Data()->GetLanguagePackPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_es/", LocaleData()->GetLanguagePackPath().raw());
   EXPECT_EQ("Locale=es-mx\n", pxtest::ReadFile("/PX/Bulk/settings.cfg"));
   // Even when the file does not take it.
   pxtest::RemoveAll("/PX/Bulk");
@@ -141,21 +141,21 @@ TEST(SystemDataLocale, SettingsHandTheirLocaleOver) {
 }
 
 TEST(SystemDataLocale, SetLocaleCodeIsNotValidated) {
-  Data()->SetLocaleCode("x");
+  LocaleData()->SetLocaleCode("x");
   EXPECT_EQ("x", Locale());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_x/", Data()->GetLanguagePackPath().raw());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_x/Tutorials/", Data()->GetBaseTutorialPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_x/", LocaleData()->GetLanguagePackPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_x/Tutorials/", LocaleData()->GetBaseTutorialPath().raw());
 }
 
 TEST(SystemDataLocale, LocalizedAudioChoosesTheDeviceLocaleFirst) {
   WriteSettings("Locale=pt-br\n");
   Host::ClearCapturedDebug();
-  EXPECT_EQ("/PX/Bulk/LanguagePack_pt/Audio/", Data()->GetLocalizedAudioPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_pt/Audio/", LocaleData()->GetLocalizedAudioPath().raw());
   EXPECT_NE(std::string::npos,
             Host::CapturedDebugText().find("WARNING:  Use of a deprecated function: "
                                            "Plovix::Tessel::CPath CSystemData::GetLocalizedAudioPath()\n"));
-  Data()->SetLocalizedAudioPath("/elsewhere/");  // no effect
-  EXPECT_EQ("/PX/Bulk/LanguagePack_pt/Audio/", Data()->GetLocalizedAudioPath().raw());
+  LocaleData()->SetLocalizedAudioPath("/elsewhere/");  // no effect
+  EXPECT_EQ("/PX/Bulk/LanguagePack_pt/Audio/", LocaleData()->GetLocalizedAudioPath().raw());
 }
 
 TEST(SystemDataTitle, GameIdFromThePath) {
@@ -171,9 +171,9 @@ TEST(SystemDataTitle, GameIdFromThePath) {
       {"", "Game"},
   };
   for (const auto& c : cases) {
-    Data()->SetCurrentTitlePath(c.path);
-    EXPECT_EQ(c.path, Data()->GetCurrentTitlePath().raw());
-    EXPECT_EQ(c.gameId, Data()->GetCurrentGameID().raw()) << c.path;
+    LocaleData()->SetCurrentTitlePath(c.path);
+    EXPECT_EQ(c.path, LocaleData()->GetCurrentTitlePath().raw());
+    EXPECT_EQ(c.gameId, LocaleData()->GetCurrentGameID().raw()) << c.path;
   }
 }
 
@@ -193,9 +193,9 @@ TEST(SystemDataTitle, IdsFromTheMetadata) {
   for (const auto& c : cases) {
     pxtest::RemoveAll("/PX/Cart");
     if (c.meta != nullptr) pxtest::WriteFile("/PX/Cart/A/meta.inf", c.meta);
-    Data()->SetCurrentTitlePath(c.path);
-    EXPECT_EQ(c.productId, Data()->GetCurrentGameProductID()) << c.path << " " << (c.meta ? c.meta : "");
-    EXPECT_EQ(c.packageId, Data()->GetCurrentGamePackageID().raw()) << c.path;
+    LocaleData()->SetCurrentTitlePath(c.path);
+    EXPECT_EQ(c.productId, LocaleData()->GetCurrentGameProductID()) << c.path << " " << (c.meta ? c.meta : "");
+    EXPECT_EQ(c.packageId, LocaleData()->GetCurrentGamePackageID().raw()) << c.path;
   }
 }
 
@@ -218,7 +218,7 @@ TEST(SystemDataTitle, TitleLocaleSwitch) {
   };
   for (const auto& c : cases) {
     WriteSettings(std::string("Locale=") + c.device + "\n");
-    Data()->SetLocaleCode("");
+    LocaleData()->SetLocaleCode("");
     pxtest::RemoveAll(table);
     if (c.conversion != nullptr) pxtest::WriteFile(table, c.conversion);
     EnterTitle("/PX/Cart/T/", std::string("PackageID=P\nLocale=") + c.tag + "\n");
@@ -232,22 +232,22 @@ TEST(SystemDataTitle, TitlesWithoutALocaleKeepTheLastOne) {
   EXPECT_EQ("fr-us", Locale());
   EnterTitle("/PX/Cart/Plain/", "PackageID=Q\n");
   EXPECT_EQ("fr-us", Locale());
-  Data()->SetCurrentTitlePath("/PX/Cart/NoMeta/");
+  LocaleData()->SetCurrentTitlePath("/PX/Cart/NoMeta/");
   EXPECT_EQ("fr-us", Locale());
   // The launcher package returns to the device's locale.
   EnterTitle("/PX/Bulk/ProgramFiles/Launcher/", "PackageID=WEK3-0x0017000C-000003\nLocale=de\n");
   EXPECT_EQ("en-us", Locale());
-  EXPECT_EQ("/PX/Bulk/LanguagePack_en/", Data()->GetLanguagePackPath().raw());
+  EXPECT_EQ("/PX/Bulk/LanguagePack_en/", LocaleData()->GetLanguagePackPath().raw());
 }
 
 TEST(SystemDataTitle, Flags) {
-  EXPECT_FALSE(Data()->GetKobiLegacyFlag());
-  EXPECT_FALSE(Data()->GetEarlyPreKBlackListed());
-  Data()->SetKobiLegacyFlag(true);
-  Data()->SetEarlyPreKBlackListed(true);
-  EXPECT_TRUE(Data()->GetKobiLegacyFlag());
-  EXPECT_TRUE(Data()->GetEarlyPreKBlackListed());
-  Data()->SetEarlyPreKBlackListed(false);
-  EXPECT_TRUE(Data()->GetKobiLegacyFlag());
-  EXPECT_FALSE(Data()->GetEarlyPreKBlackListed());
+  EXPECT_FALSE(LocaleData()->GetKobiLegacyFlag());
+  EXPECT_FALSE(LocaleData()->GetEarlyPreKBlackListed());
+  LocaleData()->SetKobiLegacyFlag(true);
+  LocaleData()->SetEarlyPreKBlackListed(true);
+  EXPECT_TRUE(LocaleData()->GetKobiLegacyFlag());
+  EXPECT_TRUE(LocaleData()->GetEarlyPreKBlackListed());
+  LocaleData()->SetEarlyPreKBlackListed(false);
+  EXPECT_TRUE(LocaleData()->GetKobiLegacyFlag());
+  EXPECT_FALSE(LocaleData()->GetEarlyPreKBlackListed());
 }

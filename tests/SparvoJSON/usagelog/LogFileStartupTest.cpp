@@ -15,12 +15,12 @@ using namespace Plovix::Tessel;
 
 namespace {
 
-std::string Le32(uint32_t v) { return Hex(reinterpret_cast<unsigned char const*>(&v), 4); }  // the host is little-endian
+std::string HexLe32(uint32_t v) { return Hex(reinterpret_cast<unsigned char const*>(&v), 4); }  // the host is little-endian
 
 std::string TimeSyncHex(uint32_t seconds, int code) {
   char tail[3];
   snprintf(tail, sizeof(tail), "%02X", code);
-  return std::string(kStampHex) + "0105" + Le32(seconds) + tail;
+  return std::string(kStampHex) + "0105" + HexLe32(seconds) + tail;
 }
 
 const time_t k2008 = 1199145600;  // 1 January 2008, 00:00:00 UTC (the tests run with TZ=UTC)

@@ -13,7 +13,7 @@ using logtest::TextHex;
 namespace {
 const std::string kConstHex = TextHex("606F7B93-30D0-42b9-9B6F-3C6A9C92AC19") + "000000" + "01003800";
 
-std::vector<unsigned char> Bytes(const CLogHeader& h) { return {h.GetBytes(), h.GetBytes() + CLogHeader::kSize}; }
+std::vector<unsigned char> HeaderBytes(const CLogHeader& h) { return {h.GetBytes(), h.GetBytes() + CLogHeader::kSize}; }
 }  // namespace
 
 TEST(LogHeader, DefaultAndFieldsAtTheirOffsets) {
@@ -55,7 +55,7 @@ TEST(LogHeader, ValidityOfStoredBytes) {
   CLogHeader good;
   good.SetPlatform(11);
   good.SetLogNum(2);
-  std::vector<unsigned char> bytes = Bytes(good);
+  std::vector<unsigned char> bytes = HeaderBytes(good);
   bytes.resize(120, 0xEE);  // more than a header is fine
 
   struct Case {
@@ -109,7 +109,7 @@ TEST(LogHeader, FullSerialFieldStillReadsAsText) {
   CLogHeader good;
   good.SetPlatform(4);
   good.SetLogNum(2);
-  std::vector<unsigned char> bytes = Bytes(good);
+  std::vector<unsigned char> bytes = HeaderBytes(good);
   for (int i = 48; i < 88; ++i) bytes[i] = 'K';  // no zero byte in the stored field
   CLogHeader h(bytes.data(), 104);
   ASSERT_TRUE(h.IsValid());

@@ -17,7 +17,7 @@ using namespace logtest;
 
 namespace {
 
-std::string Bytes(const CLogData& record) {
+std::string RecordBytes(const CLogData& record) {
   return std::string(reinterpret_cast<const char*>(record.GetPack()->GetData()), record.GetPack()->GetSize());
 }
 
@@ -27,12 +27,12 @@ std::string WholeLog() {
   CLogFile::Destroy();
   LogData::Sparvo::CUserLogIn login;
   LogData::Sparvo::CDebugInfo longForm(3, std::string(300, 'x').c_str());
-  return pxtest::ReadFile(LogPath(0)) + Bytes(login) + Bytes(longForm);
+  return pxtest::ReadFile(LogPath(0)) + RecordBytes(login) + RecordBytes(longForm);
 }
 
 std::string NextRecord() {
   LogData::Sparvo::CDebugInfo record(9, std::string(5000, 'n').c_str());
-  return Bytes(record);
+  return RecordBytes(record);
 }
 
 }  // namespace
@@ -60,7 +60,7 @@ TEST(LogTail, APartialLastRecordIsCutWhenTheLogIsSelected) {
                                  std::string::npos);
     LogData::Sparvo::CUserLogIn login;
     CLogFile::Instance()->Append(login);
-    EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + Bytes(login));
+    EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + RecordBytes(login));
   }
 }
 
@@ -80,7 +80,7 @@ TEST(LogTail, ALogNotOursIsLeftAloneAndOneCutShortGetsItsHeaderFirst) {
   pxtest::WriteFile(LogPath(0), header.substr(0, 50));
   log->SetCurrentProfile(kPlayerID_0);
   log->Append(login);
-  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == header + Bytes(login));
+  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == header + RecordBytes(login));
 }
 
 TEST(LogTail, ARecordAnotherProcessIsStillWritingIsNotCut) {
@@ -108,7 +108,7 @@ TEST(LogTail, ARecordAnotherProcessIsStillWritingIsNotCut) {
   int status = 0;
   ASSERT_EQ(writer, waitpid(writer, &status, 0));
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + next + Bytes(login));
+  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + next + RecordBytes(login));
   close(halfway[0]);
   close(halfway[1]);
 }

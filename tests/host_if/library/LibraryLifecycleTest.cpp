@@ -18,7 +18,7 @@ struct PlayerProbe : GenTimerListener {
   std::vector<unsigned long> ticks;
 };
 
-std::vector<GenTimerListener*> Order(const GenTimer& t) {
+std::vector<GenTimerListener*> LifecycleOrder(const GenTimer& t) {
   std::vector<GenTimerListener*> out;
   for (GenTimerListener* c = t.mHead; c != nullptr; c = c->mNext) out.push_back(c);
   return out;
@@ -57,13 +57,13 @@ TEST(LibraryLifecycle, TickOrderIsStorageThenPlayerThenStreamSocketImageSound) {
   SIInterface* hub = player.Hub();
   std::vector<GenTimerListener*> expected = {hub->mStorageHandler, &probe,           hub->mStreamObject,
                                              hub->mSocketHandler,  hub->mImageDecoder, hub->mSoundObject};
-  EXPECT_EQ(expected, Order(player.mTimer));
+  EXPECT_EQ(expected, LifecycleOrder(player.mTimer));
   player.mLibrary->registerWithTimer(&player.mTimer);  // again: nothing listed twice
-  EXPECT_EQ(expected, Order(player.mTimer));
+  EXPECT_EQ(expected, LifecycleOrder(player.mTimer));
   player.Tick(33);
   EXPECT_EQ(std::vector<unsigned long>{33}, probe.ticks);
   player.mLibrary->unRegisterWithTimer(&player.mTimer);
-  EXPECT_EQ(std::vector<GenTimerListener*>{&probe}, Order(player.mTimer));
+  EXPECT_EQ(std::vector<GenTimerListener*>{&probe}, LifecycleOrder(player.mTimer));
   player.mTimer.RemoveTimer(&probe);
 }
 
@@ -74,7 +74,7 @@ TEST(LibraryLifecycle, ReleaseWithoutUnregisterLeavesNoFreedClientInTheList) {
   ASSERT_TRUE(player.Start());
   player.mLibrary->release();  // the player forgot unRegisterWithTimer
   player.mLibrary = nullptr;
-  EXPECT_EQ(std::vector<GenTimerListener*>{&probe}, Order(player.mTimer));
+  EXPECT_EQ(std::vector<GenTimerListener*>{&probe}, LifecycleOrder(player.mTimer));
   player.Tick(1);  // under ASan: no freed client is ticked
   EXPECT_EQ(1u, probe.ticks.size());
   player.mTimer.RemoveTimer(&probe);

@@ -8,7 +8,7 @@ using recordtest::Described;
 using recordtest::Traced;
 
 namespace {
-const std::string kFile = "/PX/Bulk/Data/Local/1/Milestones.json";
+const std::string kMilestonesFile = "/PX/Bulk/Data/Local/1/Milestones.json";
 
 class Milestones : public PluginTest {
  protected:
@@ -30,7 +30,7 @@ TEST_F(Milestones, AddWritesThePlayersFileAndGetListsInNameOrder) {
   EXPECT_EQ(1, Traced("nothing passed as milestoneID, ignore\n", 1));
   Reach({"owl", "bee"});
   EXPECT_EQ("false", Call("Add", {host.String("owl")}));  // already reached
-  EXPECT_EQ("{\"bee\": true,\"owl\": true}\n\n", pxtest::ReadFile(kFile));
+  EXPECT_EQ("{\"bee\": true,\"owl\": true}\n\n", pxtest::ReadFile(kMilestonesFile));
   EXPECT_EQ("[\"bee\",\"owl\"]", Call("Get"));
   EXPECT_EQ("[\"bee\",\"owl\"]", Call("Get", {host.Int(1)}));
   EXPECT_EQ("[]", Call("Get", {host.Int(2)}));
@@ -44,16 +44,16 @@ TEST_F(Milestones, RemoveWithANameRemovesOneWithoutOneRemovesAll) {
   EXPECT_EQ("false", Call("Remove", {host.String("b")}));
   EXPECT_EQ("[\"a\",\"c\"]", Call("Get"));
   EXPECT_EQ("true", Call("Remove"));
-  EXPECT_FALSE(pxtest::Exists(kFile));
+  EXPECT_FALSE(pxtest::Exists(kMilestonesFile));
   EXPECT_EQ("[]", Call("Get"));
 }
 
 TEST_F(Milestones, ClearAllTakesOnlyTheSlotsZeroToTwo) {
   Reach({"a"});
   EXPECT_EQ("false", Call("ClearAll", {host.Int(5)}));
-  EXPECT_TRUE(pxtest::Exists(kFile));
+  EXPECT_TRUE(pxtest::Exists(kMilestonesFile));
   EXPECT_EQ("true", Call("ClearAll", {host.Int(1)}));
-  EXPECT_FALSE(pxtest::Exists(kFile));
+  EXPECT_FALSE(pxtest::Exists(kMilestonesFile));
   recordtest::SelectPlayer(3);
   EXPECT_EQ("false", Call("ClearAll"));
   EXPECT_EQ(3, Traced("PX_CMilestones::ClearAll()\n", 5));

@@ -33,7 +33,7 @@ struct DeviceState {
   std::map<std::string, std::pair<int, int>> failures;  // family -> (times left, exit code)
   std::function<void()> powerOffHook;
 };
-DeviceState& State() {
+DeviceState& Devices() {
   static DeviceState* state = new DeviceState;  // lives until exit; fakes run on any thread
   return *state;
 }
@@ -51,7 +51,7 @@ const int kNotFound = 127;  // the shell's "not found"
 // Installs one family: a scripted failure first, else the answer under the state's lock.
 void Family(const std::string& prefix, std::function<int(DeviceState&, const std::vector<std::string>&)> answer) {
   commands::InstallFake(prefix, [prefix, answer](const std::string& line) {
-    DeviceState& s = State();
+    DeviceState& s = Devices();
     std::unique_lock<std::mutex> g(s.lock);
     auto it = s.failures.find(prefix);
     if (it != s.failures.end() && it->second.first > 0) {
@@ -148,7 +148,7 @@ int BootstrapVersion(const std::string& version, const std::vector<std::string>&
 }
 
 // "mkdir -p /abs/path": every missing folder on the way, in the device root.
-int MakeFolders(const std::vector<std::string>& w) {
+int MakeFoldersCommand(const std::vector<std::string>& w) {
   if (w.size() != 3 || w[1] != "-p" || w[2].empty() || w[2][0] != '/') return kUsage;
   struct stat st;
   for (size_t end = 1; end != std::string::npos;) {
@@ -166,7 +166,7 @@ int MakeFolders(const std::vector<std::string>& w) {
 
 void InstallDeviceCommands() {
   {
-    DeviceState& s = State();
+    DeviceState& s = Devices();
     std::lock_guard<std::mutex> g(s.lock);
     s.off = false;
     s.syncs = 0;
@@ -182,7 +182,7 @@ void InstallDeviceCommands() {
     return 0;
   });
   commands::InstallFake("poweroff", [](const std::string& line) {
-    DeviceState& s = State();
+    DeviceState& s = Devices();
     std::function<void()> hook;
     {
       std::lock_guard<std::mutex> g(s.lock);
@@ -212,7 +212,7 @@ void InstallDeviceCommands() {
     return 0;
   });
   Family("echo ", [](DeviceState&, const std::vector<std::string>& w) { return Echo(w); });
-  Family("mkdir -p ", [](DeviceState&, const std::vector<std::string>& w) { return MakeFolders(w); });
+  Family("mkdir -p ", [](DeviceState&, const std::vector<std::string>& w) { return MakeFoldersCommand(w); });
   Family("/usr/bin/mfgmode.sh", [](DeviceState& s, const std::vector<std::string>& w) {
     if (w.size() != 2 || !IsNumber(w[1])) return kUsage;
     if (pxos::Access("/usr/bin/mfgmode.sh", X_OK) != 0) return kNotFound;
@@ -226,53 +226,53 @@ void InstallDeviceCommands() {
 }
 
 void FailCommand(const std::string& prefix, int times, int code) {
-  std::lock_guard<std::mutex> g(State().lock);
+  std::lock_guard<std::mutex> g(Devices().lock);
   std::string family = prefix;
   if (family == "pxd-ctrl" || family == "fbctrl" || family == "echo" || family == "get-bootstrap-version2") {
     family += ' ';
   }
-  State().failures[family] = {times, code};
+  Devices().failures[family] = {times, code};
 }
 
 bool PoweredOff() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().off;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  return Devices().off;
 }
 
 void OnPowerOff(std::function<void()> hook) {
-  std::lock_guard<std::mutex> g(State().lock);
-  State().powerOffHook = std::move(hook);
+  std::lock_guard<std::mutex> g(Devices().lock);
+  Devices().powerOffHook = std::move(hook);
 }
 
 int Syncs() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().syncs;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  return Devices().syncs;
 }
 
 int DaemonVolume() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().volume;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  return Devices().volume;
 }
 
 int DaemonBacklight() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().backlight;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  return Devices().backlight;
 }
 
 int FramebufferBlank(const std::string& device) {
-  std::lock_guard<std::mutex> g(State().lock);
-  auto it = State().blank.find(device);
-  return it == State().blank.end() ? -1 : it->second;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  auto it = Devices().blank.find(device);
+  return it == Devices().blank.end() ? -1 : it->second;
 }
 
 void SetBootstrapVersion(const std::string& text) {
-  std::lock_guard<std::mutex> g(State().lock);
-  State().bootstrapVersion = text;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  Devices().bootstrapVersion = text;
 }
 
 int MfgModeSet() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().mfgMode;
+  std::lock_guard<std::mutex> g(Devices().lock);
+  return Devices().mfgMode;
 }
 
 }  // namespace device

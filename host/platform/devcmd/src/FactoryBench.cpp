@@ -25,12 +25,12 @@ struct BenchState {
   std::set<std::string> modules;
   bool mounted = false;
 };
-BenchState& State() {
+BenchState& Bench() {
   static BenchState* state = new BenchState;  // lives until exit; fakes run on any thread
   return *state;
 }
 
-const int kUsage = 2;
+const int kBenchUsage = 2;
 const char kGpioFolder[] = "/sys/devices/virtual/gpio/gpio2130";
 const char kGpioTest[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] ";
 
@@ -58,16 +58,16 @@ int Modprobe(const std::string& line) {
   const std::vector<std::string> w = Words(line);
   const int code = ToolCode("modprobe");
   if (code != 0) return commands::ExitStatus(code);
-  std::lock_guard<std::mutex> g(State().lock);
+  std::lock_guard<std::mutex> g(Bench().lock);
   if (w.size() == 2 && w[1][0] != '-') {
-    State().modules.insert(w[1]);
+    Bench().modules.insert(w[1]);
     return 0;
   }
   if (w.size() == 3 && w[1] == "-r") {
-    State().modules.erase(w[2]);
+    Bench().modules.erase(w[2]);
     return 0;
   }
-  return commands::ExitStatus(kUsage);
+  return commands::ExitStatus(kBenchUsage);
 }
 
 // The power line's shell lines: "[ -d <gpio2130> ] || echo 2130 > /sys/class/gpio/export" makes
@@ -87,21 +87,21 @@ int GpioLine(const std::string& line) {
   }
   if (rest == "|| echo \"Can not create virtual gpio port 2130\"") return 0;
   if (rest == "&& echo \"Can not release virtual gpio port 2130\"") return commands::ExitStatus(exists ? 0 : 1);
-  return commands::ExitStatus(kUsage);
+  return commands::ExitStatus(kBenchUsage);
 }
 
 // "mv -f <from> <to>" in the device root: a missing source fails.
 int Move(const std::string& line) {
   const std::vector<std::string> w = Words(line);
   if (w.size() != 4 || w[2].empty() || w[3].empty() || w[2][0] != '/' || w[3][0] != '/')
-    return commands::ExitStatus(kUsage);
+    return commands::ExitStatus(kBenchUsage);
   return commands::ExitStatus(pxos::Rename(w[2].c_str(), w[3].c_str()) == 0 ? 0 : 1);
 }
 
 // "<folder>SetupNANDCartridge.sh start|stop": mounts the cartridge at "/PX/Cart" or unmounts it.
 int CartridgeScript(const std::string& line) {
   const std::vector<std::string> w = Words(line);
-  if (w.size() != 2 || (w[1] != "start" && w[1] != "stop")) return commands::ExitStatus(kUsage);
+  if (w.size() != 2 || (w[1] != "start" && w[1] != "stop")) return commands::ExitStatus(kBenchUsage);
   const int code = ToolCode("SetupNANDCartridge.sh");
   if (code != 0) return commands::ExitStatus(code);
   const bool start = w[1] == "start";
@@ -114,7 +114,7 @@ int CartridgeScript(const std::string& line) {
 int List(const std::string& line) {
   const std::vector<std::string> w = Words(line);
   struct stat st;
-  if (w.size() != 2 || w[1][0] != '/') return commands::ExitStatus(kUsage);
+  if (w.size() != 2 || w[1][0] != '/') return commands::ExitStatus(kBenchUsage);
   return commands::ExitStatus(pxos::Stat(w[1].c_str(), &st) == 0 ? 0 : 2);
 }
 
@@ -125,9 +125,9 @@ void Simple(const std::string& prefix, const std::string& tool) {
 
 void InstallFactoryBench(const std::string& folder) {
   {
-    std::lock_guard<std::mutex> g(State().lock);
-    State().modules.clear();
-    State().mounted = false;
+    std::lock_guard<std::mutex> g(Bench().lock);
+    Bench().modules.clear();
+    Bench().mounted = false;
   }
   commands::InstallFake("modprobe ", Modprobe);
   commands::InstallFake(kGpioTest, GpioLine);
@@ -135,11 +135,11 @@ void InstallFactoryBench(const std::string& folder) {
   commands::InstallFake("mv -f ", Move);
   commands::InstallFake(folder + "SetupNANDCartridge.sh ", CartridgeScript);
   commands::InstallFake("mount | grep -c /PX/Cart", [](const std::string& line) {
-    if (line != "mount | grep -c /PX/Cart") return commands::ExitStatus(kUsage);
+    if (line != "mount | grep -c /PX/Cart") return commands::ExitStatus(kBenchUsage);
     return commands::ExitStatus(CartridgeMounted() ? 0 : 1);
   });
   commands::InstallFake("mount -o remount,rw /PX/Cart", [](const std::string& line) {
-    if (line != "mount -o remount,rw /PX/Cart") return commands::ExitStatus(kUsage);
+    if (line != "mount -o remount,rw /PX/Cart") return commands::ExitStatus(kBenchUsage);
     if (!CartridgeMounted()) return commands::ExitStatus(32);  // mount's "not mounted"
     return commands::ExitStatus(ToolCode("remount"));
   });
@@ -147,7 +147,7 @@ void InstallFactoryBench(const std::string& folder) {
   // "cat <file>" on its own prints the file: 0 when it exists.
   commands::InstallFake("cat /", [](const std::string& line) {
     const std::vector<std::string> w = Words(line);
-    if (w.size() != 2) return commands::ExitStatus(kUsage);
+    if (w.size() != 2) return commands::ExitStatus(kBenchUsage);
     FILE* f = pxos::Fopen(w[1].c_str(), "r");
     if (f == nullptr) return commands::ExitStatus(1);
     fclose(f);
@@ -160,26 +160,26 @@ void InstallFactoryBench(const std::string& folder) {
 }
 
 bool ModuleLoaded(const std::string& module) {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().modules.count(module) != 0;
+  std::lock_guard<std::mutex> g(Bench().lock);
+  return Bench().modules.count(module) != 0;
 }
 
 void SetModuleLoaded(const std::string& module, bool loaded) {
-  std::lock_guard<std::mutex> g(State().lock);
+  std::lock_guard<std::mutex> g(Bench().lock);
   if (loaded)
-    State().modules.insert(module);
+    Bench().modules.insert(module);
   else
-    State().modules.erase(module);
+    Bench().modules.erase(module);
 }
 
 bool CartridgeMounted() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().mounted;
+  std::lock_guard<std::mutex> g(Bench().lock);
+  return Bench().mounted;
 }
 
 void SetCartridgeMounted(bool mounted) {
-  std::lock_guard<std::mutex> g(State().lock);
-  State().mounted = mounted;
+  std::lock_guard<std::mutex> g(Bench().lock);
+  Bench().mounted = mounted;
 }
 
 }  // namespace factory

@@ -14,7 +14,7 @@ namespace pxos {
 namespace device {
 
 namespace {
-const int kNotFound = 127;  // the shell's "not found"
+const int kScriptNotFound = 127;  // the shell's "not found"
 const char kValidateCart[] = "/PX/Base/Tollgate/ValidateCart.sh";
 const char kAdcLine[] = "cat /sys/devices/system/adc/channel1 > /tmp/adc1";
 
@@ -25,7 +25,7 @@ bool WriteText(const char* path, const std::string& text) {
   return fclose(f) == 0 && ok;
 }
 
-bool IsFolder(const char* path) {
+bool IsScriptFolder(const char* path) {
   struct stat st;
   return pxos::Stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
@@ -35,8 +35,8 @@ void InstallFactoryScripts() {
   commands::InstallFake(kValidateCart, [](const std::string& line) {
     if (line != kValidateCart) return commands::ExitStatus(2);
     struct stat st;
-    if (pxos::Stat(kValidateCart, &st) != 0 || (st.st_mode & 0111) == 0) return commands::ExitStatus(kNotFound);
-    const bool inserted = IsFolder("/PX/Cart");
+    if (pxos::Stat(kValidateCart, &st) != 0 || (st.st_mode & 0111) == 0) return commands::ExitStatus(kScriptNotFound);
+    const bool inserted = IsScriptFolder("/PX/Cart");
     const bool written =
         WriteText("/tmp/ValidateCartResult", inserted ? "PASS: cartridge valid\n" : "FAIL: no cartridge\n") &&
         WriteText("/tmp/ValidateCartInfo", inserted ? "Cartridge mounted at /PX/Cart\n" : "Nothing at /PX/Cart\n");

@@ -19,7 +19,7 @@ namespace {
 using devcmd::Words;
 using devcmd::WriteDeviceFile;
 
-const int kUsage = 2;
+const int kI2cUsage = 2;
 const char kBusPrefix[] = "/dev/i2c-";
 const long kMaxCount = 256;
 
@@ -44,7 +44,7 @@ struct BusState {
   int failures = 0;
   int failCode = 1;
 };
-BusState& State() {
+BusState& Bus() {
   static BusState* state = new BusState;  // lives until exit; fakes run on any thread
   return *state;
 }
@@ -70,20 +70,20 @@ bool Number(const std::string& word, long max, long& value) {
   return errno == 0 && *end == '\0' && value >= 0 && value <= max;
 }
 
-int Run(const std::string& line) {
+int RunI2cLine(const std::string& line) {
   const std::vector<std::string> w = Words(line);
-  if (w.size() < 6 || w[1].compare(0, sizeof(kBusPrefix) - 1, kBusPrefix) != 0) return kUsage;
+  if (w.size() < 6 || w[1].compare(0, sizeof(kBusPrefix) - 1, kBusPrefix) != 0) return kI2cUsage;
   long bus = 0, address = 0, reg = 0;
   if (!Number(w[1].substr(sizeof(kBusPrefix) - 1), 255, bus) || !Number(w[3], 0x7f, address) ||
       !Number(w[4], 0xff, reg))
-    return kUsage;
-  BusState& s = State();
+    return kI2cUsage;
+  BusState& s = Bus();
   std::unique_lock<std::mutex> g(s.lock);
   if (w[2] == "wb") {
     std::vector<uint8_t> bytes;
     for (size_t i = 5; i < w.size(); ++i) {
       long b = 0;
-      if (!Number(w[i], 0xff, b)) return kUsage;
+      if (!Number(w[i], 0xff, b)) return kI2cUsage;
       bytes.push_back(static_cast<uint8_t>(b));
     }
     if (s.failures > 0) {
@@ -96,7 +96,7 @@ int Run(const std::string& line) {
   }
   long count = 0;
   const bool redirected = w.size() == 8 && w[6] == ">" && !w[7].empty() && w[7][0] == '/';
-  if (w[2] != "rb" || !(w.size() == 6 || redirected) || !Number(w[5], kMaxCount, count) || count == 0) return kUsage;
+  if (w[2] != "rb" || !(w.size() == 6 || redirected) || !Number(w[5], kMaxCount, count) || count == 0) return kI2cUsage;
   if (s.failures > 0) {
     --s.failures;
     return s.failCode;
@@ -119,43 +119,43 @@ int Run(const std::string& line) {
 
 void InstallI2cCtl() {
   {
-    BusState& s = State();
+    BusState& s = Bus();
     std::lock_guard<std::mutex> g(s.lock);
     s.files.clear();
     s.attached.clear();
     s.transfers.clear();
     s.failures = 0;
   }
-  commands::InstallFake("i2c-ctl ", [](const std::string& line) { return commands::ExitStatus(Run(line)); });
+  commands::InstallFake("i2c-ctl ", [](const std::string& line) { return commands::ExitStatus(RunI2cLine(line)); });
 }
 
 void Attach(int bus, int address, std::shared_ptr<Device> device) {
-  std::lock_guard<std::mutex> g(State().lock);
+  std::lock_guard<std::mutex> g(Bus().lock);
   if (device)
-    State().attached[{bus, address}] = std::move(device);
+    Bus().attached[{bus, address}] = std::move(device);
   else
-    State().attached.erase({bus, address});
+    Bus().attached.erase({bus, address});
 }
 
 uint8_t Register(int bus, int address, int reg) {
-  std::lock_guard<std::mutex> g(State().lock);
-  return FileAt(State(), bus, address).mRegs[reg & 0xff];
+  std::lock_guard<std::mutex> g(Bus().lock);
+  return FileAt(Bus(), bus, address).mRegs[reg & 0xff];
 }
 
 void SetRegister(int bus, int address, int reg, uint8_t value) {
-  std::lock_guard<std::mutex> g(State().lock);
-  FileAt(State(), bus, address).mRegs[reg & 0xff] = value;
+  std::lock_guard<std::mutex> g(Bus().lock);
+  FileAt(Bus(), bus, address).mRegs[reg & 0xff] = value;
 }
 
 std::vector<Transfer> Transfers() {
-  std::lock_guard<std::mutex> g(State().lock);
-  return State().transfers;
+  std::lock_guard<std::mutex> g(Bus().lock);
+  return Bus().transfers;
 }
 
 void FailI2cCtl(int times, int code) {
-  std::lock_guard<std::mutex> g(State().lock);
-  State().failures = times;
-  State().failCode = code;
+  std::lock_guard<std::mutex> g(Bus().lock);
+  Bus().failures = times;
+  Bus().failCode = code;
 }
 
 }  // namespace i2c

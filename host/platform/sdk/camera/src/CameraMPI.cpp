@@ -18,7 +18,7 @@ struct Capture {
   IEventListener* listener;
 };
 
-struct CameraState {
+struct MpiCameraState {
   std::mutex lock;
   std::map<tMicrophoneParam, int> params;
   std::vector<Capture> captures;
@@ -28,9 +28,9 @@ struct CameraState {
 const std::map<tMicrophoneParam, int> kDefaultParams = {
     {kMicrophoneGain, 100}, {kMicrophoneThreshold, 0}, {kMicrophoneSampleRate, 16000}};
 
-CameraState& State() {
+MpiCameraState& MpiState() {
   static auto* s = [] {
-    auto* state = new CameraState;  // outlives the listeners destroyed at exit
+    auto* state = new MpiCameraState;  // outlives the listeners destroyed at exit
     state->params = kDefaultParams;
     return state;
   }();
@@ -46,7 +46,7 @@ CCameraMPI::CCameraMPI() {}
 CCameraMPI::~CCameraMPI() {}
 
 tErrType CCameraMPI::SetMicrophoneParam(tMicrophoneParam param, int value) {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.params.find(param);
   if (it == s.params.end()) return kInvalidParamErr;
@@ -55,14 +55,14 @@ tErrType CCameraMPI::SetMicrophoneParam(tMicrophoneParam param, int value) {
 }
 
 int CCameraMPI::GetMicrophoneParam(tMicrophoneParam param) {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   auto it = s.params.find(param);
   return it != s.params.end() ? it->second : 0;
 }
 
 tAudCapHndl CCameraMPI::StartAudioCapture(const CPath& path, IEventListener* listener, unsigned long, unsigned char) {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   const tAudCapHndl handle = s.next;
   if (handle == kInvalidAudCapHndl) {
@@ -75,7 +75,7 @@ tAudCapHndl CCameraMPI::StartAudioCapture(const CPath& path, IEventListener* lis
 }
 
 tErrType CCameraMPI::StopAudioCapture(tAudCapHndl handle) {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   IEventListener* listener = nullptr;
   {
     std::lock_guard<std::mutex> g(s.lock);
@@ -91,13 +91,13 @@ tErrType CCameraMPI::StopAudioCapture(tAudCapHndl handle) {
 
 namespace Host {
 void SetNextCaptureHandle(tAudCapHndl handle) {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   s.next = handle;
 }
 
 std::vector<std::string> OpenCaptures() {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   std::vector<std::string> out;
   for (const Capture& c : s.captures) out.push_back(c.path);
@@ -105,7 +105,7 @@ std::vector<std::string> OpenCaptures() {
 }
 
 void InjectMicrophoneLevel(unsigned char level) {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   for (const Capture& c : s.captures) {
     if (c.listener != nullptr) CEventMPI().PostEvent(CMicrophoneMessage(level), 0, c.listener);
@@ -113,7 +113,7 @@ void InjectMicrophoneLevel(unsigned char level) {
 }
 
 void ResetCamera() {
-  CameraState& s = State();
+  MpiCameraState& s = MpiState();
   std::lock_guard<std::mutex> g(s.lock);
   s.params = kDefaultParams;
   s.captures.clear();

@@ -10,7 +10,7 @@ namespace Tessel {
 namespace font_host {
 namespace {
 
-std::mutex gLock;
+std::mutex gBoxFontLock;
 std::map<std::string, Host::BoxFontMetrics> gBoxFonts;
 
 class BoxFont : public CFontMPI::Font {
@@ -46,7 +46,7 @@ class BoxFont : public CFontMPI::Font {
 }  // namespace
 
 std::unique_ptr<CFontMPI::Font> LoadBox(const std::string& path) {
-  std::lock_guard<std::mutex> hold(gLock);
+  std::lock_guard<std::mutex> hold(gBoxFontLock);
   const auto found = gBoxFonts.find(path);
   if (found == gBoxFonts.end()) return nullptr;
   return std::unique_ptr<CFontMPI::Font>(new BoxFont(found->second));
@@ -57,7 +57,7 @@ std::unique_ptr<CFontMPI::Font> LoadBox(const std::string& path) {
 namespace Host {
 
 void RegisterBoxFont(const std::string& path, BoxFontMetrics metrics) {
-  std::lock_guard<std::mutex> hold(font_host::gLock);
+  std::lock_guard<std::mutex> hold(font_host::gBoxFontLock);
   font_host::gBoxFonts[path] = metrics;
 }
 

@@ -47,10 +47,10 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
   reader->mPos += length;
 }
 
-struct FreeDeleter {
+struct PngFreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
-typedef std::unique_ptr<unsigned char, FreeDeleter> Buffer;
+typedef std::unique_ptr<unsigned char, PngFreeDeleter> Buffer;
 
 // A reader positioned after the header; owns libpng's structures.
 class PngReader {
