@@ -6,15 +6,12 @@
 # px_unity_build(): the test programs are unity builds in every tree; in the sanitizer and fuzz
 # trees the libraries and every other program are too. The plain tree compiles the libraries
 # as written, and the header and device checks never join a batch (each header is compiled on
-# its own). A source whose file-local names clash with a neighbour's is named in
-# PX_UNITY_ALONE (below, by file name, so that it holds when the file moves): it compiles alone.
+# its own). So every file-local name (anonymous namespace, static) is unique within its target:
+# two sources of one batch would otherwise clash, or worse, a call could silently pick the
+# other file's overload.
 include_guard(GLOBAL)
 include(PxBuildScope)
 
-# Sources that do not join a batch (file-local names that clash with a neighbour's).
-# JsonValueMapTest.cpp: its Parse() clashes with JsonReaderTest.cpp's, both in the JSON tests
-# that are being reworked.
-set(PX_UNITY_ALONE JsonValueMapTest.cpp)
 
 function(px_unity_build)
   set(instrumented FALSE)
@@ -36,13 +33,5 @@ function(px_unity_build)
     # A batch includes its sources, so GCC takes a test's fixture in an anonymous namespace for
     # one declared in a header and warns that the test derived from it has internal linkage.
     target_compile_options(${t} PRIVATE $<$<COMPILE_LANG_AND_ID:CXX,GNU>:-Wno-subobject-linkage>)
-    get_target_property(sources ${t} SOURCES)
-    foreach(source IN LISTS sources)
-      get_filename_component(name "${source}" NAME)
-      if(NOT source MATCHES "^\\$<" AND name IN_LIST PX_UNITY_ALONE)
-        get_filename_component(source "${source}" ABSOLUTE BASE_DIR ${dir})
-        set_source_files_properties(${source} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
-    endforeach()
   endforeach()
 endfunction()

@@ -11,16 +11,10 @@
 
 using OZM::Value;
 using jsontest::Compact;
+using jsontest::Parse;
 using jsontest::ParseToCompact;
 
 namespace {
-Value Parse(const std::string& text) {
-  OZM::Reader reader;
-  Value root;
-  EXPECT_TRUE(reader.parse(text, root)) << text << "\n" << reader.getFormatedErrorMessages();
-  return root;
-}
-
 std::string Errors(const std::string& text) {
   OZM::Reader reader;
   Value root;

@@ -1,5 +1,7 @@
 // Helpers shared by the JSON tests.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
@@ -31,6 +33,14 @@ inline std::string ParseToCompact(const std::string& text) {
     return "FAIL: " + reader.getFormatedErrorMessages().raw();
   }
   return Compact(root);
+}
+
+// Parses text that must be well formed; a failure is reported with the text and the messages.
+inline OZM::Value Parse(const std::string& text) {
+  OZM::Reader reader;
+  OZM::Value root;
+  EXPECT_TRUE(reader.parse(text, root)) << text << "\n" << reader.getFormatedErrorMessages();
+  return root;
 }
 
 }  // namespace jsontest

@@ -14,6 +14,7 @@
 
 using OZM::Value;
 using jsontest::Compact;
+using jsontest::Parse;
 
 namespace {
 
@@ -38,13 +39,6 @@ std::string Counting(int count) {
   std::string text = "[";
   for (int i = 0; i < count; ++i) text += (i ? "," : "") + std::to_string(i);
   return text + "]\n";
-}
-
-Value Parse(const std::string& text) {
-  OZM::Reader reader;
-  Value root;
-  EXPECT_TRUE(reader.parse(text, root)) << reader.getFormatedErrorMessages();
-  return root;
 }
 
 }  // namespace
