@@ -196,7 +196,9 @@ TEST(JsonValueMap, ArraysMatchAnOrderedMapOfTheirIndices) {
       }
       Value& element = v[index];
       element = Value(step);
-      if (where.count(index)) ASSERT_EQ(where[index], &element) << index;
+      if (where.count(index)) {
+        ASSERT_EQ(where[index], &element) << index;
+      }
       model[index] = step;
       where[index] = &element;
       ASSERT_EQ(size(), v.size());

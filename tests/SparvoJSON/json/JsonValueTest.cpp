@@ -313,7 +313,9 @@ TEST(JsonValue, KeyCopyRules) {
     Value::CZString key(indices[i]), copy(key);
     EXPECT_EQ(indices[i], copy.getIndex());
     EXPECT_EQ(nullptr, copy.c_str());
-    if (i > 0) EXPECT_TRUE(Value::CZString(indices[i - 1]) < key) << indices[i];
+    if (i > 0) {
+      EXPECT_TRUE(Value::CZString(indices[i - 1]) < key) << indices[i];
+    }
   }
 }
 
