@@ -23,10 +23,6 @@ namespace OZM {
 
 namespace {
 
-const int kInitialNodes = 20;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -94,35 +90,6 @@ char* CopyUpToNul(const char* text, size_t length) {
 const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// A real written as [-]digits[.digits], whose digits without the point make an integer of at
-// most 2^53 and of which at most 22 follow the point: that integer and the power of ten are
-// both exact doubles, so one division gives the correctly rounded value, as the general
-// conversion would. False for any other token.
-bool ParseShortReal(const char* p, const char* end, double& value) {
-  bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  uint64_t digits = 0;
-  int count = 0;
-  int scale = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    unsigned digit = static_cast<unsigned char>(*p) - '0';
-    if (digit <= 9) {
-      if (++count > 19) return false;  // keeps the integer within 64 bits
-      digits = digits * 10 + digit;
-      scale += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (count == 0 || digits > (uint64_t(1) << 53) || scale > 22) return false;
-  double magnitude = static_cast<double>(digits) / kExactPow10[scale];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
 // Numbers are read the same whatever locale the process has selected.
 locale_t CLocale() {
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -132,10 +99,7 @@ locale_t CLocale() {
 }  // namespace
 
 Reader::Reader()
-    : mNodes(new Value*[kInitialNodes]),
-      mNodesTop(0),
-      mNodesCapacity(kInitialNodes),
-      mBegin(nullptr),
+    : mBegin(nullptr),
       mEnd(nullptr),
       mCurrent(nullptr),
       mLastValueEnd(nullptr),
@@ -143,7 +107,7 @@ Reader::Reader()
       mArena(nullptr),
       mEscaped(false) {}
 
-Reader::~Reader() { delete[] mNodes; }
+Reader::~Reader() {}
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
   mDocument = document;
@@ -162,15 +126,18 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mMembers.clear();
   mElements.clear();
   std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
-  mNodesTop = 0;
-  pushNode(&root);
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
     return addError("Out of memory", token);
   }
   mArena->follow(&mCurrent, mBegin, mEnd);
-  bool ok = readValue();
+  // Read into a fresh value, which the readers fill without releasing anything, then handed to
+  // the root. A failed scalar leaves the root as it was; a failed container replaces it with
+  // what was read of it.
+  Value value{Value::Fresh()};
+  bool ok = readValue(value, 1);
+  if (ok || value.isContainer()) root.exchange(value);
   mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
   mArena->release();
@@ -178,56 +145,77 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   return ok;
 }
 
-bool Reader::growNodes() {
-  int capacity = mNodesCapacity * 2;
-  Value** grown = new (std::nothrow) Value*[capacity];
-  if (grown == nullptr) return false;
-  memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
-  delete[] mNodes;
-  mNodes = grown;
-  mNodesCapacity = capacity;
-  return true;
+namespace {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+inline const char* SkipBlanks(const char* p, const char* end) {
+  while (p != end && IsBlank(*p)) ++p;
+  return p;
 }
 
-bool Reader::readValue() {
-  Token token;
-  readToken(token);
-  bool successful = true;
-  switch (token.mType) {
-    case tokenObjectBegin:
-    case tokenArrayBegin:
-      // mNodesTop counts the root plus one entry per open container.
-      if (mNodesTop > kMaxNesting)
+// The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
+inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
+
+}  // namespace
+
+bool Reader::readValue(Value& value, int depth) {
+  Location p = SkipBlanks(mCurrent, mEnd);
+  mCurrent = p;
+  switch (ByteAt(p, mEnd)) {
+    case '{':
+    case '[': {
+      mCurrent = p + 1;
+      if (depth > kMaxNesting) {
+        Token token{*p == '{' ? tokenObjectBegin : tokenArrayBegin, p, p + 1};
         return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
-      successful = token.mType == tokenObjectBegin ? readObject(token) : readArray(token);
-      break;
-    case tokenNumber:
-      successful = decodeNumber(token);
-      break;
-    case tokenString:
-      successful = decodeString(token);
-      break;
-    case tokenTrue:
-    case tokenFalse: {
-      Value::ValueHolder payload = Value::EmptyPayload();
-      payload.mBool = token.mType == tokenTrue;
-      currentValue().storeScalar(booleanValue, payload);
-      break;
+      }
+      return *p == '{' ? readObject(value, p, depth) : readArray(value, p, depth);
     }
-    case tokenNull:
-      currentValue().storeScalar(nullValue, Value::EmptyPayload());
+    case '"':
+      return readString(value, p, depth);
+    case '0': case '1': case '2': case '3': case '4':
+    case '5': case '6': case '7': case '8': case '9':
+    case '-':
+      return readNumber(value, p);
+    case 't':
+      if (mEnd - p >= 4 && memcmp(p, "true", 4) == 0) {
+        mCurrent = p + 4;
+        value.mType = booleanValue;
+        value.mValue.mBool = true;
+        return true;
+      }
+      break;
+    case 'f':
+      if (mEnd - p >= 5 && memcmp(p, "false", 5) == 0) {
+        mCurrent = p + 5;
+        value.mType = booleanValue;
+        value.mValue.mBool = false;
+        return true;
+      }
+      break;
+    case 'n':
+      if (mEnd - p >= 4 && memcmp(p, "null", 4) == 0) {
+        mCurrent = p + 4;
+        return true;  // a fresh value is null
+      }
       break;
     default:
-      return addError("Syntax error: value, object or array expected.", token);
+      break;
   }
-  return successful;
+  return unexpected("Syntax error: value, object or array expected.");
 }
 
 bool Reader::readToken(Token& token) {
-  skipSpaces();
+  mCurrent = SkipBlanks(mCurrent, mEnd);
   token.mStart = mCurrent;
-  Char c = getNextChar();
-  bool ok = true;
+  token.mType = tokenError;
+  if (mCurrent == mEnd) {
+    token.mType = tokenEndOfStream;
+    token.mEnd = mCurrent;
+    return true;
+  }
+  Char c = *mCurrent++;
   switch (c) {
     case '{':
       token.mType = tokenObjectBegin;
@@ -241,28 +229,30 @@ bool Reader::readToken(Token& token) {
     case ']':
       token.mType = tokenArrayEnd;
       break;
-    case '"':
-      token.mType = tokenString;
-      ok = readString();
+    case '"': {
+      Location close = findStringEnd(token.mStart);
+      mCurrent = close != nullptr ? close + 1 : mEnd;
+      if (close != nullptr) token.mType = tokenString;
       break;
+    }
     case '0': case '1': case '2': case '3': case '4':
     case '5': case '6': case '7': case '8': case '9':
     case '-':
       token.mType = tokenNumber;
-      readNumber();
+      while (mCurrent != mEnd && ((*mCurrent >= '0' && *mCurrent <= '9') || *mCurrent == '-' || *mCurrent == '.'))
+        ++mCurrent;
       break;
     case 't':
-      token.mType = tokenTrue;
-      ok = match("rue", 3);
-      break;
     case 'f':
-      token.mType = tokenFalse;
-      ok = match("alse", 4);
+    case 'n': {
+      const char* rest = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
+      size_t length = strlen(rest);
+      if (static_cast<size_t>(mEnd - mCurrent) >= length && memcmp(mCurrent, rest, length) == 0) {
+        mCurrent += length;
+        token.mType = c == 't' ? tokenTrue : c == 'f' ? tokenFalse : tokenNull;
+      }
       break;
-    case 'n':
-      token.mType = tokenNull;
-      ok = match("ull", 3);
-      break;
+    }
     case ',':
       token.mType = tokenArraySeparator;
       break;
@@ -273,48 +263,34 @@ bool Reader::readToken(Token& token) {
       token.mType = tokenEndOfStream;
       break;
     default:
-      ok = false;
       break;
   }
-  if (!ok) token.mType = tokenError;
   token.mEnd = mCurrent;
   return true;
 }
 
-void Reader::skipSpaces() {
-  while (mCurrent != mEnd && IsBlank(*mCurrent)) ++mCurrent;
+bool Reader::unexpected(const char* message) {
+  Token token;
+  readToken(token);
+  return addError(message, token);
 }
 
-bool Reader::match(Location pattern, int patternLength) {
-  if (mEnd - mCurrent < patternLength) return false;
-  if (memcmp(mCurrent, pattern, patternLength) != 0) return false;
-  mCurrent += patternLength;
-  return true;
+bool Reader::unexpectedAndRecover(const char* message, TokenType skipUntilToken) {
+  Token token;
+  readToken(token);
+  return addErrorAndRecover(message, token, skipUntilToken);
 }
 
-bool Reader::readString() {
-  Location p = mCurrent;
+Reader::Location Reader::findStringEnd(Location open) {
+  Location p = open + 1;
   mEscaped = false;
   for (;;) {
     p = FindQuoteOrBackslash(p, mEnd);
-    if (p == mEnd) break;
-    if (*p++ == '"') {
-      mCurrent = p;
-      return true;
-    }
+    if (p == mEnd) return nullptr;
+    if (*p == '"') return p;
     mEscaped = true;
-    if (p == mEnd) break;
+    if (++p == mEnd) return nullptr;
     ++p;  // the escaped byte
-  }
-  mCurrent = mEnd;
-  return false;
-}
-
-void Reader::readNumber() {
-  while (mCurrent != mEnd) {
-    Char c = *mCurrent;
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) break;
-    ++mCurrent;
   }
 }
 
@@ -329,14 +305,13 @@ struct Reader::MemberCollector {
     map->adopt(read, static_cast<uint32_t>(members.size() - first));
     members.resize(first);
   }
-  // Moves the member read into the waiting list and leaves `value` a null to forget.
-  void keep(const char* name, Value& value) {
+  // Moves the member read into the waiting list; `value` is then to be forgotten.
+  void keep(const char* name, const Value& value) {
     members.emplace_back();
     auto* entry = new (&members.back()) Value::ObjectValues::value_type(
         std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
         std::forward_as_tuple(Value::Fresh()));
     memcpy(static_cast<void*>(&entry->second), static_cast<const void*>(&value), sizeof(Value));
-    new (&value) Value(Value::Fresh());
   }
 };
 
@@ -354,138 +329,199 @@ struct Reader::ElementCollector {
     }
     elements.resize(first);
   }
-  // Moves the element read into the waiting list and leaves `element` a null to forget.
-  void keep(Value& element) {
+  // Moves the element read into the waiting list; `element` is then to be forgotten.
+  void keep(const Value& element) {
     elements.emplace_back();
     memcpy(static_cast<void*>(&elements.back()), static_cast<const void*>(&element), sizeof(Value));
-    new (&element) Value(Value::Fresh());
   }
 };
 
-bool Reader::readObject(Token& tokenStart) {
-  bool lastNameEmpty = true;
+namespace {
+// Room for a member or element being read: a fresh null that is moved out byte for byte when
+// read, never destroyed here.
+struct ValueRoom {
+  alignas(Value) unsigned char bytes[sizeof(Value)];
+};
+}  // namespace
+
+bool Reader::readObject(Value& value, Location start, int depth) {
   Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
-  if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenObjectEnd);
-  currentValue().adoptMap(map);
+  if (map == nullptr) {
+    Token token{tokenObjectBegin, start, start + 1};
+    return addErrorAndRecover("Out of memory", token, tokenObjectEnd);
+  }
+  value.mType = objectValue;
+  value.mValue.mMap = map;
   MemberCollector members{map, mMembers, mMembers.size()};
-  Token tokenName;
-  while (readToken(tokenName)) {
-    if (tokenName.mType == tokenObjectEnd && lastNameEmpty) return true;
-    if (tokenName.mType != tokenString) break;
+  bool lastNameEmpty = true;
+  for (;;) {
+    Location p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p;
+    Char c = ByteAt(p, mEnd);
+    if (c == '}' && lastNameEmpty) {
+      mCurrent = p + 1;
+      return true;
+    }
+    Location close = c == '"' ? findStringEnd(p) : nullptr;
+    if (close == nullptr) return unexpectedAndRecover("Missing '}' or object member name", tokenObjectEnd);
+    mCurrent = close + 1;
+    Token name{tokenString, p, close + 1};
     size_t length = 0;
-    const char* name = decodeName(tokenName, length);
-    if (name == nullptr) return recoverFromError(tokenObjectEnd);
+    const char* text = decodeName(name, length);
+    if (text == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
-    Token colon;
-    readToken(colon);
-    if (colon.mType != tokenMemberSeparator) {
-      return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
-    }
-    // Read in place here (the waiting list may move while nested containers are read), then
-    // kept whether or not the reading succeeded. A name read twice is kept twice here; the
-    // map keeps the later one.
-    Value value{Value::Fresh()};
-    if (!pushNode(&value)) {
-      members.keep(name, value);
-      return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
-    }
-    bool ok = readValue();
-    popNode();
-    members.keep(name, value);
+    p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p;
+    if (ByteAt(p, mEnd) != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
+    mCurrent = p + 1;
+    // Read here (the waiting list may move while nested containers are read), then kept
+    // whether or not the reading succeeded. A name read twice is kept twice here; the map
+    // keeps the later one.
+    ValueRoom room;
+    Value* member = new (room.bytes) Value(Value::Fresh());
+    bool ok = readValue(*member, depth + 1);
+    members.keep(text, *member);
     if (!ok) return recoverFromError(tokenObjectEnd);
 
-    Token comma;
-    readToken(comma);
-    if (comma.mType != tokenObjectEnd && comma.mType != tokenArraySeparator) {
-      return addErrorAndRecover("Missing ',' or '}' in object declaration", comma, tokenObjectEnd);
-    }
-    if (comma.mType == tokenObjectEnd) return true;
+    p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p + 1;
+    c = ByteAt(p, mEnd);
+    if (c == ',') continue;
+    if (c == '}') return true;
+    mCurrent = p;
+    return unexpectedAndRecover("Missing ',' or '}' in object declaration", tokenObjectEnd);
   }
-  return addErrorAndRecover("Missing '}' or object member name", tokenName, tokenObjectEnd);
 }
 
-bool Reader::readArray(Token& tokenStart) {
+bool Reader::readArray(Value& value, Location start, int depth) {
   Value::ArrayValues* array = Value::ArrayValues::CreateIn(mArena);
-  if (array == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
-  currentValue().adoptArray(array);
+  if (array == nullptr) {
+    Token token{tokenArrayBegin, start, start + 1};
+    return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
+  }
+  value.mType = arrayValue;
+  value.mValue.mArray = array;
   ElementCollector elements{array, mElements, mElements.size()};
-  skipSpaces();
-  if (mCurrent != mEnd && *mCurrent == ']') {
-    Token endArray;
-    readToken(endArray);
+  Location p = SkipBlanks(mCurrent, mEnd);
+  if (ByteAt(p, mEnd) == ']') {
+    mCurrent = p + 1;
     return true;
   }
   for (;;) {
-    // Read in place here (the waiting list may move while nested containers are read), then
-    // kept whether or not the reading succeeded.
-    Value element{Value::Fresh()};
-    if (!pushNode(&element)) {
-      elements.keep(element);
-      return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
-    }
-    bool ok = readValue();
-    popNode();
-    elements.keep(element);
+    // Read here (the waiting list may move while nested containers are read), then kept
+    // whether or not the reading succeeded.
+    ValueRoom room;
+    Value* element = new (room.bytes) Value(Value::Fresh());
+    bool ok = readValue(*element, depth + 1);
+    elements.keep(*element);
     if (!ok) return recoverFromError(tokenArrayEnd);
 
-    Token token;
-    readToken(token);
-    if (token.mType != tokenArraySeparator && token.mType != tokenArrayEnd) {
-      return addErrorAndRecover("Missing ',' or ']' in array declaration", token, tokenArrayEnd);
+    p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p + 1;
+    Char c = ByteAt(p, mEnd);
+    if (c == ',') continue;
+    if (c == ']') return true;
+    mCurrent = p;
+    return unexpectedAndRecover("Missing ',' or ']' in array declaration", tokenArrayEnd);
+  }
+}
+
+// A number token in one pass: the longest run of digits, '-' and '.'. Without a point or a
+// further '-' it is an integer, unless a digit follows once the digits so far reach a tenth of
+// the 32-bit range; then, like every other token, a real. A real written as [-]digits[.digits]
+// whose digits without the point make an integer of at most 2^53, with at most 22 after the
+// point, is that integer divided by a power of ten: both exact doubles, so the one division
+// gives the correctly rounded value, as the general conversion would.
+bool Reader::readNumber(Value& value, Location start) {
+  Location p = start;
+  bool negative = *p == '-';
+  p += negative;
+  const uint32_t threshold = negative ? 214748364u : 429496729u;
+  uint32_t integer = 0;
+  bool real = false;  // a point, a further '-', or an integer past the threshold
+  uint64_t digits = 0;
+  int count = 0;
+  int scale = 0;
+  bool point = false;
+  bool shortForm = true;
+  for (; p != mEnd; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit <= 9) {
+      if (integer >= threshold) {
+        real = true;
+      } else {
+        integer = integer * 10 + digit;
+      }
+      if (++count <= 19) digits = digits * 10 + digit;  // more digits never take the short form
+      scale += point;
+    } else if (*p == '.') {
+      shortForm = shortForm && !point;
+      point = true;
+      real = true;
+    } else if (*p == '-') {
+      shortForm = false;
+      real = true;
+    } else {
+      break;
     }
-    if (token.mType == tokenArrayEnd) return true;
   }
-}
-
-bool Reader::decodeNumber(Token& token) {
-  Location current = token.mStart;
-  bool isNegative = *current == '-';
-  if (isNegative) ++current;
-  const Value::UInt threshold = isNegative ? 214748364u : 429496729u;
-  Value::UInt value = 0;
-  // A point, a '-' after the first byte, or a digit that would reach past the threshold makes
-  // the whole token a real.
-  for (; current != token.mEnd; ++current) {
-    Value::UInt digit = static_cast<unsigned char>(*current) - static_cast<Value::UInt>('0');
-    if (digit > 9 || value >= threshold) return decodeDouble(token);
-    value = value * 10u + digit;
+  mCurrent = p;
+  if (!real) {
+    if (negative) {
+      value.mType = intValue;
+      value.mValue.mInt = -static_cast<Value::Int>(integer);
+    } else if (integer <= 2147483647u) {
+      value.mType = intValue;
+      value.mValue.mInt = static_cast<Value::Int>(integer);
+    } else {
+      value.mType = uintValue;
+      value.mValue.mUint = integer;
+    }
+    return true;
   }
-  Value::ValueHolder payload = Value::EmptyPayload();
-  ValueType type = intValue;
-  if (isNegative) {
-    payload.mInt = -static_cast<Value::Int>(value);
-  } else if (value <= 2147483647u) {
-    payload.mInt = static_cast<Value::Int>(value);
-  } else {
-    payload.mUint = value;
-    type = uintValue;
+  double result;
+  if (shortForm && count > 0 && count <= 19 && digits <= (uint64_t(1) << 53) && scale <= 22) {
+    double magnitude = static_cast<double>(digits) / kExactPow10[scale];
+    result = negative ? -magnitude : magnitude;
+  } else if (!decodeLongReal(start, p, result)) {
+    return false;
   }
-  currentValue().storeScalar(type, payload);
-  return true;
-}
-
-bool Reader::decodeDouble(Token& token) {
-  double value = 0;
-  if (!ParseShortReal(token.mStart, token.mEnd, value)) {
-    if (!decodeLongReal(token, value)) return false;
-  }
-  Value::ValueHolder payload = Value::EmptyPayload();
-  payload.mReal = value;
-  currentValue().storeScalar(realValue, payload);
+  value.mType = realValue;
+  value.mValue.mReal = result;
   return true;
 }
 
 // Reals beyond the short form: the general conversion of the longest prefix that is a number.
-bool Reader::decodeLongReal(Token& token, double& value) {
-  auto result = std::from_chars(token.mStart, token.mEnd, value);
+bool Reader::decodeLongReal(Location start, Location end, double& value) {
+  auto result = std::from_chars(start, end, value);
   if (result.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: infinity or zero, as the C library gives them.
-    std::string text(token.mStart, token.mEnd);
+    std::string text(start, end);
     char* stop = nullptr;
     value = strtod_l(text.c_str(), &stop, CLocale());
   } else if (result.ec != std::errc()) {
-    return addError("'" + Glib::ustring(std::string(token.mStart, token.mEnd)) + "' is not a number.", token);
+    Token token{tokenNumber, start, end};
+    return addError("'" + Glib::ustring(std::string(start, end)) + "' is not a number.", token);
+  }
+  return true;
+}
+
+bool Reader::readString(Value& value, Location start, int depth) {
+  Location close = findStringEnd(start);
+  if (close == nullptr) return unexpected("Syntax error: value, object or array expected.");
+  mCurrent = close + 1;
+  Token token{tokenString, start, close + 1};
+  size_t length = 0;
+  char* text = decodeString(token, length);
+  if (text == nullptr) return false;
+  if (depth > 1) {
+    // Kept by the arena with the container holding it.
+    value.mType = stringValue;
+    value.mValue.mString = text;
+    value.mBorrowed = 1;
+  } else {
+    value.adoptString(CopyUpToNul(text, length));  // a root outlives the arena
   }
   return true;
 }
@@ -506,18 +542,6 @@ const char* Reader::decodeName(Token& token, size_t& length) {
   char* text = decodeString(token, length);
   if (text != nullptr) slot = NameSlot{text, raw};
   return text;
-}
-
-bool Reader::decodeString(Token& token) {
-  size_t length = 0;
-  char* text = decodeString(token, length);
-  if (text == nullptr) return false;
-  if (mNodesTop > 1) {
-    currentValue().borrowString(text);  // kept by the arena with the container holding it
-  } else {
-    currentValue().adoptString(CopyUpToNul(text, length));  // a root outlives the arena
-  }
-  return true;
 }
 
 char* Reader::decodeString(Token& token, size_t& length) {
