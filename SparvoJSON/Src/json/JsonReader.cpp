@@ -107,7 +107,10 @@ Reader::Reader()
       mArena(nullptr),
       mEscaped(false) {}
 
-Reader::~Reader() {}
+Reader::~Reader() {
+  free(mMembers.items);
+  free(mElements.items);
+}
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
   mDocument = document;
@@ -123,8 +126,8 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mLastValueEnd = nullptr;
   mLastValue = nullptr;
   mErrors.clear();
-  mMembers.clear();
-  mElements.clear();
+  mMembers.size = 0;
+  mElements.size = 0;
   std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
@@ -294,45 +297,65 @@ Reader::Location Reader::findStringEnd(Location open) {
   }
 }
 
+void* Reader::Staging::push(size_t itemSize) {
+  if (size == capacity) {
+    size_t grown = capacity < 64 ? 64 : capacity * 2;
+    void* moved = realloc(items, grown * itemSize);
+    if (moved == nullptr) return nullptr;
+    items = static_cast<unsigned char*>(moved);
+    capacity = grown;
+  }
+  return items + itemSize * size++;
+}
+
 // Hands the members read so far to their container however the container's reading ends, so
 // that a failed parse keeps what was built. They wait in mMembers until their count is known.
 struct Reader::MemberCollector {
+  typedef Value::ObjectValues::value_type Entry;
   Value::ObjectValues* map;
-  std::vector<MemberBytes>& members;
+  Staging& members;
   size_t first;
   ~MemberCollector() {
-    auto* read = reinterpret_cast<Value::ObjectValues::value_type*>(members.data() + first);
-    map->adopt(read, static_cast<uint32_t>(members.size() - first));
-    members.resize(first);
+    map->adopt(reinterpret_cast<Entry*>(members.items) + first, static_cast<uint32_t>(members.size - first));
+    members.size = first;
   }
-  // Moves the member read into the waiting list; `value` is then to be forgotten.
-  void keep(const char* name, const Value& value) {
-    members.emplace_back();
-    auto* entry = new (&members.back()) Value::ObjectValues::value_type(
-        std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
-        std::forward_as_tuple(Value::Fresh()));
+  // Moves the member read into the waiting list; `value` is then to be forgotten. Without
+  // room it is released instead, and false returned.
+  bool keep(const char* name, Value& value) {
+    void* room = members.push(sizeof(Entry));
+    if (room == nullptr) {
+      value.~Value();
+      return false;
+    }
+    auto* entry = new (room) Entry(std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
+                                   std::forward_as_tuple(Value::Fresh()));
     memcpy(static_cast<void*>(&entry->second), static_cast<const void*>(&value), sizeof(Value));
+    return true;
   }
 };
 
 // The same for an array's elements, which wait in mElements until their count is known.
 struct Reader::ElementCollector {
   Value::ArrayValues* array;
-  std::vector<ElementBytes>& elements;
+  Staging& elements;
   size_t first;
   ~ElementCollector() {
-    const Value* read = reinterpret_cast<const Value*>(elements.data() + first);
-    uint32_t count = static_cast<uint32_t>(elements.size() - first);
+    const Value* read = reinterpret_cast<const Value*>(elements.items) + first;
+    uint32_t count = static_cast<uint32_t>(elements.size - first);
     // Without room the elements cannot be kept: released here instead.
     if (!array->adopt(read, count)) {
       for (uint32_t i = 0; i < count; ++i) const_cast<Value*>(read + i)->~Value();
     }
-    elements.resize(first);
+    elements.size = first;
   }
-  // Moves the element read into the waiting list; `element` is then to be forgotten.
-  void keep(const Value& element) {
-    elements.emplace_back();
-    memcpy(static_cast<void*>(&elements.back()), static_cast<const void*>(&element), sizeof(Value));
+  bool keep(Value& element) {
+    void* room = elements.push(sizeof(Value));
+    if (room == nullptr) {
+      element.~Value();
+      return false;
+    }
+    memcpy(room, static_cast<const void*>(&element), sizeof(Value));
+    return true;
   }
 };
 
@@ -352,7 +375,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   }
   value.mType = objectValue;
   value.mValue.mMap = map;
-  MemberCollector members{map, mMembers, mMembers.size()};
+  MemberCollector members{map, mMembers, mMembers.size};
   bool lastNameEmpty = true;
   for (;;) {
     Location p = SkipBlanks(mCurrent, mEnd);
@@ -381,7 +404,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     ValueRoom room;
     Value* member = new (room.bytes) Value(Value::Fresh());
     bool ok = readValue(*member, depth + 1);
-    members.keep(text, *member);
+    if (!members.keep(text, *member)) return addErrorAndRecover("Out of memory", name, tokenObjectEnd);
     if (!ok) return recoverFromError(tokenObjectEnd);
 
     p = SkipBlanks(mCurrent, mEnd);
@@ -402,7 +425,7 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   }
   value.mType = arrayValue;
   value.mValue.mArray = array;
-  ElementCollector elements{array, mElements, mElements.size()};
+  ElementCollector elements{array, mElements, mElements.size};
   Location p = SkipBlanks(mCurrent, mEnd);
   if (ByteAt(p, mEnd) == ']') {
     mCurrent = p + 1;
@@ -414,7 +437,10 @@ bool Reader::readArray(Value& value, Location start, int depth) {
     ValueRoom room;
     Value* element = new (room.bytes) Value(Value::Fresh());
     bool ok = readValue(*element, depth + 1);
-    elements.keep(*element);
+    if (!elements.keep(*element)) {
+      Token token{tokenArrayBegin, start, start + 1};
+      return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
+    }
     if (!ok) return recoverFromError(tokenArrayEnd);
 
     p = SkipBlanks(mCurrent, mEnd);

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <memory>
 #include <tuple>
-#include <vector>
 
 #include "json/JsonArena.h"
 #include "json/JsonValueKey.h"
@@ -61,8 +61,9 @@ struct Keyed {
 // of equal names only the last stays; the others are handed to `drop`. Returns the count kept.
 template <typename Drop>
 uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
-  std::vector<Keyed> keyed(count);
-  std::vector<Keyed> spare(count);
+  // Left uninitialised: every item is written before it is read.
+  std::unique_ptr<Keyed[]> keyed(new Keyed[count]);
+  std::unique_ptr<Keyed[]> spare(new Keyed[count]);
   uint32_t counts[8][256] = {};
   for (uint32_t i = 0; i < count; ++i) {
     uint64_t prefix = Prefix(order[i]->first.c_str());
@@ -78,7 +79,7 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
       bucket[v] = start;
       start += n;
     }
-    for (const Keyed& k : keyed) spare[bucket[(k.prefix >> (8 * b)) & 0xFF]++] = k;
+    for (uint32_t i = 0; i < count; ++i) spare[bucket[(keyed[i].prefix >> (8 * b)) & 0xFF]++] = keyed[i];
     keyed.swap(spare);
   }
   // Names that go on past the eight bytes still need their rest compared: an insertion sort,
@@ -224,11 +225,11 @@ void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   } else {
     // The entries are sorted by pointer where they are, then moved in that order.
     value_type* few[kFewEntries];
-    std::vector<value_type*> many;
+    std::unique_ptr<value_type*[]> many;
     value_type** order = few;
     if (count > kFewEntries) {
-      many.resize(count);
-      order = many.data();
+      many.reset(new value_type*[count]);
+      order = many.get();
     }
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
     // A name read again replaces the earlier member, whose value goes here.

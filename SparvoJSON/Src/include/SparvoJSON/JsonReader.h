@@ -7,7 +7,6 @@
 #include <glibmm/ustring.h>
 #include <deque>
 #include <string>
-#include <vector>
 
 namespace OZM {
 
@@ -64,15 +63,14 @@ class SPARVOJSON_API Reader {
  private:
   struct MemberCollector;
   struct ElementCollector;
-  // An element or member read, moved here byte for byte until its container takes it; left
-  // uninitialised when added, as the bytes are written right after.
-  struct ElementBytes {
-    ElementBytes() {}
-    alignas(Value) unsigned char bytes[sizeof(Value)];
-  };
-  struct MemberBytes {
-    MemberBytes() {}
-    alignas(Value::ObjectValues::value_type) unsigned char bytes[sizeof(Value::ObjectValues::value_type)];
+  // Members and elements read, moved here byte for byte until their container takes them:
+  // a stack of raw items grown with realloc, so that a large one is remapped, not copied.
+  struct Staging {
+    unsigned char* items = nullptr;
+    size_t size = 0;  // in items
+    size_t capacity = 0;
+    // Room for one more item of `itemSize` bytes; null when memory runs out.
+    void* push(size_t itemSize);
   };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -110,8 +108,8 @@ class SPARVOJSON_API Reader {
   Location mLastValueEnd;
   Value* mLastValue;
   Arena* mArena;                        // the document being read
-  std::vector<MemberBytes> mMembers;    // members of the open objects, innermost last
-  std::vector<ElementBytes> mElements;  // elements of the open arrays, innermost last
+  Staging mMembers;   // members of the open objects, innermost last
+  Staging mElements;  // elements of the open arrays, innermost last
   bool mEscaped;                        // the last string scanned holds a backslash
   struct NameSlot {
     const char* text;  // in the arena
