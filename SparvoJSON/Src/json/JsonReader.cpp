@@ -297,15 +297,18 @@ Reader::Location Reader::findStringEnd(Location open) {
   }
 }
 
-void* Reader::Staging::push(size_t itemSize) {
-  if (size == capacity) {
-    size_t grown = capacity < 64 ? 64 : capacity * 2;
-    void* moved = realloc(items, grown * itemSize);
-    if (moved == nullptr) return nullptr;
-    items = static_cast<unsigned char*>(moved);
-    capacity = grown;
-  }
+inline void* Reader::Staging::push(size_t itemSize) {
+  if (size == capacity && !grow(itemSize)) return nullptr;
   return items + itemSize * size++;
+}
+
+bool Reader::Staging::grow(size_t itemSize) {
+  size_t grown = capacity < 64 ? 64 : capacity * 2;
+  void* moved = realloc(items, grown * itemSize);
+  if (moved == nullptr) return false;
+  items = static_cast<unsigned char*>(moved);
+  capacity = grown;
+  return true;
 }
 
 // Hands the members read so far to their container however the container's reading ends, so
@@ -453,13 +456,83 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   }
 }
 
-// A number token in one pass: the longest run of digits, '-' and '.'. Without a point or a
-// further '-' it is an integer, unless a digit follows once the digits so far reach a tenth of
-// the 32-bit range; then, like every other token, a real. A real written as [-]digits[.digits]
-// whose digits without the point make an integer of at most 2^53, with at most 22 after the
-// point, is that integer divided by a power of ten: both exact doubles, so the one division
-// gives the correctly rounded value, as the general conversion would.
+namespace {
+// The short form of a real: [-]digits[.digits] whose digits without the point make an integer
+// of at most 2^53, with at most 22 after the point. That integer and the power of ten are both
+// exact doubles, so the one division gives the correctly rounded value, as the general
+// conversion would.
+inline bool ShortReal(bool negative, uint64_t digits, size_t count, size_t scale, double& value) {
+  if (count == 0 || count > 19 || digits > (uint64_t(1) << 53) || scale > 22) return false;
+  double magnitude = static_cast<double>(digits) / kExactPow10[scale];
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+// Digits from p on into `digits` (wrapping past 19 of them); returns the end of the run.
+inline const char* Digits(const char* p, const char* end, uint64_t& digits) {
+  for (; p != end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+  }
+  return p;
+}
+}  // namespace
+
+// A number token: the longest run of digits, '-' and '.'. Without a point or a further '-' it
+// is an integer, unless a digit follows once the digits so far reach a tenth of the 32-bit
+// range; then, like every other token, a real. The usual forms, [-]digits and
+// [-]digits.digits, are read in one pass.
 bool Reader::readNumber(Value& value, Location start) {
+  bool negative = *start == '-';
+  Location first = start + negative;
+  uint64_t digits = 0;
+  Location p = Digits(first, mEnd, digits);
+  size_t count = static_cast<size_t>(p - first);
+  Char next = ByteAt(p, mEnd);
+  if (next != '.' && next != '-' && count <= 19) {
+    mCurrent = p;
+    // The digits before the last reach the threshold exactly when all of them reach ten times it.
+    const uint64_t threshold = negative ? 214748364u : 429496729u;
+    if (digits < threshold * 10) {
+      uint32_t integer = static_cast<uint32_t>(digits);
+      if (negative) {
+        value.mType = intValue;
+        value.mValue.mInt = -static_cast<Value::Int>(integer);
+      } else if (integer <= 2147483647u) {
+        value.mType = intValue;
+        value.mValue.mInt = static_cast<Value::Int>(integer);
+      } else {
+        value.mType = uintValue;
+        value.mValue.mUint = integer;
+      }
+      return true;
+    }
+    double result;
+    if (!ShortReal(negative, digits, count, 0, result) && !decodeLongReal(start, p, result)) return false;
+    value.mType = realValue;
+    value.mValue.mReal = result;
+    return true;
+  }
+  if (next == '.') {
+    Location fraction = p + 1;
+    p = Digits(fraction, mEnd, digits);
+    size_t scale = static_cast<size_t>(p - fraction);
+    next = ByteAt(p, mEnd);
+    if (next != '.' && next != '-') {
+      mCurrent = p;
+      double result;
+      if (!ShortReal(negative, digits, count + scale, scale, result) && !decodeLongReal(start, p, result)) return false;
+      value.mType = realValue;
+      value.mValue.mReal = result;
+      return true;
+    }
+  }
+  return readOtherNumber(value, start);
+}
+
+// Any other number token, byte by byte.
+bool Reader::readOtherNumber(Value& value, Location start) {
   Location p = start;
   bool negative = *p == '-';
   p += negative;
@@ -467,8 +540,8 @@ bool Reader::readNumber(Value& value, Location start) {
   uint32_t integer = 0;
   bool real = false;  // a point, a further '-', or an integer past the threshold
   uint64_t digits = 0;
-  int count = 0;
-  int scale = 0;
+  size_t count = 0;
+  size_t scale = 0;
   bool point = false;
   bool shortForm = true;
   for (; p != mEnd; ++p) {
@@ -507,10 +580,7 @@ bool Reader::readNumber(Value& value, Location start) {
     return true;
   }
   double result;
-  if (shortForm && count > 0 && count <= 19 && digits <= (uint64_t(1) << 53) && scale <= 22) {
-    double magnitude = static_cast<double>(digits) / kExactPow10[scale];
-    result = negative ? -magnitude : magnitude;
-  } else if (!decodeLongReal(start, p, result)) {
+  if (!(shortForm && ShortReal(negative, digits, count, scale, result)) && !decodeLongReal(start, p, result)) {
     return false;
   }
   value.mType = realValue;

@@ -71,6 +71,7 @@ class SPARVOJSON_API Reader {
     size_t capacity = 0;
     // Room for one more item of `itemSize` bytes; null when memory runs out.
     void* push(size_t itemSize);
+    bool grow(size_t itemSize);
   };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -80,6 +81,7 @@ class SPARVOJSON_API Reader {
   bool readObject(Value& value, Location start, int depth);
   bool readArray(Value& value, Location start, int depth);
   bool readNumber(Value& value, Location start);
+  bool readOtherNumber(Value& value, Location start);
   bool readString(Value& value, Location start, int depth);
   // The closing quote of the string opening at `open`, or null when the text ends first.
   Location findStringEnd(Location open);
