@@ -50,6 +50,8 @@ uint64_t Prefix(const char* name) {
   return i == 0 ? 0 : prefix << (8 * (8 - i));
 }
 
+const uint32_t kFewEntries = 24;
+
 struct Keyed {
   uint64_t prefix;
   Entry* entry;
@@ -110,27 +112,32 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
   return kept;
 }
 
-// The same for a few entries: an insertion sort, then of each run of equal names the last kept.
+// The same for a few entries: an insertion sort by the names' first eight bytes, then their
+// rest; of each run of equal names the last kept.
 template <typename Drop>
 uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
-  for (uint32_t i = 1; i < count; ++i) {
-    Entry* entry = order[i];
+  Keyed keyed[kFewEntries];
+  auto less = [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return (a.prefix & 0xFF) != 0 && strcmp(a.entry->first.c_str() + 8, b.entry->first.c_str() + 8) < 0;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    Keyed k{Prefix(order[i]->first.c_str()), order[i]};
     uint32_t j = i;
-    for (; j > 0 && KeyLess(entry->first, order[j - 1]->first); --j) order[j] = order[j - 1];
-    order[j] = entry;
+    for (; j > 0 && less(k, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
+    keyed[j] = k;
   }
   uint32_t kept = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (i + 1 < count && KeyEqual(order[i]->first, order[i + 1]->first)) {
-      drop(order[i]);
+    if (i + 1 < count && !less(keyed[i], keyed[i + 1])) {
+      drop(keyed[i].entry);
     } else {
-      order[kept++] = order[i];
+      order[kept++] = keyed[i].entry;
     }
   }
   return kept;
 }
 
-const uint32_t kFewEntries = 24;
 }  // namespace
 
 // The map's memory, in the room the map keeps for it: two words, kept small as a parsed
