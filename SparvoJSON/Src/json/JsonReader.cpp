@@ -322,18 +322,13 @@ struct Reader::MemberCollector {
     map->adopt(reinterpret_cast<Entry*>(members.items) + first, static_cast<uint32_t>(members.size - first));
     members.size = first;
   }
-  // Moves the member read into the waiting list; `value` is then to be forgotten. Without
-  // room it is released instead, and false returned.
-  bool keep(const char* name, Value& value) {
+  // A null member under `name` at the end of the waiting list; null when memory runs out.
+  Value* add(const char* name) {
     void* room = members.push(sizeof(Entry));
-    if (room == nullptr) {
-      value.~Value();
-      return false;
-    }
-    auto* entry = new (room) Entry(std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
-                                   std::forward_as_tuple(Value::Fresh()));
-    memcpy(static_cast<void*>(&entry->second), static_cast<const void*>(&value), sizeof(Value));
-    return true;
+    if (room == nullptr) return nullptr;
+    return &(new (room) Entry(std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
+                              std::forward_as_tuple(Value::Fresh())))
+                ->second;
   }
 };
 
@@ -351,24 +346,39 @@ struct Reader::ElementCollector {
     }
     elements.size = first;
   }
-  bool keep(Value& element) {
+  // A null element at the end of the waiting list; null when memory runs out.
+  Value* add() {
     void* room = elements.push(sizeof(Value));
-    if (room == nullptr) {
-      element.~Value();
-      return false;
-    }
-    memcpy(room, static_cast<const void*>(&element), sizeof(Value));
-    return true;
+    return room != nullptr ? new (room) Value(Value::Fresh()) : nullptr;
   }
 };
 
-namespace {
-// Room for a member or element being read: a fresh null that is moved out byte for byte when
-// read, never destroyed here.
-struct ValueRoom {
-  alignas(Value) unsigned char bytes[sizeof(Value)];
-};
-}  // namespace
+// A member or element is read into its place in the waiting list, whether or not the reading
+// succeeds. A container is read into a room of its own first, as the list may move while its
+// content is read, then moved into its place; without a place it is released. False when the
+// value failed or memory ran out (outOfMemory).
+template <typename Add>
+bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
+  Location p = SkipBlanks(mCurrent, mEnd);
+  mCurrent = p;
+  Char c = ByteAt(p, mEnd);
+  if (c != '{' && c != '[') {
+    Value* place = add();
+    outOfMemory = place == nullptr;
+    return !outOfMemory && readValue(*place, depth);
+  }
+  alignas(Value) unsigned char room[sizeof(Value)];
+  Value* value = new (room) Value(Value::Fresh());
+  bool ok = readValue(*value, depth);
+  Value* place = add();
+  outOfMemory = place == nullptr;
+  if (outOfMemory) {
+    value->~Value();
+    return false;
+  }
+  memcpy(static_cast<void*>(place), room, sizeof(Value));  // the room is forgotten
+  return ok;
+}
 
 bool Reader::readObject(Value& value, Location start, int depth) {
   Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
@@ -401,14 +411,12 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     mCurrent = p;
     if (ByteAt(p, mEnd) != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
     mCurrent = p + 1;
-    // Read here (the waiting list may move while nested containers are read), then kept
-    // whether or not the reading succeeded. A name read twice is kept twice here; the map
-    // keeps the later one.
-    ValueRoom room;
-    Value* member = new (room.bytes) Value(Value::Fresh());
-    bool ok = readValue(*member, depth + 1);
-    if (!members.keep(text, *member)) return addErrorAndRecover("Out of memory", name, tokenObjectEnd);
-    if (!ok) return recoverFromError(tokenObjectEnd);
+    // A name read twice is kept twice here; the map keeps the later one.
+    bool outOfMemory = false;
+    if (!readPlaced([&] { return members.add(text); }, depth + 1, outOfMemory)) {
+      if (outOfMemory) return addErrorAndRecover("Out of memory", name, tokenObjectEnd);
+      return recoverFromError(tokenObjectEnd);
+    }
 
     p = SkipBlanks(mCurrent, mEnd);
     mCurrent = p + 1;
@@ -435,16 +443,12 @@ bool Reader::readArray(Value& value, Location start, int depth) {
     return true;
   }
   for (;;) {
-    // Read here (the waiting list may move while nested containers are read), then kept
-    // whether or not the reading succeeded.
-    ValueRoom room;
-    Value* element = new (room.bytes) Value(Value::Fresh());
-    bool ok = readValue(*element, depth + 1);
-    if (!elements.keep(*element)) {
+    bool outOfMemory = false;
+    if (!readPlaced([&] { return elements.add(); }, depth + 1, outOfMemory)) {
+      if (!outOfMemory) return recoverFromError(tokenArrayEnd);
       Token token{tokenArrayBegin, start, start + 1};
       return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
     }
-    if (!ok) return recoverFromError(tokenArrayEnd);
 
     p = SkipBlanks(mCurrent, mEnd);
     mCurrent = p + 1;

@@ -78,6 +78,8 @@ class SPARVOJSON_API Reader {
 
   // The value at the reading position into `value`, a fresh null; `depth` counts the root as 1.
   bool readValue(Value& value, int depth);
+  template <typename Add>
+  bool readPlaced(Add add, int depth, bool& outOfMemory);
   bool readObject(Value& value, Location start, int depth);
   bool readArray(Value& value, Location start, int depth);
   bool readNumber(Value& value, Location start);
