@@ -177,8 +177,16 @@ bool Reader::readValue(Value& value, int depth) {
     }
     case '"':
       return readString(value, p, depth);
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
     case '-':
       return readNumber(value, p);
     case 't':
@@ -238,8 +246,16 @@ bool Reader::readToken(Token& token) {
       if (close != nullptr) token.mType = tokenString;
       break;
     }
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
     case '-':
       token.mType = tokenNumber;
       while (mCurrent != mEnd && ((*mCurrent >= '0' && *mCurrent <= '9') || *mCurrent == '-' || *mCurrent == '.'))

@@ -111,10 +111,10 @@ class SPARVOJSON_API Reader {
   Location mCurrent;
   Location mLastValueEnd;
   Value* mLastValue;
-  Arena* mArena;                        // the document being read
+  Arena* mArena;      // the document being read
   Staging mMembers;   // members of the open objects, innermost last
   Staging mElements;  // elements of the open arrays, innermost last
-  bool mEscaped;                        // the last string scanned holds a backslash
+  bool mEscaped;      // the last string scanned holds a backslash
   struct NameSlot {
     const char* text;  // in the arena
     size_t length;
