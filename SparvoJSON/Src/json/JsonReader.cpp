@@ -157,6 +157,9 @@ inline const char* SkipBlanks(const char* p, const char* end) {
   return p;
 }
 
+// A byte of a number token.
+inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
 // The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
 inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
 
@@ -246,21 +249,6 @@ bool Reader::readToken(Token& token) {
       if (close != nullptr) token.mType = tokenString;
       break;
     }
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-    case '-':
-      token.mType = tokenNumber;
-      while (mCurrent != mEnd && ((*mCurrent >= '0' && *mCurrent <= '9') || *mCurrent == '-' || *mCurrent == '.'))
-        ++mCurrent;
-      break;
     case 't':
     case 'f':
     case 'n': {
@@ -282,6 +270,10 @@ bool Reader::readToken(Token& token) {
       token.mType = tokenEndOfStream;
       break;
     default:
+      if (IsNumberByte(c) && c != '.') {
+        token.mType = tokenNumber;
+        while (mCurrent != mEnd && IsNumberByte(*mCurrent)) ++mCurrent;
+      }
       break;
   }
   token.mEnd = mCurrent;
@@ -515,24 +507,10 @@ bool Reader::readNumber(Value& value, Location start) {
     // The digits before the last reach the threshold exactly when all of them reach ten times it.
     const uint64_t threshold = negative ? 214748364u : 429496729u;
     if (digits < threshold * 10) {
-      uint32_t integer = static_cast<uint32_t>(digits);
-      if (negative) {
-        value.mType = intValue;
-        value.mValue.mInt = -static_cast<Value::Int>(integer);
-      } else if (integer <= 2147483647u) {
-        value.mType = intValue;
-        value.mValue.mInt = static_cast<Value::Int>(integer);
-      } else {
-        value.mType = uintValue;
-        value.mValue.mUint = integer;
-      }
+      StoreInteger(value, negative, static_cast<uint32_t>(digits));
       return true;
     }
-    double result;
-    if (!ShortReal(negative, digits, count, 0, result) && !decodeLongReal(start, p, result)) return false;
-    value.mType = realValue;
-    value.mValue.mReal = result;
-    return true;
+    return readReal(value, negative, digits, count, 0, start, p);
   }
   if (next == '.') {
     Location fraction = p + 1;
@@ -541,11 +519,7 @@ bool Reader::readNumber(Value& value, Location start) {
     next = ByteAt(p, mEnd);
     if (next != '.' && next != '-') {
       mCurrent = p;
-      double result;
-      if (!ShortReal(negative, digits, count + scale, scale, result) && !decodeLongReal(start, p, result)) return false;
-      value.mType = realValue;
-      value.mValue.mReal = result;
-      return true;
+      return readReal(value, negative, digits, count + scale, scale, start, p);
     }
   }
   return readOtherNumber(value, start);
@@ -587,22 +561,30 @@ bool Reader::readOtherNumber(Value& value, Location start) {
   }
   mCurrent = p;
   if (!real) {
-    if (negative) {
-      value.mType = intValue;
-      value.mValue.mInt = -static_cast<Value::Int>(integer);
-    } else if (integer <= 2147483647u) {
-      value.mType = intValue;
-      value.mValue.mInt = static_cast<Value::Int>(integer);
-    } else {
-      value.mType = uintValue;
-      value.mValue.mUint = integer;
-    }
+    StoreInteger(value, negative, integer);
     return true;
   }
-  double result;
-  if (!(shortForm && ShortReal(negative, digits, count, scale, result)) && !decodeLongReal(start, p, result)) {
-    return false;
+  // Past 19 digits a token never takes the short form.
+  return readReal(value, negative, digits, shortForm ? count : 20, scale, start, p);
+}
+
+void Reader::StoreInteger(Value& value, bool negative, uint32_t integer) {
+  if (negative) {
+    value.mType = intValue;
+    value.mValue.mInt = -static_cast<Value::Int>(integer);
+  } else if (integer <= 2147483647u) {
+    value.mType = intValue;
+    value.mValue.mInt = static_cast<Value::Int>(integer);
+  } else {
+    value.mType = uintValue;
+    value.mValue.mUint = integer;
   }
+}
+
+bool Reader::readReal(Value& value, bool negative, uint64_t digits, size_t count, size_t scale, Location start,
+                      Location end) {
+  double result;
+  if (!ShortReal(negative, digits, count, scale, result) && !decodeLongReal(start, end, result)) return false;
   value.mType = realValue;
   value.mValue.mReal = result;
   return true;

@@ -84,6 +84,10 @@ class SPARVOJSON_API Reader {
   bool readArray(Value& value, Location start, int depth);
   bool readNumber(Value& value, Location start);
   bool readOtherNumber(Value& value, Location start);
+  static void StoreInteger(Value& value, bool negative, uint32_t integer);
+  // A real token of `count` digits, `scale` of them after the point, the first 19 in `digits`:
+  // its short form when it has one, else the general conversion of [start, end).
+  bool readReal(Value& value, bool negative, uint64_t digits, size_t count, size_t scale, Location start, Location end);
   bool readString(Value& value, Location start, int depth);
   // The closing quote of the string opening at `open`, or null when the text ends first.
   Location findStringEnd(Location open);
