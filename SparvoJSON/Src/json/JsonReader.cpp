@@ -1,4 +1,4 @@
-// OZM::Reader: recursive descent over an in-place token scanner.
+// OZM::Reader: recursive descent straight over the bytes; a token scanner names the errors.
 #include <SparvoJSON/JsonReader.h>
 
 #include <locale.h>
