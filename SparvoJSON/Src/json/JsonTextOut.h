@@ -14,7 +14,7 @@ namespace OZM {
 
 class TextOut {
  public:
-  TextOut() : mStart(mInline), mAt(mInline), mLimit(mInline + sizeof(mInline)), mDone(0) {}
+  TextOut() : mAt(mInline), mLimit(mInline + sizeof(mInline)), mStart(mInline), mDone(0) {}
   TextOut(const TextOut&) = delete;
   TextOut& operator=(const TextOut&) = delete;
 
@@ -119,12 +119,15 @@ class TextOut {
     mAt += count;
   }
 
-  char mInline[4096];
-  std::vector<Block> mBlocks;     // the full blocks before the current one
+  // No two of the cursor's words lie side by side: the compiler would read a pair with one
+  // sixteen-byte load right after one of them was stored, which the processor cannot serve
+  // from the pending store and stalls on.
+  char* mAt;
+  std::vector<Block> mBlocks;  // the full blocks before the current one
+  char* mLimit;
   std::unique_ptr<char[]> mHeap;  // the current block when it is not mInline
   char* mStart;
-  char* mAt;
-  char* mLimit;
+  char mInline[4096];
   size_t mDone;  // bytes in mBlocks
 };
 

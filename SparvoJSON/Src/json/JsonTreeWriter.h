@@ -15,12 +15,16 @@ struct ValueInternals {
   static const Array& array(const Value& value) { return *value.mValue.mArray; }
 };
 
+// Members ahead of the one written whose names are fetched into the cache.
+const int kFetchAhead = 8;
+
 template <class Layout>
 void WriteTree(const Value& root, Layout& layout) {
   struct Frame {
     Value::ObjectValues::const_iterator it;  // objects
     Value::ObjectValues::const_iterator end;
-    const ValueInternals::Array* array;  // arrays
+    Value::ObjectValues::const_iterator ahead;  // the member whose name is fetched early
+    const ValueInternals::Array* array;         // arrays
     bool first;
     Value::ArrayIndex next;  // arrays: the index to write next
     Value::ArrayIndex size;
@@ -32,7 +36,7 @@ void WriteTree(const Value& root, Layout& layout) {
       layout.scalar(value);
       return;
     }
-    Frame frame{{}, {}, nullptr, true, 0, 0};
+    Frame frame{{}, {}, {}, nullptr, true, 0, 0};
     if (type == arrayValue) {
       layout.beginArray();
       frame.array = &ValueInternals::array(value);
@@ -41,6 +45,8 @@ void WriteTree(const Value& root, Layout& layout) {
       const Value::ObjectValues& map = ValueInternals::map(value);
       frame.it = map.begin();
       frame.end = map.end();
+      frame.ahead = frame.it;
+      for (int i = 0; i < kFetchAhead && frame.ahead != frame.end; ++i) ++frame.ahead;
       layout.beginObject();
     }
     stack.push_back(frame);
@@ -64,6 +70,12 @@ void WriteTree(const Value& root, Layout& layout) {
         layout.endObject();
         stack.pop_back();
         continue;
+      }
+      // Members come in name order, their names lie in the order they were read: in a large
+      // object each name would be a cache miss without the early fetch.
+      if (frame.ahead != frame.end) {
+        __builtin_prefetch(frame.ahead->first.c_str());
+        ++frame.ahead;
       }
       layout.beforeMember(frame.first, frame.it->first.c_str());
       child = &frame.it->second;
