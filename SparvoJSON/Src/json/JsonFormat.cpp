@@ -29,10 +29,8 @@ struct EscapeTable {
 const EscapeTable kEscapes;
 
 #if defined(__SSE2__)
-// The bytes of an aligned block that end a run: the NUL and the escaped bytes, as bits. The
-// block may reach past the text's heap block (see RunEnd).
-__attribute__((no_sanitize_address, no_sanitize_thread)) inline unsigned RunEnds(const char* block) {
-  __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
+// The bytes that end a run: the NUL and the escaped bytes, as bits.
+inline unsigned Ends(__m128i bytes) {
   __m128i hits =
       _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
                    _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
@@ -40,6 +38,11 @@ __attribute__((no_sanitize_address, no_sanitize_thread)) inline unsigned RunEnds
                                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
                                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))))));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// The ends in an aligned block, which may reach past the text's heap block (see RunEnd).
+__attribute__((no_sanitize_address, no_sanitize_thread)) inline unsigned RunEnds(const char* block) {
+  return Ends(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
 }
 
 // The first NUL or escaped byte from p on. Aligned sixteen-byte blocks never cross into a page
@@ -238,10 +241,10 @@ void AppendReadableReal(TextOut& out, double value) {
 
 namespace {
 #if defined(__SSE2__)
-// Sixteen bytes from `from`, which may reach past the text's heap block (never into another
-// page: the caller checks), hence unseen by the address and thread checkers.
-__attribute__((no_sanitize_address, no_sanitize_thread)) inline void Copy16(char* to, const char* from) {
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from)));
+// Sixteen bytes from p, which may reach past the text's heap block (never into another page:
+// the caller checks), hence unseen by the address and thread checkers.
+__attribute__((no_sanitize_address, no_sanitize_thread)) inline __m128i Load16(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
 }
 #endif
 
@@ -251,20 +254,24 @@ void Quote(TextOut& out, const char* text) {
   static const size_t kTail = kName ? 3 : 1;
   static const char kTailText[] = "\": ";
   if (text == nullptr) text = "";
-  const char* end = RunEnd(text);
-  size_t length = static_cast<size_t>(end - text);
 #if defined(__SSE2__)
-  // Most names and many values are short and need no escape: one room check and one copy
-  // of sixteen bytes, where those bytes cannot cross into another page.
-  if (*end == '\0' && length <= 16 && (reinterpret_cast<uintptr_t>(text) & 4095) <= 4096 - 16) {
-    char* at = out.room(1 + 16 + 3);
-    at[0] = '"';
-    Copy16(at + 1, text);
-    memcpy(at + 1 + length, kTailText, 3);
-    out.advance(at + 1 + length + kTail);
-    return;
+  // Most names and many values are short and need no escape: where the sixteen bytes from
+  // the text cannot reach into another page, one load finds the end and one store copies.
+  if ((reinterpret_cast<uintptr_t>(text) & 4095) <= 4096 - 16) {
+    __m128i bytes = Load16(text);
+    unsigned hits = Ends(bytes);
+    if (hits != 0 && text[__builtin_ctz(hits)] == '\0') {
+      size_t length = static_cast<size_t>(__builtin_ctz(hits));
+      char* at = out.room(1 + 16 + 3);
+      at[0] = '"';
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 1), bytes);
+      memcpy(at + 1 + length, kTailText, 3);
+      out.advance(at + 1 + length + kTail);
+      return;
+    }
   }
 #endif
+  const char* end = RunEnd(text);
   out.put('"');
   for (const char* p = text;;) {
     out.put(p, static_cast<size_t>(end - p));

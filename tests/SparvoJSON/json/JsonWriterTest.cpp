@@ -9,6 +9,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
 
@@ -459,4 +460,25 @@ TEST(JsonWriter, CompactWriterTruncates) {
   }
   writer.truncate(expected.size() + 5);  // past the end: nothing to drop
   EXPECT_EQ(expected + "\n", writer.take());
+}
+
+// Texts that end right before an unreadable page, of every short length and with escapes:
+// the writers read whole blocks where they can, never into the next page.
+TEST(JsonWriter, TextsEndingAtAPageEdge) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(MAP_FAILED, pages);
+  ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+  for (const char* fill : {"abcdefghijklmnopqrstuvwxyz0123456789", "a\"b\\c\nd\re\tf/g\x01h"}) {
+    for (size_t length = 0; length <= 33 && length < strlen(fill); ++length) {
+      char* text = pages + page - length - 1;
+      memcpy(text, fill, length);
+      text[length] = '\0';
+      OZM::CompactWriter writer;
+      writer.putName(text);
+      writer.putString(text);
+      EXPECT_EQ(Quoted(text) + ": " + Quoted(text) + "\n", writer.take()) << length;
+    }
+  }
+  munmap(pages, 2 * page);
 }
