@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -29,17 +29,20 @@ struct EscapeTable {
 const EscapeTable kEscapes;
 
 #if defined(__SSE2__)
-// The bytes of an aligned block that end a run: the NUL and the escaped bytes, as bits. The
-// block may reach past the text's heap block (see RunEnd).
-__attribute__((no_sanitize_address, no_sanitize_thread)) inline unsigned RunEnds(const char* block) {
-  __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(block));
-  __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
-                              _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
-                                                        _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
-                                                                     _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))))));
+// The bytes that end a run: the NUL and the escaped bytes, as bits.
+inline unsigned Ends(__m128i bytes) {
+  __m128i hits =
+      _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+                   _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                             _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r')),
+                                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\t'))))));
   return static_cast<unsigned>(_mm_movemask_epi8(hits));
+}
+
+// The ends in an aligned block, which may reach past the text's heap block (see RunEnd).
+__attribute__((no_sanitize_address, no_sanitize_thread)) inline unsigned RunEnds(const char* block) {
+  return Ends(_mm_load_si128(reinterpret_cast<const __m128i*>(block)));
 }
 
 // The first NUL or escaped byte from p on. Aligned sixteen-byte blocks never cross into a page
@@ -236,22 +239,57 @@ void AppendReadableReal(TextOut& out, double value) {
   out.put(text.data(), text.size());
 }
 
-void AppendQuoted(TextOut& out, const char* text) {
-  out.put('"');
-  if (text != nullptr) {
-    for (const char* p = text;;) {
-      const char* end = RunEnd(p);
-      out.put(p, static_cast<size_t>(end - p));
-      if (*end == '\0') break;
-      char* at = out.room(2);
-      at[0] = '\\';
-      at[1] = kEscapes.second[static_cast<unsigned char>(*end)];
-      out.advance(at + 2);
-      p = end + 1;
+namespace {
+#if defined(__SSE2__)
+// Sixteen bytes from p, which may reach past the text's heap block (never into another page:
+// the caller checks), hence unseen by the address and thread checkers.
+__attribute__((no_sanitize_address, no_sanitize_thread)) inline __m128i Load16(const char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+#endif
+
+// The quoted text, with ": " after it for a member name.
+template <bool kName>
+void Quote(TextOut& out, const char* text) {
+  static const size_t kTail = kName ? 3 : 1;
+  static const char kTailText[] = "\": ";
+  if (text == nullptr) text = "";
+#if defined(__SSE2__)
+  // Most names and many values are short and need no escape: where the sixteen bytes from
+  // the text cannot reach into another page, one load finds the end and one store copies.
+  if ((reinterpret_cast<uintptr_t>(text) & 4095) <= 4096 - 16) {
+    __m128i bytes = Load16(text);
+    unsigned hits = Ends(bytes);
+    if (hits != 0 && text[__builtin_ctz(hits)] == '\0') {
+      size_t length = static_cast<size_t>(__builtin_ctz(hits));
+      char* at = out.room(1 + 16 + 3);
+      at[0] = '"';
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(at + 1), bytes);
+      memcpy(at + 1 + length, kTailText, 3);
+      out.advance(at + 1 + length + kTail);
+      return;
     }
   }
+#endif
+  const char* end = RunEnd(text);
   out.put('"');
+  for (const char* p = text;;) {
+    out.put(p, static_cast<size_t>(end - p));
+    if (*end == '\0') break;
+    char* at = out.room(2);
+    at[0] = '\\';
+    at[1] = kEscapes.second[static_cast<unsigned char>(*end)];
+    out.advance(at + 2);
+    p = end + 1;
+    end = RunEnd(p);
+  }
+  out.put(kTailText, kTail);
 }
+}  // namespace
+
+void AppendQuoted(TextOut& out, const char* text) { Quote<false>(out, text); }
+
+void AppendName(TextOut& out, const char* name) { Quote<true>(out, name); }
 
 void AppendScalar(TextOut& out, const Value& value) {
   switch (value.type()) {

@@ -15,6 +15,8 @@ void AppendReal(TextOut& out, double value);
 void AppendReadableReal(TextOut& out, double value);
 // A double quote, the text with \\ \" \n \r \t escaped, a double quote.
 void AppendQuoted(TextOut& out, const char* text);
+// A member name: the quoted name and ": ".
+void AppendName(TextOut& out, const char* name);
 // The form of a value that is not an array or an object, as the writers put it in documents.
 void AppendScalar(TextOut& out, const Value& value);
 

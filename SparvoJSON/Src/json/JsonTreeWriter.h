@@ -2,8 +2,8 @@
 // reaches the C stack. A layout decides the punctuation (internal to the library).
 #pragma once
 #include <SparvoJSON/JsonValue.h>
-#include <string>
-#include <vector>
+#include <algorithm>
+#include <memory>
 #include "json/JsonArray.h"
 #include "json/JsonFormat.h"
 
@@ -15,45 +15,69 @@ struct ValueInternals {
   static const Array& array(const Value& value) { return *value.mValue.mArray; }
 };
 
+// Members ahead of the one written whose names are fetched into the cache.
+const int kFetchAhead = 8;
+
 template <class Layout>
 void WriteTree(const Value& root, Layout& layout) {
   struct Frame {
     Value::ObjectValues::const_iterator it;  // objects
     Value::ObjectValues::const_iterator end;
-    const ValueInternals::Array* array;  // arrays
-    bool first;
-    Value::ArrayIndex next;  // arrays: the index to write next
+    Value::ObjectValues::const_iterator ahead;  // the member whose name is fetched early
+    const ValueInternals::Array* array;         // arrays, else null
+    Value::ArrayIndex next;                     // arrays: the index to write next
     Value::ArrayIndex size;
+    bool first;
   };
-  std::vector<Frame> stack;
-  auto emit = [&](const Value& value) {
-    ValueType type = value.type();
-    if (type != arrayValue && type != objectValue) {
-      layout.scalar(value);
-      return;
+  // Documents seldom nest deeper than the frames kept here; deeper ones move to the heap.
+  const size_t kInlineFrames = 24;
+  Frame inlineFrames[kInlineFrames];
+  std::unique_ptr<Frame[]> heapFrames;
+  Frame* frames = inlineFrames;
+  size_t capacity = kInlineFrames;
+  size_t depth = 0;
+
+  // Opens a container: its frame is filled in place (a frame built aside and copied in
+  // costs a stall per word on the copy's wide loads).
+  auto open = [&](const Value& value, ValueType type) {
+    if (depth == capacity) {
+      std::unique_ptr<Frame[]> grown(new Frame[capacity * 2]);
+      std::copy(frames, frames + depth, grown.get());
+      heapFrames = std::move(grown);
+      frames = heapFrames.get();
+      capacity *= 2;
     }
-    Frame frame{{}, {}, nullptr, true, 0, 0};
+    Frame& frame = frames[depth++];
+    frame.first = true;
     if (type == arrayValue) {
       layout.beginArray();
       frame.array = &ValueInternals::array(value);
+      frame.next = 0;
       frame.size = frame.array->size();
     } else {
+      layout.beginObject();
       const Value::ObjectValues& map = ValueInternals::map(value);
+      frame.array = nullptr;
       frame.it = map.begin();
       frame.end = map.end();
-      layout.beginObject();
+      frame.ahead = frame.it;
+      for (int i = 0; i < kFetchAhead && frame.ahead != frame.end; ++i) ++frame.ahead;
     }
-    stack.push_back(frame);
   };
 
-  emit(root);
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
+  ValueType rootType = root.type();
+  if (rootType != arrayValue && rootType != objectValue) {
+    layout.scalar(root);
+    return;
+  }
+  open(root, rootType);
+  while (depth != 0) {
+    Frame& frame = frames[depth - 1];
     const Value* child;
     if (frame.array != nullptr) {
       if (frame.next == frame.size) {
         layout.endArray();
-        stack.pop_back();
+        --depth;
         continue;
       }
       layout.beforeElement(frame.first);
@@ -62,15 +86,26 @@ void WriteTree(const Value& root, Layout& layout) {
     } else {
       if (frame.it == frame.end) {
         layout.endObject();
-        stack.pop_back();
+        --depth;
         continue;
+      }
+      // Members come in name order, their names lie in the order they were read: in a large
+      // object each name would be a cache miss without the early fetch.
+      if (frame.ahead != frame.end) {
+        __builtin_prefetch(frame.ahead->first.c_str());
+        ++frame.ahead;
       }
       layout.beforeMember(frame.first, frame.it->first.c_str());
       child = &frame.it->second;
       ++frame.it;
     }
     frame.first = false;
-    emit(*child);  // may grow the stack: `frame` is not used after this
+    ValueType type = child->type();
+    if (type == arrayValue || type == objectValue) {
+      open(*child, type);  // may move the frames: `frame` is not used after this
+    } else {
+      layout.scalar(*child);
+    }
   }
 }
 

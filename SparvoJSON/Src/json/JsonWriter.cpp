@@ -45,8 +45,7 @@ struct CompactLayout {
   void beginObject() { out.put('{'); }
   void beforeMember(bool first, const char* name) {
     if (!first) out.put(',');
-    Format::AppendQuoted(out, name);
-    out.put(": ");
+    Format::AppendName(out, name);
   }
   void endObject() { out.put('}'); }
 };
@@ -78,8 +77,7 @@ struct StyledLayout {
   void beforeMember(bool first, const char* name) {
     if (!first) out.put(',');
     writeIndent();
-    Format::AppendQuoted(out, name);
-    out.put(": ");
+    Format::AppendName(out, name);
   }
   void endObject() { writeWithIndent('}'); }
 };
@@ -106,10 +104,7 @@ CompactWriter::~CompactWriter() { delete mOut; }
 
 void CompactWriter::put(char punctuation) { mOut->put(punctuation); }
 
-void CompactWriter::putName(const char* name) {
-  Format::AppendQuoted(*mOut, name);
-  mOut->put(": ");
-}
+void CompactWriter::putName(const char* name) { Format::AppendName(*mOut, name); }
 
 void CompactWriter::putInt(int value) { Format::AppendInt(*mOut, value); }
 

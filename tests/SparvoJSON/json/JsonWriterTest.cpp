@@ -9,7 +9,9 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
+#include <vector>
 
 #include "json/JsonTestSupport.h"
 
@@ -234,4 +236,249 @@ TEST(JsonWriter, PlainRealsMatchPrintf) {
       }
     }
   }
+}
+
+namespace {
+// The writers' forms built the plain way, one string append at a time, for documents whose
+// reals "%.16g" writes without an exponent.
+std::string Quoted(const char* text) {
+  std::string out = "\"";
+  for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
+    switch (*p) {
+      case '\\':
+        out += "\\\\";
+        break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      default:
+        out += *p;
+    }
+  }
+  return out + "\"";
+}
+
+std::string ScalarText(const Value& v) {
+  char real[64];
+  switch (v.type()) {
+    case OZM::intValue:
+      return std::to_string(v.asInt());
+    case OZM::uintValue:
+      return std::to_string(v.asUInt());
+    case OZM::realValue:
+      snprintf(real, sizeof real, "%.16g", v.asDouble());
+      return real;
+    case OZM::stringValue:
+      return Quoted(v.asCString());
+    case OZM::booleanValue:
+      return v.asBool() ? "true" : "false";
+    default:
+      return "null";
+  }
+}
+
+void ReferenceCompact(const Value& v, std::string& out) {
+  if (v.isArray()) {
+    out += '[';
+    for (Value::ArrayIndex i = 0; i < v.size(); ++i) {
+      if (i != 0) out += ',';
+      ReferenceCompact(v[i], out);
+    }
+    out += ']';
+  } else if (v.isObject()) {
+    out += '{';
+    bool first = true;
+    for (const auto& member : v.asMap()) {
+      if (!first) out += ',';
+      first = false;
+      out += Quoted(member.first.c_str()) + ": ";
+      ReferenceCompact(member.second, out);
+    }
+    out += '}';
+  } else {
+    out += ScalarText(v);
+  }
+}
+
+void WriteIndent(std::string& out) {
+  if (!out.empty() && out.back() == ' ') return;
+  if (!out.empty() && out.back() != '\n') out += '\n';
+}
+
+void ReferenceStyled(const Value& v, std::string& out) {
+  if (v.isArray()) {
+    WriteIndent(out);
+    out += '[';
+    for (Value::ArrayIndex i = 0; i < v.size(); ++i) {
+      WriteIndent(out);
+      ReferenceStyled(v[i], out);
+      if (i + 1 < v.size()) out += ',';
+    }
+    WriteIndent(out);
+    out += ']';
+  } else if (v.isObject()) {
+    WriteIndent(out);
+    out += '{';
+    bool first = true;
+    for (const auto& member : v.asMap()) {
+      if (!first) out += ',';
+      first = false;
+      WriteIndent(out);
+      out += Quoted(member.first.c_str()) + ": ";
+      ReferenceStyled(member.second, out);
+    }
+    WriteIndent(out);
+    out += '}';
+  } else {
+    out += ScalarText(v);
+  }
+}
+
+// Documents from a few bytes to a few megabytes: escapes and long texts falling anywhere in
+// the writer's buffers, numbers of every form, holes, empty containers and deep nesting.
+class DocumentMaker {
+ public:
+  explicit DocumentMaker(uint32_t seed) : mRandom(seed) {}
+
+  Value Make(int depth, size_t width) {
+    switch (depth > 0 ? Pick(10) : Pick(7)) {
+      case 0:
+        return Value();
+      case 1:
+        return Value(Pick(2) == 0);
+      case 2:
+        return Value(static_cast<int>(static_cast<uint32_t>(mRandom())));
+      case 3:
+        return Value(static_cast<unsigned int>(mRandom()));
+      case 4: {
+        static const double kReals[] = {0.5, -0.0, 1.0, 0.0001, 123456789.125, 9999999999999998.0, 1.0 / 3, -2.5e-3};
+        return Pick(2) == 0 ? Value(kReals[Pick(8)]) : Value(static_cast<double>(Pick(2000000)) / 1000 - 1000);
+      }
+      case 5:
+      case 6:
+        return Value(Text().c_str());
+      case 7:
+      case 8: {
+        Value array(OZM::arrayValue);
+        size_t count = Pick(width + 1);
+        for (size_t i = 0; i < count; ++i) {
+          if (Pick(8) == 0) continue;  // a hole
+          Value element = Make(depth - 1, width);
+          array[static_cast<int>(i)].swap(element);
+        }
+        return array;
+      }
+      default: {
+        Value object(OZM::objectValue);
+        size_t count = Pick(width + 1);
+        for (size_t i = 0; i < count; ++i) {
+          Value member = Make(depth - 1, width);
+          object[Text()].swap(member);
+        }
+        return object;
+      }
+    }
+  }
+
+  std::string Text() {
+    static const char* kPieces[] = {"a", "Z", "\"", "\\", "\n", "\r", "\t", "\b", "\x01", "/", "\xC3\xA9", " ", ":"};
+    std::string text;
+    size_t length = Pick(6) == 0 ? Pick(20000) : Pick(12);
+    while (text.size() < length) text += kPieces[Pick(length > 100 ? 2 : 13)];
+    if (length > 100) text += "\"\\\n";  // escapes after a long run
+    return text;
+  }
+
+ private:
+  size_t Pick(size_t n) { return static_cast<size_t>(mRandom() % n); }
+  std::mt19937 mRandom;
+};
+}  // namespace
+
+TEST(JsonWriter, DocumentsMatchThePlainForms) {
+  std::vector<Value> docs(44);
+  for (uint32_t seed = 1; seed <= 40; ++seed) {
+    DocumentMaker maker(seed);
+    bool wide = seed % 4 == 0;
+    Value doc = maker.Make(wide ? 2 : static_cast<int>(seed % 6), wide ? 120 : 8);
+    docs[seed - 1].swap(doc);
+  }
+  DocumentMaker maker(99);
+  Value& big = docs[40];  // several megabytes
+  big = Value(OZM::arrayValue);
+  for (int i = 0; i < 3000; ++i) {
+    Value element = maker.Make(3, 6);
+    big[i].swap(element);
+  }
+  Value* at = &docs[41];  // nesting far past any inline stack
+  for (int i = 0; i < 3000; ++i) at = i % 2 == 0 ? &(*at)["n"] : &(*at)[0];
+  *at = Value(OZM::objectValue);
+  docs[42] = Value(OZM::arrayValue);
+  docs[43] = Value(OZM::objectValue);
+
+  for (size_t i = 0; i < docs.size(); ++i) {
+    std::string compact, styled;
+    ReferenceCompact(docs[i], compact);
+    ReferenceStyled(docs[i], styled);
+    ASSERT_EQ(compact + "\n", Compact(docs[i])) << "document " << i;
+    ASSERT_EQ(styled + "\n", Styled(docs[i])) << "document " << i;
+  }
+  EXPECT_GT(Compact(big).size(), size_t(4) << 20);
+}
+
+// CompactWriter's text, cut back to earlier lengths across its buffers, against the same
+// pieces appended to a string.
+TEST(JsonWriter, CompactWriterTruncates) {
+  OZM::CompactWriter writer;
+  std::string expected;
+  DocumentMaker maker(5);
+  std::mt19937 random(6);
+  for (int round = 0; round < 400; ++round) {
+    std::string text = maker.Text();
+    writer.putString(text.c_str());
+    expected += Quoted(text.c_str());
+    writer.putInt(round);
+    expected += std::to_string(round);
+    writer.put(',');
+    expected += ',';
+    ASSERT_EQ(expected.size(), writer.size());
+    if (round % 7 == 6) {
+      size_t keep = random() % (expected.size() + 1);
+      writer.truncate(keep);
+      expected.resize(keep);
+      ASSERT_EQ(keep, writer.size());
+    }
+  }
+  writer.truncate(expected.size() + 5);  // past the end: nothing to drop
+  EXPECT_EQ(expected + "\n", writer.take());
+}
+
+// Texts that end right before an unreadable page, of every short length and with escapes:
+// the writers read whole blocks where they can, never into the next page.
+TEST(JsonWriter, TextsEndingAtAPageEdge) {
+  const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  char* pages = static_cast<char*>(mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+  ASSERT_NE(MAP_FAILED, pages);
+  ASSERT_EQ(0, mprotect(pages + page, page, PROT_NONE));
+  for (const char* fill : {"abcdefghijklmnopqrstuvwxyz0123456789", "a\"b\\c\nd\re\tf/g\x01h"}) {
+    for (size_t length = 0; length <= 33 && length < strlen(fill); ++length) {
+      char* text = pages + page - length - 1;
+      memcpy(text, fill, length);
+      text[length] = '\0';
+      OZM::CompactWriter writer;
+      writer.putName(text);
+      writer.putString(text);
+      EXPECT_EQ(Quoted(text) + ": " + Quoted(text) + "\n", writer.take()) << length;
+    }
+  }
+  munmap(pages, 2 * page);
 }
