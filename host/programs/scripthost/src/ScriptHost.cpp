@@ -18,12 +18,7 @@ ScriptHost::ScriptHost(Checking checking) : mModel(new Model()) {
   mModel->table.model = mModel.get();
 }
 
-ScriptHost::~ScriptHost() {
-  Guard g(mModel->lock);
-  for (Object* o : mModel->objects) delete o;
-  for (Value* v : mModel->values) delete v;
-  for (char* t : mModel->texts) std::free(t);
-}
+ScriptHost::~ScriptHost() {}
 
 ExtensionInterface* ScriptHost::Interface() { return &mModel->table.ext; }
 
@@ -51,7 +46,7 @@ void* ScriptHost::Double(double number) {
   return Make(*mModel, Kind::Double, [&](Value& v) { v.d = number; });
 }
 void* ScriptHost::String(const std::string& text) {
-  return Make(*mModel, Kind::String, [&](Value& v) { v.s = text; });
+  return Make(*mModel, Kind::String, [&](Value& v) { v.s = Model::NewText(text); });
 }
 void* ScriptHost::Bool(bool truth) {
   return Make(*mModel, Kind::Bool, [&](Value& v) { v.i = truth; });
@@ -96,11 +91,12 @@ void ScriptHost::Empty(void* object) {
   Object* o = mModel->CheckObject(object);
   if (o == nullptr) return;
   // Emptied first, then released: a release may free this very object.
-  std::deque<std::pair<std::string, Value>> properties;
+  std::vector<Property> properties;
   std::vector<Value> elements;
   properties.swap(o->properties);
+  o->index.reset();
   elements.swap(o->elements);
-  for (auto& p : properties) mModel->Clear(p.second);
+  for (auto& p : properties) mModel->Clear(p.value);
   for (auto& e : elements) mModel->Clear(e);
 }
 
@@ -128,7 +124,7 @@ double ScriptHost::DoubleOf(void* value) {
 }
 std::string ScriptHost::StringOf(void* value) {
   Guard g(mModel->lock);
-  return mModel->CheckValue(value)->s;
+  return std::string(Model::TextOf(*mModel->CheckValue(value)));
 }
 void* ScriptHost::ObjectOf(void* value) {
   Guard g(mModel->lock);
@@ -137,7 +133,7 @@ void* ScriptHost::ObjectOf(void* value) {
 bool ScriptHost::IsArray(void* object) {
   Guard g(mModel->lock);
   Object* o = mModel->CheckObject(object);
-  return o != nullptr && o->className == "Array";
+  return o != nullptr && o->array;
 }
 int ScriptHost::Refs(void* object) {
   Guard g(mModel->lock);
@@ -148,7 +144,7 @@ std::vector<std::string> ScriptHost::PropertyNames(void* object) {
   Guard g(mModel->lock);
   std::vector<std::string> out;
   if (Object* o = mModel->CheckObject(object)) {
-    for (const auto& p : o->properties) out.push_back(p.first);
+    for (const auto& p : o->properties) out.push_back(std::string(p.name));
   }
   return out;
 }
@@ -167,7 +163,7 @@ size_t ScriptHost::LiveValues() {
 }
 size_t ScriptHost::LiveTexts() {
   Guard g(mModel->lock);
-  return mModel->texts.size();
+  return mModel->textCount;
 }
 size_t ScriptHost::LiveObjects() {
   Guard g(mModel->lock);
@@ -243,7 +239,7 @@ void* ScriptHost::Construct(const std::string& className, const std::vector<void
   Object* o;
   {
     Guard g(mModel->lock);
-    o = mModel->NewObject(className);
+    o = mModel->NewObject(className.c_str());
   }
   void* native = nullptr;
   void* result = Run(*this, *mModel, c != nullptr ? c->mConstructor : nullptr, o, &native, args);
