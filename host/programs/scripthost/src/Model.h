@@ -11,6 +11,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "HostLock.h"
 #include "Pool.h"
 #include "ScriptHost.h"
 
@@ -83,7 +84,7 @@ struct ScriptHost::Model {
   ~Model();  // frees what is still live, cycles included
 
   HostTable table;
-  std::recursive_mutex lock;
+  HostLock lock;
   bool checked = true;  // unchecked: handles are trusted and only counted (benchmarks)
   size_t valueCount = 0;
   size_t objectCount = 0;

@@ -9,7 +9,7 @@
 namespace pxscript {
 
 namespace {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<HostLock> Guard;
 }
 
 ScriptHost::ScriptHost(Checking checking) : mModel(new Model()) {

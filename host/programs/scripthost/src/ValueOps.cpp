@@ -14,7 +14,7 @@ typedef ScriptHost::Model Model;
 struct Locked {
   explicit Locked(ExtensionInterface* ext) : m(Model::Of(ext)), g(m->lock) {}
   Model* m;
-  std::lock_guard<std::recursive_mutex> g;
+  std::lock_guard<HostLock> g;
 };
 
 // Enumerated ahead of an array's elements.
