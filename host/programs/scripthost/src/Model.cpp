@@ -29,8 +29,8 @@ Object* ScriptHost::Model::CheckObject(void* handle) {
 ScriptHost::Model::~Model() {
   // What is still live goes without releases; only the texts it shares are counted down.
   auto drop = [](Value& v) {
-    Drop(v.s);
-    v.s = nullptr;
+    Drop(v.text());
+    v = Value();
   };
   objectPool.EachLive([&](Object& o) {
     for (auto& p : o.properties) drop(p.value);
@@ -80,8 +80,9 @@ void ScriptHost::Model::Release(Object* o) {
     --objectCount;
     if (checked) objects.erase(d);
     auto drop = [&](Value& v) {
-      if (v.object != nullptr && --v.object->refs == 0) dead.push_back(v.object);
-      Drop(v.s);
+      Object* held = v.held();
+      if (held != nullptr && --held->refs == 0) dead.push_back(held);
+      Drop(v.text());
     };
     for (auto& p : d->properties) drop(p.value);
     for (auto& e : d->elements) drop(e);
@@ -105,20 +106,21 @@ void ScriptHost::Model::Drop(Text* t) {
 }
 
 std::string_view ScriptHost::Model::TextOf(const Value& v) {
-  return v.s != nullptr ? std::string_view(v.s->Bytes(), v.s->size) : std::string_view("", 0);
+  Text* t = v.text();
+  return t != nullptr ? std::string_view(t->Bytes(), t->size) : std::string_view("", 0);
 }
 
 void ScriptHost::Model::Assign(Value& to, const Value& from) {
   if (&to == &from) return;
-  Retain(from.object);
-  if (from.s != nullptr) ++from.s->refs;
+  Retain(from.held());
+  if (Text* t = from.text()) ++t->refs;
   Put(to, from);
 }
 
 void ScriptHost::Model::Put(Value& to, const Value& owned) {
   // The object `to` lets go of may hold `owned`, or `to` itself: it goes only after the copy.
-  Object* oldObject = to.object;
-  Text* oldText = to.s;
+  Object* oldObject = to.held();
+  Text* oldText = to.text();
   to = owned;
   Drop(oldText);
   Release(oldObject);
@@ -127,6 +129,8 @@ void ScriptHost::Model::Put(Value& to, const Value& owned) {
 namespace {
 // Objects of more properties than this find a name through their index.
 const size_t kSearchedProperties = 16;
+// Room made at an object's first property: most objects have a few, each growth is a copy.
+const size_t kFirstProperties = 4;
 }  // namespace
 
 Value& ScriptHost::Model::Property(Object* o, std::string_view name) {
@@ -142,6 +146,7 @@ Value& ScriptHost::Model::Property(Object* o, std::string_view name) {
   }
   Value undefined;
   undefined.kind = Kind::Undefined;
+  if (properties.empty()) properties.reserve(kFirstProperties);
   properties.push_back({std::string_view(key, name.size()), undefined});
   if (o->index) {
     o->index->emplace(key, properties.size() - 1);
@@ -208,7 +213,7 @@ std::string ScriptHost::Model::Describe(const Value& v, int depth) {
     case Kind::Bool:
       return v.i != 0 ? "true" : "false";
     case Kind::Object:
-      return DescribeObject(v.object, depth + 1);
+      return DescribeObject(v.held(), depth + 1);
   }
   return "?";
 }

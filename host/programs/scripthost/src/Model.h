@@ -26,13 +26,19 @@ struct Text {
   char* Bytes() { return reinterpret_cast<char*>(this + 1); }  // NUL-terminated
 };
 
-// Plain data: its references are taken and dropped by the model (Assign, Put, Clear).
+// Plain data: its references are taken and dropped by the model (Assign, Put, Clear). Small,
+// as an object's properties are walked through them.
 struct Value {
   Kind kind = Kind::Unset;
-  int i = 0;
-  double d = 0;
-  Text* s = nullptr;         // one reference; null is the empty text
-  Object* object = nullptr;  // one reference
+  int i = 0;  // Int, Bool (and the length an array's enumeration gives)
+  union {
+    double d = 0;    // Double
+    Text* s;         // String: one reference; null is the empty text
+    Object* object;  // Object: one reference
+  };
+  Text* text() const { return kind == Kind::String ? s : nullptr; }
+  Object* held() const { return kind == Kind::Object ? object : nullptr; }
+  double number() const { return kind == Kind::Double ? d : 0; }
 };
 
 // Names are interned (see Names): an enumeration's name stays valid, and names compare by

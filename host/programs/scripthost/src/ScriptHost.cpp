@@ -120,7 +120,7 @@ int ScriptHost::IntOf(void* value) {
 }
 double ScriptHost::DoubleOf(void* value) {
   Guard g(mModel->lock);
-  return mModel->CheckValue(value)->d;
+  return mModel->CheckValue(value)->number();
 }
 std::string ScriptHost::StringOf(void* value) {
   Guard g(mModel->lock);
@@ -128,7 +128,7 @@ std::string ScriptHost::StringOf(void* value) {
 }
 void* ScriptHost::ObjectOf(void* value) {
   Guard g(mModel->lock);
-  return mModel->CheckValue(value)->object;
+  return mModel->CheckValue(value)->held();
 }
 bool ScriptHost::IsArray(void* object) {
   Guard g(mModel->lock);

@@ -178,7 +178,7 @@ int GetBool(ExtensionInterface* ext, void* value, int* out) {
 
 int GetObject(ExtensionInterface* ext, void* value, void** out) {
   Locked l(ext);
-  *out = l.m->CheckValue(value)->object;
+  *out = l.m->CheckValue(value)->held();
   return 1;
 }
 
