@@ -13,17 +13,12 @@ void ScriptHost::Model::Fail(const char* what, const void* handle) {
   std::abort();
 }
 
-Value* ScriptHost::Model::CheckValue(void* handle) {
-  Value* v = static_cast<Value*>(handle);
-  if (checked && values.count(v) == 0) Fail("not a live value", handle);
-  return v;
+void ScriptHost::Model::CheckLiveValue(Value* v) {
+  if (values.count(v) == 0) Fail("not a live value", v);
 }
 
-Object* ScriptHost::Model::CheckObject(void* handle) {
-  if (handle == nullptr) return nullptr;
-  Object* o = static_cast<Object*>(handle);
-  if (checked && objects.count(o) == 0) Fail("not a live object", handle);
-  return o;
+void ScriptHost::Model::CheckLiveObject(Object* o) {
+  if (objects.count(o) == 0) Fail("not a live object", o);
 }
 
 ScriptHost::Model::~Model() {

@@ -110,8 +110,18 @@ struct ScriptHost::Model {
   static Model* Of(ExtensionInterface* ext) { return reinterpret_cast<HostTable*>(ext)->model; }
 
   [[noreturn]] static void Fail(const char* what, const void* handle);
-  Value* CheckValue(void* handle);
-  Object* CheckObject(void* handle);  // null passes as null
+  Value* CheckValue(void* handle) {
+    Value* v = static_cast<Value*>(handle);
+    if (checked) CheckLiveValue(v);
+    return v;
+  }
+  Object* CheckObject(void* handle) {  // null passes as null
+    Object* o = static_cast<Object*>(handle);
+    if (checked && o != nullptr) CheckLiveObject(o);
+    return o;
+  }
+  void CheckLiveValue(Value* v);
+  void CheckLiveObject(Object* o);
 
   Value* NewValue();
   void ReleaseValue(Value* v);
