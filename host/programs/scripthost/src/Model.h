@@ -91,7 +91,7 @@ struct ScriptHost::Model {
 
   HostTable table;
   HostLock lock;
-  bool checked = true;  // unchecked: handles are trusted and only counted (benchmarks)
+  bool checked = true;  // unchecked: handles are trusted and only counted, one thread (benchmarks)
   size_t valueCount = 0;
   size_t objectCount = 0;
   size_t textCount = 0;  // texts handed out by GetString

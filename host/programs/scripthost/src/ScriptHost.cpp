@@ -14,6 +14,7 @@ typedef std::lock_guard<HostLock> Guard;
 
 ScriptHost::ScriptHost(Checking checking) : mModel(new Model()) {
   mModel->checked = checking == Checking::Checked;
+  if (!mModel->checked) mModel->lock.TurnOff();
   FillTable(mModel->table.ext);
   mModel->table.model = mModel.get();
 }
