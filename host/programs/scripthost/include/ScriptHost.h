@@ -27,7 +27,7 @@ class ScriptHost {
   // bookkeeping.
   enum class Checking { Checked, Unchecked };
   explicit ScriptHost(Checking checking = Checking::Checked);
-  ~ScriptHost();  // frees what is still live (checked hosts), cycles included
+  ~ScriptHost();  // frees what is still live, cycles included
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
 

@@ -2,8 +2,6 @@
 // plug-in's script classes the way the player does.
 #include "ScriptHost.h"
 
-#include <cstdlib>
-
 #include "Model.h"
 
 namespace pxscript {
