@@ -63,8 +63,8 @@ class BaseCompositeValue : public BaseValue {
 
  protected:
   // A null arena: this is the outermost wrapper, which makes the conversion's arena.
-  BaseCompositeValue(ExtensionInterface* ext, void** slot, bool created, const char* className,
-                     unsigned memberCount, WrapperArena* arena);
+  BaseCompositeValue(ExtensionInterface* ext, void** slot, bool created, const char* className, unsigned memberCount,
+                     WrapperArena* arena);
   // Builds the child wrapper of one member into argument entry `index`.
   void AddChild(unsigned index, const OZM::Value& member);
   void Construct();

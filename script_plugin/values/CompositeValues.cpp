@@ -103,8 +103,8 @@ struct InArena {
 };
 }  // namespace
 
-BaseCompositeValue::BaseCompositeValue(ExtensionInterface* ext, void** slot, bool created,
-                                       const char* className, unsigned memberCount, WrapperArena* arena)
+BaseCompositeValue::BaseCompositeValue(ExtensionInterface* ext, void** slot, bool created, const char* className,
+                                       unsigned memberCount, WrapperArena* arena)
     : BaseValue(ext, slot),
       mMemberCount(memberCount),
       mCreated(created),

@@ -92,8 +92,8 @@ int GetPropertyCount(ExtensionInterface* ext, void* object, int* count) {
   Locked l(ext);
   Object* o = l.m->CheckObject(object);
   *count = o == nullptr ? 0
-           : o->array ? static_cast<int>(3 + o->elements.size())
-                                     : static_cast<int>(o->properties.size());
+           : o->array   ? static_cast<int>(3 + o->elements.size())
+                        : static_cast<int>(o->properties.size());
   return 1;
 }
 
