@@ -41,9 +41,17 @@ void Value::ArrayValues::Destroy(ArrayValues* array) {
 
 Value::ArrayValues::~ArrayValues() {
   // A text of the document owns nothing; containers left are those not released by Value.
-  forEach([](ArrayIndex, Value& value) {
-    if (value.ownsPayload()) value.~Value();
-  });
+  // The slots only: the values under far and negative indices go with their map.
+  auto release = [](Value* slots, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+      if (slots[i].ownsPayload()) slots[i].~Value();
+    }
+  };
+  release(mFirst, std::min(mEnd, mFirstCount));
+  for (uint32_t i = 0; mExtra != nullptr && i < mExtra->segments; ++i) {
+    const Segment& segment = mExtra->more[i];
+    if (segment.start < mEnd) release(segment.slots, std::min(segment.count, mEnd - segment.start));
+  }
   if (firstOwned()) ::operator delete(mFirst);
   if (mExtra != nullptr) {
     for (uint32_t i = 0; i < mExtra->segments; ++i) ::operator delete(mExtra->more[i].slots);

@@ -1,4 +1,4 @@
-// OZM::Reader: recursive descent over an in-place token scanner.
+// OZM::Reader: recursive descent straight over the bytes; a token scanner names the errors.
 #include <SparvoJSON/JsonReader.h>
 
 #include <locale.h>
@@ -22,10 +22,6 @@
 namespace OZM {
 
 namespace {
-
-const int kInitialNodes = 20;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -94,35 +90,6 @@ char* CopyUpToNul(const char* text, size_t length) {
 const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// A real written as [-]digits[.digits], whose digits without the point make an integer of at
-// most 2^53 and of which at most 22 follow the point: that integer and the power of ten are
-// both exact doubles, so one division gives the correctly rounded value, as the general
-// conversion would. False for any other token.
-bool ParseShortReal(const char* p, const char* end, double& value) {
-  bool negative = p != end && *p == '-';
-  if (negative) ++p;
-  uint64_t digits = 0;
-  int count = 0;
-  int scale = 0;
-  bool point = false;
-  for (; p != end; ++p) {
-    unsigned digit = static_cast<unsigned char>(*p) - '0';
-    if (digit <= 9) {
-      if (++count > 19) return false;  // keeps the integer within 64 bits
-      digits = digits * 10 + digit;
-      scale += point;
-    } else if (*p == '.' && !point) {
-      point = true;
-    } else {
-      return false;
-    }
-  }
-  if (count == 0 || digits > (uint64_t(1) << 53) || scale > 22) return false;
-  double magnitude = static_cast<double>(digits) / kExactPow10[scale];
-  value = negative ? -magnitude : magnitude;
-  return true;
-}
-
 // Numbers are read the same whatever locale the process has selected.
 locale_t CLocale() {
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
@@ -132,10 +99,7 @@ locale_t CLocale() {
 }  // namespace
 
 Reader::Reader()
-    : mNodes(new Value*[kInitialNodes]),
-      mNodesTop(0),
-      mNodesCapacity(kInitialNodes),
-      mBegin(nullptr),
+    : mBegin(nullptr),
       mEnd(nullptr),
       mCurrent(nullptr),
       mLastValueEnd(nullptr),
@@ -143,7 +107,10 @@ Reader::Reader()
       mArena(nullptr),
       mEscaped(false) {}
 
-Reader::~Reader() { delete[] mNodes; }
+Reader::~Reader() {
+  free(mMembers.items);
+  free(mElements.items);
+}
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
   mDocument = document;
@@ -159,18 +126,21 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mLastValueEnd = nullptr;
   mLastValue = nullptr;
   mErrors.clear();
-  mMembers.clear();
-  mElements.clear();
+  mMembers.size = 0;
+  mElements.size = 0;
   std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
-  mNodesTop = 0;
-  pushNode(&root);
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
     return addError("Out of memory", token);
   }
   mArena->follow(&mCurrent, mBegin, mEnd);
-  bool ok = readValue();
+  // Read into a fresh value, which the readers fill without releasing anything, then handed to
+  // the root. A failed scalar leaves the root as it was; a failed container replaces it with
+  // what was read of it.
+  Value value{Value::Fresh()};
+  bool ok = readValue(value, 1);
+  if (ok || value.isContainer()) root.exchange(value);
   mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
   mArena->release();
@@ -178,56 +148,88 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   return ok;
 }
 
-bool Reader::growNodes() {
-  int capacity = mNodesCapacity * 2;
-  Value** grown = new (std::nothrow) Value*[capacity];
-  if (grown == nullptr) return false;
-  memcpy(grown, mNodes, sizeof(Value*) * mNodesTop);
-  delete[] mNodes;
-  mNodes = grown;
-  mNodesCapacity = capacity;
-  return true;
+namespace {
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+
+inline const char* SkipBlanks(const char* p, const char* end) {
+  while (p != end && IsBlank(*p)) ++p;
+  return p;
 }
 
-bool Reader::readValue() {
-  Token token;
-  readToken(token);
-  bool successful = true;
-  switch (token.mType) {
-    case tokenObjectBegin:
-    case tokenArrayBegin:
-      // mNodesTop counts the root plus one entry per open container.
-      if (mNodesTop > kMaxNesting)
+// A byte of a number token.
+inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
+inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
+
+}  // namespace
+
+bool Reader::readValue(Value& value, int depth) {
+  Location p = SkipBlanks(mCurrent, mEnd);
+  mCurrent = p;
+  switch (ByteAt(p, mEnd)) {
+    case '{':
+    case '[': {
+      mCurrent = p + 1;
+      if (depth > kMaxNesting) {
+        Token token{*p == '{' ? tokenObjectBegin : tokenArrayBegin, p, p + 1};
         return addError("Nesting too deep: more than 1000 levels of arrays and objects.", token);
-      successful = token.mType == tokenObjectBegin ? readObject(token) : readArray(token);
-      break;
-    case tokenNumber:
-      successful = decodeNumber(token);
-      break;
-    case tokenString:
-      successful = decodeString(token);
-      break;
-    case tokenTrue:
-    case tokenFalse: {
-      Value::ValueHolder payload = Value::EmptyPayload();
-      payload.mBool = token.mType == tokenTrue;
-      currentValue().storeScalar(booleanValue, payload);
-      break;
+      }
+      return *p == '{' ? readObject(value, p, depth) : readArray(value, p, depth);
     }
-    case tokenNull:
-      currentValue().storeScalar(nullValue, Value::EmptyPayload());
+    case '"':
+      return readString(value, p, depth);
+    case '0':
+    case '1':
+    case '2':
+    case '3':
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+    case '9':
+    case '-':
+      return readNumber(value, p);
+    case 't':
+      if (mEnd - p >= 4 && memcmp(p, "true", 4) == 0) {
+        mCurrent = p + 4;
+        value.mType = booleanValue;
+        value.mValue.mBool = true;
+        return true;
+      }
+      break;
+    case 'f':
+      if (mEnd - p >= 5 && memcmp(p, "false", 5) == 0) {
+        mCurrent = p + 5;
+        value.mType = booleanValue;
+        value.mValue.mBool = false;
+        return true;
+      }
+      break;
+    case 'n':
+      if (mEnd - p >= 4 && memcmp(p, "null", 4) == 0) {
+        mCurrent = p + 4;
+        return true;  // a fresh value is null
+      }
       break;
     default:
-      return addError("Syntax error: value, object or array expected.", token);
+      break;
   }
-  return successful;
+  return unexpected("Syntax error: value, object or array expected.");
 }
 
 bool Reader::readToken(Token& token) {
-  skipSpaces();
+  mCurrent = SkipBlanks(mCurrent, mEnd);
   token.mStart = mCurrent;
-  Char c = getNextChar();
-  bool ok = true;
+  token.mType = tokenError;
+  if (mCurrent == mEnd) {
+    token.mType = tokenEndOfStream;
+    token.mEnd = mCurrent;
+    return true;
+  }
+  Char c = *mCurrent++;
   switch (c) {
     case '{':
       token.mType = tokenObjectBegin;
@@ -241,28 +243,23 @@ bool Reader::readToken(Token& token) {
     case ']':
       token.mType = tokenArrayEnd;
       break;
-    case '"':
-      token.mType = tokenString;
-      ok = readString();
+    case '"': {
+      Location close = findStringEnd(token.mStart);
+      mCurrent = close != nullptr ? close + 1 : mEnd;
+      if (close != nullptr) token.mType = tokenString;
       break;
-    case '0': case '1': case '2': case '3': case '4':
-    case '5': case '6': case '7': case '8': case '9':
-    case '-':
-      token.mType = tokenNumber;
-      readNumber();
-      break;
+    }
     case 't':
-      token.mType = tokenTrue;
-      ok = match("rue", 3);
-      break;
     case 'f':
-      token.mType = tokenFalse;
-      ok = match("alse", 4);
+    case 'n': {
+      const char* rest = c == 't' ? "rue" : c == 'f' ? "alse" : "ull";
+      size_t length = strlen(rest);
+      if (static_cast<size_t>(mEnd - mCurrent) >= length && memcmp(mCurrent, rest, length) == 0) {
+        mCurrent += length;
+        token.mType = c == 't' ? tokenTrue : c == 'f' ? tokenFalse : tokenNull;
+      }
       break;
-    case 'n':
-      token.mType = tokenNull;
-      ok = match("ull", 3);
-      break;
+    }
     case ',':
       token.mType = tokenArraySeparator;
       break;
@@ -273,219 +270,356 @@ bool Reader::readToken(Token& token) {
       token.mType = tokenEndOfStream;
       break;
     default:
-      ok = false;
+      if (IsNumberByte(c) && c != '.') {
+        token.mType = tokenNumber;
+        while (mCurrent != mEnd && IsNumberByte(*mCurrent)) ++mCurrent;
+      }
       break;
   }
-  if (!ok) token.mType = tokenError;
   token.mEnd = mCurrent;
   return true;
 }
 
-void Reader::skipSpaces() {
-  while (mCurrent != mEnd && IsBlank(*mCurrent)) ++mCurrent;
+bool Reader::unexpected(const char* message) {
+  Token token;
+  readToken(token);
+  return addError(message, token);
 }
 
-bool Reader::match(Location pattern, int patternLength) {
-  if (mEnd - mCurrent < patternLength) return false;
-  if (memcmp(mCurrent, pattern, patternLength) != 0) return false;
-  mCurrent += patternLength;
-  return true;
+bool Reader::unexpectedAndRecover(const char* message, TokenType skipUntilToken) {
+  Token token;
+  readToken(token);
+  return addErrorAndRecover(message, token, skipUntilToken);
 }
 
-bool Reader::readString() {
-  Location p = mCurrent;
+Reader::Location Reader::findStringEnd(Location open) {
+  Location p = open + 1;
   mEscaped = false;
   for (;;) {
     p = FindQuoteOrBackslash(p, mEnd);
-    if (p == mEnd) break;
-    if (*p++ == '"') {
-      mCurrent = p;
-      return true;
-    }
+    if (p == mEnd) return nullptr;
+    if (*p == '"') return p;
     mEscaped = true;
-    if (p == mEnd) break;
+    if (++p == mEnd) return nullptr;
     ++p;  // the escaped byte
   }
-  mCurrent = mEnd;
-  return false;
 }
 
-void Reader::readNumber() {
-  while (mCurrent != mEnd) {
-    Char c = *mCurrent;
-    if (!((c >= '0' && c <= '9') || c == '-' || c == '.')) break;
-    ++mCurrent;
-  }
+inline void* Reader::Staging::push(size_t itemSize) {
+  if (size == capacity && !grow(itemSize)) return nullptr;
+  return items + itemSize * size++;
+}
+
+bool Reader::Staging::grow(size_t itemSize) {
+  size_t grown = capacity < 64 ? 64 : capacity * 2;
+  void* moved = realloc(items, grown * itemSize);
+  if (moved == nullptr) return false;
+  items = static_cast<unsigned char*>(moved);
+  capacity = grown;
+  return true;
 }
 
 // Hands the members read so far to their container however the container's reading ends, so
 // that a failed parse keeps what was built. They wait in mMembers until their count is known.
 struct Reader::MemberCollector {
+  typedef Value::ObjectValues::value_type Entry;
   Value::ObjectValues* map;
-  std::vector<MemberBytes>& members;
+  Staging& members;
   size_t first;
   ~MemberCollector() {
-    auto* read = reinterpret_cast<Value::ObjectValues::value_type*>(members.data() + first);
-    map->adopt(read, static_cast<uint32_t>(members.size() - first));
-    members.resize(first);
+    map->adopt(reinterpret_cast<Entry*>(members.items) + first, static_cast<uint32_t>(members.size - first));
+    members.size = first;
   }
-  // Moves the member read into the waiting list and leaves `value` a null to forget.
-  void keep(const char* name, Value& value) {
-    members.emplace_back();
-    auto* entry = new (&members.back()) Value::ObjectValues::value_type(
-        std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
-        std::forward_as_tuple(Value::Fresh()));
-    memcpy(static_cast<void*>(&entry->second), static_cast<const void*>(&value), sizeof(Value));
-    new (&value) Value(Value::Fresh());
+  // A null member under `name` at the end of the waiting list; null when memory runs out.
+  Value* add(const char* name) {
+    void* room = members.push(sizeof(Entry));
+    if (room == nullptr) return nullptr;
+    return &(new (room) Entry(std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
+                              std::forward_as_tuple(Value::Fresh())))
+                ->second;
   }
 };
 
 // The same for an array's elements, which wait in mElements until their count is known.
 struct Reader::ElementCollector {
   Value::ArrayValues* array;
-  std::vector<ElementBytes>& elements;
+  Staging& elements;
   size_t first;
   ~ElementCollector() {
-    const Value* read = reinterpret_cast<const Value*>(elements.data() + first);
-    uint32_t count = static_cast<uint32_t>(elements.size() - first);
+    const Value* read = reinterpret_cast<const Value*>(elements.items) + first;
+    uint32_t count = static_cast<uint32_t>(elements.size - first);
     // Without room the elements cannot be kept: released here instead.
     if (!array->adopt(read, count)) {
       for (uint32_t i = 0; i < count; ++i) const_cast<Value*>(read + i)->~Value();
     }
-    elements.resize(first);
+    elements.size = first;
   }
-  // Moves the element read into the waiting list and leaves `element` a null to forget.
-  void keep(Value& element) {
-    elements.emplace_back();
-    memcpy(static_cast<void*>(&elements.back()), static_cast<const void*>(&element), sizeof(Value));
-    new (&element) Value(Value::Fresh());
+  // A null element at the end of the waiting list; null when memory runs out.
+  Value* add() {
+    void* room = elements.push(sizeof(Value));
+    return room != nullptr ? new (room) Value(Value::Fresh()) : nullptr;
   }
 };
 
-bool Reader::readObject(Token& tokenStart) {
-  bool lastNameEmpty = true;
-  Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
-  if (map == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenObjectEnd);
-  currentValue().adoptMap(map);
-  MemberCollector members{map, mMembers, mMembers.size()};
-  Token tokenName;
-  while (readToken(tokenName)) {
-    if (tokenName.mType == tokenObjectEnd && lastNameEmpty) return true;
-    if (tokenName.mType != tokenString) break;
-    size_t length = 0;
-    const char* name = decodeName(tokenName, length);
-    if (name == nullptr) return recoverFromError(tokenObjectEnd);
-    lastNameEmpty = length == 0;
-
-    Token colon;
-    readToken(colon);
-    if (colon.mType != tokenMemberSeparator) {
-      return addErrorAndRecover("Missing ':' after object member name", colon, tokenObjectEnd);
-    }
-    // Read in place here (the waiting list may move while nested containers are read), then
-    // kept whether or not the reading succeeded. A name read twice is kept twice here; the
-    // map keeps the later one.
-    Value value{Value::Fresh()};
-    if (!pushNode(&value)) {
-      members.keep(name, value);
-      return addErrorAndRecover("Out of memory", colon, tokenObjectEnd);
-    }
-    bool ok = readValue();
-    popNode();
-    members.keep(name, value);
-    if (!ok) return recoverFromError(tokenObjectEnd);
-
-    Token comma;
-    readToken(comma);
-    if (comma.mType != tokenObjectEnd && comma.mType != tokenArraySeparator) {
-      return addErrorAndRecover("Missing ',' or '}' in object declaration", comma, tokenObjectEnd);
-    }
-    if (comma.mType == tokenObjectEnd) return true;
+// A member or element is read into its place in the waiting list, whether or not the reading
+// succeeds. A container is read into a room of its own first, as the list may move while its
+// content is read, then moved into its place; without a place it is released. False when the
+// value failed or memory ran out (outOfMemory).
+template <typename Add>
+bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
+  Location p = SkipBlanks(mCurrent, mEnd);
+  mCurrent = p;
+  Char c = ByteAt(p, mEnd);
+  if (c != '{' && c != '[') {
+    Value* place = add();
+    outOfMemory = place == nullptr;
+    return !outOfMemory && readValue(*place, depth);
   }
-  return addErrorAndRecover("Missing '}' or object member name", tokenName, tokenObjectEnd);
+  alignas(Value) unsigned char room[sizeof(Value)];
+  Value* value = new (room) Value(Value::Fresh());
+  bool ok = readValue(*value, depth);
+  Value* place = add();
+  outOfMemory = place == nullptr;
+  if (outOfMemory) {
+    value->~Value();
+    return false;
+  }
+  memcpy(static_cast<void*>(place), room, sizeof(Value));  // the room is forgotten
+  return ok;
 }
 
-bool Reader::readArray(Token& tokenStart) {
+bool Reader::readObject(Value& value, Location start, int depth) {
+  Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
+  if (map == nullptr) {
+    Token token{tokenObjectBegin, start, start + 1};
+    return addErrorAndRecover("Out of memory", token, tokenObjectEnd);
+  }
+  value.mType = objectValue;
+  value.mValue.mMap = map;
+  MemberCollector members{map, mMembers, mMembers.size};
+  bool lastNameEmpty = true;
+  for (;;) {
+    Location p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p;
+    Char c = ByteAt(p, mEnd);
+    if (c == '}' && lastNameEmpty) {
+      mCurrent = p + 1;
+      return true;
+    }
+    Location close = c == '"' ? findStringEnd(p) : nullptr;
+    if (close == nullptr) return unexpectedAndRecover("Missing '}' or object member name", tokenObjectEnd);
+    mCurrent = close + 1;
+    Token name{tokenString, p, close + 1};
+    size_t length = 0;
+    const char* text = decodeName(name, length);
+    if (text == nullptr) return recoverFromError(tokenObjectEnd);
+    lastNameEmpty = length == 0;
+
+    p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p;
+    if (ByteAt(p, mEnd) != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
+    mCurrent = p + 1;
+    // A name read twice is kept twice here; the map keeps the later one.
+    bool outOfMemory = false;
+    if (!readPlaced([&] { return members.add(text); }, depth + 1, outOfMemory)) {
+      if (outOfMemory) return addErrorAndRecover("Out of memory", name, tokenObjectEnd);
+      return recoverFromError(tokenObjectEnd);
+    }
+
+    p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p + 1;
+    c = ByteAt(p, mEnd);
+    if (c == ',') continue;
+    if (c == '}') return true;
+    mCurrent = p;
+    return unexpectedAndRecover("Missing ',' or '}' in object declaration", tokenObjectEnd);
+  }
+}
+
+bool Reader::readArray(Value& value, Location start, int depth) {
   Value::ArrayValues* array = Value::ArrayValues::CreateIn(mArena);
-  if (array == nullptr) return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
-  currentValue().adoptArray(array);
-  ElementCollector elements{array, mElements, mElements.size()};
-  skipSpaces();
-  if (mCurrent != mEnd && *mCurrent == ']') {
-    Token endArray;
-    readToken(endArray);
+  if (array == nullptr) {
+    Token token{tokenArrayBegin, start, start + 1};
+    return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
+  }
+  value.mType = arrayValue;
+  value.mValue.mArray = array;
+  ElementCollector elements{array, mElements, mElements.size};
+  Location p = SkipBlanks(mCurrent, mEnd);
+  if (ByteAt(p, mEnd) == ']') {
+    mCurrent = p + 1;
     return true;
   }
   for (;;) {
-    // Read in place here (the waiting list may move while nested containers are read), then
-    // kept whether or not the reading succeeded.
-    Value element{Value::Fresh()};
-    if (!pushNode(&element)) {
-      elements.keep(element);
-      return addErrorAndRecover("Out of memory", tokenStart, tokenArrayEnd);
+    bool outOfMemory = false;
+    if (!readPlaced([&] { return elements.add(); }, depth + 1, outOfMemory)) {
+      if (!outOfMemory) return recoverFromError(tokenArrayEnd);
+      Token token{tokenArrayBegin, start, start + 1};
+      return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
     }
-    bool ok = readValue();
-    popNode();
-    elements.keep(element);
-    if (!ok) return recoverFromError(tokenArrayEnd);
 
-    Token token;
-    readToken(token);
-    if (token.mType != tokenArraySeparator && token.mType != tokenArrayEnd) {
-      return addErrorAndRecover("Missing ',' or ']' in array declaration", token, tokenArrayEnd);
-    }
-    if (token.mType == tokenArrayEnd) return true;
+    p = SkipBlanks(mCurrent, mEnd);
+    mCurrent = p + 1;
+    Char c = ByteAt(p, mEnd);
+    if (c == ',') continue;
+    if (c == ']') return true;
+    mCurrent = p;
+    return unexpectedAndRecover("Missing ',' or ']' in array declaration", tokenArrayEnd);
   }
 }
 
-bool Reader::decodeNumber(Token& token) {
-  Location current = token.mStart;
-  bool isNegative = *current == '-';
-  if (isNegative) ++current;
-  const Value::UInt threshold = isNegative ? 214748364u : 429496729u;
-  Value::UInt value = 0;
-  // A point, a '-' after the first byte, or a digit that would reach past the threshold makes
-  // the whole token a real.
-  for (; current != token.mEnd; ++current) {
-    Value::UInt digit = static_cast<unsigned char>(*current) - static_cast<Value::UInt>('0');
-    if (digit > 9 || value >= threshold) return decodeDouble(token);
-    value = value * 10u + digit;
-  }
-  Value::ValueHolder payload = Value::EmptyPayload();
-  ValueType type = intValue;
-  if (isNegative) {
-    payload.mInt = -static_cast<Value::Int>(value);
-  } else if (value <= 2147483647u) {
-    payload.mInt = static_cast<Value::Int>(value);
-  } else {
-    payload.mUint = value;
-    type = uintValue;
-  }
-  currentValue().storeScalar(type, payload);
+namespace {
+// The short form of a real: [-]digits[.digits] whose digits without the point make an integer
+// of at most 2^53, with at most 22 after the point. That integer and the power of ten are both
+// exact doubles, so the one division gives the correctly rounded value, as the general
+// conversion would.
+inline bool ShortReal(bool negative, uint64_t digits, size_t count, size_t scale, double& value) {
+  if (count == 0 || count > 19 || digits > (uint64_t(1) << 53) || scale > 22) return false;
+  double magnitude = static_cast<double>(digits) / kExactPow10[scale];
+  value = negative ? -magnitude : magnitude;
   return true;
 }
 
-bool Reader::decodeDouble(Token& token) {
-  double value = 0;
-  if (!ParseShortReal(token.mStart, token.mEnd, value)) {
-    if (!decodeLongReal(token, value)) return false;
+// Digits from p on into `digits` (wrapping past 19 of them); returns the end of the run.
+inline const char* Digits(const char* p, const char* end, uint64_t& digits) {
+  for (; p != end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
   }
-  Value::ValueHolder payload = Value::EmptyPayload();
-  payload.mReal = value;
-  currentValue().storeScalar(realValue, payload);
+  return p;
+}
+}  // namespace
+
+// A number token: the longest run of digits, '-' and '.'. Without a point or a further '-' it
+// is an integer, unless a digit follows once the digits so far reach a tenth of the 32-bit
+// range; then, like every other token, a real. The usual forms, [-]digits and
+// [-]digits.digits, are read in one pass.
+bool Reader::readNumber(Value& value, Location start) {
+  bool negative = *start == '-';
+  Location first = start + negative;
+  uint64_t digits = 0;
+  Location p = Digits(first, mEnd, digits);
+  size_t count = static_cast<size_t>(p - first);
+  Char next = ByteAt(p, mEnd);
+  if (next != '.' && next != '-' && count <= 19) {
+    mCurrent = p;
+    // The digits before the last reach the threshold exactly when all of them reach ten times it.
+    const uint64_t threshold = negative ? 214748364u : 429496729u;
+    if (digits < threshold * 10) {
+      StoreInteger(value, negative, static_cast<uint32_t>(digits));
+      return true;
+    }
+    return readReal(value, negative, digits, count, 0, start, p);
+  }
+  if (next == '.') {
+    Location fraction = p + 1;
+    p = Digits(fraction, mEnd, digits);
+    size_t scale = static_cast<size_t>(p - fraction);
+    next = ByteAt(p, mEnd);
+    if (next != '.' && next != '-') {
+      mCurrent = p;
+      return readReal(value, negative, digits, count + scale, scale, start, p);
+    }
+  }
+  return readOtherNumber(value, start);
+}
+
+// Any other number token, byte by byte.
+bool Reader::readOtherNumber(Value& value, Location start) {
+  Location p = start;
+  bool negative = *p == '-';
+  p += negative;
+  const uint32_t threshold = negative ? 214748364u : 429496729u;
+  uint32_t integer = 0;
+  bool real = false;  // a point, a further '-', or an integer past the threshold
+  uint64_t digits = 0;
+  size_t count = 0;
+  size_t scale = 0;
+  bool point = false;
+  bool shortForm = true;
+  for (; p != mEnd; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit <= 9) {
+      if (integer >= threshold) {
+        real = true;
+      } else {
+        integer = integer * 10 + digit;
+      }
+      if (++count <= 19) digits = digits * 10 + digit;  // more digits never take the short form
+      scale += point;
+    } else if (*p == '.') {
+      shortForm = shortForm && !point;
+      point = true;
+      real = true;
+    } else if (*p == '-') {
+      shortForm = false;
+      real = true;
+    } else {
+      break;
+    }
+  }
+  mCurrent = p;
+  if (!real) {
+    StoreInteger(value, negative, integer);
+    return true;
+  }
+  // Past 19 digits a token never takes the short form.
+  return readReal(value, negative, digits, shortForm ? count : 20, scale, start, p);
+}
+
+void Reader::StoreInteger(Value& value, bool negative, uint32_t integer) {
+  if (negative) {
+    value.mType = intValue;
+    value.mValue.mInt = -static_cast<Value::Int>(integer);
+  } else if (integer <= 2147483647u) {
+    value.mType = intValue;
+    value.mValue.mInt = static_cast<Value::Int>(integer);
+  } else {
+    value.mType = uintValue;
+    value.mValue.mUint = integer;
+  }
+}
+
+bool Reader::readReal(Value& value, bool negative, uint64_t digits, size_t count, size_t scale, Location start,
+                      Location end) {
+  double result;
+  if (!ShortReal(negative, digits, count, scale, result) && !decodeLongReal(start, end, result)) return false;
+  value.mType = realValue;
+  value.mValue.mReal = result;
   return true;
 }
 
 // Reals beyond the short form: the general conversion of the longest prefix that is a number.
-bool Reader::decodeLongReal(Token& token, double& value) {
-  auto result = std::from_chars(token.mStart, token.mEnd, value);
+bool Reader::decodeLongReal(Location start, Location end, double& value) {
+  auto result = std::from_chars(start, end, value);
   if (result.ec == std::errc::result_out_of_range) {
     // Beyond the range of a double: infinity or zero, as the C library gives them.
-    std::string text(token.mStart, token.mEnd);
+    std::string text(start, end);
     char* stop = nullptr;
     value = strtod_l(text.c_str(), &stop, CLocale());
   } else if (result.ec != std::errc()) {
-    return addError("'" + Glib::ustring(std::string(token.mStart, token.mEnd)) + "' is not a number.", token);
+    Token token{tokenNumber, start, end};
+    return addError("'" + Glib::ustring(std::string(start, end)) + "' is not a number.", token);
+  }
+  return true;
+}
+
+bool Reader::readString(Value& value, Location start, int depth) {
+  Location close = findStringEnd(start);
+  if (close == nullptr) return unexpected("Syntax error: value, object or array expected.");
+  mCurrent = close + 1;
+  Token token{tokenString, start, close + 1};
+  size_t length = 0;
+  char* text = decodeString(token, length);
+  if (text == nullptr) return false;
+  if (depth > 1) {
+    // Kept by the arena with the container holding it.
+    value.mType = stringValue;
+    value.mValue.mString = text;
+    value.mBorrowed = 1;
+  } else {
+    value.adoptString(CopyUpToNul(text, length));  // a root outlives the arena
   }
   return true;
 }
@@ -506,18 +640,6 @@ const char* Reader::decodeName(Token& token, size_t& length) {
   char* text = decodeString(token, length);
   if (text != nullptr) slot = NameSlot{text, raw};
   return text;
-}
-
-bool Reader::decodeString(Token& token) {
-  size_t length = 0;
-  char* text = decodeString(token, length);
-  if (text == nullptr) return false;
-  if (mNodesTop > 1) {
-    currentValue().borrowString(text);  // kept by the arena with the container holding it
-  } else {
-    currentValue().adoptString(CopyUpToNul(text, length));  // a root outlives the arena
-  }
-  return true;
 }
 
 char* Reader::decodeString(Token& token, size_t& length) {

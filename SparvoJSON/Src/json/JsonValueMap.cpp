@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 #include <sys/mman.h>
+#include <memory>
 #include <tuple>
-#include <vector>
 
 #include "json/JsonArena.h"
 #include "json/JsonValueKey.h"
@@ -50,6 +50,8 @@ uint64_t Prefix(const char* name) {
   return i == 0 ? 0 : prefix << (8 * (8 - i));
 }
 
+const uint32_t kFewEntries = 24;
+
 struct Keyed {
   uint64_t prefix;
   Entry* entry;
@@ -61,8 +63,9 @@ struct Keyed {
 // of equal names only the last stays; the others are handed to `drop`. Returns the count kept.
 template <typename Drop>
 uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
-  std::vector<Keyed> keyed(count);
-  std::vector<Keyed> spare(count);
+  // Left uninitialised: every item is written before it is read.
+  std::unique_ptr<Keyed[]> keyed(new Keyed[count]);
+  std::unique_ptr<Keyed[]> spare(new Keyed[count]);
   uint32_t counts[8][256] = {};
   for (uint32_t i = 0; i < count; ++i) {
     uint64_t prefix = Prefix(order[i]->first.c_str());
@@ -78,7 +81,7 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
       bucket[v] = start;
       start += n;
     }
-    for (const Keyed& k : keyed) spare[bucket[(k.prefix >> (8 * b)) & 0xFF]++] = k;
+    for (uint32_t i = 0; i < count; ++i) spare[bucket[(keyed[i].prefix >> (8 * b)) & 0xFF]++] = keyed[i];
     keyed.swap(spare);
   }
   // Names that go on past the eight bytes still need their rest compared: an insertion sort,
@@ -109,27 +112,32 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
   return kept;
 }
 
-// The same for a few entries: an insertion sort, then of each run of equal names the last kept.
+// The same for a few entries: an insertion sort by the names' first eight bytes, then their
+// rest; of each run of equal names the last kept.
 template <typename Drop>
 uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
-  for (uint32_t i = 1; i < count; ++i) {
-    Entry* entry = order[i];
+  Keyed keyed[kFewEntries];
+  auto less = [](const Keyed& a, const Keyed& b) {
+    if (a.prefix != b.prefix) return a.prefix < b.prefix;
+    return (a.prefix & 0xFF) != 0 && strcmp(a.entry->first.c_str() + 8, b.entry->first.c_str() + 8) < 0;
+  };
+  for (uint32_t i = 0; i < count; ++i) {
+    Keyed k{Prefix(order[i]->first.c_str()), order[i]};
     uint32_t j = i;
-    for (; j > 0 && KeyLess(entry->first, order[j - 1]->first); --j) order[j] = order[j - 1];
-    order[j] = entry;
+    for (; j > 0 && less(k, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
+    keyed[j] = k;
   }
   uint32_t kept = 0;
   for (uint32_t i = 0; i < count; ++i) {
-    if (i + 1 < count && KeyEqual(order[i]->first, order[i + 1]->first)) {
-      drop(order[i]);
+    if (i + 1 < count && !less(keyed[i], keyed[i + 1])) {
+      drop(keyed[i].entry);
     } else {
-      order[kept++] = order[i];
+      order[kept++] = keyed[i].entry;
     }
   }
   return kept;
 }
 
-const uint32_t kFewEntries = 24;
 }  // namespace
 
 // The map's memory, in the room the map keeps for it: two words, kept small as a parsed
@@ -224,11 +232,11 @@ void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   } else {
     // The entries are sorted by pointer where they are, then moved in that order.
     value_type* few[kFewEntries];
-    std::vector<value_type*> many;
+    std::unique_ptr<value_type*[]> many;
     value_type** order = few;
     if (count > kFewEntries) {
-      many.resize(count);
-      order = many.data();
+      many.reset(new value_type*[count]);
+      order = many.get();
     }
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
     // A name read again replaces the earlier member, whose value goes here.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "json/JsonTestSupport.h"
 
@@ -48,6 +49,12 @@ TEST(JsonReader, NumberClasses) {
       {"3.", OZM::realValue, 3.0},
       {"0.1", OZM::realValue, 0.1},
       {"123456789.125", OZM::realValue, 123456789.125},
+      {"00000000000000000000002147483647", OZM::intValue, 2147483647.0},  // zeros past 19 digits
+      {"-0000000000000000000002147483639", OZM::intValue, -2147483639.0},
+      {"1000000000000000000", OZM::realValue, 1e18},
+      {"9007199254740993", OZM::realValue, 9007199254740992.0},  // past 2^53: rounded to even
+      {"-9007199254740993.0", OZM::realValue, -9007199254740992.0},
+      {"0.00000000000000000000001", OZM::realValue, 1e-23},  // past 22 after the point
   };
   for (const Case& c : cases) {
     Value v = Parse(c.text);
@@ -170,7 +177,7 @@ TEST(JsonReader, NestingIsBounded) {
 // long ones, with and without a sign, digits on either side of the point, and leading zeros.
 TEST(JsonReader, RealsMatchTheCLibrary) {
   std::mt19937_64 random(5);
-  OZM::Reader reader;
+  std::vector<std::string> tokens;
   for (int i = 0; i < 100000; ++i) {
     std::string token = random() % 4 == 0 ? "-" : "";
     int whole = static_cast<int>(random() % 20), fraction = static_cast<int>(random() % 26);
@@ -178,7 +185,17 @@ TEST(JsonReader, RealsMatchTheCLibrary) {
     if (token.empty()) token = "0";  // a number starts with a digit or '-' ("-.5" is one)
     token += '.';
     for (int k = 0; k < fraction; ++k) token += static_cast<char>('0' + random() % 10);
-    if (token == "-.") continue;
+    if (token != "-.") tokens.push_back(token);
+  }
+  // Integers too large for 32 bits read as reals, around the 2^53 and 19-digit limits.
+  for (int i = 0; i < 20000; ++i) {
+    std::string token = std::string(random() % 4 == 0 ? "-" : "") + static_cast<char>('1' + random() % 9);
+    int more = 10 + static_cast<int>(random() % 15);
+    for (int k = 0; k < more; ++k) token += static_cast<char>('0' + random() % 10);
+    tokens.push_back(token);
+  }
+  OZM::Reader reader;
+  for (const std::string& token : tokens) {
     double expected = 0;
     ASSERT_EQ(1, sscanf(token.c_str(), "%lf", &expected));
     Value root;

@@ -152,6 +152,10 @@ TEST(JsonValue, NegativeIndicesAreNeverCounted) {
   EXPECT_EQ("[null,2]\n", Compact(v));
   v.append(Value(3));
   EXPECT_EQ("[null,2,3]\n", Compact(v));
+  // Texts of their own under a negative and a far index are released once, with the array.
+  v[-7] = Value("a text under a negative index");
+  v[1000000] = Value("a text under a far index");
+  EXPECT_EQ(1000001u, v.size());
 }
 
 TEST(JsonValue, ObjectsMembersAndKeyOrder) {

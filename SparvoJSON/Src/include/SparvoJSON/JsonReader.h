@@ -7,7 +7,6 @@
 #include <glibmm/ustring.h>
 #include <deque>
 #include <string>
-#include <vector>
 
 namespace OZM {
 
@@ -64,51 +63,51 @@ class SPARVOJSON_API Reader {
  private:
   struct MemberCollector;
   struct ElementCollector;
-  // An element or member read, moved here byte for byte until its container takes it.
-  struct ElementBytes {
-    alignas(Value) unsigned char bytes[sizeof(Value)];
-  };
-  struct MemberBytes {
-    alignas(Value::ObjectValues::value_type) unsigned char bytes[sizeof(Value::ObjectValues::value_type)];
+  // Members and elements read, moved here byte for byte until their container takes them:
+  // a stack of raw items grown with realloc, so that a large one is remapped, not copied.
+  struct Staging {
+    unsigned char* items = nullptr;
+    size_t size = 0;  // in items
+    size_t capacity = 0;
+    // Room for one more item of `itemSize` bytes; null when memory runs out.
+    void* push(size_t itemSize);
+    bool grow(size_t itemSize);
   };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
+  // The value at the reading position into `value`, a fresh null; `depth` counts the root as 1.
+  bool readValue(Value& value, int depth);
+  template <typename Add>
+  bool readPlaced(Add add, int depth, bool& outOfMemory);
+  bool readObject(Value& value, Location start, int depth);
+  bool readArray(Value& value, Location start, int depth);
+  bool readNumber(Value& value, Location start);
+  bool readOtherNumber(Value& value, Location start);
+  static void StoreInteger(Value& value, bool negative, uint32_t integer);
+  // A real token of `count` digits, `scale` of them after the point, the first 19 in `digits`:
+  // its short form when it has one, else the general conversion of [start, end).
+  bool readReal(Value& value, bool negative, uint64_t digits, size_t count, size_t scale, Location start, Location end);
+  bool readString(Value& value, Location start, int depth);
+  // The closing quote of the string opening at `open`, or null when the text ends first.
+  Location findStringEnd(Location open);
+  // The token at the reading position, for the errors and the recovery.
   bool readToken(Token& token);
-  void skipSpaces();
-  bool match(Location pattern, int patternLength);
-  bool readString();
-  void readNumber();
-  bool readValue();
-  bool readObject(Token& token);
-  bool readArray(Token& token);
-  bool decodeNumber(Token& token);
+  // Adds `message` on the token at the reading position.
+  bool unexpected(const char* message);
+  bool unexpectedAndRecover(const char* message, TokenType skipUntilToken);
+  bool decodeLongReal(Location start, Location end, double& value);
   // The token's text decoded into the document's arena, NUL-terminated; null on an error.
   char* decodeString(Token& token, size_t& length);
   // A member name: decodeString(), or the text of the same name read before.
   const char* decodeName(Token& token, size_t& length);
-  bool decodeString(Token& token);
-  bool decodeDouble(Token& token);
-  bool decodeLongReal(Token& token, double& value);
   bool decodeUnicodeEscapeSequence(Token& token, Location& current, Location end, unsigned int& unicode);
   bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
   bool recoverFromError(TokenType skipUntilToken);
   bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
-  bool pushNode(Value* value) {
-    if (mNodesTop == mNodesCapacity && !growNodes()) return false;
-    mNodes[mNodesTop++] = value;
-    return true;
-  }
-  bool growNodes();
-  void popNode() { --mNodesTop; }
-  Value& currentValue() { return *mNodes[mNodesTop - 1]; }
-  Char getNextChar() { return mCurrent == mEnd ? 0 : *mCurrent++; }
   void getLocationLineAndColumn(Location location, int& line, int& column) const;
   Glib::ustring getLocationLineAndColumn(Location location) const;
 
-  Value** mNodes;
-  int mNodesTop;
-  int mNodesCapacity;
   std::deque<ErrorInfo> mErrors;
   Glib::ustring mDocument;
   Location mBegin;
@@ -116,10 +115,10 @@ class SPARVOJSON_API Reader {
   Location mCurrent;
   Location mLastValueEnd;
   Value* mLastValue;
-  Arena* mArena;                                           // the document being read
-  std::vector<MemberBytes> mMembers;                       // members of the open objects, innermost last
-  std::vector<ElementBytes> mElements;                     // elements of the open arrays, innermost last
-  bool mEscaped;                                           // the last string token holds a backslash
+  Arena* mArena;      // the document being read
+  Staging mMembers;   // members of the open objects, innermost last
+  Staging mElements;  // elements of the open arrays, innermost last
+  bool mEscaped;      // the last string scanned holds a backslash
   struct NameSlot {
     const char* text;  // in the arena
     size_t length;
