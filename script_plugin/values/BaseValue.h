@@ -3,7 +3,6 @@
 // wrapper is made with created = false over a slot the caller owns (a call's result) and
 // deleted at once; the slot keeps its own reference to the built object.
 #pragma once
-#include <vector>
 
 #include <SparvoJSON/JsonValue.h>
 #include "PluginInterface.h"
@@ -53,6 +52,9 @@ class BooleanValue : public BasePrimitiveValue {
   BooleanValue(ExtensionInterface* ext, void** slot, bool value);
 };
 
+// The child wrappers, child lists and argument arrays of one conversion, freed together.
+class WrapperArena;
+
 // A script object or array built from a JSON container; its members' values are built first
 // into the argument array, one child wrapper each.
 class BaseCompositeValue : public BaseValue {
@@ -60,8 +62,9 @@ class BaseCompositeValue : public BaseValue {
   ~BaseCompositeValue() override = 0;
 
  protected:
-  BaseCompositeValue(ExtensionInterface* ext, void** slot, bool created, const char* className,
-                     unsigned memberCount);
+  // A null arena: this is the outermost wrapper, which makes the conversion's arena.
+  BaseCompositeValue(ExtensionInterface* ext, void** slot, bool created, const char* className, unsigned memberCount,
+                     WrapperArena* arena);
   // Builds the child wrapper of one member into argument entry `index`.
   void AddChild(unsigned index, const OZM::Value& member);
   void Construct();
@@ -69,8 +72,11 @@ class BaseCompositeValue : public BaseValue {
   void* mObject = nullptr;
   CallRecord mCall;
   unsigned mMemberCount;
-  std::vector<BaseValue*> mChildren;
+  BaseValue** mChildren = nullptr;  // in the arena, mChildCount of them made
+  unsigned mChildCount = 0;
   bool mCreated;
+  WrapperArena* mArena;
+  bool mOwnsArena;
 };
 
 // The wrapper of one JSON value (null, number, text, bool, array or object) in a fresh value
@@ -80,9 +86,18 @@ BaseValue* NewScriptValue(ExtensionInterface* ext, void** slot, const OZM::Value
 class ArrayValue : public BaseCompositeValue {
  public:
   ArrayValue(ExtensionInterface* ext, void** slot, OZM::Value& value, bool created);
+  // A member of a container being converted (created = true).
+  ArrayValue(ExtensionInterface* ext, void** slot, const OZM::Value& value, WrapperArena* arena);
+
+ private:
+  void Build(const OZM::Value& value);
 };
 
 class ObjectValue : public BaseCompositeValue {
  public:
   ObjectValue(ExtensionInterface* ext, void** slot, OZM::Value& value, bool created);
+  ObjectValue(ExtensionInterface* ext, void** slot, const OZM::Value& value, WrapperArena* arena);
+
+ private:
+  void Build(const OZM::Value& value);
 };

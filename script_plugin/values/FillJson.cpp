@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_set>
 #include <vector>
 
 #include <SparvoJSON/JsonReader.h>
@@ -49,7 +48,10 @@ class WalkBase {
   }
 
   static bool Skipped(const char* name) {
-    return name == nullptr || std::strcmp(name, SkippedName(0)) == 0 || std::strcmp(name, SkippedName(1)) == 0;
+    if (name == nullptr) return true;
+    // Both skipped names start so; most names do not.
+    if (name[0] != '_' || name[1] != '_') return false;
+    return std::strcmp(name, SkippedName(0)) == 0 || std::strcmp(name, SkippedName(1)) == 0;
   }
 
   // The value's type when the member is converted, else -1; a child object that is already
@@ -66,7 +68,7 @@ class WalkBase {
       case kExtTypeObject:
         child = nullptr;
         mExt->GetObject(mExt, value, &child);
-        if (mOnPath.count(child) != 0) {
+        if (std::find(mOnPath.begin(), mOnPath.end(), child) != mOnPath.end()) {
           if (!mQuiet) {
             debugMPI_.DebugOut(kPluginWarning, "WARNING:  %s refers back to an enclosing object: left out\n", name);
           }
@@ -91,10 +93,13 @@ class WalkBase {
     return isArray != 0;
   }
 
+  // Walks nest: the object left is the one entered last.
   void Enter(void* object) {
-    if (object != nullptr) mOnPath.insert(object);
+    if (object != nullptr) mOnPath.push_back(object);
   }
-  void Leave(void* object) { mOnPath.erase(object); }
+  void Leave(void* object) {
+    if (object != nullptr) mOnPath.pop_back();
+  }
 
   // Silences the warnings while it lives, when asked to.
   struct Quiet {
@@ -105,7 +110,9 @@ class WalkBase {
   };
 
   ExtensionInterface* mExt;
-  std::unordered_set<void*> mOnPath;  // the objects being walked, from the root down
+  // The objects being walked, from the root down: no longer than the reader's nesting, and a
+  // search along it costs less than a hash set's node for every object entered.
+  std::vector<void*> mOnPath;
   bool mQuiet = false;
 };
 

@@ -94,6 +94,65 @@ TEST(ScriptHostModel, ReadingAPropertyIntoTheValueThatHeldItsObject) {
   EXPECT_EQ(0u, host.LiveObjects());
 }
 
+// Past a few properties an object finds a name through an index: a name set again replaces
+// its value in place, the order stays the order of first setting, an emptied object starts
+// over, and a name handed out by the enumeration stays valid while the object grows.
+TEST(ScriptHostModel, LargeObjectsReplaceInPlaceAndNamesStayPut) {
+  ScriptHost host;
+  ExtensionInterface* ext = host.Interface();
+  void* object = host.NewObject();
+  std::vector<std::string> expected;
+  auto set = [&](const std::string& name, void* value) {
+    host.SetProperty(object, name, value);
+    host.Release(value);
+  };
+  set("p0", host.Int(0));
+  void* scratch = host.Undefined();
+  const char* first = nullptr;
+  ext->GetPropertyAt(ext, object, 0, scratch, &first);
+  for (int i = 1; i < 40; ++i) set("p" + std::to_string(i), host.Int(i));
+  set("p33", host.String("again"));
+  set("p3", host.String("and again"));
+  set(std::string("p\0x", 3), host.Int(-1));  // differs from "p" only after a NUL
+  set("p", host.Int(-2));
+  EXPECT_STREQ("p0", first);
+  for (int i = 0; i < 40; ++i) expected.push_back("p" + std::to_string(i));
+  expected.push_back(std::string("p\0x", 3));
+  expected.push_back("p");
+  EXPECT_EQ(expected, host.PropertyNames(object));
+  ext->GetPropertyAt(ext, object, 33, scratch, &first);
+  EXPECT_EQ("again", host.StringOf(scratch));
+  ext->GetPropertyAt(ext, object, 3, scratch, &first);
+  EXPECT_EQ("and again", host.StringOf(scratch));
+  ext->GetPropertyAt(ext, object, 41, scratch, &first);
+  EXPECT_EQ(-2, host.IntOf(scratch));
+
+  host.Empty(object);
+  set("p39", host.Int(1));
+  set("p39", host.Int(2));
+  EXPECT_EQ("{\"p39\":2}", host.DescribeObject(object));
+  host.Release(scratch);
+  host.ReleaseObject(object);
+  EXPECT_EQ(0u, host.LiveObjects());
+  EXPECT_EQ(0u, host.LiveValues());
+}
+
+// Values and objects are reused records; a freed one stays poisoned, so a late use through a
+// host that trusts its handles is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+TEST(ScriptHostModelDeathTest, AReleasedRecordIsPoisoned) {
+  ScriptHost host(ScriptHost::Checking::Unchecked);
+  ExtensionInterface* ext = host.Interface();
+  void* object = host.NewObject();
+  host.ReleaseObject(object);
+  int count = 0;
+  EXPECT_DEATH(ext->GetPropertyCount(ext, object, &count), "use-after-poison");
+  void* value = host.Int(1);
+  host.Release(value);
+  EXPECT_DEATH(ext->GetInt(ext, value, &count), "use-after-poison");
+}
+#endif
+
 TEST(ScriptHostModel, TypeCodesAndConversions) {
   ScriptHost host;
   ExtensionInterface* ext = host.Interface();

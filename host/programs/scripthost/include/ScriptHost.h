@@ -22,11 +22,12 @@ enum { kTypeUnset = 32, kTypeUndefined = 33, kTypeNull = 34, kTypeBadArgument = 
 
 class ScriptHost {
  public:
-  // Unchecked: handles are trusted and only counted, so that a benchmark measures the plug-in
-  // rather than the host's bookkeeping.
+  // Unchecked: handles are trusted and only counted, and the host is used by one thread only
+  // (it takes no lock), so that a benchmark measures the plug-in rather than the host's
+  // bookkeeping.
   enum class Checking { Checked, Unchecked };
   explicit ScriptHost(Checking checking = Checking::Checked);
-  ~ScriptHost();  // frees what is still live (checked hosts), cycles included
+  ~ScriptHost();  // frees what is still live, cycles included
   ScriptHost(const ScriptHost&) = delete;
   ScriptHost& operator=(const ScriptHost&) = delete;
 

@@ -2,28 +2,22 @@
 // plug-in's script classes the way the player does.
 #include "ScriptHost.h"
 
-#include <cstdlib>
-
 #include "Model.h"
 
 namespace pxscript {
 
 namespace {
-typedef std::lock_guard<std::recursive_mutex> Guard;
+typedef std::lock_guard<HostLock> Guard;
 }
 
 ScriptHost::ScriptHost(Checking checking) : mModel(new Model()) {
   mModel->checked = checking == Checking::Checked;
+  if (!mModel->checked) mModel->lock.TurnOff();
   FillTable(mModel->table.ext);
   mModel->table.model = mModel.get();
 }
 
-ScriptHost::~ScriptHost() {
-  Guard g(mModel->lock);
-  for (Object* o : mModel->objects) delete o;
-  for (Value* v : mModel->values) delete v;
-  for (char* t : mModel->texts) std::free(t);
-}
+ScriptHost::~ScriptHost() {}
 
 ExtensionInterface* ScriptHost::Interface() { return &mModel->table.ext; }
 
@@ -51,7 +45,7 @@ void* ScriptHost::Double(double number) {
   return Make(*mModel, Kind::Double, [&](Value& v) { v.d = number; });
 }
 void* ScriptHost::String(const std::string& text) {
-  return Make(*mModel, Kind::String, [&](Value& v) { v.s = text; });
+  return Make(*mModel, Kind::String, [&](Value& v) { v.s = Model::NewText(text); });
 }
 void* ScriptHost::Bool(bool truth) {
   return Make(*mModel, Kind::Bool, [&](Value& v) { v.i = truth; });
@@ -96,11 +90,12 @@ void ScriptHost::Empty(void* object) {
   Object* o = mModel->CheckObject(object);
   if (o == nullptr) return;
   // Emptied first, then released: a release may free this very object.
-  std::deque<std::pair<std::string, Value>> properties;
+  std::vector<Property> properties;
   std::vector<Value> elements;
   properties.swap(o->properties);
+  o->index.reset();
   elements.swap(o->elements);
-  for (auto& p : properties) mModel->Clear(p.second);
+  for (auto& p : properties) mModel->Clear(p.value);
   for (auto& e : elements) mModel->Clear(e);
 }
 
@@ -124,20 +119,20 @@ int ScriptHost::IntOf(void* value) {
 }
 double ScriptHost::DoubleOf(void* value) {
   Guard g(mModel->lock);
-  return mModel->CheckValue(value)->d;
+  return mModel->CheckValue(value)->number();
 }
 std::string ScriptHost::StringOf(void* value) {
   Guard g(mModel->lock);
-  return mModel->CheckValue(value)->s;
+  return std::string(Model::TextOf(*mModel->CheckValue(value)));
 }
 void* ScriptHost::ObjectOf(void* value) {
   Guard g(mModel->lock);
-  return mModel->CheckValue(value)->object;
+  return mModel->CheckValue(value)->held();
 }
 bool ScriptHost::IsArray(void* object) {
   Guard g(mModel->lock);
   Object* o = mModel->CheckObject(object);
-  return o != nullptr && o->className == "Array";
+  return o != nullptr && o->array;
 }
 int ScriptHost::Refs(void* object) {
   Guard g(mModel->lock);
@@ -148,7 +143,7 @@ std::vector<std::string> ScriptHost::PropertyNames(void* object) {
   Guard g(mModel->lock);
   std::vector<std::string> out;
   if (Object* o = mModel->CheckObject(object)) {
-    for (const auto& p : o->properties) out.push_back(p.first);
+    for (const auto& p : o->properties) out.push_back(std::string(p.name));
   }
   return out;
 }
@@ -167,7 +162,7 @@ size_t ScriptHost::LiveValues() {
 }
 size_t ScriptHost::LiveTexts() {
   Guard g(mModel->lock);
-  return mModel->texts.size();
+  return mModel->textCount;
 }
 size_t ScriptHost::LiveObjects() {
   Guard g(mModel->lock);
@@ -243,7 +238,7 @@ void* ScriptHost::Construct(const std::string& className, const std::vector<void
   Object* o;
   {
     Guard g(mModel->lock);
-    o = mModel->NewObject(className);
+    o = mModel->NewObject(className.c_str());
   }
   void* native = nullptr;
   void* result = Run(*this, *mModel, c != nullptr ? c->mConstructor : nullptr, o, &native, args);

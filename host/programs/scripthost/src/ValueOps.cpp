@@ -14,7 +14,7 @@ typedef ScriptHost::Model Model;
 struct Locked {
   explicit Locked(ExtensionInterface* ext) : m(Model::Of(ext)), g(m->lock) {}
   Model* m;
-  std::lock_guard<std::recursive_mutex> g;
+  std::lock_guard<HostLock> g;
 };
 
 // Enumerated ahead of an array's elements.
@@ -36,9 +36,8 @@ int ReleaseValue(ExtensionInterface* ext, void* value) {
 // "Object" or no name a plain object; any other name an object of that class.
 int ConstructObject(ExtensionInterface* ext, CallRecord* call, void** out) {
   Locked l(ext);
-  std::string name = call->mName != nullptr ? call->mName : "Object";
-  Object* o = l.m->NewObject(name);
-  if (name == "Array") {
+  Object* o = l.m->NewObject(call->mName != nullptr ? call->mName : "Object");
+  if (o->array) {
     o->elements.resize(call->mArgCount > 0 ? call->mArgCount : 0);
     for (int i = 0; i < call->mArgCount; ++i) l.m->Assign(o->elements[i], *l.m->CheckValue(call->mArgs[i]));
   }
@@ -68,7 +67,7 @@ int GetPropertyAt(ExtensionInterface* ext, void* object, int index, void* value,
   Value* v = l.m->CheckValue(value);
   *name = nullptr;
   if (o == nullptr || index < 0) return 0;
-  if (o->className == "Array") {
+  if (o->array) {
     if (index < 3) {
       Value lead;
       lead.kind = index == 0 ? Kind::Int : Kind::Undefined;
@@ -79,17 +78,13 @@ int GetPropertyAt(ExtensionInterface* ext, void* object, int index, void* value,
     }
     size_t k = static_cast<size_t>(index) - 3;
     if (k >= o->elements.size()) return 0;
-    if (!o->elementNames) o->elementNames.reset(new std::deque<std::string>());
-    std::deque<std::string>& names = *o->elementNames;
-    while (names.size() <= k) names.push_back(std::to_string(names.size()));
-    // The name first: the value may have held the object's last reference.
-    *name = names[k].c_str();
+    *name = l.m->names.Element(k).data();
     l.m->Assign(*v, o->elements[k]);
     return 1;
   }
   if (static_cast<size_t>(index) >= o->properties.size()) return 0;
-  *name = o->properties[index].first.c_str();
-  l.m->Assign(*v, o->properties[index].second);
+  *name = o->properties[index].name.data();
+  l.m->Assign(*v, o->properties[index].value);
   return 1;
 }
 
@@ -97,8 +92,8 @@ int GetPropertyCount(ExtensionInterface* ext, void* object, int* count) {
   Locked l(ext);
   Object* o = l.m->CheckObject(object);
   *count = o == nullptr ? 0
-           : o->className == "Array" ? static_cast<int>(3 + o->elements.size())
-                                     : static_cast<int>(o->properties.size());
+           : o->array   ? static_cast<int>(3 + o->elements.size())
+                        : static_cast<int>(o->properties.size());
   return 1;
 }
 
@@ -112,11 +107,9 @@ int SetProperty(ExtensionInterface* ext, void* object, const char* name, void* v
 }
 
 // The player's own conversions for values of other types.
-std::string TextOf(const Value& v) {
+std::string Converted(const Value& v) {
   char number[64];
   switch (v.kind) {
-    case Kind::String:
-      return v.s;
     case Kind::Int:
       return std::to_string(v.i);
     case Kind::Double:
@@ -135,10 +128,15 @@ std::string TextOf(const Value& v) {
 
 int GetString(ExtensionInterface* ext, void* value, char** out) {
   Locked l(ext);
-  std::string text = TextOf(*l.m->CheckValue(value));
+  const Value& v = *l.m->CheckValue(value);
+  std::string converted;
+  std::string_view text = v.kind == Kind::String ? Model::TextOf(v) : std::string_view(converted = Converted(v));
   char* copy = static_cast<char*>(std::malloc(text.size() + 1));
-  std::memcpy(copy, text.c_str(), text.size() + 1);
-  l.m->texts.insert(copy);
+  if (copy == nullptr) Model::Fail("out of memory for a text", value);
+  std::memcpy(copy, text.data(), text.size());
+  copy[text.size()] = '\0';
+  ++l.m->textCount;
+  if (l.m->checked) l.m->texts.insert(copy);
   *out = copy;
   return 1;
 }
@@ -151,7 +149,7 @@ double NumberOf(const Value& v) {
     case Kind::Double:
       return v.d;
     case Kind::String:
-      return std::strtod(v.s.c_str(), nullptr);
+      return std::strtod(Model::TextOf(v).data(), nullptr);
     default:
       return 0;
   }
@@ -174,13 +172,13 @@ int GetDouble(ExtensionInterface* ext, void* value, double* out) {
 int GetBool(ExtensionInterface* ext, void* value, int* out) {
   Locked l(ext);
   const Value& v = *l.m->CheckValue(value);
-  *out = v.kind == Kind::Object || (v.kind == Kind::String ? !v.s.empty() : NumberOf(v) != 0);
+  *out = v.kind == Kind::Object || (v.kind == Kind::String ? v.s != nullptr : NumberOf(v) != 0);
   return 1;
 }
 
 int GetObject(ExtensionInterface* ext, void* value, void** out) {
   Locked l(ext);
-  *out = l.m->CheckValue(value)->object;
+  *out = l.m->CheckValue(value)->held();
   return 1;
 }
 
@@ -203,7 +201,8 @@ int GetType(ExtensionInterface* ext, void* value, int* out) {
 int FreeString(ExtensionInterface* ext, char* text) {
   Locked l(ext);
   // Null is no text of GetString either: a player that takes only its own texts would crash.
-  if (text == nullptr || l.m->texts.erase(text) == 0) Model::Fail("not a text of GetString", text);
+  if (text == nullptr || (l.m->checked && l.m->texts.erase(text) == 0)) Model::Fail("not a text of GetString", text);
+  --l.m->textCount;
   std::free(text);
   return 1;
 }
@@ -212,15 +211,16 @@ int FreeString(ExtensionInterface* ext, char* text) {
 template <typename Fill>
 int Store(ExtensionInterface* ext, void* value, Kind kind, Fill fill) {
   Locked l(ext);
+  Value* v = l.m->CheckValue(value);
   Value fresh;
   fresh.kind = kind;
   fill(fresh);
-  l.m->Assign(*l.m->CheckValue(value), fresh);
+  l.m->Put(*v, fresh);
   return 1;
 }
 
 int SetString(ExtensionInterface* ext, void* value, const char* text) {
-  return Store(ext, value, Kind::String, [&](Value& v) { v.s = text != nullptr ? text : ""; });
+  return Store(ext, value, Kind::String, [&](Value& v) { v.s = Model::NewText(text != nullptr ? text : ""); });
 }
 int SetInt(ExtensionInterface* ext, void* value, int n) {
   return Store(ext, value, Kind::Int, [&](Value& v) { v.i = n; });
@@ -239,10 +239,11 @@ int SetSpecial(ExtensionInterface* ext, void* value, int code) {
 int SetObject(ExtensionInterface* ext, void* value, void* object) {
   Locked l(ext);
   Object* o = l.m->CheckObject(object);
+  Value* v = l.m->CheckValue(value);
   Value held;
   held.kind = o != nullptr ? Kind::Object : Kind::Null;
   held.object = o;
-  l.m->Assign(*l.m->CheckValue(value), held);
+  l.m->Assign(*v, held);
   return 1;
 }
 
