@@ -39,6 +39,11 @@ void Value::ArrayValues::Destroy(ArrayValues* array) {
   }
 }
 
+void Value::ArrayValues::DestroyReleased(ArrayValues* array) {
+  array->mEnd = 0;  // the slots hold nothing to release
+  Destroy(array);
+}
+
 Value::ArrayValues::~ArrayValues() {
   // A text of the document owns nothing; containers left are those not released by Value.
   // The slots only: the values under far and negative indices go with their map.

@@ -21,6 +21,8 @@ class Value::ArrayValues {
   static ArrayValues* CreateIn(Arena* arena);
   // Destroys the elements left (containers among them are released by Value) and the array.
   static void Destroy(ArrayValues* array);
+  // The same once no element owns anything any more: the elements are not walked again.
+  static void DestroyReleased(ArrayValues* array);
 
   // Highest index + 1 (holes count, negative indices never do).
   ArrayIndex size() const;

@@ -245,10 +245,17 @@ void Value::copyTree(const ObjectValues& from, ObjectValues& to) {
   drain(deferred);
 }
 
+// One walk over the container: its children are released here, so that the container's own
+// destructor has nothing left to walk.
 void Value::releaseContainer(unsigned char type, ValueHolder payload, int depth, ReleaseList& deferred) {
-  auto detach = [&](Value& child) {
-    if (!child.isContainer() || child.mValue.mMap == nullptr) return;
-    // Detached first, so that the child's own destructor has nothing left to do.
+  auto release = [&](Value& child) {
+    if (!child.ownsPayload()) return;
+    if (!child.isContainer()) {
+      child.~Value();
+      child.mType = nullValue;
+      return;
+    }
+    if (child.mValue.mMap == nullptr) return;
     ValueHolder grandchildren = child.mValue;
     unsigned char childType = child.mType;
     child.mValue.mMap = nullptr;
@@ -260,11 +267,11 @@ void Value::releaseContainer(unsigned char type, ValueHolder payload, int depth,
     }
   };
   if (type == objectValue) {
-    for (auto& entry : *payload.mMap) detach(entry.second);
-    ObjectValues::Destroy(payload.mMap);
+    for (auto& entry : *payload.mMap) release(entry.second);
+    ObjectValues::DestroyReleased(payload.mMap);
   } else {
-    payload.mArray->forEach([&](ArrayIndex, Value& element) { detach(element); });
-    ArrayValues::Destroy(payload.mArray);
+    payload.mArray->forEach([&](ArrayIndex, Value& element) { release(element); });
+    ArrayValues::DestroyReleased(payload.mArray);
   }
 }
 

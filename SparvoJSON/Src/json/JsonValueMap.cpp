@@ -221,6 +221,13 @@ void Value::ObjectValues::Destroy(ObjectValues* map) {
   arena->release();
 }
 
+void Value::ObjectValues::DestroyReleased(ObjectValues* map) {
+  // A read map's keys go with its memory, so nothing is left to walk; another map's keys may
+  // own their texts.
+  if (map->packed()) map->mSize = 0;
+  Destroy(map);
+}
+
 void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   if (count == 0) return;
   uint32_t sorted = 1;

@@ -146,6 +146,8 @@ class SPARVOJSON_API Value::ObjectValues {
   // releases a map wherever it lives. Null when memory runs out.
   static ObjectValues* CreateIn(Arena* arena);
   static void Destroy(ObjectValues* map);
+  // The same once every value of the map owns nothing any more: the values are not walked again.
+  static void DestroyReleased(ObjectValues* map);
   // Takes `count` entries with name keys (texts kept by the map's arena) in any order as the
   // whole content of an empty map: the bytes are moved, sorted, of equal names the last kept;
   // the sources are left to be forgotten, not destroyed.
