@@ -84,19 +84,23 @@ uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
     for (uint32_t i = 0; i < count; ++i) spare[bucket[(keyed[i].prefix >> (8 * b)) & 0xFF]++] = keyed[i];
     keyed.swap(spare);
   }
-  // Names that go on past the eight bytes still need their rest compared: an insertion sort,
-  // as such runs are short.
+  // Names that go on past the eight bytes still need their rest compared: a short run by
+  // insertion, a long one (many names with a common start) in n log n, lest it take quadratic
+  // time. Both are stable, so that of equal names the later read stays last.
   auto rest = [](const Keyed& k) { return k.entry->first.c_str() + 8; };
+  auto restLess = [&](const Keyed& a, const Keyed& b) { return strcmp(rest(a), rest(b)) < 0; };
   uint32_t kept = 0;
   for (uint32_t i = 0; i < count;) {
     uint32_t end = i + 1;
     while (end < count && keyed[end].prefix == keyed[i].prefix) ++end;
     bool longer = (keyed[i].prefix & 0xFF) != 0;
-    if (longer) {
+    if (longer && end - i > kFewEntries) {
+      std::stable_sort(&keyed[i], &keyed[i] + (end - i), restLess);
+    } else if (longer) {
       for (uint32_t j = i + 1; j < end; ++j) {
         Keyed k = keyed[j];
         uint32_t at = j;
-        for (; at > i && strcmp(rest(k), rest(keyed[at - 1])) < 0; --at) keyed[at] = keyed[at - 1];
+        for (; at > i && restLess(k, keyed[at - 1]); --at) keyed[at] = keyed[at - 1];
         keyed[at] = k;
       }
     }

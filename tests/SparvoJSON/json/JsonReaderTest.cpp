@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -238,4 +239,44 @@ TEST(JsonReader, NamesRepeatedAcrossRecords) {
   EXPECT_EQ(cases[0].compact, Compact(moved));
   EXPECT_EQ(cases[1].compact, Compact(copied));
   EXPECT_EQ("{\"\": 10,\"a\\\"b\": 9,\"aqyrb\": 14}\n", Compact(changed));
+}
+
+// Objects large and small come out in name order with the later of equal names kept, whatever
+// the names share: nothing, their first eight bytes, a long start, or the whole of a shorter
+// name that ends at an eight-byte boundary. Many names with a long common start read in a
+// linear-ish time rather than by comparing each with all the others; names that mostly agree
+// byte after byte (an "a" here and there a "b") split into ranges nested deep.
+TEST(JsonReader, MembersSortedWhateverTheirNamesShare) {
+  struct Case {
+    const char* start;
+    int count;
+    bool mostlyA;
+  } cases[] = {{"", 20, false},
+               {"", 3000, false},
+               {"prefix__", 20, false},
+               {"prefix__", 3000, false},
+               {"a_long_start_shared_", 3000, false},
+               {"a_long_start_shared_by_many_many_members_", 20000, false},
+               {"", 4000, true}};
+  for (const Case& c : cases) {
+    std::mt19937 random(c.count);
+    std::map<std::string, int> expected;
+    std::string text = "{";
+    for (int i = 0; i < c.count; ++i) {
+      int n = static_cast<int>(random() % (c.count / 2 + 1));
+      // Numbers padded to eight digits make names that end at a boundary and others that go on.
+      std::string name = c.start + std::to_string(n) + (n % 3 == 0 ? "" : std::string(8, 'x').substr(n % 8));
+      if (c.mostlyA) {
+        name.clear();
+        for (int b = 0; b < 24; ++b) name += random() % 20 == 0 ? 'b' : 'a';
+      }
+      if (i != 0) text += ",";
+      text += "\"" + name + "\":" + std::to_string(i);
+      expected[name] = i;
+    }
+    text += "}";
+    std::string compact = "{";
+    for (const auto& m : expected) compact += (compact.size() > 1 ? ",\"" : "\"") + m.first + "\": " + std::to_string(m.second);
+    EXPECT_EQ(compact + "}\n", ParseToCompact(text)) << c.start << " " << c.count;
+  }
 }
