@@ -37,9 +37,9 @@ void WriteTree(const Value& root, Layout& layout) {
   size_t capacity = kInlineFrames;
   size_t depth = 0;
 
-  // Opens a container: its frame is filled in place (a frame built aside and copied in
+  // Enters a container: its frame is filled in place (a frame built aside and copied in
   // costs a stall per word on the copy's wide loads).
-  auto open = [&](const Value& value, ValueType type) {
+  auto enter = [&](const Value& value, ValueType type) {
     if (depth == capacity) {
       std::unique_ptr<Frame[]> grown(new Frame[capacity * 2]);
       std::copy(frames, frames + depth, grown.get());
@@ -70,7 +70,7 @@ void WriteTree(const Value& root, Layout& layout) {
     layout.scalar(root);
     return;
   }
-  open(root, rootType);
+  enter(root, rootType);
   while (depth != 0) {
     Frame& frame = frames[depth - 1];
     const Value* child;
@@ -102,7 +102,7 @@ void WriteTree(const Value& root, Layout& layout) {
     frame.first = false;
     ValueType type = child->type();
     if (type == arrayValue || type == objectValue) {
-      open(*child, type);  // may move the frames: `frame` is not used after this
+      enter(*child, type);  // may move the frames: `frame` is not used after this
     } else {
       layout.scalar(*child);
     }
