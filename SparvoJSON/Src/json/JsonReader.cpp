@@ -157,7 +157,8 @@ Reader::Reader()
 
 Reader::~Reader() {
   KeptLists& kept = tKeptLists;
-  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.peak, sizeof(Value::ObjectValues::value_type));
+  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.peak,
+                  sizeof(Value::ObjectValues::value_type));
   KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.peak, sizeof(Value));
 }
 

@@ -1,14 +1,15 @@
 // OZM::Value::ObjectValues: sorted entry pointers over map-owned memory that never moves.
 #include <SparvoJSON/JsonValue.h>
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
 #include <tuple>
 
 #include "json/JsonArena.h"
+#include "json/JsonNameSort.h"
 #include "json/JsonValueKey.h"
 
 namespace OZM {
@@ -38,188 +39,6 @@ const size_t kMappedOrder = 128 * 1024;
 const size_t kSmallOrder = 4 * sizeof(void*);
 
 size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
-
-typedef Value::ObjectValues::value_type Entry;
-
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-typedef uint64_t __attribute__((may_alias, aligned(1))) UnalignedWord;
-
-// Eight bytes from a name, some of them possibly past its end (and past its heap block) but in
-// its page: hidden from the address and thread checkers, which would take it for a fault.
-__attribute__((no_sanitize_address, no_sanitize_thread)) inline uint64_t LoadWord(const char* p) {
-  return *reinterpret_cast<const UnalignedWord*>(p);
-}
-#endif
-
-// A name's first eight bytes as a number that orders like strcmp, zeros past its end.
-inline uint64_t Prefix(const char* name) {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  if ((reinterpret_cast<uintptr_t>(name) & 4095) <= 4096 - 8) {
-    uint64_t word = LoadWord(name);
-    // The lowest flagged byte is the name's terminating NUL; the bytes from there on go.
-    uint64_t zeros = (word - 0x0101010101010101u) & ~word & 0x8080808080808080u;
-    if (zeros != 0) word &= (zeros & (0 - zeros)) - 1;
-    return __builtin_bswap64(word);
-  }
-#endif
-  uint64_t prefix = 0;
-  int i = 0;
-  for (; i < 8 && name[i] != '\0'; ++i) prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
-  return i == 0 ? 0 : prefix << (8 * (8 - i));
-}
-
-const uint32_t kFewEntries = 24;
-
-struct Keyed {
-  uint64_t prefix;
-  Entry* entry;
-};
-
-// A sort record: a name's prefix and its entry's place in the list being sorted. Three words, so
-// that two lists of them fit in the room the sorted entries go to.
-struct Record {
-  uint32_t words[3];
-  uint64_t prefix() const {
-    uint64_t prefix;
-    memcpy(&prefix, words, sizeof prefix);
-    return prefix;
-  }
-  uint32_t index() const { return words[2]; }
-  void set(uint64_t prefix, uint32_t index) {
-    memcpy(words, &prefix, sizeof prefix);
-    words[2] = index;
-  }
-};
-static_assert(2 * sizeof(Record) <= sizeof(Entry), "two record lists fit in the entries' room");
-
-// Sorts `count` entries with name keys by name, stably, moving them into `room` (space for
-// `count` entries apart from them): a radix sort of the names' first eight bytes (passes over
-// bytes that all names share are skipped), then the runs of equal first bytes by the rest of
-// their names. Linear in the member count for names that differ early. The sort records live in
-// the room itself until the entries take their places. Of each run of equal names only the last
-// stays; the others are handed to `drop`. Returns the count kept, at the start of the room.
-template <typename Drop>
-uint32_t SortByName(Entry* entries, uint32_t count, Entry* room, Drop drop) {
-  Record* keyed = reinterpret_cast<Record*>(room);
-  Record* spare = keyed + count;
-  uint32_t counts[8][256] = {};
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t prefix = Prefix(entries[i].first.c_str());
-    keyed[i].set(prefix, i);
-    for (int b = 0; b < 8; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
-  }
-  for (int b = 0; b < 8; ++b) {
-    uint32_t* bucket = counts[b];
-    if (bucket[(keyed[0].prefix() >> (8 * b)) & 0xFF] == count) continue;  // one byte for all
-    uint32_t start = 0;
-    for (int v = 0; v < 256; ++v) {
-      uint32_t n = bucket[v];
-      bucket[v] = start;
-      start += n;
-    }
-    for (uint32_t i = 0; i < count; ++i) spare[bucket[(keyed[i].prefix() >> (8 * b)) & 0xFF]++] = keyed[i];
-    std::swap(keyed, spare);
-  }
-  // Names that go on past the eight bytes still need their rest compared: a short run by
-  // insertion, a long one (many names with a common start) in n log n, lest it take quadratic
-  // time. Both are stable, so that of equal names the later read stays last. The rests are
-  // compared eight bytes at a time before the C library is asked.
-  auto rest = [entries](const Record& k) { return entries[k.index()].first.c_str() + 8; };
-  auto compareRest = [&](const Record& a, const Record& b) {
-    const char* x = rest(a);
-    const char* y = rest(b);
-    uint64_t px = Prefix(x);
-    uint64_t py = Prefix(y);
-    if (px != py) return px < py ? -1 : 1;
-    return (px & 0xFF) == 0 ? 0 : strcmp(x + 8, y + 8);
-  };
-  auto restLess = [&](const Record& a, const Record& b) { return compareRest(a, b) < 0; };
-  // A record whose prefix it shares with a neighbour and that goes on past it: its entry and
-  // name are fetched early, as they lie anywhere in memory.
-  auto inRun = [&](uint32_t j) {
-    uint64_t prefix = keyed[j].prefix();
-    return (prefix & 0xFF) != 0 &&
-           ((j > 0 && keyed[j - 1].prefix() == prefix) || (j + 1 < count && keyed[j + 1].prefix() == prefix));
-  };
-  const uint32_t kAhead = 8;
-  uint32_t entriesWarm = 0;
-  uint32_t namesWarm = 0;
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < count;) {
-    uint64_t prefix = keyed[i].prefix();
-    uint32_t end = i + 1;
-    while (end < count && keyed[end].prefix() == prefix) ++end;
-    for (uint32_t upTo = std::min(end + 2 * kAhead, count); entriesWarm < upTo; ++entriesWarm) {
-      if (inRun(entriesWarm)) __builtin_prefetch(entries + keyed[entriesWarm].index());
-    }
-    for (uint32_t upTo = std::min(end + kAhead, count); namesWarm < upTo; ++namesWarm) {
-      if (inRun(namesWarm)) __builtin_prefetch(rest(keyed[namesWarm]));
-    }
-    bool longer = (prefix & 0xFF) != 0;
-    if (longer && end - i > kFewEntries) {
-      std::stable_sort(keyed + i, keyed + end, restLess);
-    } else if (longer) {
-      for (uint32_t j = i + 1; j < end; ++j) {
-        Record k = keyed[j];
-        uint32_t at = j;
-        for (; at > i && restLess(k, keyed[at - 1]); --at) keyed[at] = keyed[at - 1];
-        keyed[at] = k;
-      }
-    }
-    for (uint32_t j = i; j < end; ++j) {
-      if (j + 1 < end && (!longer || compareRest(keyed[j], keyed[j + 1]) == 0)) {
-        drop(entries + keyed[j].index());
-      } else {
-        keyed[kept++] = keyed[j];
-      }
-    }
-    i = end;
-  }
-  // Entry i covers the bytes of records 2i and 2i + 1 of the first list, and those of records
-  // 2i - count and 2i - count + 1 of the second: filled from the last in the first case, from the
-  // first in the second, no record is covered before it is read. The entries are read in no
-  // order: a few records ahead are fetched early.
-  if (keyed == reinterpret_cast<Record*>(room)) {
-    for (uint32_t i = kept; i-- > 0;) {
-      if (i >= kAhead) __builtin_prefetch(entries + keyed[i - kAhead].index());
-      uint32_t from = keyed[i].index();
-      memcpy(static_cast<void*>(room + i), entries + from, sizeof(Entry));
-    }
-  } else {
-    for (uint32_t i = 0; i < kept; ++i) {
-      if (i + kAhead < kept) __builtin_prefetch(entries + keyed[i + kAhead].index());
-      uint32_t from = keyed[i].index();
-      memcpy(static_cast<void*>(room + i), entries + from, sizeof(Entry));
-    }
-  }
-  return kept;
-}
-
-// The same for a few entries: an insertion sort by the names' first eight bytes, then their
-// rest; of each run of equal names the last kept.
-template <typename Drop>
-uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
-  Keyed keyed[kFewEntries];
-  auto less = [](const Keyed& a, const Keyed& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return (a.prefix & 0xFF) != 0 && strcmp(a.entry->first.c_str() + 8, b.entry->first.c_str() + 8) < 0;
-  };
-  for (uint32_t i = 0; i < count; ++i) {
-    Keyed k{Prefix(order[i]->first.c_str()), order[i]};
-    uint32_t j = i;
-    for (; j > 0 && less(k, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
-    keyed[j] = k;
-  }
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i + 1 < count && !less(keyed[i], keyed[i + 1])) {
-      drop(keyed[i].entry);
-    } else {
-      order[kept++] = keyed[i].entry;
-    }
-  }
-  return kept;
-}
 
 }  // namespace
 
@@ -322,13 +141,13 @@ void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   };
   if (sorted == count) {
     memcpy(static_cast<void*>(room), entries, sizeof(value_type) * count);
-  } else if (count > kFewEntries) {
-    count = SortByName(entries, count, room, drop);
+  } else if (count > namesort::kFewEntries) {
+    count = namesort::NameSort<decltype(drop)>(entries, count, room, drop).sort();
   } else {
     // A few entries are sorted by pointer where they are, then moved in that order.
-    value_type* order[kFewEntries];
+    value_type* order[namesort::kFewEntries];
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
-    count = SortFewByName(order, count, drop);
+    count = namesort::SortFew(order, count, drop);
     for (uint32_t i = 0; i < count; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
   }
   mEntries = room;

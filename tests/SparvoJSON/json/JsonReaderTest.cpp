@@ -260,7 +260,9 @@ TEST(JsonReader, MembersSortedWhateverTheirNamesShare) {
                {"a_long_start_shared_by_many_many_members_", 20000, false},
                {"", 4000, true},
                {"\xc3\xa9t\xc3\xa9_", 3000, false},
-               {"~", 3000, false}};
+               {"~", 3000, false},
+               {"", 40000, false},
+               {"a_long_start_", 40000, false}};
   for (const Case& c : cases) {
     std::mt19937 random(c.count);
     std::map<std::string, int> expected;
@@ -290,7 +292,9 @@ TEST(JsonReader, MembersSortedWhateverTheirNamesShare) {
 TEST(JsonReader, ReadersOfOneThreadPassTheirWaitingListsOn) {
   auto object = [](int count) {
     std::string text = "{";
-    for (int i = count; i-- > 0;) text += (i + 1 == count ? "\"m" : ",\"m") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+    for (int i = count; i-- > 0;) {
+      text += (i + 1 == count ? "\"m" : ",\"m") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+    }
     return text + "}";
   };
   auto check = [&](OZM::Reader& reader, int count) {
