@@ -92,8 +92,9 @@ static_assert(2 * sizeof(Record) <= sizeof(Entry), "two record lists fit in the 
 
 // Many entries, moved from where they were read into `room` (space for as many entries, apart
 // from them), which holds the sort records until the entries take their places: no memory of
-// its own. Stable, so that of a run of equal names the last read is the one kept; the others
-// are handed to `drop`.
+// its own. First by the names' first eight bytes, by a radix sort; then each run of names that
+// share them by the rest. Stable, so that of a run of equal names the last read is the one
+// kept; the others are handed to `drop`.
 template <typename Drop>
 class NameSort {
  public:
@@ -107,12 +108,22 @@ class NameSort {
 
   // Returns the count kept, at the start of the room.
   uint32_t sort() {
-    if (mCount <= kSplitMost) {
-      for (uint32_t i = 0; i < mCount; ++i) mFirst[i].set(Prefix(mEntries[i].first.c_str()), i);
-      split(mFirst, mSecond, mCount, 0, 0);
-      return moveKept(mFirst);
+    uint64_t first = Prefix(mEntries[0].first.c_str());
+    uint64_t differ = 0;
+    for (uint32_t i = 0; i < mCount; ++i) {
+      uint64_t prefix = Prefix(mEntries[i].first.c_str());
+      mFirst[i].set(prefix, i);
+      differ |= prefix ^ first;
     }
-    return moveKept(byBytes());
+    Record* records = mFirst;
+    if (mCount <= kSplitMost && VaryingBytes(differ) > kFewBytes) {
+      // The first split is at the highest byte in which any two differ.
+      split(mFirst, mSecond, mCount, (63 - __builtin_clzll(differ)) & ~7);
+    } else {
+      records = byBytes(differ);
+    }
+    sortRuns(records);
+    return moveKept(records);
   }
 
  private:
@@ -120,11 +131,19 @@ class NameSort {
   // again, until it is small: after a split or two a range fits in the cache. Larger lists take
   // a pass over all records per byte, which streams through memory instead.
   static const uint32_t kSplitMost = 32768;
-  // Splits nest at most this deep before a range is left to a comparison sort: bounds the stack
-  // (a count table a level) for names built to share ever longer starts.
-  static const int kDeepestSplit = 12;
+  // Names that differ in this few of their first eight bytes take fewer passes by bytes (a
+  // pass a byte) than by splits (two passes a level).
+  static const int kFewBytes = 4;
+
+  static int VaryingBytes(uint64_t differ) {
+    int count = 0;
+    for (; differ != 0; differ >>= 8) count += (differ & 0xFF) != 0;
+    return count;
+  }
   // A record whose entry another equal name replaces.
   static const uint32_t kDropped = UINT32_MAX;
+  // Entries and names fetched this many records ahead of their use.
+  static const uint32_t kAhead = 8;
 
   const char* name(const Record& r) const { return mEntries[r.index()].first.c_str(); }
   // How a's name orders against b's, as strcmp; the bytes before `offset` are the same in both.
@@ -142,82 +161,46 @@ class NameSort {
     }
   }
 
-  // The `count` records in `from` (with room for as many in `spare`) sorted, each at its final
-  // place in the first list, those of dropped entries marked.
-  void split(Record* from, Record* spare, uint32_t count, size_t offset, int depth) {
-    for (;;) {
-      if (count <= kFewEntries) {
-        insertion(from, count, offset);
-        dropEqual(from, count, offset);
-        return place(from, count);
-      }
-      uint64_t least = from[0].prefix();
-      uint64_t most = least;
+  // The `count` records in `from` (with room for as many in `spare`) in the order of their
+  // eight bytes, stably, each at its final place in the first list. They agree in the bytes
+  // above the one at `shift`; a split takes a byte, so they nest at most eight deep.
+  void split(Record* from, Record* spare, uint32_t count, int shift) {
+    if (count <= kFewEntries) {
       for (uint32_t i = 1; i < count; ++i) {
-        least = std::min(least, from[i].prefix());
-        most = std::max(most, from[i].prefix());
+        Record r = from[i];
+        uint32_t at = i;
+        for (; at > 0 && r.prefix() < from[at - 1].prefix(); --at) from[at] = from[at - 1];
+        from[at] = r;
       }
-      if (least == most) {
-        if ((least & 0xFF) == 0) {  // the names end here: all equal, in reading order
-          for (uint32_t i = 0; i + 1 < count; ++i) dropRecord(from[i]);
-          return place(from, count);
-        }
-        offset += 8;
-        for (uint32_t i = 0; i < count; ++i) from[i].setPrefix(Prefix(name(from[i]) + offset));
-        continue;
-      }
-      if (depth >= kDeepestSplit) {
-        comparison(from, count, offset);
-        dropEqual(from, count, offset);
-        return place(from, count);
-      }
-      // The records agree above the highest byte in which the least and the most differ; only
-      // the values that byte takes between them are walked (a few for names of digits, say).
-      int shift = (63 - __builtin_clzll(least ^ most)) & ~7;
-      unsigned low = static_cast<unsigned>(least >> shift) & 0xFF;
-      unsigned high = static_cast<unsigned>(most >> shift) & 0xFF;
-      uint32_t ends[256];
-      std::fill(ends + low, ends + high + 1, 0u);
-      for (uint32_t i = 0; i < count; ++i) ++ends[(from[i].prefix() >> shift) & 0xFF];
-      uint32_t start = 0;
-      for (unsigned v = low; v <= high; ++v) {
-        uint32_t n = ends[v];
-        ends[v] = start;
-        start += n;
-      }
-      for (uint32_t i = 0; i < count; ++i) spare[ends[(from[i].prefix() >> shift) & 0xFF]++] = from[i];
-      start = 0;
-      for (unsigned v = low; v <= high; ++v) {
-        if (ends[v] != start) split(spare + start, from + start, ends[v] - start, offset, depth + 1);
-        start = ends[v];
-      }
-      return;
+      return place(from, count);
     }
-  }
-
-  void insertion(Record* records, uint32_t count, size_t offset) {
-    for (uint32_t i = 1; i < count; ++i) {
-      Record r = records[i];
-      uint32_t at = i;
-      for (; at > 0 && compare(r, records[at - 1], offset) < 0; --at) records[at] = records[at - 1];
-      records[at] = r;
+    uint32_t ends[256];
+    unsigned low, high;
+    for (;; shift -= 8) {
+      if (shift < 0) return place(from, count);  // all eight bytes agree: a run
+      // Only the values the byte takes are walked later (a few for names of digits, say).
+      memset(ends, 0, sizeof ends);
+      low = 255;
+      high = 0;
+      for (uint32_t i = 0; i < count; ++i) {
+        unsigned byte = static_cast<unsigned>(from[i].prefix() >> shift) & 0xFF;
+        ++ends[byte];
+        low = std::min(low, byte);
+        high = std::max(high, byte);
+      }
+      if (low != high) break;
     }
-  }
-
-  void comparison(Record* records, uint32_t count, size_t offset) {
-    std::stable_sort(records, records + count,
-                     [&](const Record& a, const Record& b) { return compare(a, b, offset) < 0; });
-  }
-
-  void dropRecord(Record& r) {
-    mDrop(mEntries + r.index());
-    r.words[2] = kDropped;
-  }
-
-  // Of equal names in a sorted range, the last stays.
-  void dropEqual(Record* records, uint32_t count, size_t offset) {
-    for (uint32_t i = 0; i + 1 < count; ++i) {
-      if (compare(records[i], records[i + 1], offset) == 0) dropRecord(records[i]);
+    uint32_t start = 0;
+    for (unsigned v = low; v <= high; ++v) {
+      uint32_t n = ends[v];
+      ends[v] = start;
+      start += n;
+    }
+    for (uint32_t i = 0; i < count; ++i) spare[ends[(from[i].prefix() >> shift) & 0xFF]++] = from[i];
+    start = 0;
+    for (unsigned v = low; v <= high; ++v) {
+      if (ends[v] != start) split(spare + start, from + start, ends[v] - start, shift - 8);
+      start = ends[v];
     }
   }
 
@@ -226,21 +209,19 @@ class NameSort {
     if (records >= mSecond) memcpy(mFirst + (records - mSecond), records, sizeof(Record) * count);
   }
 
-  // The least significant byte first, a pass over all records per byte that the names do not
-  // all share; then the runs of equal eight bytes by the rest of their names. Returns the list
-  // that holds the records.
-  Record* byBytes() {
+  // The least significant byte first, a pass over all records per byte in which they differ.
+  // Returns the list that holds the records.
+  Record* byBytes(uint64_t differ) {
     Record* keyed = mFirst;
     Record* spare = mSecond;
     uint32_t counts[8][256] = {};
     for (uint32_t i = 0; i < mCount; ++i) {
-      uint64_t prefix = Prefix(mEntries[i].first.c_str());
-      keyed[i].set(prefix, i);
+      uint64_t prefix = keyed[i].prefix();
       for (int b = 0; b < 8; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
     }
     for (int b = 0; b < 8; ++b) {
+      if (((differ >> (8 * b)) & 0xFF) == 0) continue;  // one byte for all
       uint32_t* bucket = counts[b];
-      if (bucket[(keyed[0].prefix() >> (8 * b)) & 0xFF] == mCount) continue;  // one byte for all
       uint32_t start = 0;
       for (int v = 0; v < 256; ++v) {
         uint32_t n = bucket[v];
@@ -250,38 +231,63 @@ class NameSort {
       for (uint32_t i = 0; i < mCount; ++i) spare[bucket[(keyed[i].prefix() >> (8 * b)) & 0xFF]++] = keyed[i];
       std::swap(keyed, spare);
     }
+    return keyed;
+  }
+
+  // The runs of records with equal eight bytes, in reading order, sorted by the rest of their
+  // names: stably, a short run by insertion, a long one (many names with a common start) in
+  // n log n. Of equal names the last read stays.
+  void sortRuns(Record* records) {
     // A record whose eight bytes it shares with a neighbour and whose name goes on: its entry
     // and name are fetched early, as they lie anywhere in memory.
     auto inRun = [&](uint32_t j) {
-      uint64_t prefix = keyed[j].prefix();
+      uint64_t prefix = records[j].prefix();
       return (prefix & 0xFF) != 0 &&
-             ((j > 0 && keyed[j - 1].prefix() == prefix) || (j + 1 < mCount && keyed[j + 1].prefix() == prefix));
+             ((j > 0 && records[j - 1].prefix() == prefix) || (j + 1 < mCount && records[j + 1].prefix() == prefix));
     };
     uint32_t entriesWarm = 0;
     uint32_t namesWarm = 0;
     for (uint32_t i = 0; i < mCount;) {
-      uint64_t prefix = keyed[i].prefix();
+      uint64_t prefix = records[i].prefix();
       uint32_t end = i + 1;
-      while (end < mCount && keyed[end].prefix() == prefix) ++end;
-      if (end - i > 1) {
+      while (end < mCount && records[end].prefix() == prefix) ++end;
+      uint32_t count = end - i;
+      if (count > 1 && (prefix & 0xFF) == 0) {
+        // The names end within the eight bytes: all equal.
+        for (uint32_t j = i; j + 1 < end; ++j) dropRecord(records[j]);
+      } else if (count > 1) {
+        // Only records from this run on: those before it may be dropped.
+        entriesWarm = std::max(entriesWarm, i);
+        namesWarm = std::max(namesWarm, i);
         for (uint32_t upTo = std::min(end + 2 * kAhead, mCount); entriesWarm < upTo; ++entriesWarm) {
-          if (inRun(entriesWarm)) __builtin_prefetch(mEntries + keyed[entriesWarm].index());
+          if (inRun(entriesWarm)) __builtin_prefetch(mEntries + records[entriesWarm].index());
         }
         for (uint32_t upTo = std::min(end + kAhead, mCount); namesWarm < upTo; ++namesWarm) {
-          if (inRun(namesWarm)) __builtin_prefetch(name(keyed[namesWarm]) + 8);
+          if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + 8);
         }
-        // Stable, and in n log n for a long run (many names with a common start).
-        uint32_t count = end - i;
+        Record* run = records + i;
+        auto less = [&](const Record& a, const Record& b) { return compare(a, b, 0) < 0; };
         if (count > kFewEntries) {
-          comparison(keyed + i, count, 0);
+          std::stable_sort(run, run + count, less);
         } else {
-          insertion(keyed + i, count, 0);
+          for (uint32_t j = 1; j < count; ++j) {
+            Record r = run[j];
+            uint32_t at = j;
+            for (; at > 0 && less(r, run[at - 1]); --at) run[at] = run[at - 1];
+            run[at] = r;
+          }
         }
-        dropEqual(keyed + i, count, 0);
+        for (uint32_t j = 0; j + 1 < count; ++j) {
+          if (compare(run[j], run[j + 1], 0) == 0) dropRecord(run[j]);
+        }
       }
       i = end;
     }
-    return keyed;
+  }
+
+  void dropRecord(Record& r) {
+    mDrop(mEntries + r.index());
+    r.words[2] = kDropped;
   }
 
   // The kept entries into the room, in the order of their records in `records` (one of the two
@@ -307,8 +313,6 @@ class NameSort {
     }
     return kept;
   }
-
-  static const uint32_t kAhead = 8;
 
   Entry* mEntries;
   uint32_t mCount;
