@@ -2,14 +2,13 @@
 #include <SparvoJSON/JsonReader.h>
 
 #include <locale.h>
-#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <tuple>
 #if defined(__SSE2__)
@@ -128,7 +127,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mErrors.clear();
   mMembers.size = 0;
   mElements.size = 0;
-  std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
+  memset(mNameLengths, 0, sizeof(mNameLengths));
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
@@ -632,13 +631,16 @@ const char* Reader::decodeName(Token& token, size_t& length) {
   const char* bytes = token.mStart + 1;
   size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
                 static_cast<unsigned char>(bytes[raw / 2]);
-  NameSlot& slot = mNames[hash % kNameSlots];
-  if (slot.length == raw && slot.text != nullptr && SameBytes(slot.text, bytes, raw)) {
+  size_t slot = hash % kNameSlots;
+  if (mNameLengths[slot] == raw && SameBytes(mNameTexts[slot], bytes, raw)) {
     length = raw;
-    return slot.text;
+    return mNameTexts[slot];
   }
   char* text = decodeString(token, length);
-  if (text != nullptr) slot = NameSlot{text, raw};
+  if (text != nullptr && raw <= UCHAR_MAX) {
+    mNameLengths[slot] = static_cast<unsigned char>(raw);
+    mNameTexts[slot] = text;
+  }
   return text;
 }
 
