@@ -51,7 +51,7 @@ char* PutUtf8(char* out, unsigned int cp) {
 
 // The first double quote or backslash in [p, end), or end; sixteen bytes at a time where the
 // processor has SSE2.
-const char* FindQuoteOrBackslash(const char* p, const char* end) {
+inline __attribute__((always_inline)) const char* FindQuoteOrBackslash(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -66,8 +66,24 @@ const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
-// Member names are short: compared in place rather than through a call.
-bool SameBytes(const char* a, const char* b, size_t length) {
+template <typename Word>
+inline bool SameWord(const char* a, const char* b) {
+  Word x, y;
+  memcpy(&x, a, sizeof(Word));
+  memcpy(&y, b, sizeof(Word));
+  return x == y;
+}
+
+// Member names are short: compared in place, a word at a time (the last word overlapping the
+// one before), rather than through a call.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+  if (length >= 8) {
+    for (size_t i = 0; i + 8 < length; i += 8) {
+      if (!SameWord<uint64_t>(a + i, b + i)) return false;
+    }
+    return SameWord<uint64_t>(a + length - 8, b + length - 8);
+  }
+  if (length >= 4) return SameWord<uint32_t>(a, b) && SameWord<uint32_t>(a + length - 4, b + length - 4);
   for (size_t i = 0; i < length; ++i) {
     if (a[i] != b[i]) return false;
   }
@@ -149,7 +165,12 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
 
 namespace {
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
+// Most bytes looked at are above the blanks: one comparison tells them apart.
+inline bool IsBlank(char c) {
+  const uint64_t kBlanks = uint64_t(1) << ' ' | uint64_t(1) << '\n' | uint64_t(1) << '\r' | uint64_t(1) << '\t';
+  unsigned byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (kBlanks >> byte & 1) != 0;
+}
 
 inline const char* SkipBlanks(const char* p, const char* end) {
   while (p != end && IsBlank(*p)) ++p;
