@@ -26,18 +26,19 @@ const size_t kSmallest = 1024;
 // top: a document of twice this size is freed without faulting its pages in anew next time.
 const size_t kLargest = size_t(31) << 20;
 // Texts up to this size are small documents: their first block holds all of the document.
-const size_t kSmallDocument = 16 * 1024;
+const size_t kSmallDocument = 4 * 1024;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
-  // A parsed document takes a few times its text: a small one, with its many small containers,
-  // up to four times and a little more, held in the first block. A larger one starts at one
-  // and a half times; one that needs more than two of the largest blocks starts with the
-  // largest: the C library keeps free a heap top of up to twice the largest block ever freed,
-  // so the whole document is then freed into the heap without it being handed back to the
-  // system.
-  size_t first = expected <= kSmallDocument ? expected * 4 + kSmallest : expected + expected / 2;
-  first = first > kLargest / 2 ? kLargest : std::max(first, kSmallest);
+  // A parsed document takes a few times its text. A small one, with its many small containers,
+  // takes up to five times: its first block holds it whole, and for the smallest (a few hundred
+  // bytes of text) stays within the C library's per-thread cache of small blocks. A larger one
+  // starts at one and a half times; one that needs more than two of the largest blocks starts
+  // with the largest: the C library keeps free a heap top of up to twice the largest block ever
+  // freed, so the whole document is then freed into the heap without it being handed back to
+  // the system.
+  size_t first = expected <= kSmallDocument ? expected * 5 + 128 : expected + expected / 2;
+  if (first > kLargest / 2) first = kLargest;
   // The first block follows the arena in one piece of memory.
   void* room = malloc(sizeof(Arena) + sizeof(Block) + first);
   if (room == nullptr) return nullptr;
