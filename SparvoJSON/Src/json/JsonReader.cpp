@@ -90,6 +90,28 @@ inline bool SameBytes(const char* a, const char* b, size_t length) {
   return true;
 }
 
+// Most texts of a document are short: copied in place, a word at a time (the last word
+// overlapping the one before), rather than through a call.
+inline void SmallCopy(char* to, const char* from, size_t length) {
+  if (length > 16) {
+    memcpy(to, from, length);
+  } else if (length >= 8) {
+    uint64_t head, tail;
+    memcpy(&head, from, sizeof(head));
+    memcpy(&tail, from + length - 8, sizeof(tail));
+    memcpy(to, &head, sizeof(head));
+    memcpy(to + length - 8, &tail, sizeof(tail));
+  } else if (length >= 4) {
+    uint32_t head, tail;
+    memcpy(&head, from, sizeof(head));
+    memcpy(&tail, from + length - 4, sizeof(tail));
+    memcpy(to, &head, sizeof(head));
+    memcpy(to + length - 4, &tail, sizeof(tail));
+  } else {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
+}
+
 // A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
 char* CopyUpToNul(const char* text, size_t length) {
   const void* nul = memchr(text, '\0', length);
@@ -110,6 +132,48 @@ locale_t CLocale() {
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return c;
 }
+
+// Most bytes looked at are above the blanks: one comparison tells them apart.
+inline bool IsBlank(char c) {
+  const uint64_t kBlanks = uint64_t(1) << ' ' | uint64_t(1) << '\n' | uint64_t(1) << '\r' | uint64_t(1) << '\t';
+  unsigned byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (kBlanks >> byte & 1) != 0;
+}
+
+inline const char* SkipBlanks(const char* p, const char* end) {
+  while (p != end && IsBlank(*p)) ++p;
+  return p;
+}
+
+// A byte of a number token.
+inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
+inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
+
+// Moves p past blanks and returns ByteAt(p, end).
+inline char NextByte(const char*& p, const char* end) {
+  for (; p != end; ++p) {
+    if (!IsBlank(*p)) return *p;
+  }
+  return '\0';
+}
+
+// What a value starting with a byte is, by byte.
+enum ValueStart : unsigned char { kNoValue, kContainer, kString, kNumber, kTrue, kFalse, kNull };
+struct ValueStarts {
+  ValueStart kind[256];
+  constexpr ValueStarts() : kind() {
+    kind[static_cast<unsigned char>('{')] = kind[static_cast<unsigned char>('[')] = kContainer;
+    kind[static_cast<unsigned char>('"')] = kString;
+    for (char c = '0'; c <= '9'; ++c) kind[static_cast<unsigned char>(c)] = kNumber;
+    kind[static_cast<unsigned char>('-')] = kNumber;
+    kind[static_cast<unsigned char>('t')] = kTrue;
+    kind[static_cast<unsigned char>('f')] = kFalse;
+    kind[static_cast<unsigned char>('n')] = kNull;
+  }
+};
+constexpr ValueStarts kValueStarts;
 
 }  // namespace
 
@@ -154,7 +218,8 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   // the root. A failed scalar leaves the root as it was; a failed container replaces it with
   // what was read of it.
   Value value{Value::Fresh()};
-  bool ok = readValue(value, 1);
+  mCurrent = SkipBlanks(mCurrent, mEnd);
+  bool ok = readValue(value, mCurrent, 1);
   if (ok || value.isContainer()) root.exchange(value);
   mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
@@ -163,34 +228,9 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   return ok;
 }
 
-namespace {
-
-// Most bytes looked at are above the blanks: one comparison tells them apart.
-inline bool IsBlank(char c) {
-  const uint64_t kBlanks = uint64_t(1) << ' ' | uint64_t(1) << '\n' | uint64_t(1) << '\r' | uint64_t(1) << '\t';
-  unsigned byte = static_cast<unsigned char>(c);
-  return byte <= ' ' && (kBlanks >> byte & 1) != 0;
-}
-
-inline const char* SkipBlanks(const char* p, const char* end) {
-  while (p != end && IsBlank(*p)) ++p;
-  return p;
-}
-
-// A byte of a number token.
-inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-// The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
-inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
-
-}  // namespace
-
-bool Reader::readValue(Value& value, int depth) {
-  Location p = SkipBlanks(mCurrent, mEnd);
-  mCurrent = p;
-  switch (ByteAt(p, mEnd)) {
-    case '{':
-    case '[': {
+bool Reader::readValue(Value& value, Location p, int depth) {
+  switch (kValueStarts.kind[static_cast<unsigned char>(ByteAt(p, mEnd))]) {
+    case kContainer: {
       mCurrent = p + 1;
       if (depth > kMaxNesting) {
         Token token{*p == '{' ? tokenObjectBegin : tokenArrayBegin, p, p + 1};
@@ -198,21 +238,11 @@ bool Reader::readValue(Value& value, int depth) {
       }
       return *p == '{' ? readObject(value, p, depth) : readArray(value, p, depth);
     }
-    case '"':
+    case kString:
       return readString(value, p, depth);
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-    case '-':
+    case kNumber:
       return readNumber(value, p);
-    case 't':
+    case kTrue:
       if (mEnd - p >= 4 && memcmp(p, "true", 4) == 0) {
         mCurrent = p + 4;
         value.mType = booleanValue;
@@ -220,7 +250,7 @@ bool Reader::readValue(Value& value, int depth) {
         return true;
       }
       break;
-    case 'f':
+    case kFalse:
       if (mEnd - p >= 5 && memcmp(p, "false", 5) == 0) {
         mCurrent = p + 5;
         value.mType = booleanValue;
@@ -228,7 +258,7 @@ bool Reader::readValue(Value& value, int depth) {
         return true;
       }
       break;
-    case 'n':
+    case kNull:
       if (mEnd - p >= 4 && memcmp(p, "null", 4) == 0) {
         mCurrent = p + 4;
         return true;  // a fresh value is null
@@ -312,7 +342,7 @@ bool Reader::unexpectedAndRecover(const char* message, TokenType skipUntilToken)
   return addErrorAndRecover(message, token, skipUntilToken);
 }
 
-Reader::Location Reader::findStringEnd(Location open) {
+inline Reader::Location Reader::findStringEnd(Location open) {
   Location p = open + 1;
   mEscaped = false;
   for (;;) {
@@ -387,17 +417,17 @@ struct Reader::ElementCollector {
 // value failed or memory ran out (outOfMemory).
 template <typename Add>
 bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
-  Location p = SkipBlanks(mCurrent, mEnd);
+  Location p = mCurrent;
+  Char c = NextByte(p, mEnd);
   mCurrent = p;
-  Char c = ByteAt(p, mEnd);
   if (c != '{' && c != '[') {
     Value* place = add();
     outOfMemory = place == nullptr;
-    return !outOfMemory && readValue(*place, depth);
+    return !outOfMemory && readValue(*place, p, depth);
   }
   alignas(Value) unsigned char room[sizeof(Value)];
   Value* value = new (room) Value(Value::Fresh());
-  bool ok = readValue(*value, depth);
+  bool ok = readValue(*value, p, depth);
   Value* place = add();
   outOfMemory = place == nullptr;
   if (outOfMemory) {
@@ -419,9 +449,9 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   MemberCollector members{map, mMembers, mMembers.size};
   bool lastNameEmpty = true;
   for (;;) {
-    Location p = SkipBlanks(mCurrent, mEnd);
+    Location p = mCurrent;
+    Char c = NextByte(p, mEnd);
     mCurrent = p;
-    Char c = ByteAt(p, mEnd);
     if (c == '}' && lastNameEmpty) {
       mCurrent = p + 1;
       return true;
@@ -435,9 +465,10 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     if (text == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
-    p = SkipBlanks(mCurrent, mEnd);
+    p = mCurrent;
+    c = NextByte(p, mEnd);
     mCurrent = p;
-    if (ByteAt(p, mEnd) != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
+    if (c != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
     mCurrent = p + 1;
     // A name read twice is kept twice here; the map keeps the later one.
     bool outOfMemory = false;
@@ -446,9 +477,9 @@ bool Reader::readObject(Value& value, Location start, int depth) {
       return recoverFromError(tokenObjectEnd);
     }
 
-    p = SkipBlanks(mCurrent, mEnd);
+    p = mCurrent;
+    c = NextByte(p, mEnd);
     mCurrent = p + 1;
-    c = ByteAt(p, mEnd);
     if (c == ',') continue;
     if (c == '}') return true;
     mCurrent = p;
@@ -465,8 +496,8 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   value.mType = arrayValue;
   value.mValue.mArray = array;
   ElementCollector elements{array, mElements, mElements.size};
-  Location p = SkipBlanks(mCurrent, mEnd);
-  if (ByteAt(p, mEnd) == ']') {
+  Location p = mCurrent;
+  if (NextByte(p, mEnd) == ']') {
     mCurrent = p + 1;
     return true;
   }
@@ -478,9 +509,9 @@ bool Reader::readArray(Value& value, Location start, int depth) {
       return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
     }
 
-    p = SkipBlanks(mCurrent, mEnd);
+    p = mCurrent;
+    Char c = NextByte(p, mEnd);
     mCurrent = p + 1;
-    Char c = ByteAt(p, mEnd);
     if (c == ',') continue;
     if (c == ']') return true;
     mCurrent = p;
@@ -676,7 +707,7 @@ char* Reader::decodeString(Token& token, size_t& length) {
   }
   char* out = decoded;
   if (!mEscaped) {
-    memcpy(out, current, static_cast<size_t>(end - current));
+    SmallCopy(out, current, static_cast<size_t>(end - current));
     out += end - current;
     current = end;
   }

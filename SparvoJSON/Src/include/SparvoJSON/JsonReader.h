@@ -76,8 +76,9 @@ class SPARVOJSON_API Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // The value at the reading position into `value`, a fresh null; `depth` counts the root as 1.
-  bool readValue(Value& value, int depth);
+  // The value at `p`, the reading position past blanks, into `value`, a fresh null; `depth`
+  // counts the root as 1.
+  bool readValue(Value& value, Location p, int depth);
   template <typename Add>
   bool readPlaced(Add add, int depth, bool& outOfMemory);
   bool readObject(Value& value, Location start, int depth);
