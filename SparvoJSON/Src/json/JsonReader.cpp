@@ -90,23 +90,25 @@ inline bool SameBytes(const char* a, const char* b, size_t length) {
   return true;
 }
 
-// Most texts of a document are short: copied in place, a word at a time (the last word
-// overlapping the one before), rather than through a call.
+// `length` bytes, from sizeof(Word) up to twice as many, as two words that may overlap.
+template <typename Word>
+inline void CopyEnds(char* to, const char* from, size_t length) {
+  Word head, tail;
+  memcpy(&head, from, sizeof(Word));
+  memcpy(&tail, from + length - sizeof(Word), sizeof(Word));
+  memcpy(to, &head, sizeof(Word));
+  memcpy(to + length - sizeof(Word), &tail, sizeof(Word));
+}
+
+// Most texts of a document are short: copied in place, a word at a time, rather than through
+// a call.
 inline void SmallCopy(char* to, const char* from, size_t length) {
   if (length > 16) {
     memcpy(to, from, length);
   } else if (length >= 8) {
-    uint64_t head, tail;
-    memcpy(&head, from, sizeof(head));
-    memcpy(&tail, from + length - 8, sizeof(tail));
-    memcpy(to, &head, sizeof(head));
-    memcpy(to + length - 8, &tail, sizeof(tail));
+    CopyEnds<uint64_t>(to, from, length);
   } else if (length >= 4) {
-    uint32_t head, tail;
-    memcpy(&head, from, sizeof(head));
-    memcpy(&tail, from + length - 4, sizeof(tail));
-    memcpy(to, &head, sizeof(head));
-    memcpy(to + length - 4, &tail, sizeof(tail));
+    CopyEnds<uint32_t>(to, from, length);
   } else {
     for (size_t i = 0; i < length; ++i) to[i] = from[i];
   }
