@@ -179,6 +179,46 @@ constexpr ValueStarts kValueStarts;
 
 }  // namespace
 
+namespace {
+
+// The waiting lists of a thread's last reader, kept for its next one: a fresh block of the size
+// a large container needs would cost a page fault for each of its pages on every parse. A list
+// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one.
+class KeptLists {
+ public:
+  struct List {
+    unsigned char* items = nullptr;
+    size_t capacity = 0;  // in items
+  };
+  ~KeptLists() {
+    free(mMembers.items);
+    free(mElements.items);
+  }
+  static List Take(List& kept) {
+    List taken = kept;
+    kept = List();
+    return taken;
+  }
+  // The list goes back to `kept`, or to the heap when `kept` holds one already or it is too large
+  // to keep.
+  static void Give(List& kept, unsigned char* items, size_t capacity, size_t peak, size_t itemSize) {
+    const size_t kLargest = size_t(16) << 20;
+    const size_t kSmall = size_t(64) << 10;
+    size_t bytes = capacity * itemSize;
+    if (kept.items != nullptr || bytes > kLargest || (bytes > kSmall && peak < capacity / 4)) {
+      free(items);
+      return;
+    }
+    kept = List{items, capacity};
+  }
+  List mMembers;
+  List mElements;
+};
+
+thread_local KeptLists tKeptLists;
+
+}  // namespace
+
 Reader::Reader()
     : mBegin(nullptr),
       mEnd(nullptr),
@@ -186,11 +226,21 @@ Reader::Reader()
       mLastValueEnd(nullptr),
       mLastValue(nullptr),
       mArena(nullptr),
-      mEscaped(false) {}
+      mEscaped(false) {
+  KeptLists& kept = tKeptLists;
+  KeptLists::List members = KeptLists::Take(kept.mMembers);
+  KeptLists::List elements = KeptLists::Take(kept.mElements);
+  mMembers.items = members.items;
+  mMembers.capacity = members.capacity;
+  mElements.items = elements.items;
+  mElements.capacity = elements.capacity;
+}
 
 Reader::~Reader() {
-  free(mMembers.items);
-  free(mElements.items);
+  KeptLists& kept = tKeptLists;
+  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.peak,
+                  sizeof(Value::ObjectValues::value_type));
+  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.peak, sizeof(Value));
 }
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
@@ -380,6 +430,7 @@ struct Reader::MemberCollector {
   size_t first;
   ~MemberCollector() {
     map->adopt(reinterpret_cast<Entry*>(members.items) + first, static_cast<uint32_t>(members.size - first));
+    members.peak = std::max(members.peak, members.size);
     members.size = first;
   }
   // A null member under `name` at the end of the waiting list; null when memory runs out.
@@ -404,6 +455,7 @@ struct Reader::ElementCollector {
     if (!array->adopt(read, count)) {
       for (uint32_t i = 0; i < count; ++i) const_cast<Value*>(read + i)->~Value();
     }
+    elements.peak = std::max(elements.peak, elements.size);
     elements.size = first;
   }
   // A null element at the end of the waiting list; null when memory runs out.

@@ -1,15 +1,15 @@
 // OZM::Value::ObjectValues: sorted entry pointers over map-owned memory that never moves.
 #include <SparvoJSON/JsonValue.h>
 
+#include <sys/mman.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <sys/mman.h>
-#include <memory>
 #include <tuple>
 
 #include "json/JsonArena.h"
+#include "json/JsonNameSort.h"
 #include "json/JsonValueKey.h"
 
 namespace OZM {
@@ -39,108 +39,6 @@ const size_t kMappedOrder = 128 * 1024;
 const size_t kSmallOrder = 4 * sizeof(void*);
 
 size_t OrderBytes(size_t capacity) { return capacity * sizeof(void*); }
-
-typedef Value::ObjectValues::value_type Entry;
-
-// A name's first eight bytes as a number that orders like strcmp, zeros past its end.
-uint64_t Prefix(const char* name) {
-  uint64_t prefix = 0;
-  int i = 0;
-  for (; i < 8 && name[i] != '\0'; ++i) prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
-  return i == 0 ? 0 : prefix << (8 * (8 - i));
-}
-
-const uint32_t kFewEntries = 24;
-
-struct Keyed {
-  uint64_t prefix;
-  Entry* entry;
-};
-
-// Sorts entries with name keys by name, stably: a radix sort of the names' first eight bytes
-// (passes over bytes that all names share are skipped), then the runs of equal first bytes by
-// the rest of their names. Linear in the member count for names that differ early. Of each run
-// of equal names only the last stays; the others are handed to `drop`. Returns the count kept.
-template <typename Drop>
-uint32_t SortByName(Entry** order, uint32_t count, Drop drop) {
-  // Left uninitialised: every item is written before it is read.
-  std::unique_ptr<Keyed[]> keyed(new Keyed[count]);
-  std::unique_ptr<Keyed[]> spare(new Keyed[count]);
-  uint32_t counts[8][256] = {};
-  for (uint32_t i = 0; i < count; ++i) {
-    uint64_t prefix = Prefix(order[i]->first.c_str());
-    keyed[i] = {prefix, order[i]};
-    for (int b = 0; b < 8; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
-  }
-  for (int b = 0; b < 8; ++b) {
-    uint32_t* bucket = counts[b];
-    if (bucket[(keyed[0].prefix >> (8 * b)) & 0xFF] == count) continue;  // one byte for all
-    uint32_t start = 0;
-    for (int v = 0; v < 256; ++v) {
-      uint32_t n = bucket[v];
-      bucket[v] = start;
-      start += n;
-    }
-    for (uint32_t i = 0; i < count; ++i) spare[bucket[(keyed[i].prefix >> (8 * b)) & 0xFF]++] = keyed[i];
-    keyed.swap(spare);
-  }
-  // Names that go on past the eight bytes still need their rest compared: a short run by
-  // insertion, a long one (many names with a common start) in n log n, lest it take quadratic
-  // time. Both are stable, so that of equal names the later read stays last.
-  auto rest = [](const Keyed& k) { return k.entry->first.c_str() + 8; };
-  auto restLess = [&](const Keyed& a, const Keyed& b) { return strcmp(rest(a), rest(b)) < 0; };
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < count;) {
-    uint32_t end = i + 1;
-    while (end < count && keyed[end].prefix == keyed[i].prefix) ++end;
-    bool longer = (keyed[i].prefix & 0xFF) != 0;
-    if (longer && end - i > kFewEntries) {
-      std::stable_sort(&keyed[i], &keyed[i] + (end - i), restLess);
-    } else if (longer) {
-      for (uint32_t j = i + 1; j < end; ++j) {
-        Keyed k = keyed[j];
-        uint32_t at = j;
-        for (; at > i && restLess(k, keyed[at - 1]); --at) keyed[at] = keyed[at - 1];
-        keyed[at] = k;
-      }
-    }
-    for (uint32_t j = i; j < end; ++j) {
-      if (j + 1 < end && (!longer || strcmp(rest(keyed[j]), rest(keyed[j + 1])) == 0)) {
-        drop(keyed[j].entry);
-      } else {
-        order[kept++] = keyed[j].entry;
-      }
-    }
-    i = end;
-  }
-  return kept;
-}
-
-// The same for a few entries: an insertion sort by the names' first eight bytes, then their
-// rest; of each run of equal names the last kept.
-template <typename Drop>
-uint32_t SortFewByName(Entry** order, uint32_t count, Drop drop) {
-  Keyed keyed[kFewEntries];
-  auto less = [](const Keyed& a, const Keyed& b) {
-    if (a.prefix != b.prefix) return a.prefix < b.prefix;
-    return (a.prefix & 0xFF) != 0 && strcmp(a.entry->first.c_str() + 8, b.entry->first.c_str() + 8) < 0;
-  };
-  for (uint32_t i = 0; i < count; ++i) {
-    Keyed k{Prefix(order[i]->first.c_str()), order[i]};
-    uint32_t j = i;
-    for (; j > 0 && less(k, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
-    keyed[j] = k;
-  }
-  uint32_t kept = 0;
-  for (uint32_t i = 0; i < count; ++i) {
-    if (i + 1 < count && !less(keyed[i], keyed[i + 1])) {
-      drop(keyed[i].entry);
-    } else {
-      order[kept++] = keyed[i].entry;
-    }
-  }
-  return kept;
-}
 
 }  // namespace
 
@@ -242,26 +140,20 @@ void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   if (count == 0) return;
   uint32_t sorted = 1;
   while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
-  value_type* room;
+  value_type* room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
+  // A name read again replaces the earlier member, whose value goes here.
+  auto drop = [](value_type* entry) {
+    if (entry->second.ownsPayload()) entry->second.~Value();
+  };
   if (sorted == count) {
-    room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
     memcpy(static_cast<void*>(room), entries, sizeof(value_type) * count);
+  } else if (count > namesort::kFewEntries) {
+    count = namesort::NameSort<decltype(drop)>(entries, count, room, drop).sort();
   } else {
-    // The entries are sorted by pointer where they are, then moved in that order.
-    value_type* few[kFewEntries];
-    std::unique_ptr<value_type*[]> many;
-    value_type** order = few;
-    if (count > kFewEntries) {
-      many.reset(new value_type*[count]);
-      order = many.get();
-    }
+    // A few entries are sorted by pointer where they are, then moved in that order.
+    value_type* order[namesort::kFewEntries];
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
-    // A name read again replaces the earlier member, whose value goes here.
-    auto drop = [](value_type* entry) {
-      if (entry->second.ownsPayload()) entry->second.~Value();
-    };
-    count = count > kFewEntries ? SortByName(order, count, drop) : SortFewByName(order, count, drop);
-    room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
+    count = namesort::SortFew(order, count, drop);
     for (uint32_t i = 0; i < count; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
   }
   mEntries = room;

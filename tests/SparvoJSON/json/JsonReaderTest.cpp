@@ -7,6 +7,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/JsonTestSupport.h"
@@ -257,7 +258,11 @@ TEST(JsonReader, MembersSortedWhateverTheirNamesShare) {
                {"prefix__", 3000, false},
                {"a_long_start_shared_", 3000, false},
                {"a_long_start_shared_by_many_many_members_", 20000, false},
-               {"", 4000, true}};
+               {"", 4000, true},
+               {"\xc3\xa9t\xc3\xa9_", 3000, false},
+               {"~", 3000, false},
+               {"", 40000, false},
+               {"a_long_start_", 40000, false}};
   for (const Case& c : cases) {
     std::mt19937 random(c.count);
     std::map<std::string, int> expected;
@@ -279,4 +284,38 @@ TEST(JsonReader, MembersSortedWhateverTheirNamesShare) {
     for (const auto& m : expected) compact += (compact.size() > 1 ? ",\"" : "\"") + m.first + "\": " + std::to_string(m.second);
     EXPECT_EQ(compact + "}\n", ParseToCompact(text)) << c.start << " " << c.count;
   }
+}
+
+// A thread's readers hand their waiting lists on to the next reader of that thread: readers
+// alive together, one destroyed on another thread than the one it read on, and large objects
+// after small ones each read what they were given.
+TEST(JsonReader, ReadersOfOneThreadPassTheirWaitingListsOn) {
+  auto object = [](int count) {
+    std::string text = "{";
+    for (int i = count; i-- > 0;) {
+      text += (i + 1 == count ? "\"m" : ",\"m") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+    }
+    return text + "}";
+  };
+  auto check = [&](OZM::Reader& reader, int count) {
+    Value root;
+    ASSERT_TRUE(reader.parse(object(count), root));
+    ASSERT_EQ(static_cast<unsigned>(count), root.size());
+    for (int i = 0; i < count; i += 97) ASSERT_EQ(i, root[("m" + std::to_string(i)).c_str()][0].asInt());
+  };
+  for (int count : {3, 5000, 20, 60000, 1}) {
+    OZM::Reader first;
+    check(first, count);
+    OZM::Reader second;  // while the first still holds the lists
+    check(second, count);
+    check(first, count / 2);
+  }
+  OZM::Reader* moved = nullptr;
+  std::thread([&] {
+    moved = new OZM::Reader;
+    check(*moved, 40000);
+  }).join();
+  delete moved;  // its lists stay with this thread
+  OZM::Reader reader;
+  check(reader, 40000);
 }

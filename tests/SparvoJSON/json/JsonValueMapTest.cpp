@@ -114,14 +114,17 @@ TEST(JsonValueMap, EraseThenAddReusesStorage) {
 
 // Members read from text are appended as they come and put in order when the object ends;
 // below and above the size where the small sort gives way to the general one, with names
-// repeated next to each other and far apart.
+// repeated next to each other and far apart, a few names many times each in small and in very
+// large objects.
 TEST(JsonValueMap, ReadObjectsKeepTheLaterDuplicateInKeyOrder) {
-  for (int count : {2, 3, 24, 25, 26, 300}) {
+  const int sizes[][2] = {{2, 1}, {3, 2}, {24, 16}, {25, 16}, {26, 17}, {300, 200}, {300, 3}, {40000, 5}};
+  for (const auto& size : sizes) {
+    int count = size[0];
+    int distinct = size[1];
     SCOPED_TRACE(count);
     std::mt19937 random(count);
     std::map<std::string, int> expected;
     std::string text = "{";
-    int distinct = std::max(1, count * 2 / 3);
     std::string name;
     for (int i = 0; i < count; ++i) {
       // Upper case sorts before lower case; some names come twice in a row, others far apart.
