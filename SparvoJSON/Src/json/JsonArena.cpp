@@ -16,6 +16,8 @@ struct Arena::Block {
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
+Arena::Block* Arena::firstBlock() { return reinterpret_cast<Block*>(this + 1); }
+
 namespace {
 const size_t kSmallest = 1024;
 // Below the C library's ceiling for serving a block from its heap once one of that size was
@@ -23,25 +25,39 @@ const size_t kSmallest = 1024;
 // as the heap is handed back to the system when twice the largest block freed lies free at its
 // top: a document of twice this size is freed without faulting its pages in anew next time.
 const size_t kLargest = size_t(31) << 20;
+// Texts up to this size are small documents: their first block holds all of the document.
+const size_t kSmallDocument = 4 * 1024;
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
-  void* room = malloc(sizeof(Arena));
+  // A parsed document takes a few times its text. A small one, with its many small containers,
+  // takes up to five times: its first block holds it whole, and for the smallest (a few hundred
+  // bytes of text) stays within the C library's per-thread cache of small blocks. A larger one
+  // starts at one and a half times; one that needs more than two of the largest blocks starts
+  // with the largest: the C library keeps free a heap top of up to twice the largest block ever
+  // freed, so the whole document is then freed into the heap without it being handed back to
+  // the system.
+  size_t first = expected <= kSmallDocument ? expected * 5 + 128 : expected + expected / 2;
+  if (first > kLargest / 2) first = kLargest;
+  // The first block follows the arena in one piece of memory.
+  void* room = malloc(sizeof(Arena) + sizeof(Block) + first);
   if (room == nullptr) return nullptr;
   Arena* arena = new (room) Arena;
-  // A parsed document takes a few times its text; a small one fits its first block. One that
-  // needs more than two of the largest blocks starts with the largest: the C library keeps
-  // free a heap top of up to twice the largest block ever freed, so the whole document is
-  // then freed into the heap without it being handed back to the system.
-  size_t first = expected + expected / 2;
-  arena->mNextSize = first > kLargest / 2 ? kLargest : std::max(first, kSmallest);
+  Block* block = arena->firstBlock();
+  block->next = nullptr;
+  block->size = first;
+  arena->mBlocks = block;
+  arena->mNext = block->bytes();
+  arena->mLimit = block->bytes() + first;
+  arena->mTaken = first;
+  arena->mNextSize = std::min(first * 2, kLargest);
   return arena;
 }
 
 void Arena::Destroy(Arena* arena) {
   for (Block* block = arena->mBlocks; block != nullptr;) {
     Block* next = block->next;
-    free(block);
+    if (block != arena->firstBlock()) free(block);
     block = next;
   }
   arena->~Arena();

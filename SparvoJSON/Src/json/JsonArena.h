@@ -39,6 +39,8 @@ class Arena {
   struct Block;
   Arena() = default;
   static void Destroy(Arena* arena);
+  // The first block, in the same piece of memory right after the arena.
+  Block* firstBlock();
   void* grow(size_t bytes, size_t alignment);
 
   size_t mRefs = 1;

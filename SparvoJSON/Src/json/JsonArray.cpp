@@ -40,6 +40,11 @@ void Value::ArrayValues::Destroy(ArrayValues* array) {
 }
 
 void Value::ArrayValues::DestroyReleased(ArrayValues* array) {
+  // An array of a document that never grew holds nothing but its arena reference.
+  if (array->mArena != nullptr && array->mExtra == nullptr) {
+    array->mArena->release();
+    return;
+  }
   array->mEnd = 0;  // the slots hold nothing to release
   Destroy(array);
 }

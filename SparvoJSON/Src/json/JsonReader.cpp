@@ -2,14 +2,13 @@
 #include <SparvoJSON/JsonReader.h>
 
 #include <locale.h>
-#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <new>
 #include <tuple>
 #if defined(__SSE2__)
@@ -52,7 +51,7 @@ char* PutUtf8(char* out, unsigned int cp) {
 
 // The first double quote or backslash in [p, end), or end; sixteen bytes at a time where the
 // processor has SSE2.
-const char* FindQuoteOrBackslash(const char* p, const char* end) {
+inline __attribute__((always_inline)) const char* FindQuoteOrBackslash(const char* p, const char* end) {
 #if defined(__SSE2__)
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i backslash = _mm_set1_epi8('\\');
@@ -67,12 +66,52 @@ const char* FindQuoteOrBackslash(const char* p, const char* end) {
   return p;
 }
 
-// Member names are short: compared in place rather than through a call.
-bool SameBytes(const char* a, const char* b, size_t length) {
+template <typename Word>
+inline bool SameWord(const char* a, const char* b) {
+  Word x, y;
+  memcpy(&x, a, sizeof(Word));
+  memcpy(&y, b, sizeof(Word));
+  return x == y;
+}
+
+// Member names are short: compared in place, a word at a time (the last word overlapping the
+// one before), rather than through a call.
+inline bool SameBytes(const char* a, const char* b, size_t length) {
+  if (length >= 8) {
+    for (size_t i = 0; i + 8 < length; i += 8) {
+      if (!SameWord<uint64_t>(a + i, b + i)) return false;
+    }
+    return SameWord<uint64_t>(a + length - 8, b + length - 8);
+  }
+  if (length >= 4) return SameWord<uint32_t>(a, b) && SameWord<uint32_t>(a + length - 4, b + length - 4);
   for (size_t i = 0; i < length; ++i) {
     if (a[i] != b[i]) return false;
   }
   return true;
+}
+
+// `length` bytes, from sizeof(Word) up to twice as many, as two words that may overlap.
+template <typename Word>
+inline void CopyEnds(char* to, const char* from, size_t length) {
+  Word head, tail;
+  memcpy(&head, from, sizeof(Word));
+  memcpy(&tail, from + length - sizeof(Word), sizeof(Word));
+  memcpy(to, &head, sizeof(Word));
+  memcpy(to + length - sizeof(Word), &tail, sizeof(Word));
+}
+
+// Most texts of a document are short: copied in place, a word at a time, rather than through
+// a call.
+inline void SmallCopy(char* to, const char* from, size_t length) {
+  if (length > 16) {
+    memcpy(to, from, length);
+  } else if (length >= 8) {
+    CopyEnds<uint64_t>(to, from, length);
+  } else if (length >= 4) {
+    CopyEnds<uint32_t>(to, from, length);
+  } else {
+    for (size_t i = 0; i < length; ++i) to[i] = from[i];
+  }
 }
 
 // A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
@@ -95,6 +134,48 @@ locale_t CLocale() {
   static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
   return c;
 }
+
+// Most bytes looked at are above the blanks: one comparison tells them apart.
+inline bool IsBlank(char c) {
+  const uint64_t kBlanks = uint64_t(1) << ' ' | uint64_t(1) << '\n' | uint64_t(1) << '\r' | uint64_t(1) << '\t';
+  unsigned byte = static_cast<unsigned char>(c);
+  return byte <= ' ' && (kBlanks >> byte & 1) != 0;
+}
+
+inline const char* SkipBlanks(const char* p, const char* end) {
+  while (p != end && IsBlank(*p)) ++p;
+  return p;
+}
+
+// A byte of a number token.
+inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
+
+// The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
+inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
+
+// Moves p past blanks and returns ByteAt(p, end).
+inline char NextByte(const char*& p, const char* end) {
+  for (; p != end; ++p) {
+    if (!IsBlank(*p)) return *p;
+  }
+  return '\0';
+}
+
+// What a value starting with a byte is, by byte.
+enum ValueStart : unsigned char { kNoValue, kContainer, kString, kNumber, kTrue, kFalse, kNull };
+struct ValueStarts {
+  ValueStart kind[256];
+  constexpr ValueStarts() : kind() {
+    kind[static_cast<unsigned char>('{')] = kind[static_cast<unsigned char>('[')] = kContainer;
+    kind[static_cast<unsigned char>('"')] = kString;
+    for (char c = '0'; c <= '9'; ++c) kind[static_cast<unsigned char>(c)] = kNumber;
+    kind[static_cast<unsigned char>('-')] = kNumber;
+    kind[static_cast<unsigned char>('t')] = kTrue;
+    kind[static_cast<unsigned char>('f')] = kFalse;
+    kind[static_cast<unsigned char>('n')] = kNull;
+  }
+};
+constexpr ValueStarts kValueStarts;
 
 }  // namespace
 
@@ -178,7 +259,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mErrors.clear();
   mMembers.size = 0;
   mElements.size = 0;
-  std::fill(std::begin(mNames), std::end(mNames), NameSlot{nullptr, 0});
+  memset(mNameLengths, 0, sizeof(mNameLengths));
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
@@ -189,7 +270,8 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   // the root. A failed scalar leaves the root as it was; a failed container replaces it with
   // what was read of it.
   Value value{Value::Fresh()};
-  bool ok = readValue(value, 1);
+  mCurrent = SkipBlanks(mCurrent, mEnd);
+  bool ok = readValue(value, mCurrent, 1);
   if (ok || value.isContainer()) root.exchange(value);
   mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
@@ -198,29 +280,9 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   return ok;
 }
 
-namespace {
-
-inline bool IsBlank(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t'; }
-
-inline const char* SkipBlanks(const char* p, const char* end) {
-  while (p != end && IsBlank(*p)) ++p;
-  return p;
-}
-
-// A byte of a number token.
-inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || c == '.'; }
-
-// The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
-inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
-
-}  // namespace
-
-bool Reader::readValue(Value& value, int depth) {
-  Location p = SkipBlanks(mCurrent, mEnd);
-  mCurrent = p;
-  switch (ByteAt(p, mEnd)) {
-    case '{':
-    case '[': {
+bool Reader::readValue(Value& value, Location p, int depth) {
+  switch (kValueStarts.kind[static_cast<unsigned char>(ByteAt(p, mEnd))]) {
+    case kContainer: {
       mCurrent = p + 1;
       if (depth > kMaxNesting) {
         Token token{*p == '{' ? tokenObjectBegin : tokenArrayBegin, p, p + 1};
@@ -228,21 +290,11 @@ bool Reader::readValue(Value& value, int depth) {
       }
       return *p == '{' ? readObject(value, p, depth) : readArray(value, p, depth);
     }
-    case '"':
+    case kString:
       return readString(value, p, depth);
-    case '0':
-    case '1':
-    case '2':
-    case '3':
-    case '4':
-    case '5':
-    case '6':
-    case '7':
-    case '8':
-    case '9':
-    case '-':
+    case kNumber:
       return readNumber(value, p);
-    case 't':
+    case kTrue:
       if (mEnd - p >= 4 && memcmp(p, "true", 4) == 0) {
         mCurrent = p + 4;
         value.mType = booleanValue;
@@ -250,7 +302,7 @@ bool Reader::readValue(Value& value, int depth) {
         return true;
       }
       break;
-    case 'f':
+    case kFalse:
       if (mEnd - p >= 5 && memcmp(p, "false", 5) == 0) {
         mCurrent = p + 5;
         value.mType = booleanValue;
@@ -258,7 +310,7 @@ bool Reader::readValue(Value& value, int depth) {
         return true;
       }
       break;
-    case 'n':
+    case kNull:
       if (mEnd - p >= 4 && memcmp(p, "null", 4) == 0) {
         mCurrent = p + 4;
         return true;  // a fresh value is null
@@ -342,7 +394,7 @@ bool Reader::unexpectedAndRecover(const char* message, TokenType skipUntilToken)
   return addErrorAndRecover(message, token, skipUntilToken);
 }
 
-Reader::Location Reader::findStringEnd(Location open) {
+inline Reader::Location Reader::findStringEnd(Location open) {
   Location p = open + 1;
   mEscaped = false;
   for (;;) {
@@ -419,17 +471,17 @@ struct Reader::ElementCollector {
 // value failed or memory ran out (outOfMemory).
 template <typename Add>
 bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
-  Location p = SkipBlanks(mCurrent, mEnd);
+  Location p = mCurrent;
+  Char c = NextByte(p, mEnd);
   mCurrent = p;
-  Char c = ByteAt(p, mEnd);
   if (c != '{' && c != '[') {
     Value* place = add();
     outOfMemory = place == nullptr;
-    return !outOfMemory && readValue(*place, depth);
+    return !outOfMemory && readValue(*place, p, depth);
   }
   alignas(Value) unsigned char room[sizeof(Value)];
   Value* value = new (room) Value(Value::Fresh());
-  bool ok = readValue(*value, depth);
+  bool ok = readValue(*value, p, depth);
   Value* place = add();
   outOfMemory = place == nullptr;
   if (outOfMemory) {
@@ -451,9 +503,9 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   MemberCollector members{map, mMembers, mMembers.size};
   bool lastNameEmpty = true;
   for (;;) {
-    Location p = SkipBlanks(mCurrent, mEnd);
+    Location p = mCurrent;
+    Char c = NextByte(p, mEnd);
     mCurrent = p;
-    Char c = ByteAt(p, mEnd);
     if (c == '}' && lastNameEmpty) {
       mCurrent = p + 1;
       return true;
@@ -467,9 +519,10 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     if (text == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
-    p = SkipBlanks(mCurrent, mEnd);
+    p = mCurrent;
+    c = NextByte(p, mEnd);
     mCurrent = p;
-    if (ByteAt(p, mEnd) != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
+    if (c != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
     mCurrent = p + 1;
     // A name read twice is kept twice here; the map keeps the later one.
     bool outOfMemory = false;
@@ -478,9 +531,9 @@ bool Reader::readObject(Value& value, Location start, int depth) {
       return recoverFromError(tokenObjectEnd);
     }
 
-    p = SkipBlanks(mCurrent, mEnd);
+    p = mCurrent;
+    c = NextByte(p, mEnd);
     mCurrent = p + 1;
-    c = ByteAt(p, mEnd);
     if (c == ',') continue;
     if (c == '}') return true;
     mCurrent = p;
@@ -497,8 +550,8 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   value.mType = arrayValue;
   value.mValue.mArray = array;
   ElementCollector elements{array, mElements, mElements.size};
-  Location p = SkipBlanks(mCurrent, mEnd);
-  if (ByteAt(p, mEnd) == ']') {
+  Location p = mCurrent;
+  if (NextByte(p, mEnd) == ']') {
     mCurrent = p + 1;
     return true;
   }
@@ -510,9 +563,9 @@ bool Reader::readArray(Value& value, Location start, int depth) {
       return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
     }
 
-    p = SkipBlanks(mCurrent, mEnd);
+    p = mCurrent;
+    Char c = NextByte(p, mEnd);
     mCurrent = p + 1;
-    Char c = ByteAt(p, mEnd);
     if (c == ',') continue;
     if (c == ']') return true;
     mCurrent = p;
@@ -684,13 +737,16 @@ const char* Reader::decodeName(Token& token, size_t& length) {
   const char* bytes = token.mStart + 1;
   size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
                 static_cast<unsigned char>(bytes[raw / 2]);
-  NameSlot& slot = mNames[hash % kNameSlots];
-  if (slot.length == raw && slot.text != nullptr && SameBytes(slot.text, bytes, raw)) {
+  size_t slot = hash % kNameSlots;
+  if (mNameLengths[slot] == raw && SameBytes(mNameTexts[slot], bytes, raw)) {
     length = raw;
-    return slot.text;
+    return mNameTexts[slot];
   }
   char* text = decodeString(token, length);
-  if (text != nullptr) slot = NameSlot{text, raw};
+  if (text != nullptr && raw <= UCHAR_MAX) {
+    mNameLengths[slot] = static_cast<unsigned char>(raw);
+    mNameTexts[slot] = text;
+  }
   return text;
 }
 
@@ -705,7 +761,7 @@ char* Reader::decodeString(Token& token, size_t& length) {
   }
   char* out = decoded;
   if (!mEscaped) {
-    memcpy(out, current, static_cast<size_t>(end - current));
+    SmallCopy(out, current, static_cast<size_t>(end - current));
     out += end - current;
     current = end;
   }

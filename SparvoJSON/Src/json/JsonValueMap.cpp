@@ -125,8 +125,14 @@ void Value::ObjectValues::Destroy(ObjectValues* map) {
 
 void Value::ObjectValues::DestroyReleased(ObjectValues* map) {
   // A read map's keys go with its memory, so nothing is left to walk; another map's keys may
-  // own their texts.
-  if (map->packed()) map->mSize = 0;
+  // own their texts. A read map in its document's arena holds nothing but its reference.
+  if (map->packed()) {
+    if (map->memory().placed()) {
+      map->memory().arena()->release();
+      return;
+    }
+    map->mSize = 0;
+  }
   Destroy(map);
 }
 

@@ -5,8 +5,8 @@
 #include <SparvoJSON/JsonValue.h>
 #include <SparvoJSON/SparvoJSONExport.h>
 #include <glibmm/ustring.h>
-#include <deque>
 #include <string>
+#include <vector>
 
 namespace OZM {
 
@@ -77,8 +77,9 @@ class SPARVOJSON_API Reader {
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
-  // The value at the reading position into `value`, a fresh null; `depth` counts the root as 1.
-  bool readValue(Value& value, int depth);
+  // The value at `p`, the reading position past blanks, into `value`, a fresh null; `depth`
+  // counts the root as 1.
+  bool readValue(Value& value, Location p, int depth);
   template <typename Add>
   bool readPlaced(Add add, int depth, bool& outOfMemory);
   bool readObject(Value& value, Location start, int depth);
@@ -109,7 +110,7 @@ class SPARVOJSON_API Reader {
   void getLocationLineAndColumn(Location location, int& line, int& column) const;
   Glib::ustring getLocationLineAndColumn(Location location) const;
 
-  std::deque<ErrorInfo> mErrors;
+  std::vector<ErrorInfo> mErrors;  // a vector takes no memory until the first error
   Glib::ustring mDocument;
   Location mBegin;
   Location mEnd;
@@ -120,12 +121,11 @@ class SPARVOJSON_API Reader {
   Staging mMembers;   // members of the open objects, innermost last
   Staging mElements;  // elements of the open arrays, innermost last
   bool mEscaped;      // the last string scanned holds a backslash
-  struct NameSlot {
-    const char* text;  // in the arena
-    size_t length;
-  };
+  // Names read in this document, by slot: the length (0: none; longer names are not kept), the
+  // text in the arena. Only the lengths are cleared for each document.
   static const size_t kNameSlots = 64;
-  NameSlot mNames[kNameSlots];  // names read in this document
+  unsigned char mNameLengths[kNameSlots];
+  const char* mNameTexts[kNameSlots];
 };
 
 }  // namespace OZM
