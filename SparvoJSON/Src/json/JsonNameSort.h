@@ -42,6 +42,17 @@ inline uint64_t Prefix(const char* name) {
 // Ranges this small are sorted by insertion.
 const uint32_t kFewEntries = 24;
 
+// A stable insertion sort of `count` items.
+template <typename Item, typename Less>
+void InsertionSort(Item* items, uint32_t count, Less less) {
+  for (uint32_t i = 1; i < count; ++i) {
+    Item item = items[i];
+    uint32_t at = i;
+    for (; at > 0 && less(item, items[at - 1]); --at) items[at] = items[at - 1];
+    items[at] = item;
+  }
+}
+
 // A few entries: an insertion sort by the names' first eight bytes, then their rest. `order`
 // points at the entries; it is left with those kept, in name order, of each run of equal names
 // the last. The others are handed to `drop`. Returns the count kept.
@@ -55,12 +66,8 @@ uint32_t SortFew(Entry** order, uint32_t count, Drop drop) {
     if (a.prefix != b.prefix) return a.prefix < b.prefix;
     return (a.prefix & 0xFF) != 0 && strcmp(a.entry->first.c_str() + 8, b.entry->first.c_str() + 8) < 0;
   };
-  for (uint32_t i = 0; i < count; ++i) {
-    Keyed k{Prefix(order[i]->first.c_str()), order[i]};
-    uint32_t j = i;
-    for (; j > 0 && less(k, keyed[j - 1]); --j) keyed[j] = keyed[j - 1];
-    keyed[j] = k;
-  }
+  for (uint32_t i = 0; i < count; ++i) keyed[i] = Keyed{Prefix(order[i]->first.c_str()), order[i]};
+  InsertionSort(keyed, count, less);
   uint32_t kept = 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (i + 1 < count && !less(keyed[i], keyed[i + 1])) {
@@ -166,12 +173,7 @@ class NameSort {
   // above the one at `shift`; a split takes a byte, so they nest at most eight deep.
   void split(Record* from, Record* spare, uint32_t count, int shift) {
     if (count <= kFewEntries) {
-      for (uint32_t i = 1; i < count; ++i) {
-        Record r = from[i];
-        uint32_t at = i;
-        for (; at > 0 && r.prefix() < from[at - 1].prefix(); --at) from[at] = from[at - 1];
-        from[at] = r;
-      }
+      InsertionSort(from, count, [](const Record& a, const Record& b) { return a.prefix() < b.prefix(); });
       return place(from, count);
     }
     uint32_t ends[256];
@@ -270,12 +272,7 @@ class NameSort {
         if (count > kFewEntries) {
           std::stable_sort(run, run + count, less);
         } else {
-          for (uint32_t j = 1; j < count; ++j) {
-            Record r = run[j];
-            uint32_t at = j;
-            for (; at > 0 && less(r, run[at - 1]); --at) run[at] = run[at - 1];
-            run[at] = r;
-          }
+          InsertionSort(run, count, less);
         }
         for (uint32_t j = 0; j + 1 < count; ++j) {
           if (compare(run[j], run[j + 1], 0) == 0) dropRecord(run[j]);
