@@ -115,13 +115,10 @@ class NameSort {
 
   // Returns the count kept, at the start of the room.
   uint32_t sort() {
-    uint64_t first = Prefix(mEntries[0].first.c_str());
     uint64_t differ = 0;
-    for (uint32_t i = 0; i < mCount; ++i) {
-      uint64_t prefix = Prefix(mEntries[i].first.c_str());
-      mFirst[i].set(prefix, i);
-      differ |= prefix ^ first;
-    }
+    mSkip = CommonStart();
+    if (mSkip != 0 && !keys(mSkip, differ)) mSkip = 0;
+    if (mSkip == 0) keys(0, differ);
     Record* records = mFirst;
     if (mCount <= kSplitMost && VaryingBytes(differ) > kFewBytes) {
       // The first split is at the highest byte in which any two differ.
@@ -141,12 +138,67 @@ class NameSort {
   // Names that differ in this few of their first eight bytes take fewer passes by bytes (a
   // pass a byte) than by splits (two passes a level).
   static const int kFewBytes = 4;
+  // Lists longer than this leave out a start of fewer than eight bytes that all names share.
+  // Below, the runs it would shorten are too few to pay for the further byte in the records.
+  static const uint32_t kLongList = 131072;
+  // The longest start left out.
+  static const size_t kMostSkipped = 64;
 
   static int VaryingBytes(uint64_t differ) {
     int count = 0;
     for (; differ != 0; differ >>= 8) count += (differ & 0xFF) != 0;
     return count;
   }
+  const char* entryName(uint32_t i) const { return mEntries[i].first.c_str(); }
+
+  // How many leading bytes all names seem to share, judged from a few of them, when leaving
+  // them out of the records pays: names such as "item_12" and "item_7" are then told apart by
+  // what follows "item_" rather than in the pass over runs, which reads the names in no order.
+  // It pays when the names share eight bytes or more, or the list is so long that names sharing
+  // their first eight bytes are common. Not past a NUL.
+  size_t CommonStart() const {
+    const char* first = entryName(0);
+    size_t same = 0;
+    while (same < kMostSkipped && first[same] != '\0') ++same;
+    for (uint32_t k = 1; k < 16 && same != 0; ++k) {
+      const char* name = entryName(static_cast<uint32_t>(uint64_t(mCount) * k / 16));
+      size_t at = 0;
+      while (at < same && name[at] == first[at]) ++at;
+      same = at;
+    }
+    return same < 8 && mCount <= kLongList ? 0 : same;
+  }
+
+  // Whether `name` begins with the `skip` bytes of mStart (none of them NUL). A word of the
+  // name is read only once the one before matched, so never past its end.
+  bool sharesStart(const char* name, size_t skip) const {
+    size_t at = 0;
+    for (; at + 8 <= skip; at += 8) {
+      if (Prefix(name + at) != mStart[at / 8]) return false;
+    }
+    if (at == skip) return true;
+    uint64_t mask = ~uint64_t(0) << (64 - 8 * (skip - at));
+    return ((Prefix(name + at) ^ mStart[at / 8]) & mask) == 0;
+  }
+
+  // The records of all entries: the eight bytes of each name from `skip` on. False if a name
+  // does not begin with the `skip` bytes the first begins with (the records are then unusable).
+  // `differ` gets the bits in which any record differs from the first.
+  bool keys(size_t skip, uint64_t& differ) {
+    for (size_t at = 0; at < skip; at += 8) mStart[at / 8] = Prefix(entryName(0) + at);
+    const uint64_t first = Prefix(entryName(0) + skip);
+    differ = 0;
+    for (uint32_t i = 0; i < mCount; ++i) {
+      const char* name = entryName(i);
+      // Only then does the name reach past the skipped bytes.
+      if (skip != 0 && !sharesStart(name, skip)) return false;
+      uint64_t prefix = Prefix(name + skip);
+      mFirst[i].set(prefix, i);
+      differ |= prefix ^ first;
+    }
+    return true;
+  }
+
   // A record whose entry another equal name replaces.
   static const uint32_t kDropped = UINT32_MAX;
   // Entries and names fetched this many records ahead of their use.
@@ -265,17 +317,17 @@ class NameSort {
           if (inRun(entriesWarm)) __builtin_prefetch(mEntries + records[entriesWarm].index());
         }
         for (uint32_t upTo = std::min(end + kAhead, mCount); namesWarm < upTo; ++namesWarm) {
-          if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + 8);
+          if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + mSkip + 8);
         }
         Record* run = records + i;
-        auto less = [&](const Record& a, const Record& b) { return compare(a, b, 0) < 0; };
+        auto less = [&](const Record& a, const Record& b) { return compare(a, b, mSkip) < 0; };
         if (count > kFewEntries) {
           std::stable_sort(run, run + count, less);
         } else {
           InsertionSort(run, count, less);
         }
         for (uint32_t j = 0; j + 1 < count; ++j) {
-          if (compare(run[j], run[j + 1], 0) == 0) dropRecord(run[j]);
+          if (compare(run[j], run[j + 1], mSkip) == 0) dropRecord(run[j]);
         }
       }
       i = end;
@@ -317,6 +369,9 @@ class NameSort {
   Record* mFirst;
   Record* mSecond;
   Drop& mDrop;
+  // The bytes all names begin with, left out of the records, and those bytes as words.
+  size_t mSkip = 0;
+  uint64_t mStart[kMostSkipped / 8];
 };
 
 }  // namespace namesort

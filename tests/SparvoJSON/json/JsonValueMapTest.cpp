@@ -112,6 +112,35 @@ TEST(JsonValueMap, EraseThenAddReusesStorage) {
   }
 }
 
+namespace {
+
+// An object read from members with these names, numbered in reading order, against an
+// ordered map of the same: of a repeated name the last, in key order; lookups, insertions and
+// removals work on the read map.
+void ExpectReadLikeAMap(const std::vector<std::string>& names) {
+  std::map<std::string, int> expected;
+  std::string text = "{";
+  for (size_t i = 0; i < names.size(); ++i) {
+    text += (i ? ",\"" : "\"") + names[i] + "\": " + std::to_string(i);
+    expected[names[i]] = static_cast<int>(i);
+  }
+  text += "}";
+  Value v = Parse(text);
+  std::string want = "{";
+  for (const auto& member : expected) {
+    want += (want.size() > 1 ? ",\"" : "\"") + member.first + "\": " + std::to_string(member.second);
+  }
+  ASSERT_EQ(want + "}\n", Compact(v)) << text.substr(0, 2000);
+  EXPECT_EQ(expected.size(), v.size());
+  for (const auto& member : expected) ASSERT_EQ(member.second, v[member.first.c_str()].asInt());
+  v["K"] = Value(-1);
+  EXPECT_TRUE(v.remove(expected.begin()->first.c_str()));
+  EXPECT_EQ(-1, v["K"].asInt());
+  EXPECT_EQ(expected.size(), v.size());
+}
+
+}  // namespace
+
 // Members read from text are appended as they come and put in order when the object ends;
 // below and above the size where the small sort gives way to the general one, with names
 // repeated next to each other and far apart, a few names many times each in small and in very
@@ -123,29 +152,49 @@ TEST(JsonValueMap, ReadObjectsKeepTheLaterDuplicateInKeyOrder) {
     int distinct = size[1];
     SCOPED_TRACE(count);
     std::mt19937 random(count);
-    std::map<std::string, int> expected;
-    std::string text = "{";
+    std::vector<std::string> names;
     std::string name;
     for (int i = 0; i < count; ++i) {
       // Upper case sorts before lower case; some names come twice in a row, others far apart.
       if (i == 0 || random() % 5 != 0) name = (random() % 2 ? "K" : "k") + std::to_string(random() % distinct);
-      text += (i ? ",\"" : "\"") + name + "\": " + std::to_string(i);
-      expected[name] = i;
+      names.push_back(name);
     }
-    text += "}";
-    Value v = Parse(text);
-    std::string want = "{";
-    for (const auto& member : expected) {
-      want += (want.size() > 1 ? ",\"" : "\"") + member.first + "\": " + std::to_string(member.second);
+    ExpectReadLikeAMap(names);
+  }
+}
+
+// Names that all begin alike are ordered by what follows: a start shorter and longer than eight
+// bytes, a name that is the start itself or ends inside it, and one odd name that only a few
+// members, far from the first, lack the start of.
+TEST(JsonValueMap, ReadObjectsWhoseNamesBeginAlike) {
+  struct Case {
+    const char* label;
+    std::string start;
+    int count;
+    int odd;              // the index of a name given instead, or -1
+    const char* oddName;  // that name
+  };
+  const Case cases[] = {
+      {"eight bytes", "abcdefgh", 3000, -1, ""},
+      {"the start itself", "abcdefgh", 500, 137, "abcdefgh"},
+      {"ends inside the start", "abcdefgh", 500, 311, "abcdefg"},
+      {"an empty name", "abcdefgh_", 200, 101, ""},
+      {"long start", "configuration.value.", 40000, -1, ""},
+      {"a long start cut short", "configuration.value.", 3000, 2222, "configuration.val"},
+      {"a very long start", std::string(70, 'z') + ".", 300, -1, ""},
+      {"short start, many members", "item_", 140000, -1, ""},
+      {"another start among many", "item_", 140000, 139990, "itel"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::mt19937 random(c.count);
+    std::vector<std::string> names;
+    for (int i = 0; i < c.count; ++i) {
+      // Repeats near and far; suffixes of several lengths.
+      names.push_back(i == c.odd ? c.oddName : c.start + std::to_string(random() % (c.count / 2 + 1)));
     }
-    EXPECT_EQ(want + "}\n", Compact(v)) << text;
-    EXPECT_EQ(expected.size(), v.size());
-    // Lookups, insertions and removals work on the read map.
-    for (const auto& member : expected) ASSERT_EQ(member.second, v[member.first.c_str()].asInt());
-    v["K"] = Value(-1);
-    EXPECT_TRUE(v.remove(expected.begin()->first.c_str()));
-    EXPECT_EQ(-1, v["K"].asInt());
-    EXPECT_EQ(expected.size(), v.size());
+    names.push_back(names[3]);
+    ExpectReadLikeAMap(names);
   }
 }
 
