@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace OZM {
@@ -124,7 +125,7 @@ class NameSort {
       // The first split is at the highest byte in which any two differ.
       split(mFirst, mSecond, mCount, (63 - __builtin_clzll(differ)) & ~7);
     } else {
-      records = byBytes(differ);
+      records = mCount > kSplitMost ? byDigits(differ) : byBytes(differ);
     }
     sortRuns(records);
     return moveKept(records);
@@ -133,7 +134,7 @@ class NameSort {
  private:
   // Up to this many entries, the records are split by their highest differing byte, each range
   // again, until it is small: after a split or two a range fits in the cache. Larger lists take
-  // a pass over all records per byte, which streams through memory instead.
+  // a pass over all records per digit, which streams through memory instead.
   static const uint32_t kSplitMost = 32768;
   // Names that differ in this few of their first eight bytes take fewer passes by bytes (a
   // pass a byte) than by splits (two passes a level).
@@ -285,6 +286,38 @@ class NameSort {
       for (uint32_t i = 0; i < mCount; ++i) spare[bucket[(keyed[i].prefix() >> (8 * b)) & 0xFF]++] = keyed[i];
       std::swap(keyed, spare);
     }
+    return keyed;
+  }
+
+  // As byBytes, for long lists: by digits of 11 bits rather than 8, six passes at most rather
+  // than eight. The counts (48 KiB, too many for a thread's stack) still fit the first-level
+  // cache; wider digits measured slower, their counts a fresh mapping each time.
+  Record* byDigits(uint64_t differ) {
+    static const int kBits = 11;
+    static const int kDigits = (64 + kBits - 1) / kBits;
+    static const uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    Record* keyed = mFirst;
+    Record* spare = mSecond;
+    uint32_t* counts = static_cast<uint32_t*>(calloc(size_t(kDigits) << kBits, sizeof(uint32_t)));
+    if (counts == nullptr) return byBytes(differ);
+    for (uint32_t i = 0; i < mCount; ++i) {
+      uint64_t prefix = keyed[i].prefix();
+      for (int d = 0; d < kDigits; ++d) ++counts[(size_t(d) << kBits) + ((prefix >> (kBits * d)) & kMask)];
+    }
+    for (int d = 0; d < kDigits; ++d) {
+      const int shift = kBits * d;
+      if (((differ >> shift) & kMask) == 0) continue;  // one digit for all
+      uint32_t* bucket = counts + (size_t(d) << kBits);
+      uint32_t start = 0;
+      for (uint32_t v = 0; v <= kMask; ++v) {
+        uint32_t n = bucket[v];
+        bucket[v] = start;
+        start += n;
+      }
+      for (uint32_t i = 0; i < mCount; ++i) spare[bucket[(keyed[i].prefix() >> shift) & kMask]++] = keyed[i];
+      std::swap(keyed, spare);
+    }
+    free(counts);
     return keyed;
   }
 
