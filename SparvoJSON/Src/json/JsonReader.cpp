@@ -502,6 +502,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   value.mValue.mMap = map;
   MemberCollector members{map, mMembers, mMembers.size};
   bool lastNameEmpty = true;
+  unsigned nameMisses = 0;
   for (;;) {
     Location p = mCurrent;
     Char c = NextByte(p, mEnd);
@@ -515,7 +516,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     mCurrent = close + 1;
     Token name{tokenString, p, close + 1};
     size_t length = 0;
-    const char* text = decodeName(name, length);
+    const char* text = decodeName(name, length, nameMisses);
     if (text == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
@@ -731,17 +732,19 @@ bool Reader::readString(Value& value, Location start, int depth) {
 
 // Member names repeat across the records of a document: a name read before shares the text
 // of its first reading, found through a small table by length and a few of its bytes.
-const char* Reader::decodeName(Token& token, size_t& length) {
+const char* Reader::decodeName(Token& token, size_t& length, unsigned& misses) {
   size_t raw = static_cast<size_t>(token.mEnd - token.mStart) - 2;
-  if (mEscaped || raw == 0) return decodeString(token, length);
+  if (mEscaped || raw == 0 || misses >= kNameMisses) return decodeString(token, length);
   const char* bytes = token.mStart + 1;
   size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
                 static_cast<unsigned char>(bytes[raw / 2]);
   size_t slot = hash % kNameSlots;
   if (mNameLengths[slot] == raw && SameBytes(mNameTexts[slot], bytes, raw)) {
     length = raw;
+    misses = 0;
     return mNameTexts[slot];
   }
+  ++misses;
   char* text = decodeString(token, length);
   if (text != nullptr && raw <= UCHAR_MAX) {
     mNameLengths[slot] = static_cast<unsigned char>(raw);

@@ -101,8 +101,10 @@ class SPARVOJSON_API Reader {
   bool decodeLongReal(Location start, Location end, double& value);
   // The token's text decoded into the document's arena, NUL-terminated; null on an error.
   char* decodeString(Token& token, size_t& length);
-  // A member name: decodeString(), or the text of the same name read before.
-  const char* decodeName(Token& token, size_t& length);
+  // A member name: decodeString(), or the text of the same name read before. `misses` counts
+  // an object's names in a row not read before; past a few the object's names are not looked
+  // up (the members of a large map are mostly named once).
+  const char* decodeName(Token& token, size_t& length, unsigned& misses);
   bool decodeUnicodeEscapeSequence(Token& token, Location& current, Location end, unsigned int& unicode);
   bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
   bool recoverFromError(TokenType skipUntilToken);
@@ -124,6 +126,7 @@ class SPARVOJSON_API Reader {
   // Names read in this document, by slot: the length (0: none; longer names are not kept), the
   // text in the arena. Only the lengths are cleared for each document.
   static const size_t kNameSlots = 64;
+  static const unsigned kNameMisses = 32;
   unsigned char mNameLengths[kNameSlots];
   const char* mNameTexts[kNameSlots];
 };
