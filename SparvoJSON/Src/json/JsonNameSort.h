@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace OZM {
 namespace namesort {
@@ -142,6 +145,8 @@ class NameSort {
   // Lists longer than this leave out a start of fewer than eight bytes that all names share.
   // Below, the runs it would shorten are too few to pay for the further byte in the records.
   static const uint32_t kLongList = 131072;
+  // The most pairs of byte values a split takes at once.
+  static const unsigned kMostPairs = 512;
   // The longest start left out.
   static const size_t kMostSkipped = 64;
 
@@ -189,6 +194,10 @@ class NameSort {
     for (size_t at = 0; at < skip; at += 8) mStart[at / 8] = Prefix(entryName(0) + at);
     const uint64_t first = Prefix(entryName(0) + skip);
     differ = 0;
+#if defined(__SSE2__)
+    __m128i low = _mm_set1_epi8(-1);
+    __m128i high = _mm_setzero_si128();
+#endif
     for (uint32_t i = 0; i < mCount; ++i) {
       const char* name = entryName(i);
       // Only then does the name reach past the skipped bytes.
@@ -196,7 +205,24 @@ class NameSort {
       uint64_t prefix = Prefix(name + skip);
       mFirst[i].set(prefix, i);
       differ |= prefix ^ first;
+#if defined(__SSE2__)
+      __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(prefix));
+      low = _mm_min_epu8(low, bytes);
+      high = _mm_max_epu8(high, bytes);
+#else
+      for (int b = 0; b < 8; ++b) {
+        uint8_t byte = static_cast<uint8_t>(prefix >> (8 * b));
+        mLow[b] = i == 0 ? byte : std::min(mLow[b], byte);
+        mHigh[b] = i == 0 ? byte : std::max(mHigh[b], byte);
+      }
+#endif
     }
+#if defined(__SSE2__)
+    uint64_t lows = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
+    uint64_t highs = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
+    memcpy(mLow, &lows, sizeof mLow);
+    memcpy(mHigh, &highs, sizeof mHigh);
+#endif
     return true;
   }
 
@@ -229,19 +255,24 @@ class NameSort {
       InsertionSort(from, count, [](const Record& a, const Record& b) { return a.prefix() < b.prefix(); });
       return place(from, count);
     }
-    uint32_t ends[256];
+    // A split takes the byte at `shift`, and the byte below with it when the values the two
+    // take in all records make few pairs (digits, say): a level less.
+    uint32_t ends[kMostPairs];
     unsigned low, high;
-    for (;; shift -= 8) {
+    int taken;
+    for (;; shift -= taken) {
       if (shift < 0) return place(from, count);  // all eight bytes agree: a run
-      // Only the values the byte takes are walked later (a few for names of digits, say).
-      memset(ends, 0, sizeof ends);
-      low = 255;
+      const unsigned span = Span(shift);
+      const bool pair = shift >= 8 && span * Span(shift - 8) <= kMostPairs;
+      taken = pair ? 16 : 8;
+      memset(ends, 0, sizeof(uint32_t) * (pair ? span * Span(shift - 8) : span));
+      low = kMostPairs;
       high = 0;
       for (uint32_t i = 0; i < count; ++i) {
-        unsigned byte = static_cast<unsigned>(from[i].prefix() >> shift) & 0xFF;
-        ++ends[byte];
-        low = std::min(low, byte);
-        high = std::max(high, byte);
+        unsigned digit = pair ? Pair(from[i].prefix(), shift) : Single(from[i].prefix(), shift);
+        ++ends[digit];
+        low = std::min(low, digit);
+        high = std::max(high, digit);
       }
       if (low != high) break;
     }
@@ -251,13 +282,26 @@ class NameSort {
       ends[v] = start;
       start += n;
     }
-    for (uint32_t i = 0; i < count; ++i) spare[ends[(from[i].prefix() >> shift) & 0xFF]++] = from[i];
+    if (taken == 16) {
+      for (uint32_t i = 0; i < count; ++i) spare[ends[Pair(from[i].prefix(), shift)]++] = from[i];
+    } else {
+      for (uint32_t i = 0; i < count; ++i) spare[ends[Single(from[i].prefix(), shift)]++] = from[i];
+    }
     start = 0;
     for (unsigned v = low; v <= high; ++v) {
-      if (ends[v] != start) split(spare + start, from + start, ends[v] - start, shift - 8);
+      if (ends[v] != start) split(spare + start, from + start, ends[v] - start, shift - taken);
       start = ends[v];
     }
   }
+
+  // The number of values from the least to the greatest the byte at `shift` takes.
+  unsigned Span(int shift) const { return 1u + mHigh[shift / 8] - mLow[shift / 8]; }
+  // The byte at `shift` less its least value.
+  unsigned Single(uint64_t prefix, int shift) const {
+    return (static_cast<unsigned>(prefix >> shift) & 0xFF) - mLow[shift / 8];
+  }
+  // The bytes at `shift` and `shift` - 8 as one digit, in the same order.
+  unsigned Pair(uint64_t prefix, int shift) const { return Single(prefix, shift) * Span(shift - 8) + Single(prefix, shift - 8); }
 
   // A range settled by the splits goes to its place in the first list.
   void place(const Record* records, uint32_t count) {
@@ -370,6 +414,7 @@ class NameSort {
   void dropRecord(Record& r) {
     mDrop(mEntries + r.index());
     r.words[2] = kDropped;
+    ++mDropped;
   }
 
   // The kept entries into the room, in the order of their records in `records` (one of the two
@@ -378,9 +423,12 @@ class NameSort {
   // first in the second, no record is covered before it is read. The entries are read in no
   // order: a few records ahead are fetched early.
   uint32_t moveKept(Record* records) {
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < mCount; ++i) {
-      if (records[i].index() != kDropped) records[kept++] = records[i];
+    uint32_t kept = mCount;
+    if (mDropped != 0) {
+      kept = 0;
+      for (uint32_t i = 0; i < mCount; ++i) {
+        if (records[i].index() != kDropped) records[kept++] = records[i];
+      }
     }
     if (records == mFirst) {
       for (uint32_t i = kept; i-- > 0;) {
@@ -405,6 +453,11 @@ class NameSort {
   // The bytes all names begin with, left out of the records, and those bytes as words.
   size_t mSkip = 0;
   uint64_t mStart[kMostSkipped / 8];
+  // The records dropped.
+  uint32_t mDropped = 0;
+  // The least and the greatest value of each byte of the records (by shift / 8).
+  uint8_t mLow[8];
+  uint8_t mHigh[8];
 };
 
 }  // namespace namesort

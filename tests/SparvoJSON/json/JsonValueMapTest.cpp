@@ -163,6 +163,30 @@ TEST(JsonValueMap, ReadObjectsKeepTheLaterDuplicateInKeyOrder) {
   }
 }
 
+// Names of several shapes, each in an object large enough for the general sort: digits only,
+// of one to six, where a byte takes few values; lower-case letters, where it takes many; bytes
+// of two- and three-byte UTF-8 characters; each with names repeated.
+TEST(JsonValueMap, ReadObjectsOfManyNameShapes) {
+  const int count = 3000;
+  for (int shape = 0; shape < 3; ++shape) {
+    SCOPED_TRACE(shape);
+    std::mt19937 random(shape);
+    std::vector<std::string> names;
+    for (int i = 0; i < count; ++i) {
+      std::string name;
+      if (shape == 0) {
+        name = std::to_string(random() % 1000000 / (1 + random() % 1000));
+      } else if (shape == 1) {
+        for (int k = 1 + random() % 12; k > 0; --k) name += static_cast<char>('a' + random() % 26);
+      } else {
+        for (int k = 1 + random() % 4; k > 0; --k) name += k % 2 ? "\u00e9" : (random() % 2 ? "\u4e2d" : "z");
+      }
+      names.push_back(i % 7 == 6 ? names[random() % names.size()] : name);
+    }
+    ExpectReadLikeAMap(names);
+  }
+}
+
 // Names that all begin alike are ordered by what follows: a start shorter and longer than eight
 // bytes, a name that is the start itself or ends inside it, and one odd name that only a few
 // members, far from the first, lack the start of.
