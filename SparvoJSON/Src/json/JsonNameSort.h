@@ -206,7 +206,7 @@ class NameSort {
       mFirst[i].set(prefix, i);
       differ |= prefix ^ first;
 #if defined(__SSE2__)
-      __m128i bytes = _mm_cvtsi64_si128(static_cast<long long>(prefix));
+      __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&prefix));
       low = _mm_min_epu8(low, bytes);
       high = _mm_max_epu8(high, bytes);
 #else
@@ -218,10 +218,8 @@ class NameSort {
 #endif
     }
 #if defined(__SSE2__)
-    uint64_t lows = static_cast<uint64_t>(_mm_cvtsi128_si64(low));
-    uint64_t highs = static_cast<uint64_t>(_mm_cvtsi128_si64(high));
-    memcpy(mLow, &lows, sizeof mLow);
-    memcpy(mHigh, &highs, sizeof mHigh);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(mLow), low);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(mHigh), high);
 #endif
     return true;
   }
@@ -301,7 +299,9 @@ class NameSort {
     return (static_cast<unsigned>(prefix >> shift) & 0xFF) - mLow[shift / 8];
   }
   // The bytes at `shift` and `shift` - 8 as one digit, in the same order.
-  unsigned Pair(uint64_t prefix, int shift) const { return Single(prefix, shift) * Span(shift - 8) + Single(prefix, shift - 8); }
+  unsigned Pair(uint64_t prefix, int shift) const {
+    return Single(prefix, shift) * Span(shift - 8) + Single(prefix, shift - 8);
+  }
 
   // A range settled by the splits goes to its place in the first list.
   void place(const Record* records, uint32_t count) {
