@@ -128,7 +128,7 @@ class NameSort {
       // The first split is at the highest byte in which any two differ.
       split(mFirst, mSecond, mCount, (63 - __builtin_clzll(differ)) & ~7);
     } else {
-      records = mCount > kSplitMost ? byDigits(differ) : byBytes(differ);
+      records = byDigits(differ);
     }
     sortRuns(records);
     return moveKept(records);
@@ -260,10 +260,10 @@ class NameSort {
     int taken;
     for (;; shift -= taken) {
       if (shift < 0) return place(from, count);  // all eight bytes agree: a run
-      const unsigned span = Span(shift);
-      const bool pair = shift >= 8 && span * Span(shift - 8) <= kMostPairs;
+      const unsigned pairs = shift >= 8 ? Span(shift) * Span(shift - 8) : kMostPairs + 1;
+      const bool pair = pairs <= kMostPairs;
       taken = pair ? 16 : 8;
-      memset(ends, 0, sizeof(uint32_t) * (pair ? span * Span(shift - 8) : span));
+      memset(ends, 0, sizeof(uint32_t) * (pair ? pairs : Span(shift)));
       low = kMostPairs;
       high = 0;
       for (uint32_t i = 0; i < count; ++i) {
@@ -308,42 +308,33 @@ class NameSort {
     if (records >= mSecond) memcpy(mFirst + (records - mSecond), records, sizeof(Record) * count);
   }
 
-  // The least significant byte first, a pass over all records per byte in which they differ.
-  // Returns the list that holds the records.
-  Record* byBytes(uint64_t differ) {
-    Record* keyed = mFirst;
-    Record* spare = mSecond;
-    uint32_t counts[8][256] = {};
-    for (uint32_t i = 0; i < mCount; ++i) {
-      uint64_t prefix = keyed[i].prefix();
-      for (int b = 0; b < 8; ++b) ++counts[b][(prefix >> (8 * b)) & 0xFF];
-    }
-    for (int b = 0; b < 8; ++b) {
-      if (((differ >> (8 * b)) & 0xFF) == 0) continue;  // one byte for all
-      uint32_t* bucket = counts[b];
-      uint32_t start = 0;
-      for (int v = 0; v < 256; ++v) {
-        uint32_t n = bucket[v];
-        bucket[v] = start;
-        start += n;
-      }
-      for (uint32_t i = 0; i < mCount; ++i) spare[bucket[(keyed[i].prefix() >> (8 * b)) & 0xFF]++] = keyed[i];
-      std::swap(keyed, spare);
-    }
-    return keyed;
-  }
-
-  // As byBytes, for long lists: by digits of 11 bits rather than 8, six passes at most rather
-  // than eight. The counts (48 KiB, too many for a thread's stack) still fit the first-level
-  // cache; wider digits measured slower, their counts a fresh mapping each time.
+  // The least significant digit first, a pass over all records per digit in which they differ.
+  // Long lists take digits of 11 bits: six passes at most rather than eight. Their counts (48 KiB,
+  // too many for a thread's stack) come from the heap and still fit the first-level cache; wider
+  // digits measured slower, their counts a fresh mapping each time. Returns the list that holds
+  // the records.
   Record* byDigits(uint64_t differ) {
-    static const int kBits = 11;
-    static const int kDigits = (64 + kBits - 1) / kBits;
-    static const uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    if (mCount > kSplitMost) {
+      const size_t size = size_t((64 + kWide - 1) / kWide) << kWide;
+      if (uint32_t* counts = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)))) {
+        Record* records = passes<kWide>(differ, counts);
+        free(counts);
+        return records;
+      }
+    }
+    uint32_t counts[8 << 8] = {};
+    return passes<8>(differ, counts);
+  }
+  static const int kWide = 11;
+
+  // byDigits() with digits of `kBits` and their counts, zeros, (64 + kBits - 1) / kBits tables of
+  // 2^kBits.
+  template <int kBits>
+  Record* passes(uint64_t differ, uint32_t* counts) {
+    const int kDigits = (64 + kBits - 1) / kBits;
+    const uint64_t kMask = (uint64_t(1) << kBits) - 1;
     Record* keyed = mFirst;
     Record* spare = mSecond;
-    uint32_t* counts = static_cast<uint32_t*>(calloc(size_t(kDigits) << kBits, sizeof(uint32_t)));
-    if (counts == nullptr) return byBytes(differ);
     for (uint32_t i = 0; i < mCount; ++i) {
       uint64_t prefix = keyed[i].prefix();
       for (int d = 0; d < kDigits; ++d) ++counts[(size_t(d) << kBits) + ((prefix >> (kBits * d)) & kMask)];
@@ -361,7 +352,6 @@ class NameSort {
       for (uint32_t i = 0; i < mCount; ++i) spare[bucket[(keyed[i].prefix() >> shift) & kMask]++] = keyed[i];
       std::swap(keyed, spare);
     }
-    free(counts);
     return keyed;
   }
 

@@ -413,7 +413,11 @@ inline void* Reader::Staging::push(size_t itemSize) {
 }
 
 bool Reader::Staging::grow(size_t itemSize) {
-  size_t grown = capacity < 64 ? 64 : capacity * 2;
+  // A container's count is 32-bit and the list's bytes must not wrap: past either, memory has
+  // run out as far as the document is concerned.
+  const size_t most = std::min<size_t>(UINT32_MAX - 1, SIZE_MAX / itemSize);
+  if (capacity >= most) return false;
+  size_t grown = capacity < 64 ? 64 : std::min(capacity * 2, most);
   void* moved = realloc(items, grown * itemSize);
   if (moved == nullptr) return false;
   items = static_cast<unsigned char*>(moved);
