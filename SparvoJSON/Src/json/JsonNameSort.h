@@ -43,6 +43,21 @@ inline uint64_t Prefix(const char* name) {
   return i == 0 ? 0 : prefix << (8 * (8 - i));
 }
 
+// A name's nine bytes from `name` on, all below 0x80, as a number of seven bits a byte that
+// orders like strcmp, zeros past its end: `prefix` is Prefix(name). False for a byte of 0x80
+// or above, which seven bits cannot hold.
+inline bool Packed(const char* name, uint64_t prefix, uint64_t& packed) {
+  // The ninth byte lies in the name only if the eighth is not its end.
+  const unsigned ninth = (prefix & 0xFF) != 0 ? static_cast<unsigned char>(name[8]) : 0;
+  if (((prefix & 0x8080808080808080u) | (ninth & 0x80)) != 0) return false;
+  // The seven bits of each byte closed up: by pairs, fours, then all eight.
+  uint64_t x = ((prefix >> 1) & 0x3F803F803F803F80u) | (prefix & 0x007F007F007F007Fu);
+  x = ((x >> 2) & 0x0FFFC0000FFFC000u) | (x & 0x00003FFF00003FFFu);
+  x = ((x >> 4) & 0x00FFFFFFF0000000u) | (x & 0x000000000FFFFFFFu);
+  packed = x << 7 | ninth;
+  return true;
+}
+
 // Ranges this small are sorted by insertion.
 const uint32_t kFewEntries = 24;
 
@@ -83,8 +98,8 @@ uint32_t SortFew(Entry** order, uint32_t count, Drop drop) {
   return kept;
 }
 
-// A sort record: eight bytes of a name and its entry's place in the list being sorted. Three
-// words, so that two lists of them fit in the room the sorted entries go to.
+// A sort record: eight bytes of a name (or nine of seven bits) and its entry's place in the list
+// being sorted. Three words, so that two lists of them fit in the room the sorted entries go to.
 struct Record {
   uint32_t words[3];
   uint64_t prefix() const {
@@ -121,15 +136,34 @@ class NameSort {
   uint32_t sort() {
     uint64_t differ = 0;
     mSkip = CommonStart();
-    if (mSkip != 0 && !keys(mSkip, differ)) mSkip = 0;
-    if (mSkip == 0) keys(0, differ);
+    // Long lists take nine bytes of seven bits into their records where the names allow, as
+    // names that share eight bytes are common there, and each such pair costs reads of both
+    // names in no order. Their digits are counted on the way (see byDigits()). Each failed
+    // attempt drops the start or the ninth byte: keys() of no start and eight bytes never fails.
+    uint32_t* wide = mCount > kSplitMost ? static_cast<uint32_t*>(calloc(kWideCounts, sizeof(uint32_t))) : nullptr;
+    bool packed = wide != nullptr;
+    for (;;) {
+      const Made made = packed ? keys<true>(mSkip, differ, wide) : keys<false>(mSkip, differ, nullptr);
+      if (made == kMade) break;
+      if (made == kNoStart) {
+        mSkip = 0;
+      } else {
+        packed = false;
+      }
+      if (wide != nullptr) memset(wide, 0, sizeof(uint32_t) * kWideCounts);
+    }
+    if (packed) {
+      mKeyBytes = 9;
+      mLastByte = 0x7F;
+    }
     Record* records = mFirst;
     if (mCount <= kSplitMost && VaryingBytes(differ) > kFewBytes) {
       // The first split is at the highest byte in which any two differ.
       split(mFirst, mSecond, mCount, (63 - __builtin_clzll(differ)) & ~7);
     } else {
-      records = byDigits(differ);
+      records = byDigits(differ, wide, packed);
     }
+    free(wide);
     sortRuns(records);
     return moveKept(records);
   }
@@ -187,12 +221,18 @@ class NameSort {
     return ((Prefix(name + at) ^ mStart[at / 8]) & mask) == 0;
   }
 
-  // The records of all entries: the eight bytes of each name from `skip` on. False if a name
-  // does not begin with the `skip` bytes the first begins with (the records are then unusable).
-  // `differ` gets the bits in which any record differs from the first.
-  bool keys(size_t skip, uint64_t& differ) {
+  // How keys() ended: records made; a name lacks the start; a name has a byte seven bits
+  // cannot hold. In the last two the records are unusable.
+  enum Made { kMade, kNoStart, kWideByte };
+
+  // The records of all entries: the eight bytes of each name from `skip` on, or nine bytes of
+  // seven bits if `kPacked`. `differ` gets the bits in which any record differs from the first.
+  // With `kPacked`, their digits of kWide bits are counted into `counts`.
+  template <bool kPacked>
+  Made keys(size_t skip, uint64_t& differ, uint32_t* counts) {
     for (size_t at = 0; at < skip; at += 8) mStart[at / 8] = Prefix(entryName(0) + at);
-    const uint64_t first = Prefix(entryName(0) + skip);
+    uint64_t first = Prefix(entryName(0) + skip);
+    if (kPacked && !Packed(entryName(0) + skip, first, first)) return kWideByte;
     differ = 0;
 #if defined(__SSE2__)
     __m128i low = _mm_set1_epi8(-1);
@@ -201,8 +241,16 @@ class NameSort {
     for (uint32_t i = 0; i < mCount; ++i) {
       const char* name = entryName(i);
       // Only then does the name reach past the skipped bytes.
-      if (skip != 0 && !sharesStart(name, skip)) return false;
+      if (skip != 0 && !sharesStart(name, skip)) return kNoStart;
       uint64_t prefix = Prefix(name + skip);
+      if (kPacked) {
+        // Long lists take the pass by digits, which needs no byte ranges.
+        if (!Packed(name + skip, prefix, prefix)) return kWideByte;
+        Count<kWide>(counts, prefix);
+        mFirst[i].set(prefix, i);
+        differ |= prefix ^ first;
+        continue;
+      }
       mFirst[i].set(prefix, i);
       differ |= prefix ^ first;
 #if defined(__SSE2__)
@@ -221,28 +269,30 @@ class NameSort {
     _mm_storel_epi64(reinterpret_cast<__m128i*>(mLow), low);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(mHigh), high);
 #endif
-    return true;
+    return kMade;
   }
 
   // A record whose entry another equal name replaces.
   static const uint32_t kDropped = UINT32_MAX;
   // Entries and names fetched this many records ahead of their use.
-  static const uint32_t kAhead = 8;
+  static const uint32_t kAhead = 16;
 
   const char* name(const Record& r) const { return mEntries[r.index()].first.c_str(); }
+  // Whether a record's name ends within its bytes.
+  bool ends(uint64_t prefix) const { return (prefix & mLastByte) == 0; }
+
   // How a's name orders against b's, as strcmp; the bytes before `offset` are the same in both.
   int compare(const Record& a, const Record& b, size_t offset) const {
     uint64_t pa = a.prefix(), pb = b.prefix();
-    for (;;) {
-      if (pa != pb) return pa < pb ? -1 : 1;
-      if ((pa & 0xFF) == 0) return 0;
-      offset += 8;
-      const char* x = name(a) + offset;
-      const char* y = name(b) + offset;
-      pa = Prefix(x);
-      pb = Prefix(y);
-      if (pa == pb && (pa & 0xFF) != 0) return strcmp(x + 8, y + 8);
-    }
+    if (pa != pb) return pa < pb ? -1 : 1;
+    if (ends(pa)) return 0;
+    offset += mKeyBytes;
+    const char* x = name(a) + offset;
+    const char* y = name(b) + offset;
+    pa = Prefix(x);
+    pb = Prefix(y);
+    if (pa != pb) return pa < pb ? -1 : 1;
+    return (pa & 0xFF) == 0 ? 0 : strcmp(x + 8, y + 8);
   }
 
   // The `count` records in `from` (with room for as many in `spare`) in the order of their
@@ -309,36 +359,37 @@ class NameSort {
   }
 
   // The least significant digit first, a pass over all records per digit in which they differ.
-  // Long lists take digits of 11 bits: six passes at most rather than eight. Their counts (48 KiB,
-  // too many for a thread's stack) come from the heap and still fit the first-level cache; wider
-  // digits measured slower, their counts a fresh mapping each time. Returns the list that holds
+  // Long lists take digits of 11 bits: six passes at most rather than eight. Their counts,
+  // `wide` (48 KiB, too many for a thread's stack), come from the heap and still fit the
+  // first-level cache; wider digits measured slower, their counts a fresh mapping each time.
+  // `counted`: the records' digits are counted in `wide` already. Returns the list that holds
   // the records.
-  Record* byDigits(uint64_t differ) {
-    if (mCount > kSplitMost) {
-      const size_t size = size_t((64 + kWide - 1) / kWide) << kWide;
-      if (uint32_t* counts = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)))) {
-        Record* records = passes<kWide>(differ, counts);
-        free(counts);
-        return records;
-      }
-    }
+  Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
+    if (wide != nullptr) return passes<kWide>(differ, wide, counted);
     uint32_t counts[8 << 8] = {};
-    return passes<8>(differ, counts);
+    return passes<8>(differ, counts, false);
   }
   static const int kWide = 11;
+  static const size_t kWideCounts = size_t((64 + kWide - 1) / kWide) << kWide;
+
+  // Counts each digit of `kBits` of `prefix` in its table.
+  template <int kBits>
+  static void Count(uint32_t* counts, uint64_t prefix) {
+    const int kDigits = (64 + kBits - 1) / kBits;
+    const uint64_t kMask = (uint64_t(1) << kBits) - 1;
+#pragma GCC unroll 8
+    for (int d = 0; d < kDigits; ++d) ++counts[(size_t(d) << kBits) + ((prefix >> (kBits * d)) & kMask)];
+  }
 
   // byDigits() with digits of `kBits` and their counts, zeros, (64 + kBits - 1) / kBits tables of
   // 2^kBits.
   template <int kBits>
-  Record* passes(uint64_t differ, uint32_t* counts) {
+  Record* passes(uint64_t differ, uint32_t* counts, bool counted) {
     const int kDigits = (64 + kBits - 1) / kBits;
     const uint64_t kMask = (uint64_t(1) << kBits) - 1;
     Record* keyed = mFirst;
     Record* spare = mSecond;
-    for (uint32_t i = 0; i < mCount; ++i) {
-      uint64_t prefix = keyed[i].prefix();
-      for (int d = 0; d < kDigits; ++d) ++counts[(size_t(d) << kBits) + ((prefix >> (kBits * d)) & kMask)];
-    }
+    for (uint32_t i = 0; !counted && i < mCount; ++i) Count<kBits>(counts, keyed[i].prefix());
     for (int d = 0; d < kDigits; ++d) {
       const int shift = kBits * d;
       if (((differ >> shift) & kMask) == 0) continue;  // one digit for all
@@ -363,7 +414,7 @@ class NameSort {
     // and name are fetched early, as they lie anywhere in memory.
     auto inRun = [&](uint32_t j) {
       uint64_t prefix = records[j].prefix();
-      return (prefix & 0xFF) != 0 &&
+      return !ends(prefix) &&
              ((j > 0 && records[j - 1].prefix() == prefix) || (j + 1 < mCount && records[j + 1].prefix() == prefix));
     };
     uint32_t entriesWarm = 0;
@@ -373,8 +424,8 @@ class NameSort {
       uint32_t end = i + 1;
       while (end < mCount && records[end].prefix() == prefix) ++end;
       uint32_t count = end - i;
-      if (count > 1 && (prefix & 0xFF) == 0) {
-        // The names end within the eight bytes: all equal.
+      if (count > 1 && ends(prefix)) {
+        // The names end within the record's bytes: all equal.
         for (uint32_t j = i; j + 1 < end; ++j) dropRecord(records[j]);
       } else if (count > 1) {
         // Only records from this run on: those before it may be dropped.
@@ -384,7 +435,7 @@ class NameSort {
           if (inRun(entriesWarm)) __builtin_prefetch(mEntries + records[entriesWarm].index());
         }
         for (uint32_t upTo = std::min(end + kAhead, mCount); namesWarm < upTo; ++namesWarm) {
-          if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + mSkip + 8);
+          if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + mSkip + mKeyBytes);
         }
         Record* run = records + i;
         auto less = [&](const Record& a, const Record& b) { return compare(a, b, mSkip) < 0; };
@@ -445,6 +496,10 @@ class NameSort {
   uint64_t mStart[kMostSkipped / 8];
   // The records dropped.
   uint32_t mDropped = 0;
+  // The bytes of a name a record holds (nine of seven bits each, or eight), and the bits of
+  // its last byte.
+  size_t mKeyBytes = 8;
+  uint64_t mLastByte = 0xFF;
   // The least and the greatest value of each byte of the records (by shift / 8).
   uint8_t mLow[8];
   uint8_t mHigh[8];

@@ -187,6 +187,37 @@ TEST(JsonValueMap, ReadObjectsOfManyNameShapes) {
   }
 }
 
+// Objects large enough for their names' first nine bytes to be sorted at once, seven bits a
+// byte: names that share eight bytes and differ at the ninth (at the edges of seven bits, or
+// ending there) or later, repeated; one name with a byte seven bits cannot hold, at the ninth
+// or the first byte, sends the whole object back to eight bytes.
+TEST(JsonValueMap, LargeObjectsOrderNamesThatShareEightBytes) {
+  struct Case {
+    const char* label;
+    int wide;  // the index of a name with a byte of 0x80 or more, or -1
+    const char* wideName;
+  };
+  const Case cases[] = {
+      {"seven-bit names", -1, ""},
+      {"a wide ninth byte", 39990, "abababaa\u00e9x"},
+      {"a wide first byte", 20000, "\u00e9bababab"},
+  };
+  const char* ninths[] = {"", " ", "~", "\x7f", "A", "0"};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::mt19937 random(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40000; ++i) {
+      std::string name;
+      for (int k = 0; k < 8; ++k) name += random() % 2 ? 'a' : 'b';
+      name += ninths[random() % 6];
+      if (random() % 2) name += std::to_string(random() % 50);
+      names.push_back(i == c.wide ? c.wideName : i % 7 == 6 ? names[random() % names.size()] : name);
+    }
+    ExpectReadLikeAMap(names);
+  }
+}
+
 // Names that all begin alike are ordered by what follows: a start shorter and longer than eight
 // bytes, a name that is the start itself or ends inside it, and one odd name that only a few
 // members, far from the first, lack the start of.
