@@ -58,6 +58,14 @@ inline bool Packed(const char* name, uint64_t prefix, uint64_t& packed) {
   return true;
 }
 
+// Packed()'s number back to Prefix(name): the first eight bytes, a byte each.
+inline uint64_t Unpacked(uint64_t packed) {
+  uint64_t x = packed >> 7;
+  x = ((x << 4) & 0x0FFFFFFF00000000u) | (x & 0x000000000FFFFFFFu);
+  x = ((x << 2) & 0x3FFF00003FFF0000u) | (x & 0x00003FFF00003FFFu);
+  return ((x << 1) & 0x7F007F007F007F00u) | (x & 0x007F007F007F007Fu);
+}
+
 // Ranges this small are sorted by insertion.
 const uint32_t kFewEntries = 24;
 
@@ -143,13 +151,21 @@ class NameSort {
     uint32_t* wide = mCount > kSplitMost ? static_cast<uint32_t*>(calloc(kWideCounts, sizeof(uint32_t))) : nullptr;
     bool packed = wide != nullptr;
     for (;;) {
-      const Made made = packed ? keys<true>(mSkip, differ, wide) : keys<false>(mSkip, differ, nullptr);
-      if (made == kMade) break;
-      if (made == kNoStart) {
-        mSkip = 0;
-      } else {
+      differ = 0;
+      Made made = packed ? keys<true>(mSkip, differ, wide, 0) : keys<false>(mSkip, differ, nullptr, 0);
+      if (made == kWideByte) {
+        // The records made so far go back to eight bytes, and the rest are made so; their
+        // digits are counted afresh.
         packed = false;
+        memset(wide, 0, sizeof(uint32_t) * kWideCounts);
+        for (uint32_t i = 0; i < mMade; ++i) {
+          mFirst[i].setPrefix(Unpacked(mFirst[i].prefix()));
+          differ |= mFirst[i].prefix() ^ mFirst[0].prefix();
+        }
+        made = keys<false>(mSkip, differ, nullptr, mMade);
       }
+      if (made == kMade) break;
+      mSkip = 0;  // a name lacks the start
       if (wide != nullptr) memset(wide, 0, sizeof(uint32_t) * kWideCounts);
     }
     if (packed) {
@@ -221,31 +237,36 @@ class NameSort {
     return ((Prefix(name + at) ^ mStart[at / 8]) & mask) == 0;
   }
 
-  // How keys() ended: records made; a name lacks the start; a name has a byte seven bits
-  // cannot hold. In the last two the records are unusable.
+  // How keys() ended: records made; a name lacks the start (the records are unusable); a name
+  // has a byte seven bits cannot hold (the records before it, mMade, are made).
   enum Made { kMade, kNoStart, kWideByte };
 
-  // The records of all entries: the eight bytes of each name from `skip` on, or nine bytes of
-  // seven bits if `kPacked`. `differ` gets the bits in which any record differs from the first.
-  // With `kPacked`, their digits of kWide bits are counted into `counts`.
+  // The records of the entries from `from` on: the eight bytes of each name from `skip` on, or
+  // nine bytes of seven bits if `kPacked`. `differ` gets the bits in which any record differs
+  // from the first entry's. With `kPacked`, their digits of kWide bits are counted into
+  // `counts`. The byte ranges are those of the records from `from` on: only lists made whole
+  // by one call are split by them.
   template <bool kPacked>
-  Made keys(size_t skip, uint64_t& differ, uint32_t* counts) {
+  Made keys(size_t skip, uint64_t& differ, uint32_t* counts, uint32_t from) {
     for (size_t at = 0; at < skip; at += 8) mStart[at / 8] = Prefix(entryName(0) + at);
     uint64_t first = Prefix(entryName(0) + skip);
+    mMade = 0;
     if (kPacked && !Packed(entryName(0) + skip, first, first)) return kWideByte;
-    differ = 0;
 #if defined(__SSE2__)
     __m128i low = _mm_set1_epi8(-1);
     __m128i high = _mm_setzero_si128();
 #endif
-    for (uint32_t i = 0; i < mCount; ++i) {
+    for (uint32_t i = from; i < mCount; ++i) {
       const char* name = entryName(i);
       // Only then does the name reach past the skipped bytes.
       if (skip != 0 && !sharesStart(name, skip)) return kNoStart;
       uint64_t prefix = Prefix(name + skip);
       if (kPacked) {
         // Long lists take the pass by digits, which needs no byte ranges.
-        if (!Packed(name + skip, prefix, prefix)) return kWideByte;
+        if (!Packed(name + skip, prefix, prefix)) {
+          mMade = i;
+          return kWideByte;
+        }
         Count<kWide>(counts, prefix);
         mFirst[i].set(prefix, i);
         differ |= prefix ^ first;
@@ -260,8 +281,8 @@ class NameSort {
 #else
       for (int b = 0; b < 8; ++b) {
         uint8_t byte = static_cast<uint8_t>(prefix >> (8 * b));
-        mLow[b] = i == 0 ? byte : std::min(mLow[b], byte);
-        mHigh[b] = i == 0 ? byte : std::max(mHigh[b], byte);
+        mLow[b] = i == from ? byte : std::min(mLow[b], byte);
+        mHigh[b] = i == from ? byte : std::max(mHigh[b], byte);
       }
 #endif
     }
@@ -496,6 +517,8 @@ class NameSort {
   uint64_t mStart[kMostSkipped / 8];
   // The records dropped.
   uint32_t mDropped = 0;
+  // The records made when keys() met a byte seven bits cannot hold.
+  uint32_t mMade = 0;
   // The bytes of a name a record holds (nine of seven bits each, or eight), and the bits of
   // its last byte.
   size_t mKeyBytes = 8;

@@ -201,6 +201,7 @@ TEST(JsonValueMap, LargeObjectsOrderNamesThatShareEightBytes) {
       {"seven-bit names", -1, ""},
       {"a wide ninth byte", 39990, "abababaa\u00e9x"},
       {"a wide first byte", 20000, "\u00e9bababab"},
+      {"the first name wide", 0, "bbbbbbbb\u00e9"},
   };
   const char* ninths[] = {"", " ", "~", "\x7f", "A", "0"};
   for (const Case& c : cases) {
