@@ -148,16 +148,16 @@ class NameSort {
     // names that share eight bytes are common there, and each such pair costs reads of both
     // names in no order. Their digits are counted on the way (see byDigits()). Each failed
     // attempt drops the start or the ninth byte: keys() of no start and eight bytes never fails.
-    uint32_t* wide = mCount > kSplitMost ? static_cast<uint32_t*>(calloc(kWideCounts, sizeof(uint32_t))) : nullptr;
+    uint32_t* wide = mCount > kSplitMost ? static_cast<uint32_t*>(malloc(sizeof(uint32_t) * kWideCounts)) : nullptr;
     bool packed = wide != nullptr;
     for (;;) {
       differ = 0;
+      if (packed) memset(wide, 0, sizeof(uint32_t) * kWideCounts);
       Made made = packed ? keys<true>(mSkip, differ, wide, 0) : keys<false>(mSkip, differ, nullptr, 0);
       if (made == kWideByte) {
         // The records made so far go back to eight bytes, and the rest are made so; their
-        // digits are counted afresh.
+        // digits are counted afresh by the pass by digits.
         packed = false;
-        memset(wide, 0, sizeof(uint32_t) * kWideCounts);
         for (uint32_t i = 0; i < mMade; ++i) {
           mFirst[i].setPrefix(Unpacked(mFirst[i].prefix()));
           differ |= mFirst[i].prefix() ^ mFirst[0].prefix();
@@ -166,7 +166,6 @@ class NameSort {
       }
       if (made == kMade) break;
       mSkip = 0;  // a name lacks the start
-      if (wide != nullptr) memset(wide, 0, sizeof(uint32_t) * kWideCounts);
     }
     if (packed) {
       mKeyBytes = 9;
@@ -383,11 +382,11 @@ class NameSort {
   // Long lists take digits of 11 bits: six passes at most rather than eight. Their counts,
   // `wide` (48 KiB, too many for a thread's stack), come from the heap and still fit the
   // first-level cache; wider digits measured slower, their counts a fresh mapping each time.
-  // `counted`: the records' digits are counted in `wide` already. Returns the list that holds
-  // the records.
+  // `counted`: the records' digits are counted in `wide` already; otherwise it is counted anew.
+  // Returns the list that holds the records.
   Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
     if (wide != nullptr) return passes<kWide>(differ, wide, counted);
-    uint32_t counts[8 << 8] = {};
+    uint32_t counts[8 << 8];
     return passes<8>(differ, counts, false);
   }
   static const int kWide = 11;
@@ -402,15 +401,18 @@ class NameSort {
     for (int d = 0; d < kDigits; ++d) ++counts[(size_t(d) << kBits) + ((prefix >> (kBits * d)) & kMask)];
   }
 
-  // byDigits() with digits of `kBits` and their counts, zeros, (64 + kBits - 1) / kBits tables of
-  // 2^kBits.
+  // byDigits() with digits of `kBits` and their counts, (64 + kBits - 1) / kBits tables of 2^kBits,
+  // made here unless `counted`.
   template <int kBits>
   Record* passes(uint64_t differ, uint32_t* counts, bool counted) {
     const int kDigits = (64 + kBits - 1) / kBits;
     const uint64_t kMask = (uint64_t(1) << kBits) - 1;
     Record* keyed = mFirst;
     Record* spare = mSecond;
-    for (uint32_t i = 0; !counted && i < mCount; ++i) Count<kBits>(counts, keyed[i].prefix());
+    if (!counted) {
+      memset(counts, 0, sizeof(uint32_t) * (size_t(kDigits) << kBits));
+      for (uint32_t i = 0; i < mCount; ++i) Count<kBits>(counts, keyed[i].prefix());
+    }
     for (int d = 0; d < kDigits; ++d) {
       const int shift = kBits * d;
       if (((differ >> shift) & kMask) == 0) continue;  // one digit for all
