@@ -226,7 +226,8 @@ Reader::Reader()
       mLastValueEnd(nullptr),
       mLastValue(nullptr),
       mArena(nullptr),
-      mEscaped(false) {
+      mEscaped(false),
+      mLostContainer(false) {
   KeptLists& kept = tKeptLists;
   KeptLists::List members = KeptLists::Take(kept.mMembers);
   KeptLists::List elements = KeptLists::Take(kept.mElements);
@@ -271,7 +272,8 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   // what was read of it.
   Value value{Value::Fresh()};
   mCurrent = SkipBlanks(mCurrent, mEnd);
-  bool ok = readValue(value, mCurrent, 1);
+  mLostContainer = false;
+  bool ok = readValue(value, mCurrent, 1) && !mLostContainer;
   if (ok || value.isContainer()) root.exchange(value);
   mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
@@ -427,13 +429,23 @@ bool Reader::Staging::grow(size_t itemSize) {
 
 // Hands the members read so far to their container however the container's reading ends, so
 // that a failed parse keeps what was built. They wait in mMembers until their count is known.
+// Without room for them they are released, and the parse fails.
 struct Reader::MemberCollector {
   typedef Value::ObjectValues::value_type Entry;
+  Reader& reader;
+  Location start;
   Value::ObjectValues* map;
   Staging& members;
   size_t first;
   ~MemberCollector() {
-    map->adopt(reinterpret_cast<Entry*>(members.items) + first, static_cast<uint32_t>(members.size - first));
+    Entry* read = reinterpret_cast<Entry*>(members.items) + first;
+    uint32_t count = static_cast<uint32_t>(members.size - first);
+    if (!map->adopt(read, count)) {
+      for (uint32_t i = 0; i < count; ++i) {
+        if (read[i].second.ownsPayload()) read[i].second.~Value();
+      }
+      reader.lostContainer(start);
+    }
     members.peak = std::max(members.peak, members.size);
     members.size = first;
   }
@@ -449,15 +461,17 @@ struct Reader::MemberCollector {
 
 // The same for an array's elements, which wait in mElements until their count is known.
 struct Reader::ElementCollector {
+  Reader& reader;
+  Location start;
   Value::ArrayValues* array;
   Staging& elements;
   size_t first;
   ~ElementCollector() {
     const Value* read = reinterpret_cast<const Value*>(elements.items) + first;
     uint32_t count = static_cast<uint32_t>(elements.size - first);
-    // Without room the elements cannot be kept: released here instead.
     if (!array->adopt(read, count)) {
       for (uint32_t i = 0; i < count; ++i) const_cast<Value*>(read + i)->~Value();
+      reader.lostContainer(start);
     }
     elements.peak = std::max(elements.peak, elements.size);
     elements.size = first;
@@ -468,6 +482,13 @@ struct Reader::ElementCollector {
     return room != nullptr ? new (room) Value(Value::Fresh()) : nullptr;
   }
 };
+
+// A container read whole whose content found no room when it closed: it stays empty.
+void Reader::lostContainer(Location start) {
+  Token token{*start == '{' ? tokenObjectBegin : tokenArrayBegin, start, start + 1};
+  addError("Out of memory", token);
+  mLostContainer = true;
+}
 
 // A member or element is read into its place in the waiting list, whether or not the reading
 // succeeds. A container is read into a room of its own first, as the list may move while its
@@ -504,7 +525,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   }
   value.mType = objectValue;
   value.mValue.mMap = map;
-  MemberCollector members{map, mMembers, mMembers.size};
+  MemberCollector members{*this, start, map, mMembers, mMembers.size};
   bool lastNameEmpty = true;
   unsigned nameMisses = 0;
   for (;;) {
@@ -554,7 +575,7 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   }
   value.mType = arrayValue;
   value.mValue.mArray = array;
-  ElementCollector elements{array, mElements, mElements.size};
+  ElementCollector elements{*this, start, array, mElements, mElements.size};
   Location p = mCurrent;
   if (NextByte(p, mEnd) == ']') {
     mCurrent = p + 1;

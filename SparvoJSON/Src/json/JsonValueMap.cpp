@@ -136,11 +136,16 @@ void Value::ObjectValues::DestroyReleased(ObjectValues* map) {
   Destroy(map);
 }
 
-void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
-  if (count == 0) return;
+bool Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
+  if (count == 0) return true;
+  // The room is asked for before anything moves, so that without it the entries stay whole.
+  const size_t bytes = sizeof(value_type) * count;
+  void* taken =
+      memory().placed() ? memory().arena()->allocate(bytes, alignof(value_type)) : allocate(bytes, alignof(value_type));
+  if (taken == nullptr) return false;
+  value_type* room = static_cast<value_type*>(taken);
   uint32_t sorted = 1;
   while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
-  value_type* room = static_cast<value_type*>(allocate(sizeof(value_type) * count, alignof(value_type)));
   // A name read again replaces the earlier member, whose value goes here.
   auto drop = [](value_type* entry) {
     if (entry->second.ownsPayload()) entry->second.~Value();
@@ -161,6 +166,7 @@ void Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   mOrderCapacity = 0;  // the mark of a read map
   memory().setOrderInMap(true);
   memory().setMapKeys(true);
+  return true;
 }
 
 void Value::ObjectValues::unpack() {

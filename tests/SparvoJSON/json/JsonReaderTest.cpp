@@ -1,5 +1,8 @@
 // OZM::Reader: number classes, syntax departures, escapes, errors with positions, nesting.
 #include <gtest/gtest.h>
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -151,6 +154,61 @@ TEST(JsonReader, FailedParseKeepsWhatWasBuiltAndReaderIsReusable) {
   EXPECT_TRUE(reader.parse(text + 5, text + 8, root));
   EXPECT_EQ("[3]\n", Compact(root));
   EXPECT_FALSE(reader.parse(nullptr, nullptr, root));
+}
+
+// A container read whole whose content finds no room when it closes: the parse fails with
+// "Out of memory" at its opening, the container stays empty and what was read around it stays.
+// In a child process whose address space is limited to a little more than the reader took for
+// the same document before: the document's first block fits, a large container's room does not.
+TEST(JsonReader, ContainerWithoutRoomFailsTheParse) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space far beyond any such limit";
+#endif
+  const size_t kCount = size_t(1) << 20;
+  std::string object = "[{", array = "[[";
+  for (size_t i = 0; i < kCount; ++i) {
+    object += i ? ",\"a\":0" : "\"a\":0";
+    array += i ? ",0" : "0";
+  }
+  object += "},1]";
+  array += "],1]";
+  // The first block takes one and a half times the text: 9 bytes a member (24 for the room of
+  // its entry), 3 an element (16 for its value). The limit lies between.
+  struct Case {
+    const std::string& text;
+    size_t spare;  // bytes a member or element
+    const char* kept;
+  } cases[] = {{object, 16, "[{},1]\n"}, {array, 8, "[[],1]\n"}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          // Large blocks are mapped and unmapped as asked, so that what one parse freed is not
+          // kept for the next.
+          mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+          OZM::Reader reader;
+          Value root;
+          std::string diff;
+          if (!reader.parse(c.text, root)) diff += "no room even without a limit\n";
+          root = Value();
+          long pages = 0;
+          FILE* statm = fopen("/proc/self/statm", "r");
+          if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) diff += "no /proc/self/statm\n";
+          if (statm != nullptr) fclose(statm);
+          rlimit limit{};
+          limit.rlim_cur = limit.rlim_max = size_t(pages) * size_t(sysconf(_SC_PAGESIZE)) + c.spare * kCount;
+          if (setrlimit(RLIMIT_AS, &limit) != 0) diff += "no limit set\n";
+          if (reader.parse(c.text, root)) diff += "parsed without room\n";
+          const std::string errors = reader.getFormatedErrorMessages().raw();
+          if (errors != "* Line 1, Column 2\n  Out of memory\n") diff += "errors: " + errors;
+          if (Compact(root) != c.kept) diff += "kept: " + Compact(root) + "  want: " + c.kept;
+          // The reader goes on with the next document.
+          if (!reader.parse(std::string("[true]"), root) || Compact(root) != "[true]\n") diff += "not reusable\n";
+          fputs(diff.c_str(), stderr);
+          std::exit(diff.empty() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.kept;
+  }
 }
 
 TEST(JsonReader, NestingIsBounded) {

@@ -109,6 +109,8 @@ class SPARVOJSON_API Reader {
   bool addError(const Glib::ustring& message, Token& token, Location extra = nullptr);
   bool recoverFromError(TokenType skipUntilToken);
   bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
+  // "Out of memory" at the container opening at `start`, whose content found no room.
+  void lostContainer(Location start);
   void getLocationLineAndColumn(Location location, int& line, int& column) const;
   Glib::ustring getLocationLineAndColumn(Location location) const;
 
@@ -119,10 +121,11 @@ class SPARVOJSON_API Reader {
   Location mCurrent;
   Location mLastValueEnd;
   Value* mLastValue;
-  Arena* mArena;      // the document being read
-  Staging mMembers;   // members of the open objects, innermost last
-  Staging mElements;  // elements of the open arrays, innermost last
-  bool mEscaped;      // the last string scanned holds a backslash
+  Arena* mArena;        // the document being read
+  Staging mMembers;     // members of the open objects, innermost last
+  Staging mElements;    // elements of the open arrays, innermost last
+  bool mEscaped;        // the last string scanned holds a backslash
+  bool mLostContainer;  // a container's content found no room: the parse fails
   // Names read in this document, by slot: the length (0: none; longer names are not kept), the
   // text in the arena. Only the lengths are cleared for each document.
   static const size_t kNameSlots = 64;

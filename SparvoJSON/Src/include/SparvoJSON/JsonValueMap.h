@@ -150,8 +150,9 @@ class SPARVOJSON_API Value::ObjectValues {
   static void DestroyReleased(ObjectValues* map);
   // Takes `count` entries with name keys (texts kept by the map's arena) in any order as the
   // whole content of an empty map: the bytes are moved, sorted, of equal names the last kept;
-  // the sources are left to be forgotten, not destroyed.
-  void adopt(value_type* entries, uint32_t count);
+  // the sources are left to be forgotten, not destroyed. False when memory runs out: nothing
+  // moved, the entries are still the caller's.
+  bool adopt(value_type* entries, uint32_t count);
 
   void* allocate(size_t bytes, size_t alignment);
   void addChunk(size_t size);
