@@ -502,7 +502,10 @@ bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
   if (c != '{' && c != '[') {
     Value* place = add();
     outOfMemory = place == nullptr;
-    return !outOfMemory && readValue(*place, p, depth);
+    if (outOfMemory) return false;
+    // Numbers, the most common members and elements, without the general dispatch.
+    if (kValueStarts.kind[static_cast<unsigned char>(c)] == kNumber) return readNumber(*place, p);
+    return readValue(*place, p, depth);
   }
   alignas(Value) unsigned char room[sizeof(Value)];
   Value* value = new (room) Value(Value::Fresh());
