@@ -158,6 +158,7 @@ class NameSort {
         // The records made so far go back to eight bytes, and the rest are made so; their
         // digits are counted afresh by the pass by digits.
         packed = false;
+        differ = 0;  // the bits of the packed records mean nothing now
         for (uint32_t i = 0; i < mMade; ++i) {
           mFirst[i].setPrefix(Unpacked(mFirst[i].prefix()));
           differ |= mFirst[i].prefix() ^ mFirst[0].prefix();

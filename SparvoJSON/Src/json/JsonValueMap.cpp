@@ -139,11 +139,8 @@ void Value::ObjectValues::DestroyReleased(ObjectValues* map) {
 bool Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   if (count == 0) return true;
   // The room is asked for before anything moves, so that without it the entries stay whole.
-  const size_t bytes = sizeof(value_type) * count;
-  void* taken =
-      memory().placed() ? memory().arena()->allocate(bytes, alignof(value_type)) : allocate(bytes, alignof(value_type));
-  if (taken == nullptr) return false;
-  value_type* room = static_cast<value_type*>(taken);
+  value_type* room = static_cast<value_type*>(tryAllocate(sizeof(value_type) * count, alignof(value_type)));
+  if (room == nullptr) return false;
   uint32_t sorted = 1;
   while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
   // A name read again replaces the earlier member, whose value goes here.
@@ -304,13 +301,14 @@ Value::ObjectValues::iterator Value::ObjectValues::erase(const_iterator position
 }
 
 void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
+  void* room = tryAllocate(bytes, alignment);
+  if (room == nullptr) throw std::bad_alloc();
+  return room;
+}
+
+void* Value::ObjectValues::tryAllocate(size_t bytes, size_t alignment) {
   Memory& m = memory();
-  if (m.placed()) {
-    // Without room in the document, no other allocation would succeed either.
-    void* room = m.arena()->allocate(bytes, alignment);
-    if (room == nullptr) throw std::bad_alloc();
-    return room;
-  }
+  if (m.placed()) return m.arena()->allocate(bytes, alignment);
   Chunk* chunk = m.chunks();
   uintptr_t at = 0;
   if (chunk != nullptr) {
@@ -318,7 +316,7 @@ void* Value::ObjectValues::allocate(size_t bytes, size_t alignment) {
   }
   if (chunk == nullptr || at + bytes > reinterpret_cast<uintptr_t>(chunk->bytes() + chunk->size)) {
     size_t size = chunk == nullptr ? kFirstChunk : std::min(chunk->size * 2, kLargestChunk);
-    addChunk(std::max(size, bytes + alignment));
+    if (!addChunk(std::max(size, bytes + alignment))) return nullptr;
     chunk = m.chunks();
     at = (reinterpret_cast<uintptr_t>(chunk->bytes()) + alignment - 1) & ~(uintptr_t(alignment) - 1);
   }
@@ -379,17 +377,20 @@ void Value::ObjectValues::reserve(size_type count) {
   growOrder(count);
   // A fresh map takes the memory for its entries in one piece, up to the largest chunk.
   size_t bytes = sizeof(value_type) * count;
-  if (!memory().placed() && memory().chunks() == nullptr && mSize == 0 && bytes > kFirstChunk)
-    addChunk(std::min(bytes, kLargestChunk));
+  if (!memory().placed() && memory().chunks() == nullptr && mSize == 0 && bytes > kFirstChunk &&
+      !addChunk(std::min(bytes, kLargestChunk)))
+    throw std::bad_alloc();
 }
 
-void Value::ObjectValues::addChunk(size_t size) {
+bool Value::ObjectValues::addChunk(size_t size) {
   Memory& m = memory();
-  Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
+  Chunk* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size, std::nothrow));
+  if (chunk == nullptr) return false;
   chunk->next = m.chunks();
   chunk->size = size;
   chunk->used = 0;
   m.setChunks(chunk);
+  return true;
 }
 
 Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInMap) {

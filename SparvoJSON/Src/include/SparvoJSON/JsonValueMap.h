@@ -154,8 +154,12 @@ class SPARVOJSON_API Value::ObjectValues {
   // moved, the entries are still the caller's.
   bool adopt(value_type* entries, uint32_t count);
 
+  // Room in the map's memory: allocate() throws std::bad_alloc when memory runs out, as the
+  // mutations that return a reference have no other way to say so; tryAllocate() returns null.
   void* allocate(size_t bytes, size_t alignment);
-  void addChunk(size_t size);
+  void* tryAllocate(size_t bytes, size_t alignment);
+  // False when memory runs out.
+  bool addChunk(size_t size);
   value_type* allocateSlot();
   void releaseSlot(value_type* entry);
   bool ownsText(const char* text) const;
