@@ -146,17 +146,17 @@ class NameSort {
     mSkip = CommonStart();
     // Long lists take nine bytes of seven bits into their records where the names allow, as
     // names that share eight bytes are common there, and each such pair costs reads of both
-    // names in no order. Their digits are counted on the way (see byDigits()). Each failed
+    // names in no order. Their lowest digit is counted on the way (see byDigits()). Each failed
     // attempt drops the start or the ninth byte: keys() of no start and eight bytes never fails.
     uint32_t* wide = mCount > kSplitMost ? static_cast<uint32_t*>(malloc(sizeof(uint32_t) * kWideCounts)) : nullptr;
     bool packed = wide != nullptr;
     for (;;) {
       differ = 0;
-      if (packed) memset(wide, 0, sizeof(uint32_t) * kWideCounts);
+      if (packed) memset(wide, 0, sizeof(uint32_t) << kWide);
       Made made = packed ? keys<true>(mSkip, differ, wide, 0) : keys<false>(mSkip, differ, nullptr, 0);
       if (made == kWideByte) {
         // The records made so far go back to eight bytes, and the rest are made so; their
-        // digits are counted afresh by the pass by digits.
+        // lowest digit is counted afresh by the pass by digits.
         packed = false;
         differ = 0;  // the bits of the packed records mean nothing now
         for (uint32_t i = 0; i < mMade; ++i) {
@@ -179,8 +179,8 @@ class NameSort {
     } else {
       records = byDigits(differ, wide, packed);
     }
-    free(wide);
     sortRuns(records);
+    free(wide);  // after the runs: it may hold where they are
     return moveKept(records);
   }
 
@@ -243,9 +243,9 @@ class NameSort {
 
   // The records of the entries from `from` on: the eight bytes of each name from `skip` on, or
   // nine bytes of seven bits if `kPacked`. `differ` gets the bits in which any record differs
-  // from the first entry's. With `kPacked`, their digits of kWide bits are counted into
-  // `counts`. The byte ranges are those of the records from `from` on: only lists made whole
-  // by one call are split by them.
+  // from the first entry's. With `kPacked`, their lowest digits of kWide bits are counted into
+  // `counts`. The byte ranges are those of the records from `from` on: only lists made whole by
+  // one call are split by them.
   template <bool kPacked>
   Made keys(size_t skip, uint64_t& differ, uint32_t* counts, uint32_t from) {
     for (size_t at = 0; at < skip; at += 8) mStart[at / 8] = Prefix(entryName(0) + at);
@@ -267,7 +267,7 @@ class NameSort {
           mMade = i;
           return kWideByte;
         }
-        Count<kWide>(counts, prefix);
+        ++counts[prefix & kWideMask];
         mFirst[i].set(prefix, i);
         differ |= prefix ^ first;
         continue;
@@ -380,60 +380,93 @@ class NameSort {
   }
 
   // The least significant digit first, a pass over all records per digit in which they differ.
-  // Long lists take digits of 11 bits: six passes at most rather than eight. Their counts,
-  // `wide` (48 KiB, too many for a thread's stack), come from the heap and still fit the
-  // first-level cache; wider digits measured slower, their counts a fresh mapping each time.
-  // `counted`: the records' digits are counted in `wide` already; otherwise it is counted anew.
-  // Returns the list that holds the records.
+  // Long lists take digits of 11 bits: six passes at most rather than eight. Each pass counts
+  // the digit of the next as it goes, where the records are read anyway, so two tables do;
+  // those of long lists, `wide` (16 KiB), come from the heap. `counted`: `wide` holds the
+  // counts of the lowest digit already. Returns the list that holds the records.
   Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
     if (wide != nullptr) return passes<kWide>(differ, wide, counted);
-    uint32_t counts[8 << 8];
-    return passes<8>(differ, counts, false);
+    return passes<8>(differ, mCounts, false);
   }
   static const int kWide = 11;
-  static const size_t kWideCounts = size_t((64 + kWide - 1) / kWide) << kWide;
+  static const uint64_t kWideMask = (uint64_t(1) << kWide) - 1;
+  static const size_t kWideCounts = size_t(2) << kWide;
 
-  // Counts each digit of `kBits` of `prefix` in its table.
-  template <int kBits>
-  static void Count(uint32_t* counts, uint64_t prefix) {
-    const int kDigits = (64 + kBits - 1) / kBits;
-    const uint64_t kMask = (uint64_t(1) << kBits) - 1;
-#pragma GCC unroll 8
-    for (int d = 0; d < kDigits; ++d) ++counts[(size_t(d) << kBits) + ((prefix >> (kBits * d)) & kMask)];
-  }
-
-  // byDigits() with digits of `kBits` and their counts, (64 + kBits - 1) / kBits tables of 2^kBits,
-  // made here unless `counted`.
+  // byDigits() with digits of `kBits`; `counts` has room for two tables of 2^kBits, the first
+  // holding the lowest digit's counts if `counted`. The last pass leaves in the second table
+  // where a record follows an equal one (see sortRuns()).
   template <int kBits>
   Record* passes(uint64_t differ, uint32_t* counts, bool counted) {
     const int kDigits = (64 + kBits - 1) / kBits;
     const uint64_t kMask = (uint64_t(1) << kBits) - 1;
+    const size_t kTable = size_t(1) << kBits;
+    // The digits in which some records differ, lowest first: one for all takes no pass.
+    int shifts[kDigits];
+    int varying = 0;
+    for (int d = 0; d < kDigits; ++d) {
+      if (((differ >> (kBits * d)) & kMask) != 0) shifts[varying++] = kBits * d;
+    }
     Record* keyed = mFirst;
     Record* spare = mSecond;
-    if (!counted) {
-      memset(counts, 0, sizeof(uint32_t) * (size_t(kDigits) << kBits));
-      for (uint32_t i = 0; i < mCount; ++i) Count<kBits>(counts, keyed[i].prefix());
+    if (varying == 0) return keyed;
+    const uint32_t count = mCount;
+    uint32_t* bucket = counts;
+    uint32_t* next = counts + kTable;
+    if (!counted || shifts[0] != 0) {
+      memset(bucket, 0, sizeof(uint32_t) * kTable);
+      for (uint32_t i = 0; i < count; ++i) ++bucket[(keyed[i].prefix() >> shifts[0]) & kMask];
     }
-    for (int d = 0; d < kDigits; ++d) {
-      const int shift = kBits * d;
-      if (((differ >> shift) & kMask) == 0) continue;  // one digit for all
-      uint32_t* bucket = counts + (size_t(d) << kBits);
+    for (int k = 0; k < varying; ++k) {
+      const int shift = shifts[k];
       uint32_t start = 0;
-      for (uint32_t v = 0; v <= kMask; ++v) {
+      for (size_t v = 0; v < kTable; ++v) {
         uint32_t n = bucket[v];
         bucket[v] = start;
         start += n;
       }
-      for (uint32_t i = 0; i < mCount; ++i) spare[bucket[(keyed[i].prefix() >> shift) & kMask]++] = keyed[i];
+      // The record is read once, before its count moves: both are words that may alias.
+      if (k + 1 < varying || k == 0) {
+        // A first pass that is also the last notes nothing: the list it fills holds nothing yet.
+        const int nextShift = k + 1 < varying ? shifts[k + 1] : shift;
+        memset(next, 0, sizeof(uint32_t) * kTable);
+        for (uint32_t i = 0; i < count; ++i) {
+          const Record record = keyed[i];
+          const uint64_t prefix = record.prefix();
+          ++next[(prefix >> nextShift) & kMask];
+          spare[bucket[(prefix >> shift) & kMask]++] = record;
+        }
+      } else {
+        // A record equal to the one before it in the final order follows it in its digit's
+        // range, placed just before: the runs are found without a pass of their own. The
+        // record there may also be one an earlier pass left, if the range has not reached it:
+        // sortRuns() tells them apart.
+        uint32_t followers = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+          const Record record = keyed[i];
+          const uint64_t prefix = record.prefix();
+          const uint32_t at = bucket[(prefix >> shift) & kMask]++;
+          spare[at] = record;
+          if (at != 0 && spare[at - 1].prefix() == prefix) {
+            if (followers < kTable) next[followers] = at;
+            ++followers;
+          }
+        }
+        mFollowers = next;
+        mFollowerCount = followers;
+        mFollowerRoom = static_cast<uint32_t>(kTable);
+      }
       std::swap(keyed, spare);
+      std::swap(bucket, next);
     }
     return keyed;
   }
 
-  // The runs of records with equal eight bytes, in reading order, sorted by the rest of their
-  // names: stably, a short run by insertion, a long one (many names with a common start) in
-  // n log n. Of equal names the last read stays.
+  // The runs of records with equal bytes, in reading order, sorted by the rest of their names:
+  // stably, a short run by insertion, a long one (many names with a common start) in n log n.
+  // Of equal names the last read stays. The runs are found in the records, or, when the last
+  // pass by digits noted them and they were few, where it noted them.
   void sortRuns(Record* records) {
+    if (mFollowers != nullptr && mFollowerCount <= mFollowerRoom) return sortNotedRuns(records);
     // A record whose eight bytes it shares with a neighbour and whose name goes on: its entry
     // and name are fetched early, as they lie anywhere in memory.
     auto inRun = [&](uint32_t j) {
@@ -461,18 +494,61 @@ class NameSort {
         for (uint32_t upTo = std::min(end + kAhead, mCount); namesWarm < upTo; ++namesWarm) {
           if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + mSkip + mKeyBytes);
         }
-        Record* run = records + i;
-        auto less = [&](const Record& a, const Record& b) { return compare(a, b, mSkip) < 0; };
-        if (count > kFewEntries) {
-          std::stable_sort(run, run + count, less);
-        } else {
-          InsertionSort(run, count, less);
-        }
-        for (uint32_t j = 0; j + 1 < count; ++j) {
-          if (compare(run[j], run[j + 1], mSkip) == 0) dropRecord(run[j]);
-        }
+        sortRun(records + i, count);
       }
       i = end;
+    }
+  }
+
+  // sortRuns() from the places of the records that follow an equal one. A place where the
+  // record is not equal to the one before was noted from a record an earlier pass left.
+  void sortNotedRuns(Record* records) {
+    uint32_t* at = mFollowers;
+    const uint32_t count = mFollowerCount;
+    std::sort(at, at + count);
+    auto warm = [&](uint32_t k, bool names) {
+      for (uint32_t j = at[k] - 1; j <= at[k]; ++j) {
+        if (names) {
+          __builtin_prefetch(name(records[j]) + mSkip + mKeyBytes);
+        } else {
+          __builtin_prefetch(mEntries + records[j].index());
+        }
+      }
+    };
+    uint32_t entriesWarm = 0;
+    uint32_t namesWarm = 0;
+    for (uint32_t k = 0; k < count; ++k) {
+      // Only places from this one on: the runs before may have dropped records.
+      entriesWarm = std::max(entriesWarm, k);
+      namesWarm = std::max(namesWarm, k);
+      for (; entriesWarm < std::min(k + 2 * kAhead, count); ++entriesWarm) warm(entriesWarm, false);
+      for (; namesWarm < std::min(k + kAhead, count); ++namesWarm) warm(namesWarm, true);
+      const uint32_t first = at[k] - 1;
+      const uint64_t prefix = records[first].prefix();
+      if (records[at[k]].prefix() != prefix) continue;
+      uint32_t end = at[k] + 1;
+      while (k + 1 < count && at[k + 1] == end && records[end].prefix() == prefix) {
+        ++end;
+        ++k;
+      }
+      if (ends(prefix)) {
+        for (uint32_t j = first; j + 1 < end; ++j) dropRecord(records[j]);
+      } else {
+        sortRun(records + first, end - first);
+      }
+    }
+  }
+
+  // A run of `count` records with equal bytes whose names go on.
+  void sortRun(Record* run, uint32_t count) {
+    auto less = [&](const Record& a, const Record& b) { return compare(a, b, mSkip) < 0; };
+    if (count > kFewEntries) {
+      std::stable_sort(run, run + count, less);
+    } else {
+      InsertionSort(run, count, less);
+    }
+    for (uint32_t j = 0; j + 1 < count; ++j) {
+      if (compare(run[j], run[j + 1], mSkip) == 0) dropRecord(run[j]);
     }
   }
 
@@ -526,6 +602,13 @@ class NameSort {
   // its last byte.
   size_t mKeyBytes = 8;
   uint64_t mLastByte = 0xFF;
+  // Where the last pass by digits placed a record after an equal one, when it did: their count
+  // and the room for them (the places past the room are not noted).
+  uint32_t* mFollowers = nullptr;
+  uint32_t mFollowerCount = 0;
+  uint32_t mFollowerRoom = 0;
+  // The counts of the passes by bytes.
+  uint32_t mCounts[2 << 8];
   // The least and the greatest value of each byte of the records (by shift / 8).
   uint8_t mLow[8];
   uint8_t mHigh[8];

@@ -219,6 +219,36 @@ TEST(JsonValueMap, LargeObjectsOrderNamesThatShareEightBytes) {
   }
 }
 
+// Large objects where few names share their first nine bytes with another, so that the pass
+// that places the records last also finds where they follow an equal one: groups that differ
+// after the ninth byte (one longer than an insertion sort takes), names read again, and names
+// that differ in their lowest eleven bits alone, which take a single pass.
+TEST(JsonValueMap, LargeObjectsOrderTheFewNamesThatShareNineBytes) {
+  for (bool onePass : {false, true}) {
+    SCOPED_TRACE(onePass ? "one pass" : "several passes");
+    std::mt19937 random(11);
+    std::vector<std::string> names;
+    for (int i = 0; i < 40000; ++i) {
+      std::string name;
+      if (onePass) {
+        // Seven bytes in common are not left out; a digit's low bits, then any byte up to '['.
+        name = std::string(7, 'q') + static_cast<char>('0' + random() % 10) + static_cast<char>('#' + random() % 57);
+        if (random() % 4 != 0) name += std::to_string(random() % 1000);
+      } else if (i % 400 == 0) {
+        // A group: nine bytes in common, then 2 to 40 tails, in no order, some repeated.
+        std::string start = "group" + std::to_string(1000 + i / 400);
+        int members = 2 + static_cast<int>(random() % 39);
+        for (int k = 0; k < members; ++k) names.push_back(start + "#" + std::to_string(random() % 30));
+        name = start;
+      } else {
+        for (int k = 0; k < 12; ++k) name += static_cast<char>('a' + random() % 26);
+      }
+      names.push_back(i % 997 == 996 ? names[random() % names.size()] : name);
+    }
+    ExpectReadLikeAMap(names);
+  }
+}
+
 // Names that all begin alike are ordered by what follows: a start shorter and longer than eight
 // bytes, a name that is the start itself or ends inside it, and one odd name that only a few
 // members, far from the first, lack the start of.
