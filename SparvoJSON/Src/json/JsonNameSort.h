@@ -26,6 +26,17 @@ __attribute__((no_sanitize_address, no_sanitize_thread)) inline uint64_t LoadWor
 }
 #endif
 
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+// A name's first eight bytes as they lie in memory, the first the lowest. Past its end they may
+// be anything, or zeros where the word would leave the name's page.
+inline uint64_t RawWord(const char* name) {
+  if ((reinterpret_cast<uintptr_t>(name) & 4095) <= 4096 - 8) return LoadWord(name);
+  uint64_t word = 0;
+  for (int i = 0; i < 8 && name[i] != '\0'; ++i) word |= uint64_t(static_cast<unsigned char>(name[i])) << (8 * i);
+  return word;
+}
+#endif
+
 // A name's first eight bytes as a number that orders like strcmp, zeros past its end.
 inline uint64_t Prefix(const char* name) {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
@@ -228,6 +239,11 @@ class NameSort {
   // Whether `name` begins with the `skip` bytes of mStart (none of them NUL). A word of the
   // name is read only once the one before matched, so never past its end.
   bool sharesStart(const char* name, size_t skip) const {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    // A shorter start needs one word as it lies: a name that ends within it differs there by
+    // its NUL, which no byte of the start is, so what lies past its end does not count.
+    if (skip < 8) return ((RawWord(name) ^ mStartRaw) & mStartMask) == 0;
+#endif
     size_t at = 0;
     for (; at + 8 <= skip; at += 8) {
       if (Prefix(name + at) != mStart[at / 8]) return false;
@@ -249,6 +265,12 @@ class NameSort {
   template <bool kPacked>
   Made keys(size_t skip, uint64_t& differ, uint32_t* counts, uint32_t from) {
     for (size_t at = 0; at < skip; at += 8) mStart[at / 8] = Prefix(entryName(0) + at);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    if (skip < 8) {
+      mStartMask = (uint64_t(1) << (8 * skip)) - 1;
+      mStartRaw = RawWord(entryName(0)) & mStartMask;
+    }
+#endif
     uint64_t first = Prefix(entryName(0) + skip);
     mMade = 0;
     if (kPacked && !Packed(entryName(0) + skip, first, first)) return kWideByte;
@@ -256,8 +278,14 @@ class NameSort {
     __m128i low = _mm_set1_epi8(-1);
     __m128i high = _mm_setzero_si128();
 #endif
-    for (uint32_t i = from; i < mCount; ++i) {
-      const char* name = entryName(i);
+    // In locals: the stores to records and counts, words, could otherwise be taken to change
+    // the members.
+    const Entry* const entries = mEntries;
+    Record* const records = mFirst;
+    const uint32_t count = mCount;
+    uint64_t differs = 0;
+    for (uint32_t i = from; i < count; ++i) {
+      const char* name = entries[i].first.c_str();
       // Only then does the name reach past the skipped bytes.
       if (skip != 0 && !sharesStart(name, skip)) return kNoStart;
       uint64_t prefix = Prefix(name + skip);
@@ -265,15 +293,14 @@ class NameSort {
         // Long lists take the pass by digits, which needs no byte ranges.
         if (!Packed(name + skip, prefix, prefix)) {
           mMade = i;
+          differ |= differs;
           return kWideByte;
         }
         ++counts[prefix & kWideMask];
-        mFirst[i].set(prefix, i);
-        differ |= prefix ^ first;
-        continue;
       }
-      mFirst[i].set(prefix, i);
-      differ |= prefix ^ first;
+      records[i].set(prefix, i);
+      differs |= prefix ^ first;
+      if (kPacked) continue;
 #if defined(__SSE2__)
       __m128i bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&prefix));
       low = _mm_min_epu8(low, bytes);
@@ -286,6 +313,7 @@ class NameSort {
       }
 #endif
     }
+    differ |= differs;
 #if defined(__SSE2__)
     _mm_storel_epi64(reinterpret_cast<__m128i*>(mLow), low);
     _mm_storel_epi64(reinterpret_cast<__m128i*>(mHigh), high);
@@ -594,6 +622,9 @@ class NameSort {
   // The bytes all names begin with, left out of the records, and those bytes as words.
   size_t mSkip = 0;
   uint64_t mStart[kMostSkipped / 8];
+  // A start of fewer than eight bytes as it lies in memory, and the bits it takes of a word.
+  uint64_t mStartRaw = 0;
+  uint64_t mStartMask = 0;
   // The records dropped.
   uint32_t mDropped = 0;
   // The records made when keys() met a byte seven bits cannot hold.

@@ -270,6 +270,7 @@ TEST(JsonValueMap, ReadObjectsWhoseNamesBeginAlike) {
       {"a very long start", std::string(70, 'z') + ".", 300, -1, ""},
       {"short start, many members", "item_", 140000, -1, ""},
       {"another start among many", "item_", 140000, 139990, "itel"},
+      {"a short start cut short among many", "item_", 140000, 70001, "item"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
