@@ -153,6 +153,16 @@ inline bool IsNumberByte(char c) { return (c >= '0' && c <= '9') || c == '-' || 
 // The byte at p, or 0 (the end of the input, as a NUL byte is) at the end.
 inline char ByteAt(const char* p, const char* end) { return p != end ? *p : '\0'; }
 
+// Digits from p on into `digits` (wrapping past 19 of them); returns the end of the run.
+inline const char* Digits(const char* p, const char* end, uint64_t& digits) {
+  for (; p != end; ++p) {
+    unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+    if (digit > 9) break;
+    digits = digits * 10 + digit;
+  }
+  return p;
+}
+
 // Moves p past blanks and returns ByteAt(p, end).
 inline char NextByte(const char*& p, const char* end) {
   for (; p != end; ++p) {
@@ -503,8 +513,21 @@ bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
     Value* place = add();
     outOfMemory = place == nullptr;
     if (outOfMemory) return false;
-    // Numbers, the most common members and elements, without the general dispatch.
-    if (kValueStarts.kind[static_cast<unsigned char>(c)] == kNumber) return readNumber(*place, p);
+    // Numbers, the most common members and elements, without the general dispatch; a short
+    // integer without a sign, the most common number, in place.
+    if (kValueStarts.kind[static_cast<unsigned char>(c)] == kNumber) {
+      if (c == '-') return readNumber(*place, p);
+      uint64_t digits = 0;
+      Location end = Digits(p, mEnd, digits);
+      Char next = ByteAt(end, mEnd);
+      if (end - p <= 9 && end != p && next != '.' && next != '-') {
+        mCurrent = end;
+        place->mType = intValue;
+        place->mValue.mInt = static_cast<Value::Int>(digits);
+        return true;
+      }
+      return readNumberPast(*place, p, digits, end);
+    }
     return readValue(*place, p, depth);
   }
   alignas(Value) unsigned char room[sizeof(Value)];
@@ -614,15 +637,6 @@ inline bool ShortReal(bool negative, uint64_t digits, size_t count, size_t scale
   return true;
 }
 
-// Digits from p on into `digits` (wrapping past 19 of them); returns the end of the run.
-inline const char* Digits(const char* p, const char* end, uint64_t& digits) {
-  for (; p != end; ++p) {
-    unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-    if (digit > 9) break;
-    digits = digits * 10 + digit;
-  }
-  return p;
-}
 }  // namespace
 
 // A number token: the longest run of digits, '-' and '.'. Without a point or a further '-' it
@@ -630,10 +644,15 @@ inline const char* Digits(const char* p, const char* end, uint64_t& digits) {
 // range; then, like every other token, a real. The usual forms, [-]digits and
 // [-]digits.digits, are read in one pass.
 bool Reader::readNumber(Value& value, Location start) {
+  Location first = start + (*start == '-');
+  uint64_t digits = 0;
+  return readNumberPast(value, start, digits, Digits(first, mEnd, digits));
+}
+
+// readNumber() once the digits after the sign, before `p`, are read into `digits`.
+bool Reader::readNumberPast(Value& value, Location start, uint64_t digits, Location p) {
   bool negative = *start == '-';
   Location first = start + negative;
-  uint64_t digits = 0;
-  Location p = Digits(first, mEnd, digits);
   size_t count = static_cast<size_t>(p - first);
   Char next = ByteAt(p, mEnd);
   if (next != '.' && next != '-' && count <= 19) {

@@ -85,6 +85,7 @@ class SPARVOJSON_API Reader {
   bool readObject(Value& value, Location start, int depth);
   bool readArray(Value& value, Location start, int depth);
   bool readNumber(Value& value, Location start);
+  bool readNumberPast(Value& value, Location start, uint64_t digits, Location p);
   bool readOtherNumber(Value& value, Location start);
   static void StoreInteger(Value& value, bool negative, uint32_t integer);
   // A real token of `count` digits, `scale` of them after the point, the first 19 in `digits`:
