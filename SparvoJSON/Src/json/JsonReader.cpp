@@ -646,7 +646,8 @@ inline bool ShortReal(bool negative, uint64_t digits, size_t count, size_t scale
 bool Reader::readNumber(Value& value, Location start) {
   Location first = start + (*start == '-');
   uint64_t digits = 0;
-  return readNumberPast(value, start, digits, Digits(first, mEnd, digits));
+  Location p = Digits(first, mEnd, digits);
+  return readNumberPast(value, start, digits, p);
 }
 
 // readNumber() once the digits after the sign, before `p`, are read into `digits`.
