@@ -271,6 +271,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mMembers.size = 0;
   mElements.size = 0;
   memset(mNameLengths, 0, sizeof(mNameLengths));
+  for (auto& slot : mOrderHint.slots) slot.count = 0;
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
@@ -450,7 +451,7 @@ struct Reader::MemberCollector {
   ~MemberCollector() {
     Entry* read = reinterpret_cast<Entry*>(members.items) + first;
     uint32_t count = static_cast<uint32_t>(members.size - first);
-    if (!map->adopt(read, count)) {
+    if (!map->adopt(read, count, &reader.mOrderHint)) {
       for (uint32_t i = 0; i < count; ++i) {
         if (read[i].second.ownsPayload()) read[i].second.~Value();
       }

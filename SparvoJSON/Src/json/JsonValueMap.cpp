@@ -136,11 +136,25 @@ void Value::ObjectValues::DestroyReleased(ObjectValues* map) {
   Destroy(map);
 }
 
-bool Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
+bool Value::ObjectValues::adopt(value_type* entries, uint32_t count, OrderHint* hint) {
   if (count == 0) return true;
   // The room is asked for before anything moves, so that without it the entries stay whole.
   value_type* room = static_cast<value_type*>(tryAllocate(sizeof(value_type) * count, alignof(value_type)));
   if (room == nullptr) return false;
+  // Documents repeat the shapes of their small objects: names read from the same texts in the
+  // same places order as they did the last time.
+  static_assert(OrderHint::kMost == namesort::kFewEntries, "hints cover the few");
+  OrderHint::Slot* slot = nullptr;
+  if (hint != nullptr && count > 1 && count <= OrderHint::kMost) {
+    slot = &hint->slots[((reinterpret_cast<uintptr_t>(entries[0].first.c_str()) >> 3) ^ count) & 3];
+    bool same = slot->count == count;
+    for (uint32_t i = 0; same && i < count; ++i) same = entries[i].first.c_str() == slot->names[i];
+    if (same) {
+      for (uint32_t i = 0; i < count; ++i)
+        memcpy(static_cast<void*>(room + i), entries + slot->order[i], sizeof(value_type));
+      return place(room, count);
+    }
+  }
   uint32_t sorted = 1;
   while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
   // A name read again replaces the earlier member, whose value goes here.
@@ -149,15 +163,32 @@ bool Value::ObjectValues::adopt(value_type* entries, uint32_t count) {
   };
   if (sorted == count) {
     memcpy(static_cast<void*>(room), entries, sizeof(value_type) * count);
+    if (slot != nullptr) {
+      for (uint32_t i = 0; i < count; ++i) slot->order[i] = static_cast<unsigned char>(i);
+    }
   } else if (count > namesort::kFewEntries) {
     count = namesort::NameSort<decltype(drop)>(entries, count, room, drop).sort();
   } else {
     // A few entries are sorted by pointer where they are, then moved in that order.
     value_type* order[namesort::kFewEntries];
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
-    count = namesort::SortFew(order, count, drop);
-    for (uint32_t i = 0; i < count; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
+    uint32_t kept = namesort::SortFew(order, count, drop);
+    for (uint32_t i = 0; i < kept; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
+    // An order that dropped a repeated name is not kept: the hint knows only whole ones.
+    if (slot != nullptr && kept != count) slot = nullptr;
+    for (uint32_t i = 0; slot != nullptr && i < count; ++i)
+      slot->order[i] = static_cast<unsigned char>(order[i] - entries);
+    count = kept;
   }
+  if (slot != nullptr) {
+    slot->count = count;
+    for (uint32_t i = 0; i < count; ++i) slot->names[i] = entries[i].first.c_str();
+  }
+  return place(room, count);
+}
+
+// The room, holding `count` sorted entries, as the map's content.
+bool Value::ObjectValues::place(value_type* room, uint32_t count) {
   mEntries = room;
   mSize = count;
   mOrderCapacity = 0;  // the mark of a read map

@@ -249,6 +249,56 @@ TEST(JsonValueMap, LargeObjectsOrderTheFewNamesThatShareNineBytes) {
   }
 }
 
+// Documents repeat the shapes of their small objects, and a shape read before is ordered the
+// way it was: objects of a few names from a small set, in every order, the same shape many
+// times, names repeated inside an object, shapes that agree in their count and first name
+// only, and the same texts and their copies read again by one reader in the next document.
+TEST(JsonValueMap, SmallObjectsOfRepeatedShapesReadLikeMaps) {
+  const char* pool[] = {"Name", "X", "Alpha", "Visible", "Tags", "x", "alpha", "Alpha2", "Z", "", "Name "};
+  OZM::Reader reader;
+  for (unsigned seed : {1u, 2u, 3u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    std::vector<std::vector<int>> shapes;
+    for (int s = 0; s < 12; ++s) {
+      std::vector<int> shape;
+      int count = 2 + static_cast<int>(random() % (s < 6 ? 6 : 23));
+      for (int k = 0; k < count; ++k) shape.push_back(static_cast<int>(random() % 11));
+      shapes.push_back(shape);
+    }
+    std::string text = "[";
+    std::string want = "[";
+    for (int o = 0; o < 600; ++o) {
+      std::vector<int> shape = shapes[random() % shapes.size()];
+      if (random() % 4 == 0) std::shuffle(shape.begin() + 1, shape.end(), random);
+      std::map<std::string, int> expected;
+      text += o ? ",{" : "{";
+      for (size_t k = 0; k < shape.size(); ++k) {
+        text +=
+            (k ? ",\"" : "\"") + std::string(pool[shape[k]]) + "\":" + std::to_string(o * 100 + static_cast<int>(k));
+        expected[pool[shape[k]]] = o * 100 + static_cast<int>(k);
+      }
+      text += "}";
+      want += o ? ",{" : "{";
+      bool first = true;
+      for (const auto& member : expected) {
+        want += (first ? "\"" : ",\"") + member.first + "\": " + std::to_string(member.second);
+        first = false;
+      }
+      want += "}";
+    }
+    text += "]";
+    Value root;
+    ASSERT_TRUE(reader.parse(text.data(), text.data() + text.size(), root));
+    ASSERT_EQ(want + "]\n", Compact(root));
+  }
+  // An object that dropped repeated names, then one of what it kept, in the same places.
+  Value root;
+  std::string text = R"([{"a":1,"b":2,"a":3,"b":4,"a":5,"b":6},{"a":7,"b":8},{"a":9,"b":0}])";
+  ASSERT_TRUE(reader.parse(text.data(), text.data() + text.size(), root));
+  EXPECT_EQ("[{\"a\": 5,\"b\": 6},{\"a\": 7,\"b\": 8},{\"a\": 9,\"b\": 0}]\n", Compact(root));
+}
+
 // Names that all begin alike are ordered by what follows: a start shorter and longer than eight
 // bytes, a name that is the start itself or ends inside it, and one odd name that only a few
 // members, far from the first, lack the start of.

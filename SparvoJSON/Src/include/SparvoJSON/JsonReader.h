@@ -133,6 +133,8 @@ class SPARVOJSON_API Reader {
   static const unsigned kNameMisses = 32;
   unsigned char mNameLengths[kNameSlots];
   const char* mNameTexts[kNameSlots];
+  // The orders of the last small objects of this document, by their names' texts.
+  Value::ObjectValues::OrderHint mOrderHint;
 };
 
 }  // namespace OZM

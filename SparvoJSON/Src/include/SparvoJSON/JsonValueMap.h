@@ -148,11 +148,24 @@ class SPARVOJSON_API Value::ObjectValues {
   static void Destroy(ObjectValues* map);
   // The same once every value of the map owns nothing any more: the values are not walked again.
   static void DestroyReleased(ObjectValues* map);
+  // How the last few small maps read were ordered, by the texts of their names: a map read
+  // later whose names are the same texts in the same places takes the same order without a
+  // comparison. Texts are told apart by address, so a hint serves one document only.
+  struct OrderHint {
+    static const uint32_t kMost = 24;
+    struct Slot {
+      uint32_t count = 0;
+      const char* names[kMost];
+      unsigned char order[kMost];
+    };
+    Slot slots[4];
+  };
   // Takes `count` entries with name keys (texts kept by the map's arena) in any order as the
   // whole content of an empty map: the bytes are moved, sorted, of equal names the last kept;
   // the sources are left to be forgotten, not destroyed. False when memory runs out: nothing
-  // moved, the entries are still the caller's.
-  bool adopt(value_type* entries, uint32_t count);
+  // moved, the entries are still the caller's. `hint`, if any, is consulted and kept up.
+  bool adopt(value_type* entries, uint32_t count, OrderHint* hint = nullptr);
+  bool place(value_type* room, uint32_t count);
 
   // Room in the map's memory: allocate() throws std::bad_alloc when memory runs out, as the
   // mutations that return a reference have no other way to say so; tryAllocate() returns null.
