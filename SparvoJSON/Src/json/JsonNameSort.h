@@ -468,8 +468,11 @@ class NameSort {
         // range, placed just before: the runs are found without a pass of their own. The
         // record there may also be one an earlier pass left, if the range has not reached it:
         // sortRuns() tells them apart.
+        // Past the room for them, the runs are many: they are found by a pass after all, and
+        // the rest of this one places the records alone.
         uint32_t followers = 0;
-        for (uint32_t i = 0; i < count; ++i) {
+        uint32_t i = 0;
+        for (; i < count && followers <= kTable; ++i) {
           const Record record = keyed[i];
           const uint64_t prefix = record.prefix();
           const uint32_t at = bucket[(prefix >> shift) & kMask]++;
@@ -478,6 +481,10 @@ class NameSort {
             if (followers < kTable) next[followers] = at;
             ++followers;
           }
+        }
+        for (; i < count; ++i) {
+          const Record record = keyed[i];
+          spare[bucket[(record.prefix() >> shift) & kMask]++] = record;
         }
         mFollowers = next;
         mFollowerCount = followers;
