@@ -421,8 +421,8 @@ class NameSort {
   static const size_t kWideCounts = size_t(2) << kWide;
 
   // byDigits() with digits of `kBits`; `counts` has room for two tables of 2^kBits, the first
-  // holding the lowest digit's counts if `counted`. The last pass leaves in the second table
-  // where a record follows an equal one (see sortRuns()).
+  // holding the lowest digit's counts if `counted`. The last pass leaves in the table it does
+  // not count into where a record follows an equal one (see sortRuns()).
   template <int kBits>
   Record* passes(uint64_t differ, uint32_t* counts, bool counted) {
     const int kDigits = (64 + kBits - 1) / kBits;
@@ -453,9 +453,8 @@ class NameSort {
         start += n;
       }
       // The record is read once, before its count moves: both are words that may alias.
-      if (k + 1 < varying || k == 0) {
-        // A first pass that is also the last notes nothing: the list it fills holds nothing yet.
-        const int nextShift = k + 1 < varying ? shifts[k + 1] : shift;
+      if (k + 1 < varying) {
+        const int nextShift = shifts[k + 1];
         memset(next, 0, sizeof(uint32_t) * kTable);
         for (uint32_t i = 0; i < count; ++i) {
           const Record record = keyed[i];
@@ -464,15 +463,15 @@ class NameSort {
           spare[bucket[(prefix >> shift) & kMask]++] = record;
         }
       } else {
-        // A record equal to the one before it in the final order follows it in its digit's
-        // range, placed just before: the runs are found without a pass of their own. The
-        // record there may also be one an earlier pass left, if the range has not reached it:
-        // sortRuns() tells them apart.
-        // Past the room for them, the runs are many: they are found by a pass after all, and
-        // the rest of this one places the records alone.
+        // The last pass: a record equal to the one before it in the final order follows it
+        // in its digit's range, placed just before, so the runs are found without a pass of
+        // their own. The record there may also be one an earlier pass left, if the range has
+        // not reached it: sortRuns() tells them apart. A first pass that is also the last
+        // notes nothing, as the list it fills holds nothing yet; and once the runs outnumber
+        // the room in `next`, they are many and a pass finds them after all.
         uint32_t followers = 0;
         uint32_t i = 0;
-        for (; i < count && followers <= kTable; ++i) {
+        for (; k > 0 && i < count && followers <= kTable; ++i) {
           const Record record = keyed[i];
           const uint64_t prefix = record.prefix();
           const uint32_t at = bucket[(prefix >> shift) & kMask]++;
@@ -486,9 +485,10 @@ class NameSort {
           const Record record = keyed[i];
           spare[bucket[(record.prefix() >> shift) & kMask]++] = record;
         }
-        mFollowers = next;
-        mFollowerCount = followers;
-        mFollowerRoom = static_cast<uint32_t>(kTable);
+        if (k > 0 && followers <= kTable) {
+          mFollowers = next;
+          mFollowerCount = followers;
+        }
       }
       std::swap(keyed, spare);
       std::swap(bucket, next);
@@ -501,7 +501,7 @@ class NameSort {
   // Of equal names the last read stays. The runs are found in the records, or, when the last
   // pass by digits noted them and they were few, where it noted them.
   void sortRuns(Record* records) {
-    if (mFollowers != nullptr && mFollowerCount <= mFollowerRoom) return sortNotedRuns(records);
+    if (mFollowers != nullptr) return sortNotedRuns(records);
     // A record whose eight bytes it shares with a neighbour and whose name goes on: its entry
     // and name are fetched early, as they lie anywhere in memory.
     auto inRun = [&](uint32_t j) {
@@ -516,10 +516,7 @@ class NameSort {
       uint32_t end = i + 1;
       while (end < mCount && records[end].prefix() == prefix) ++end;
       uint32_t count = end - i;
-      if (count > 1 && ends(prefix)) {
-        // The names end within the record's bytes: all equal.
-        for (uint32_t j = i; j + 1 < end; ++j) dropRecord(records[j]);
-      } else if (count > 1) {
+      if (count > 1 && !ends(prefix)) {
         // Only records from this run on: those before it may be dropped.
         entriesWarm = std::max(entriesWarm, i);
         namesWarm = std::max(namesWarm, i);
@@ -529,8 +526,8 @@ class NameSort {
         for (uint32_t upTo = std::min(end + kAhead, mCount); namesWarm < upTo; ++namesWarm) {
           if (inRun(namesWarm)) __builtin_prefetch(name(records[namesWarm]) + mSkip + mKeyBytes);
         }
-        sortRun(records + i, count);
       }
+      if (count > 1) sortRun(records + i, count);
       i = end;
     }
   }
@@ -566,16 +563,16 @@ class NameSort {
         ++end;
         ++k;
       }
-      if (ends(prefix)) {
-        for (uint32_t j = first; j + 1 < end; ++j) dropRecord(records[j]);
-      } else {
-        sortRun(records + first, end - first);
-      }
+      sortRun(records + first, end - first);
     }
   }
 
-  // A run of `count` records with equal bytes whose names go on.
+  // A run of `count` records with equal bytes. Names that end within them are all equal.
   void sortRun(Record* run, uint32_t count) {
+    if (ends(run[0].prefix())) {
+      for (uint32_t j = 0; j + 1 < count; ++j) dropRecord(run[j]);
+      return;
+    }
     auto less = [&](const Record& a, const Record& b) { return compare(a, b, mSkip) < 0; };
     if (count > kFewEntries) {
       std::stable_sort(run, run + count, less);
@@ -640,11 +637,10 @@ class NameSort {
   // its last byte.
   size_t mKeyBytes = 8;
   uint64_t mLastByte = 0xFF;
-  // Where the last pass by digits placed a record after an equal one, when it did: their count
-  // and the room for them (the places past the room are not noted).
+  // Where the last pass by digits placed a record after an equal one, and their count; null
+  // when no such pass noted them (the split, a single pass) or they did not fit.
   uint32_t* mFollowers = nullptr;
   uint32_t mFollowerCount = 0;
-  uint32_t mFollowerRoom = 0;
   // The counts of the passes by bytes.
   uint32_t mCounts[2 << 8];
   // The least and the greatest value of each byte of the records (by shift / 8).

@@ -523,8 +523,7 @@ bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
       Char next = ByteAt(end, mEnd);
       if (end - p <= 9 && end != p && next != '.' && next != '-') {
         mCurrent = end;
-        place->mType = intValue;
-        place->mValue.mInt = static_cast<Value::Int>(digits);
+        StoreInteger(*place, false, static_cast<uint32_t>(digits));
         return true;
       }
       return readNumberPast(*place, p, digits, end);

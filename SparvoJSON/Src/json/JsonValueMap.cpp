@@ -152,7 +152,8 @@ bool Value::ObjectValues::adopt(value_type* entries, uint32_t count, OrderHint* 
     if (same) {
       for (uint32_t i = 0; i < count; ++i)
         memcpy(static_cast<void*>(room + i), entries + slot->order[i], sizeof(value_type));
-      return place(room, count);
+      place(room, count);
+      return true;
     }
   }
   uint32_t sorted = 1;
@@ -184,17 +185,17 @@ bool Value::ObjectValues::adopt(value_type* entries, uint32_t count, OrderHint* 
     slot->count = count;
     for (uint32_t i = 0; i < count; ++i) slot->names[i] = entries[i].first.c_str();
   }
-  return place(room, count);
+  place(room, count);
+  return true;
 }
 
 // The room, holding `count` sorted entries, as the map's content.
-bool Value::ObjectValues::place(value_type* room, uint32_t count) {
+void Value::ObjectValues::place(value_type* room, uint32_t count) {
   mEntries = room;
   mSize = count;
   mOrderCapacity = 0;  // the mark of a read map
   memory().setOrderInMap(true);
   memory().setMapKeys(true);
-  return true;
 }
 
 void Value::ObjectValues::unpack() {

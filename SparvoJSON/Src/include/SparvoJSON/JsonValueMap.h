@@ -165,7 +165,7 @@ class SPARVOJSON_API Value::ObjectValues {
   // the sources are left to be forgotten, not destroyed. False when memory runs out: nothing
   // moved, the entries are still the caller's. `hint`, if any, is consulted and kept up.
   bool adopt(value_type* entries, uint32_t count, OrderHint* hint = nullptr);
-  bool place(value_type* room, uint32_t count);
+  void place(value_type* room, uint32_t count);
 
   // Room in the map's memory: allocate() throws std::bad_alloc when memory runs out, as the
   // mutations that return a reference have no other way to say so; tryAllocate() returns null.
