@@ -163,7 +163,7 @@ class NameSort {
     bool packed = wide != nullptr;
     for (;;) {
       differ = 0;
-      if (packed) memset(wide, 0, sizeof(uint32_t) << (kWide + 1));
+      if (packed) memset(wide, 0, sizeof(uint32_t) << kWide);
       Made made = packed ? keys<true>(mSkip, differ, wide, 0) : keys<false>(mSkip, differ, nullptr, 0);
       if (made == kWideByte) {
         // The records made so far go back to eight bytes, and the rest are made so; their
@@ -283,7 +283,6 @@ class NameSort {
     const Entry* const entries = mEntries;
     Record* const records = mFirst;
     const uint32_t count = mCount;
-    const uint32_t half = count / 2;
     uint64_t differs = 0;
     for (uint32_t i = from; i < count; ++i) {
       const char* name = entries[i].first.c_str();
@@ -297,7 +296,7 @@ class NameSort {
           differ |= differs;
           return kWideByte;
         }
-        ++counts[(i >= half) << kWide | (prefix & kWideMask)];
+        ++counts[prefix & kWideMask];
       }
       records[i].set(prefix, i);
       differs |= prefix ^ first;
@@ -410,24 +409,20 @@ class NameSort {
 
   // The least significant digit first, a pass over all records per digit in which they differ.
   // Long lists take digits of 11 bits: six passes at most rather than eight. Each pass counts
-  // the digit of the next as it goes, where the records are read anyway. The first pass takes
-  // the two halves of the list side by side, each with counts of its own: names numbered in
-  // reading order ("item_1", "item_2") share their lowest digit with the record before, and
-  // each count would otherwise wait for the one before to be stored. So three tables; those of
-  // long lists, `wide` (24 KiB), come from the heap. `counted`: `wide` holds the counts of the
-  // lowest digit already, of each half. Returns the list that holds the records.
+  // the digit of the next as it goes, where the records are read anyway, so two tables do;
+  // those of long lists, `wide` (16 KiB), come from the heap. `counted`: `wide` holds the
+  // counts of the lowest digit already. Returns the list that holds the records.
   Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
     if (wide != nullptr) return passes<kWide>(differ, wide, counted);
     return passes<8>(differ, mCounts, false);
   }
   static const int kWide = 11;
   static const uint64_t kWideMask = (uint64_t(1) << kWide) - 1;
-  static const size_t kWideCounts = size_t(3) << kWide;
+  static const size_t kWideCounts = size_t(2) << kWide;
 
-  // byDigits() with digits of `kBits`; `counts` has room for three tables of 2^kBits, the
-  // first two holding the lowest digit's counts of each half if `counted`. The last pass
-  // leaves in a table it does not count into where a record follows an equal one (see
-  // sortRuns()).
+  // byDigits() with digits of `kBits`; `counts` has room for two tables of 2^kBits, the first
+  // holding the lowest digit's counts if `counted`. The last pass leaves in the table it does
+  // not count into where a record follows an equal one (see sortRuns()).
   template <int kBits>
   Record* passes(uint64_t differ, uint32_t* counts, bool counted) {
     const int kDigits = (64 + kBits - 1) / kBits;
@@ -443,56 +438,21 @@ class NameSort {
     Record* spare = mSecond;
     if (varying == 0) return keyed;
     const uint32_t count = mCount;
-    const uint32_t half = count / 2;
-    // The lowest digit's counts, of each half.
-    uint32_t* const first = counts;
-    uint32_t* const second = counts + kTable;
+    uint32_t* bucket = counts;
+    uint32_t* next = counts + kTable;
     if (!counted || shifts[0] != 0) {
-      memset(counts, 0, sizeof(uint32_t) * 2 * kTable);
-      for (uint32_t i = 0; i < count; ++i) ++counts[(i >= half) * kTable + ((keyed[i].prefix() >> shifts[0]) & kMask)];
-    }
-    // Of the records of a digit, those of the second half follow those of the first.
-    uint32_t start = 0;
-    for (size_t v = 0; v < kTable; ++v) {
-      const uint32_t n = first[v];
-      const uint32_t m = second[v];
-      first[v] = start;
-      second[v] = start + n;
-      start += n + m;
-    }
-    uint32_t* bucket = counts + 2 * kTable;
-    uint32_t* next = counts;
-    {
-      // The record is read once, before its count moves: both are words that may alias.
-      const int shift = shifts[0];
-      const int nextShift = varying > 1 ? shifts[1] : shift;
       memset(bucket, 0, sizeof(uint32_t) * kTable);
-      for (uint32_t i = 0; i < half; ++i) {
-        const Record a = keyed[i];
-        const Record b = keyed[half + i];
-        const uint64_t pa = a.prefix();
-        const uint64_t pb = b.prefix();
-        ++bucket[(pa >> nextShift) & kMask];
-        ++bucket[(pb >> nextShift) & kMask];
-        spare[first[(pa >> shift) & kMask]++] = a;
-        spare[second[(pb >> shift) & kMask]++] = b;
-      }
-      if (count % 2 != 0) {
-        const Record b = keyed[count - 1];
-        const uint64_t pb = b.prefix();
-        ++bucket[(pb >> nextShift) & kMask];
-        spare[second[(pb >> shift) & kMask]++] = b;
-      }
-      std::swap(keyed, spare);
+      for (uint32_t i = 0; i < count; ++i) ++bucket[(keyed[i].prefix() >> shifts[0]) & kMask];
     }
-    for (int k = 1; k < varying; ++k) {
+    for (int k = 0; k < varying; ++k) {
       const int shift = shifts[k];
-      start = 0;
+      uint32_t start = 0;
       for (size_t v = 0; v < kTable; ++v) {
         uint32_t n = bucket[v];
         bucket[v] = start;
         start += n;
       }
+      // The record is read once, before its count moves: both are words that may alias.
       if (k + 1 < varying) {
         const int nextShift = shifts[k + 1];
         memset(next, 0, sizeof(uint32_t) * kTable);
@@ -506,12 +466,12 @@ class NameSort {
         // The last pass: a record equal to the one before it in the final order follows it
         // in its digit's range, placed just before, so the runs are found without a pass of
         // their own. The record there may also be one an earlier pass left, if the range has
-        // not reached it: sortRuns() tells them apart. (A first pass that is also the last
-        // notes nothing, as the list it fills held nothing yet.) Once the runs outnumber the
-        // room in `next`, they are many and a pass finds them after all.
+        // not reached it: sortRuns() tells them apart. A first pass that is also the last
+        // notes nothing, as the list it fills holds nothing yet; and once the runs outnumber
+        // the room in `next`, they are many and a pass finds them after all.
         uint32_t followers = 0;
         uint32_t i = 0;
-        for (; i < count && followers <= kTable; ++i) {
+        for (; k > 0 && i < count && followers <= kTable; ++i) {
           const Record record = keyed[i];
           const uint64_t prefix = record.prefix();
           const uint32_t at = bucket[(prefix >> shift) & kMask]++;
@@ -525,7 +485,7 @@ class NameSort {
           const Record record = keyed[i];
           spare[bucket[(record.prefix() >> shift) & kMask]++] = record;
         }
-        if (followers <= kTable) {
+        if (k > 0 && followers <= kTable) {
           mFollowers = next;
           mFollowerCount = followers;
         }
@@ -682,7 +642,7 @@ class NameSort {
   uint32_t* mFollowers = nullptr;
   uint32_t mFollowerCount = 0;
   // The counts of the passes by bytes.
-  uint32_t mCounts[3 << 8];
+  uint32_t mCounts[2 << 8];
   // The least and the greatest value of each byte of the records (by shift / 8).
   uint8_t mLow[8];
   uint8_t mHigh[8];

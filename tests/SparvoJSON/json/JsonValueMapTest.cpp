@@ -144,7 +144,7 @@ void ExpectReadLikeAMap(const std::vector<std::string>& names) {
 // Members read from text are appended as they come and put in order when the object ends;
 // below and above the size where the small sort gives way to the general one, with names
 // repeated next to each other and far apart, a few names many times each in small and in very
-// large objects (of an even and an odd count, as a large one is first sorted in two halves).
+// large objects (of an even and an odd count).
 TEST(JsonValueMap, ReadObjectsKeepTheLaterDuplicateInKeyOrder) {
   const int sizes[][2] = {{2, 1}, {3, 2}, {24, 16}, {25, 16}, {26, 17}, {300, 200}, {300, 3}, {40000, 5}, {40001, 7}};
   for (const auto& size : sizes) {
