@@ -298,6 +298,17 @@ TEST(JsonReader, NamesRepeatedAcrossRecords) {
   EXPECT_EQ(cases[0].compact, Compact(moved));
   EXPECT_EQ(cases[1].compact, Compact(copied));
   EXPECT_EQ("{\"\": 10,\"a\\\"b\": 9,\"aqyrb\": 14}\n", Compact(changed));
+
+  // After a run of names each read for the first time, names are no longer looked up; those
+  // with escapes are still decoded, and a name read again still replaces the earlier member.
+  std::string many = "{";
+  for (int i = 0; i < 40; ++i) many += "\"n" + std::to_string(i) + "\": " + std::to_string(i) + ",";
+  const Value record = Parse(many + "\"a\\\"b\": 40,\"\\u00e9t\\u00e9\": 41,\"\": 42,\"n7\": 43}");
+  EXPECT_EQ(43u, record.size());
+  EXPECT_EQ(40, record["a\"b"].asInt());
+  EXPECT_EQ(41, record["\xc3\xa9t\xc3\xa9"].asInt());
+  EXPECT_EQ(42, record[""].asInt());
+  EXPECT_EQ(43, record["n7"].asInt());
 }
 
 // Objects large and small come out in name order with the later of equal names kept, whatever

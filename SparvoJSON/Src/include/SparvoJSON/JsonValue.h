@@ -200,12 +200,15 @@ class SPARVOJSON_API Value {
   // An array's slot that holds no element (a hole, or room to grow into); a null value. It
   // belongs to the slot: swaps and assignments leave it alone.
   unsigned char mHole : 1;
+  // The rest of the byte, named so that a fresh value can write the whole byte rather than
+  // read it first: a member's place in a large object's waiting list is memory not yet read.
+  unsigned char mSpare : 5;
 
   struct Fresh {};
 
  public:
   // A null value made inline by the map; only the map can name the tag.
-  explicit Value(Fresh) : mType(nullValue), mAllocated(0), mBorrowed(0), mHole(0) { mValue.mMap = nullptr; }
+  explicit Value(Fresh) : mType(nullValue), mAllocated(0), mBorrowed(0), mHole(0), mSpare(0) { mValue.mMap = nullptr; }
 
  private:
   static ValueHolder EmptyPayload() {
