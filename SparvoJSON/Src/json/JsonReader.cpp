@@ -514,12 +514,15 @@ void Reader::lostContainer(Location start) {
 // A member or element is read into its place in the waiting list, whether or not the reading
 // succeeds. A container is read into a room of its own first, as the list may move while its
 // content is read, then moved into its place; without a place it is released. False when the
-// value failed or memory ran out (outOfMemory).
+// value failed or memory ran out (outOfMemory). `at`: where the value may begin, blanks
+// first; afterwards, as mCurrent, where it ends. The containers' loops keep their position in
+// a local: read back from mCurrent after every step, it would wait each time on the store.
 template <typename Add>
-bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
-  Location p = mCurrent;
+bool Reader::readPlaced(Add add, Location& at, int depth, bool& outOfMemory) {
+  Location p = at;
   Char c = NextByte(p, mEnd);
   mCurrent = p;
+  bool ok;
   if (c != '{' && c != '[') {
     Value* place = add();
     outOfMemory = place == nullptr;
@@ -527,22 +530,29 @@ bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
     // Numbers, the most common members and elements, without the general dispatch; a short
     // integer without a sign, the most common number, in place.
     if (kValueStarts.kind[static_cast<unsigned char>(c)] == kNumber) {
-      if (c == '-') return readNumber(*place, p);
-      uint64_t digits = 0;
-      Location end = Digits(p, mEnd, digits);
-      Char next = ByteAt(end, mEnd);
-      if (end - p <= 9 && end != p && next != '.' && next != '-') {
-        mCurrent = end;
-        StoreInteger(*place, false, static_cast<uint32_t>(digits));
-        return true;
+      if (c == '-') {
+        ok = readNumber(*place, p);
+      } else {
+        uint64_t digits = 0;
+        Location end = Digits(p, mEnd, digits);
+        Char next = ByteAt(end, mEnd);
+        if (end - p <= 9 && end != p && next != '.' && next != '-') {
+          mCurrent = end;
+          at = end;
+          StoreInteger(*place, false, static_cast<uint32_t>(digits));
+          return true;
+        }
+        ok = readNumberPast(*place, p, digits, end);
       }
-      return readNumberPast(*place, p, digits, end);
+    } else {
+      ok = readValue(*place, p, depth);
     }
-    return readValue(*place, p, depth);
+    at = mCurrent;
+    return ok;
   }
   alignas(Value) unsigned char room[sizeof(Value)];
   Value* value = new (room) Value(Value::Fresh());
-  bool ok = readValue(*value, p, depth);
+  ok = readValue(*value, p, depth);
   Value* place = add();
   outOfMemory = place == nullptr;
   if (outOfMemory) {
@@ -550,6 +560,7 @@ bool Reader::readPlaced(Add add, int depth, bool& outOfMemory) {
     return false;
   }
   memcpy(static_cast<void*>(place), room, sizeof(Value));  // the room is forgotten
+  at = mCurrent;
   return ok;
 }
 
@@ -564,8 +575,8 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   MemberCollector members{*this, start, map, mMembers, mMembers.size};
   bool lastNameEmpty = true;
   unsigned nameMisses = 0;
+  Location p = mCurrent;
   for (;;) {
-    Location p = mCurrent;
     Char c = NextByte(p, mEnd);
     mCurrent = p;
     if (c == '}' && lastNameEmpty) {
@@ -584,22 +595,24 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     if (text == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
-    p = mCurrent;
+    p = close + 1;
     c = NextByte(p, mEnd);
     mCurrent = p;
     if (c != ':') return unexpectedAndRecover("Missing ':' after object member name", tokenObjectEnd);
-    mCurrent = p + 1;
+    mCurrent = ++p;
     // A name read twice is kept twice here; the map keeps the later one.
     bool outOfMemory = false;
-    if (!readPlaced([&] { return members.add(text); }, depth + 1, outOfMemory)) {
+    if (!readPlaced([&] { return members.add(text); }, p, depth + 1, outOfMemory)) {
       if (outOfMemory) return addErrorAndRecover("Out of memory", name, tokenObjectEnd);
       return recoverFromError(tokenObjectEnd);
     }
 
-    p = mCurrent;
     c = NextByte(p, mEnd);
     mCurrent = p + 1;
-    if (c == ',') continue;
+    if (c == ',') {
+      ++p;
+      continue;
+    }
     if (c == '}') return true;
     mCurrent = p;
     return unexpectedAndRecover("Missing ',' or '}' in object declaration", tokenObjectEnd);
@@ -622,16 +635,18 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   }
   for (;;) {
     bool outOfMemory = false;
-    if (!readPlaced([&] { return elements.add(); }, depth + 1, outOfMemory)) {
+    if (!readPlaced([&] { return elements.add(); }, p, depth + 1, outOfMemory)) {
       if (!outOfMemory) return recoverFromError(tokenArrayEnd);
       Token token{tokenArrayBegin, start, start + 1};
       return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
     }
 
-    p = mCurrent;
     Char c = NextByte(p, mEnd);
     mCurrent = p + 1;
-    if (c == ',') continue;
+    if (c == ',') {
+      ++p;
+      continue;
+    }
     if (c == ']') return true;
     mCurrent = p;
     return unexpectedAndRecover("Missing ',' or ']' in array declaration", tokenArrayEnd);

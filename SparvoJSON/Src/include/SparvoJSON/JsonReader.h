@@ -81,7 +81,7 @@ class SPARVOJSON_API Reader {
   // counts the root as 1.
   bool readValue(Value& value, Location p, int depth);
   template <typename Add>
-  bool readPlaced(Add add, int depth, bool& outOfMemory);
+  bool readPlaced(Add add, Location& at, int depth, bool& outOfMemory);
   bool readObject(Value& value, Location start, int depth);
   bool readArray(Value& value, Location start, int depth);
   bool readNumber(Value& value, Location start);
