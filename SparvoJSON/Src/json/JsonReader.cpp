@@ -114,16 +114,6 @@ inline void SmallCopy(char* to, const char* from, size_t length) {
   }
 }
 
-// The text of a string without escapes, `length` bytes at `from`, in the arena: what
-// Reader::decodeString() makes of it, without the call. Null when memory runs out.
-inline char* PlainText(Arena* arena, const char* from, size_t length) {
-  char* text = static_cast<char*>(arena->allocate(length + 1, 1));
-  if (text == nullptr) return nullptr;
-  SmallCopy(text, from, length);
-  text[length] = '\0';
-  return text;
-}
-
 // A malloc'd copy of the bytes up to the first NUL, as a string value keeps them.
 char* CopyUpToNul(const char* text, size_t length) {
   const void* nul = memchr(text, '\0', length);
@@ -511,6 +501,22 @@ void Reader::lostContainer(Location start) {
   mLostContainer = true;
 }
 
+// A string's text in the arena. Without escapes it is the bytes as they stand, copied here
+// rather than through decodeString(), which decodes escapes and reports a lack of memory.
+inline char* Reader::decodeText(Token& token, size_t& length) {
+  if (!mEscaped) {
+    const size_t raw = static_cast<size_t>(token.mEnd - token.mStart) - 2;
+    char* text = static_cast<char*>(mArena->allocate(raw + 1, 1));
+    if (text != nullptr) {
+      SmallCopy(text, token.mStart + 1, raw);
+      text[raw] = '\0';
+      length = raw;
+      return text;
+    }
+  }
+  return decodeString(token, length);
+}
+
 // A member or element is read into its place in the waiting list, whether or not the reading
 // succeeds. A container is read into a room of its own first, as the list may move while its
 // content is read, then moved into its place; without a place it is released. False when the
@@ -587,11 +593,9 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     if (close == nullptr) return unexpectedAndRecover("Missing '}' or object member name", tokenObjectEnd);
     mCurrent = close + 1;
     Token name{tokenString, p, close + 1};
-    size_t length = static_cast<size_t>(close - p) - 1;
-    // Names past a run of misses are not looked up (see decodeName()): the plain ones are
-    // copied here, without the call.
-    const char* text = !mEscaped && nameMisses >= kNameMisses ? PlainText(mArena, p + 1, length) : nullptr;
-    if (text == nullptr) text = decodeName(name, length, nameMisses);
+    size_t length = 0;
+    // Names past a run of misses are not looked up (see decodeName()): no call for them.
+    const char* text = nameMisses >= kNameMisses ? decodeText(name, length) : decodeName(name, length, nameMisses);
     if (text == nullptr) return recoverFromError(tokenObjectEnd);
     lastNameEmpty = length == 0;
 
@@ -792,11 +796,8 @@ bool Reader::readString(Value& value, Location start, int depth) {
   if (close == nullptr) return unexpected("Syntax error: value, object or array expected.");
   mCurrent = close + 1;
   Token token{tokenString, start, close + 1};
-  size_t length = static_cast<size_t>(close - start) - 1;
-  // Without escapes the text is the bytes as they stand; a failure is left to decodeString(),
-  // which reports it.
-  char* text = mEscaped ? nullptr : PlainText(mArena, start + 1, length);
-  if (text == nullptr) text = decodeString(token, length);
+  size_t length = 0;
+  char* text = decodeText(token, length);
   if (text == nullptr) return false;
   if (depth > 1) {
     // Kept by the arena with the container holding it.
@@ -812,27 +813,20 @@ bool Reader::readString(Value& value, Location start, int depth) {
 // Member names repeat across the records of a document: a name read before shares the text
 // of its first reading, found through a small table by length and a few of its bytes.
 const char* Reader::decodeName(Token& token, size_t& length, unsigned& misses) {
-  if (mEscaped) return decodeString(token, length);
-  const size_t raw = static_cast<size_t>(token.mEnd - token.mStart) - 2;
+  size_t raw = static_cast<size_t>(token.mEnd - token.mStart) - 2;
+  if (mEscaped || raw == 0 || misses >= kNameMisses) return decodeText(token, length);
   const char* bytes = token.mStart + 1;
-  // Past a run of misses the names are taken to be all different, and are not looked up.
-  const bool lookUp = raw != 0 && misses < kNameMisses;
-  size_t slot = 0;
-  if (lookUp) {
-    size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
-                  static_cast<unsigned char>(bytes[raw / 2]);
-    slot = hash % kNameSlots;
-    if (mNameLengths[slot] == raw && SameBytes(mNameTexts[slot], bytes, raw)) {
-      length = raw;
-      misses = 0;
-      return mNameTexts[slot];
-    }
-    ++misses;
+  size_t hash = raw * 31 + static_cast<unsigned char>(bytes[0]) * 7 + static_cast<unsigned char>(bytes[raw - 1]) * 3 +
+                static_cast<unsigned char>(bytes[raw / 2]);
+  size_t slot = hash % kNameSlots;
+  if (mNameLengths[slot] == raw && SameBytes(mNameTexts[slot], bytes, raw)) {
+    length = raw;
+    misses = 0;
+    return mNameTexts[slot];
   }
-  char* text = PlainText(mArena, bytes, raw);
-  if (text == nullptr) return decodeString(token, length);  // which reports it
-  length = raw;
-  if (lookUp && raw <= UCHAR_MAX) {
+  ++misses;
+  char* text = decodeText(token, length);
+  if (text != nullptr && raw <= UCHAR_MAX) {
     mNameLengths[slot] = static_cast<unsigned char>(raw);
     mNameTexts[slot] = text;
   }
@@ -849,11 +843,8 @@ char* Reader::decodeString(Token& token, size_t& length) {
     return nullptr;
   }
   char* out = decoded;
-  if (!mEscaped) {
-    SmallCopy(out, current, static_cast<size_t>(end - current));
-    out += end - current;
-    current = end;
-  }
+  // Texts without escapes come here only when memory ran out (see decodeText()); the loop
+  // copies them whole.
   while (current != end) {
     Location run = current;
     current = FindQuoteOrBackslash(current, end);

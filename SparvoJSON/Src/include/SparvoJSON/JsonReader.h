@@ -102,6 +102,8 @@ class SPARVOJSON_API Reader {
   bool decodeLongReal(Location start, Location end, double& value);
   // The token's text decoded into the document's arena, NUL-terminated; null on an error.
   char* decodeString(Token& token, size_t& length);
+  // decodeString() without the call for a text without escapes.
+  char* decodeText(Token& token, size_t& length);
   // A member name: decodeString(), or the text of the same name read before. `misses` counts
   // an object's names in a row not read before; past a few the object's names are not looked
   // up (the members of a large map are mostly named once).
