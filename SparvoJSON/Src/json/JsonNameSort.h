@@ -407,47 +407,64 @@ class NameSort {
     if (records >= mSecond) memcpy(mFirst + (records - mSecond), records, sizeof(Record) * count);
   }
 
-  // The least significant digit first, a pass over all records per digit in which they differ.
-  // Long lists take digits of 11 bits: six passes at most rather than eight. Each pass counts
-  // the digit of the next as it goes, where the records are read anyway, so two tables do;
-  // those of long lists, `wide` (16 KiB), come from the heap. `counted`: `wide` holds the
-  // counts of the lowest digit already. Returns the list that holds the records.
+  // The least significant digit first, a pass over all records per digit. A digit begins at
+  // the lowest bit in which records differ that the digits below leave out, so that bits all
+  // records share take no pass. Long lists take digits of up to 12 bits: five passes where the
+  // names differ in 60 bits, as nine bytes of digits do. Each pass counts the digit of the next
+  // as it goes, where the records are read anyway, so two tables do; those of long lists,
+  // `wide` (32 KiB), come from the heap. `counted`: `wide` holds the counts of the lowest
+  // kWide bits already. Returns the list that holds the records.
   Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
-    if (wide != nullptr) return passes<kWide>(differ, wide, counted);
-    return passes<8>(differ, mCounts, false);
+    if (wide != nullptr) return passes(differ, 8, kWide, wide, counted);
+    return passes(differ, 8, 8, mCounts, false);
   }
-  static const int kWide = 11;
+  static const int kWide = 12;
   static const uint64_t kWideMask = (uint64_t(1) << kWide) - 1;
   static const size_t kWideCounts = size_t(2) << kWide;
 
-  // byDigits() with digits of `kBits`; `counts` has room for two tables of 2^kBits, the first
-  // holding the lowest digit's counts if `counted`. The last pass leaves in the table it does
-  // not count into where a record follows an equal one (see sortRuns()).
-  template <int kBits>
-  Record* passes(uint64_t differ, uint32_t* counts, bool counted) {
-    const int kDigits = (64 + kBits - 1) / kBits;
-    const uint64_t kMask = (uint64_t(1) << kBits) - 1;
-    const size_t kTable = size_t(1) << kBits;
-    // The digits in which some records differ, lowest first: one for all takes no pass.
-    int shifts[kDigits];
-    int varying = 0;
-    for (int d = 0; d < kDigits; ++d) {
-      if (((differ >> (kBits * d)) & kMask) != 0) shifts[varying++] = kBits * d;
+  // Where each digit of `bits` begins, lowest first, into `shifts` if given: each at the lowest
+  // bit of `differ` the ones before leave out. Returns their count.
+  static int Digits(uint64_t differ, int bits, int* shifts) {
+    int count = 0;
+    while (differ != 0) {
+      const int shift = __builtin_ctzll(differ);
+      if (shifts != nullptr) shifts[count] = shift;
+      ++count;
+      differ = shift + bits >= 64 ? 0 : differ >> (shift + bits) << (shift + bits);
     }
+    return count;
+  }
+
+  // byDigits() with digits of `least` to `most` bits: as few passes as digits of `most` bits
+  // take, each digit as narrow as that allows, as a smaller table is cleared and summed sooner.
+  // `counts` has room for two tables of 2^`most`, the first holding the counts of the lowest
+  // `most` bits if `counted`. The last pass leaves in the table it does not count into where a
+  // record follows an equal one (see sortRuns()).
+  Record* passes(uint64_t differ, int least, int most, uint32_t* counts, bool counted) {
+    const int fewest = Digits(differ, most, nullptr);
+    int bits = least;
+    while (bits < most && Digits(differ, bits, nullptr) > fewest) ++bits;
+    const uint64_t mask = (uint64_t(1) << bits) - 1;
+    const size_t table = size_t(1) << bits;
+    int shifts[64];
+    const int varying = Digits(differ, bits, shifts);
     Record* keyed = mFirst;
     Record* spare = mSecond;
     if (varying == 0) return keyed;
     const uint32_t count = mCount;
     uint32_t* bucket = counts;
-    uint32_t* next = counts + kTable;
-    if (!counted || shifts[0] != 0) {
-      memset(bucket, 0, sizeof(uint32_t) * kTable);
-      for (uint32_t i = 0; i < count; ++i) ++bucket[(keyed[i].prefix() >> shifts[0]) & kMask];
+    uint32_t* next = counts + table;
+    if (counted && shifts[0] == 0) {
+      // The counts of the lowest `most` bits, folded into those of the lowest `bits`.
+      for (size_t v = table; v < (size_t(1) << most); ++v) bucket[v & mask] += bucket[v];
+    } else {
+      memset(bucket, 0, sizeof(uint32_t) * table);
+      for (uint32_t i = 0; i < count; ++i) ++bucket[(keyed[i].prefix() >> shifts[0]) & mask];
     }
     for (int k = 0; k < varying; ++k) {
       const int shift = shifts[k];
       uint32_t start = 0;
-      for (size_t v = 0; v < kTable; ++v) {
+      for (size_t v = 0; v < table; ++v) {
         uint32_t n = bucket[v];
         bucket[v] = start;
         start += n;
@@ -455,12 +472,12 @@ class NameSort {
       // The record is read once, before its count moves: both are words that may alias.
       if (k + 1 < varying) {
         const int nextShift = shifts[k + 1];
-        memset(next, 0, sizeof(uint32_t) * kTable);
+        memset(next, 0, sizeof(uint32_t) * table);
         for (uint32_t i = 0; i < count; ++i) {
           const Record record = keyed[i];
           const uint64_t prefix = record.prefix();
-          ++next[(prefix >> nextShift) & kMask];
-          spare[bucket[(prefix >> shift) & kMask]++] = record;
+          ++next[(prefix >> nextShift) & mask];
+          spare[bucket[(prefix >> shift) & mask]++] = record;
         }
       } else {
         // The last pass: a record equal to the one before it in the final order follows it
@@ -471,21 +488,21 @@ class NameSort {
         // the room in `next`, they are many and a pass finds them after all.
         uint32_t followers = 0;
         uint32_t i = 0;
-        for (; k > 0 && i < count && followers <= kTable; ++i) {
+        for (; k > 0 && i < count && followers <= table; ++i) {
           const Record record = keyed[i];
           const uint64_t prefix = record.prefix();
-          const uint32_t at = bucket[(prefix >> shift) & kMask]++;
+          const uint32_t at = bucket[(prefix >> shift) & mask]++;
           spare[at] = record;
           if (at != 0 && spare[at - 1].prefix() == prefix) {
-            if (followers < kTable) next[followers] = at;
+            if (followers < table) next[followers] = at;
             ++followers;
           }
         }
         for (; i < count; ++i) {
           const Record record = keyed[i];
-          spare[bucket[(record.prefix() >> shift) & kMask]++] = record;
+          spare[bucket[(record.prefix() >> shift) & mask]++] = record;
         }
-        if (k > 0 && followers <= kTable) {
+        if (k > 0 && followers <= table) {
           mFollowers = next;
           mFollowerCount = followers;
         }
