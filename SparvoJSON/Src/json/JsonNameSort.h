@@ -206,6 +206,8 @@ class NameSort {
   // Lists longer than this leave out a start of fewer than eight bytes that all names share.
   // Below, the runs it would shorten are too few to pay for the further byte in the records.
   static const uint32_t kLongList = 131072;
+  // Lists longer than this move their entries into place in reading order (see moveKept()).
+  static const uint32_t kScatterLeast = kSplitMost;
   // The most pairs of byte values a split takes at once.
   static const unsigned kMostPairs = 512;
   // The longest start left out.
@@ -608,16 +610,31 @@ class NameSort {
   }
 
   // The kept entries into the room, in the order of their records in `records` (one of the two
-  // lists). Entry i covers the bytes of records 2i and 2i + 1 of the first list, and of records
-  // 2i - count and 2i - count + 1 of the second: filled from the last in the first case, from the
-  // first in the second, no record is covered before it is read. The entries are read in no
-  // order: a few records ahead are fetched early.
+  // lists). A long list's entries are placed in reading order, by where their records are,
+  // noted first. Otherwise entries are read in no order, a few records ahead fetched early, and
+  // placed in turn: entry i covers the bytes of records 2i and 2i + 1 of the first list, and of
+  // records 2i - count and 2i - count + 1 of the second; filled from the last in the first case,
+  // from the first in the second, no record is covered before it is read.
   uint32_t moveKept(Record* records) {
     uint32_t kept = mCount;
     if (mDropped != 0) {
       kept = 0;
       for (uint32_t i = 0; i < mCount; ++i) {
         if (records[i].index() != kDropped) records[kept++] = records[i];
+      }
+    }
+    if (mCount > kScatterLeast) {
+      // Entries in reading order, each to its place: the reads stream, and the writes, in no
+      // order, overlap each other where reads in no order would each wait on memory.
+      uint32_t* rank = static_cast<uint32_t*>(malloc(sizeof(uint32_t) * mCount));
+      if (rank != nullptr) {
+        if (kept != mCount) memset(rank, 0xFF, sizeof(uint32_t) * mCount);  // kDropped
+        for (uint32_t j = 0; j < kept; ++j) rank[records[j].index()] = j;
+        for (uint32_t i = 0; i < mCount; ++i) {
+          if (rank[i] != kDropped) memcpy(static_cast<void*>(mRoom + rank[i]), mEntries + i, sizeof(Entry));
+        }
+        free(rank);
+        return kept;
       }
     }
     if (records == mFirst) {
