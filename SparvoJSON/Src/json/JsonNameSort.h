@@ -411,9 +411,9 @@ class NameSort {
 
   // The least significant digit first, a pass over all records per digit. A digit begins at
   // the lowest bit in which records differ that the digits below leave out, so that bits all
-  // records share take no pass. Long lists take digits of up to 12 bits: five passes where the
-  // names differ in 60 bits, as nine bytes of digits do. Each pass counts the digit of the next
-  // as it goes, where the records are read anyway, so two tables do; those of long lists,
+  // records share take no pass. Long lists take digits of up to 12 bits: where the records
+  // differ in 60 of their 63 bits, five passes rather than six. Each pass counts the digit of
+  // the next as it goes, where the records are read anyway, so two tables do; those of long lists,
   // `wide` (32 KiB), come from the heap. `counted`: `wide` holds the counts of the lowest
   // kWide bits already. Returns the list that holds the records.
   Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
