@@ -417,8 +417,8 @@ class NameSort {
   // `wide` (32 KiB), come from the heap. `counted`: `wide` holds the counts of the lowest
   // kWide bits already. Returns the list that holds the records.
   Record* byDigits(uint64_t differ, uint32_t* wide, bool counted) {
-    if (wide != nullptr) return passes(differ, 8, kWide, wide, counted);
-    return passes(differ, 8, 8, mCounts, false);
+    if (wide != nullptr) return passes(differ, kWide, wide, counted);
+    return passes(differ, 8, mCounts, false);
   }
   static const int kWide = 12;
   static const uint64_t kWideMask = (uint64_t(1) << kWide) - 1;
@@ -437,14 +437,14 @@ class NameSort {
     return count;
   }
 
-  // byDigits() with digits of `least` to `most` bits: as few passes as digits of `most` bits
-  // take, each digit as narrow as that allows, as a smaller table is cleared and summed sooner.
+  // byDigits() with digits of 8 to `most` bits: as few passes as digits of `most` bits take,
+  // each digit as narrow as that allows, as a smaller table is cleared and summed sooner.
   // `counts` has room for two tables of 2^`most`, the first holding the counts of the lowest
   // `most` bits if `counted`. The last pass leaves in the table it does not count into where a
   // record follows an equal one (see sortRuns()).
-  Record* passes(uint64_t differ, int least, int most, uint32_t* counts, bool counted) {
+  Record* passes(uint64_t differ, int most, uint32_t* counts, bool counted) {
     const int fewest = Digits(differ, most, nullptr);
-    int bits = least;
+    int bits = 8;
     while (bits < most && Digits(differ, bits, nullptr) > fewest) ++bits;
     const uint64_t mask = (uint64_t(1) << bits) - 1;
     const size_t table = size_t(1) << bits;
