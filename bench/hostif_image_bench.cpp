@@ -5,6 +5,8 @@
 #include <turbojpeg.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "image/ImageCodecs.h"
@@ -119,6 +121,77 @@ void LayerRefusal(benchmark::State& state, const Bytes& (*image)()) {
   }
 }
 
+// A 16x16 JPEG whose frame header claims 16384 x 16384, its scan cut after 16 bytes of data
+// and closed by the end marker. The layer refuses it at the size step; TurboJPEG, told to stop
+// at the first warning, reads its size and decodes into a target of that size until the data
+// ends.
+const Bytes& ShortJpeg() {
+  static const Bytes b = [] {
+    Bytes jpeg;
+    tjhandle handle = tjInitCompress();
+    unsigned char picture[16 * 16 * 3] = {};
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    if (tjCompress2(handle, picture, 16, 0, 16, TJPF_RGB, &out, &size, TJSAMP_420, 85, 0) == 0)
+      jpeg.assign(out, out + size);
+    tjFree(out);
+    tjDestroy(handle);
+    for (size_t at = 2; at + 9 <= jpeg.size() && jpeg[at] == 0xFF;) {
+      const size_t length = size_t{jpeg[at + 2]} << 8 | jpeg[at + 3];
+      if (jpeg[at + 1] == 0xC0) {
+        jpeg[at + 5] = jpeg[at + 7] = 16384 >> 8;
+        jpeg[at + 6] = jpeg[at + 8] = 0;
+      }
+      if (jpeg[at + 1] == 0xDA) {
+        jpeg.resize(at + 2 + length + 16);
+        jpeg.push_back(0xFF);
+        jpeg.push_back(0xD9);
+        break;
+      }
+      at += 2 + length;
+    }
+    return jpeg;
+  }();
+  return b;
+}
+
+struct FreeDeleter {
+  void operator()(void* p) const { std::free(p); }
+};
+
+// As the player does: a target of the size the size step gave (made once), then the decode.
+void LayerShortJpeg(benchmark::State& state) {
+  const Bytes& bytes = ShortJpeg();
+  FI_ImageData data{bytes.data(), bytes.size()};
+  std::unique_ptr<unsigned char, FreeDeleter> target;
+  for (auto _ : state) {
+    FI_ImageInfo info{};
+    if (GetJpegInfo(&data, &info)) {
+      const size_t stride = 4 * size_t{info.mWidth};
+      if (!target) target.reset(static_cast<unsigned char*>(std::malloc(stride * info.mHeight)));
+      FI_DecodeImageInfo decode{static_cast<uint32_t>(stride), target.get(), 4};
+      benchmark::DoNotOptimize(DecodeJpegImage(&data, &decode));
+    }
+    benchmark::ClobberMemory();
+  }
+}
+
+void TurboJpegShortJpeg(benchmark::State& state) {
+  const Bytes& bytes = ShortJpeg();
+  std::unique_ptr<unsigned char, FreeDeleter> target;
+  tjhandle handle = tjInitDecompress();
+  for (auto _ : state) {
+    int width = 0, height = 0, subsampling = 0, colorspace = 0;
+    if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) == 0) {
+      if (!target) target.reset(static_cast<unsigned char*>(std::malloc(4 * size_t(width) * height)));
+      benchmark::DoNotOptimize(tjDecompress2(handle, bytes.data(), bytes.size(), target.get(), width, 0, height,
+                                             TJPF_BGRX, TJFLAG_STOPONWARNING));
+    }
+    benchmark::ClobberMemory();
+  }
+  tjDestroy(handle);
+}
+
 const Bytes& Rgb() { static const Bytes b = Png(false); return b; }
 const Bytes& Rgba() { static const Bytes b = Png(true); return b; }
 const Bytes& Baseline() { static const Bytes b = Jpeg(false); return b; }
@@ -134,4 +207,6 @@ BENCHMARK_CAPTURE(TurboJpeg, jpeg_baseline, Baseline);
 BENCHMARK_CAPTURE(LayerDecode, jpeg_progressive, Progressive);
 BENCHMARK_CAPTURE(TurboJpeg, jpeg_progressive, Progressive);
 BENCHMARK_CAPTURE(LayerRefusal, png_oversized_itxt, Oversized);
+BENCHMARK(LayerShortJpeg);
+BENCHMARK(TurboJpegShortJpeg);
 BENCHMARK_MAIN();

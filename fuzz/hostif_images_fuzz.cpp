@@ -1,10 +1,51 @@
 // Arbitrary bytes as a player's image (first byte: the target format): the header either
 // reads or not, and a decode writes only inside a target of the size the header gave.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
 #include "image/ImageCodecs.h"
+
+namespace {
+// Small targets come from malloc, where the sanitizer sees a write one byte past their end.
+// A large one, as a short file may claim, is mapped with a locked page after it: only the pages
+// the decode writes take memory, and the fuzzer's limits judge what the decode costs.
+const size_t kMallocTarget = size_t{16} << 20;
+
+class Target {
+ public:
+  explicit Target(size_t bytes) : mBytes(bytes) {
+    if (bytes <= kMallocTarget) {
+      mPixels = static_cast<unsigned char*>(std::malloc(bytes));
+      return;
+    }
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    mMapped = (bytes + page - 1) / page * page + page;
+    void* map = mmap(nullptr, mMapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (map == MAP_FAILED) return;
+    mPixels = static_cast<unsigned char*>(map);
+    // The target ends at the page's end, so that the first byte past it is locked.
+    mprotect(mPixels + mMapped - page, page, PROT_NONE);
+    mPixels += mMapped - page - bytes;
+  }
+  ~Target() {
+    if (mMapped == 0) {
+      std::free(mPixels);
+    } else if (mPixels != nullptr) {
+      const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+      munmap(mPixels - (mMapped - page - mBytes), mMapped);
+    }
+  }
+  unsigned char* mPixels = nullptr;
+
+ private:
+  size_t mBytes;
+  size_t mMapped = 0;
+};
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   if (size < 1) return 0;
@@ -18,17 +59,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   } else if (CheckIfJpeg(&data)) {
     known = GetJpegInfo(&data, &info);
   }
-  // Rows of width x 4 bytes hold every format's rows; huge images are not worth the memory.
-  if (!known || static_cast<size_t>(info.mWidth) * info.mHeight > (1u << 22)) return 0;
+  // Rows of width x 4 bytes hold every format's rows.
+  if (!known || info.mWidth == 0 || info.mHeight == 0) return 0;
   const uint32_t stride = 4u * info.mWidth;
-  unsigned char* pixels = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(stride) * info.mHeight + 1));
-  if (pixels == nullptr) return 0;
-  FI_DecodeImageInfo target{stride, pixels, format};
+  Target pixels(static_cast<size_t>(stride) * info.mHeight);
+  if (pixels.mPixels == nullptr) return 0;
+  FI_DecodeImageInfo target{stride, pixels.mPixels, format};
   if (CheckIfPng(&data)) {
     DecodePngImage(&data, &target);
   } else {
     DecodeJpegImage(&data, &target);
   }
-  std::free(pixels);
   return 0;
 }

@@ -202,6 +202,11 @@ TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
   truncatedJpeg.resize(truncatedJpeg.size() / 2);
   Bytes truncatedProgressive = MakeJpeg(64, 64, false, true);
   truncatedProgressive.resize(truncatedProgressive.size() * 2 / 3);
+  // Cut short but closed by the end marker: libjpeg warns and would make up the rest.
+  const Bytes baseline = MakeJpeg(64, 64, false, false);
+  const Bytes endedJpeg = CutJpeg(baseline, 0, 0, baseline.size() / 2);
+  const Bytes progressive = MakeJpeg(64, 64, false, true);
+  const Bytes endedProgressive = CutJpeg(progressive, 0, 0, progressive.size() / 3);
   Bytes garbageJpeg = {0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x03, 0x01};
   const Bytes cmyk = MakeJpeg(8, 8, false, false, true);
   const Bytes text = {'h', 'e', 'l', 'l', 'o', '!'};
@@ -226,6 +231,8 @@ TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
       {"70000 wide", &wide, 0},
       {"truncated jpeg", &truncatedJpeg, 1},
       {"truncated progressive", &truncatedProgressive, 1},
+      {"jpeg ended early", &endedJpeg, 1},
+      {"progressive ended early", &endedProgressive, 1},
       {"bad frame header", &garbageJpeg, 0},
       {"oversized iTXt", &oversized[0], 0},
       {"oversized pCAL", &oversized[1], 0},
@@ -249,6 +256,43 @@ TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
   for (const auto& line : Plovix::Tessel::Host::CapturedDebug())
     message |= line.text == "\n\n ImageDecoder :: ProcessImageInfoRequest ....  Not PNG or JPG file\n\n";
   EXPECT_TRUE(message);
+}
+
+// A few bytes of data after a header that claims thousands of pixels a side: the data cannot
+// hold that picture, whatever it holds. The decode refuses it before libjpeg allocates or
+// decodes anything, and the size step before the player makes a target for it.
+TEST_F(ImageDecodingTest, AJpegClaimingMoreThanItsDataCanHoldIsRefusedBeforeAnyPicture) {
+  const struct {
+    const char* what;
+    bool grey, progressive;
+    int width, height;
+  } rows[] = {
+      {"grey", true, false, 4096, 4096},
+      {"colour progressive", false, true, 4096, 4096},
+      {"colour", false, false, 60000, 60000},
+  };
+  mImages.refuse = true;  // a target of the claimed size would be the player's to make
+  for (const auto& row : rows) {
+    const Bytes jpeg = CutJpeg(MakeJpeg(16, 16, row.grey, row.progressive), row.width, row.height, 16);
+    ASSERT_LT(jpeg.size(), 1024u) << row.what;
+    FI_ImageData data{jpeg.data(), jpeg.size()};
+    // Every row lands on the same one (stride 0), in a format that writes nothing.
+    Bytes line(4 * static_cast<size_t>(row.width));
+    FI_DecodeImageInfo target{0, line.data(), 9};
+    const memtest::PeakGrowth peak;
+    EXPECT_EQ(0, DecodeJpegImage(&data, &target)) << row.what;
+    EXPECT_GE(peak.Kb(), 0) << "the peak resident size cannot be measured here";
+    EXPECT_LT(peak.Kb(), 1024) << row.what;
+
+    mImages.sizes.clear();
+    mImages.outcomes.clear();
+    ASSERT_EQ(1, mImages.Queue(3, &data));
+    mImages.player.Tick();
+    mImages.player.Tick();
+    EXPECT_TRUE(mImages.sizes.empty()) << row.what;
+    EXPECT_EQ(1u, mImages.outcomes.size()) << row.what;
+    EXPECT_EQ(1, mImages.outcomes.empty() ? -1 : mImages.outcomes[0].status) << row.what;
+  }
 }
 
 TEST_F(ImageDecodingTest, AnUnknownFormatLeavesTheTargetAndCountsAsDecoded) {

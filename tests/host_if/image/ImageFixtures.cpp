@@ -124,6 +124,31 @@ Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk) {
   return out;
 }
 
+Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep) {
+  Bytes out = jpeg;
+  auto put16 = [&out](size_t at, int value) {
+    if (value <= 0) return;
+    out[at] = static_cast<unsigned char>(value >> 8);
+    out[at + 1] = static_cast<unsigned char>(value);
+  };
+  for (size_t at = 2; at + 4 <= out.size() && out[at] == 0xFF;) {
+    const unsigned marker = out[at + 1];
+    const size_t length = size_t{out[at + 2]} << 8 | out[at + 3];
+    if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && at + 9 <= out.size()) {
+      put16(at + 5, height);
+      put16(at + 7, width);
+    }
+    if (marker == 0xDA) {
+      out.resize(at + 2 + length + keep);
+      out.push_back(0xFF);
+      out.push_back(0xD9);
+      return out;
+    }
+    at += 2 + length;
+  }
+  return Bytes();
+}
+
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height) {
   tjhandle handle = tjInitDecompress();
   int subsampling = 0, colorspace = 0;

@@ -27,6 +27,10 @@ std::vector<uint32_t> ReferencePng(const Bytes& png, uint32_t* width, uint32_t* 
 // grey, or CMYK; progressive on request.
 Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk = false);
 
+// The JPEG with the size in its frame header set (0 keeps it) and only the first `keep` bytes
+// of its first scan's data, closed by the end marker: a file that claims more than it holds.
+Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep);
+
 // ARGB words (alpha 255) as TurboJPEG decodes the image.
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height);
 

@@ -112,11 +112,12 @@ std::string List(const std::string& type, const std::string& body) { return Chun
 std::string U16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
 std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
 
-// Optional: a loop over the whole wave, and an articulation list.
+// Optional: a loop over the whole wave, an articulation list, a wave-sample chunk of its own.
 std::string PatchSet(const std::vector<int16_t>& wave, uint32_t bankField, bool loop = false,
-                     const std::string& articulation = "") {
+                     const std::string& articulation = "", const std::string& ownWsmp = "") {
   std::string wsmp = U32(20) + U16(60) + U16(0) + U32(0) + U32(0) + U32(loop ? 1 : 0);
   if (loop) wsmp += U32(16) + U32(0) + U32(0) + U32(static_cast<uint32_t>(wave.size()));
+  if (!ownWsmp.empty()) wsmp = ownWsmp;
   std::string rgn = Chunk("rgnh", U16(0) + U16(127) + U16(0) + U16(127) + U16(0) + U16(0)) + Chunk("wsmp", wsmp) +
                     Chunk("wlnk", U16(0) + U16(0) + U32(1) + U32(0)) + articulation;
   std::string ins = Chunk("insh", U32(1) + U32(bankField) + U32(0)) + List("lrgn", List("rgn ", rgn));
@@ -166,6 +167,31 @@ TEST(PatchManager, LoadedPatchSetGivesPitchedSamplesWithTheirEnvelope) {
     ASSERT_EQ(i < 20 ? wave[i] : static_cast<int16_t>(wave[i] * ((100 - i) / 80.0)), out[i]) << i;
   }
   CPatchBank::FreeAll();
+}
+
+// The loop records of a wave-sample chunk follow its header, whose size the chunk states: one
+// that claims nearly 4 GB must not wrap the bound and send the read 4 GB past the patch set.
+TEST(PatchManager, LoopRecordsAreReadOnlyFromInsideTheirChunk) {
+  const struct {
+    uint32_t headerSize;
+    bool read;
+  } rows[] = {{20, true}, {21, false}, {0xFFFFFFF0u, false}, {0xFFFFFFFFu, false}};
+  CPatchManager* pm = CPatchManager::GetInstance();
+  for (const auto& row : rows) {
+    // The header's fields, one loop, and its record: size 16, type 0, start 7, length 50.
+    const std::string wsmp =
+        U32(row.headerSize) + U16(60) + U16(0) + U32(0) + U32(0) + U32(1) + U32(16) + U32(0) + U32(7) + U32(50);
+    static std::string set;
+    set = PatchSet(std::vector<int16_t>(100, 1), 0, false, "", wsmp);
+    pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+    pm->mLength = static_cast<uint32_t>(set.size());
+    ASSERT_EQ(1, pm->PreloadInstruments());
+    CSampleInfo info;
+    ASSERT_EQ(1, pm->FindRegion(CPatchBank::FindInstrument(0, 0, false), 60, 100, &info)) << row.headerSize;
+    EXPECT_EQ(row.read ? 7u : 0u, info.loopStart) << row.headerSize;
+    EXPECT_EQ(row.read ? 50u : 0u, info.loopLength) << row.headerSize;
+    CPatchBank::FreeAll();
+  }
 }
 
 // Time cents of a time in seconds, and one connection block.

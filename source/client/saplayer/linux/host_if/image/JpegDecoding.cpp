@@ -1,10 +1,12 @@
 // JPEG headers and pixels through libjpeg, from the player's bytes in memory. Errors come
 // back through a jump instead of ending the process.
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include "image/ImageCodecs.h"
@@ -14,9 +16,19 @@ namespace {
 struct ErrorManager {
   jpeg_error_mgr mStandard;  // first: libjpeg hands this back as the error manager
   jmp_buf mJump;
+  void (*mStandardEmit)(j_common_ptr, int);
 };
 
 void ErrorExit(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->mJump, 1); }
+
+// Data that ends before the image does is an error: libjpeg only warns, makes up the rest of
+// the picture and reports it whole, however large the header says it is.
+void EmitMessage(j_common_ptr info, int level) {
+  ErrorManager* errors = reinterpret_cast<ErrorManager*>(info->err);
+  const int code = errors->mStandard.msg_code;
+  if (level < 0 && (code == JWRN_HIT_MARKER || code == JWRN_JPEG_EOF)) std::longjmp(errors->mJump, 1);
+  errors->mStandardEmit(info, level);
+}
 
 // The whole image is in memory: there is never more to read, and a skip past the end ends
 // the data. A refill answers that no data comes, so truncated images stop short.
@@ -61,6 +73,7 @@ class JpegReader {
   jpeg_decompress_struct mInfo;
 
  private:
+  bool DataCanHoldImage() const;
   bool Scan(FI_DecodeImageInfo* target);
   ErrorManager mErrors;
   jpeg_source_mgr mSource;
@@ -71,11 +84,28 @@ class JpegReader {
 bool JpegReader::ReadHeader() {
   mInfo.err = jpeg_std_error(&mErrors.mStandard);
   mErrors.mStandard.error_exit = ErrorExit;
+  mErrors.mStandardEmit = mErrors.mStandard.emit_message;
+  mErrors.mStandard.emit_message = EmitMessage;
   if (setjmp(mErrors.mJump)) return false;
   jpeg_create_decompress(&mInfo);
   mCreated = true;
   mInfo.src = &mSource;
-  return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK;
+  return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK && DataCanHoldImage();
+}
+
+// Whether the bytes after the first scan's header can code the picture the header claims, so
+// that a few bytes cannot make the player allocate, and libjpeg decode, gigabytes. That scan
+// codes every block of its components, each in at least one bit: a Huffman code is never
+// shorter, and arithmetic coding is held to the same. A progressive image must begin with the
+// DC coefficients (an AC scan first could code its blocks in next to nothing).
+bool JpegReader::DataCanHoldImage() const {
+  if (mInfo.progressive_mode && mInfo.Ss != 0) return false;
+  uint64_t blocks = 0;
+  for (int i = 0; i < mInfo.comps_in_scan; ++i) {
+    const jpeg_component_info* component = mInfo.cur_comp_info[i];
+    blocks += uint64_t{component->width_in_blocks} * component->height_in_blocks;
+  }
+  return blocks <= uint64_t{mSource.bytes_in_buffer} * 8;
 }
 
 bool JpegReader::Decode(FI_DecodeImageInfo* target) {

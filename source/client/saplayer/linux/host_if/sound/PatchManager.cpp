@@ -63,7 +63,8 @@ int CPatchManager::FindRegion(const unsigned char* instrument, uint8_t key, uint
     info->fineTune = static_cast<int16_t>(ReadU16(w + 6));
     uint32_t loops = ReadU32(w + 16);
     uint32_t size = ReadU32(w);
-    for (uint32_t i = 0; i < loops && size + 16 * (i + 1) <= BodyLength(wsmp); ++i) {
+    // In 64 bits: a header size near 4 GB must not wrap past the bound.
+    for (uint32_t i = 0; i < loops && uint64_t{size} + 16 * (uint64_t{i} + 1) <= BodyLength(wsmp); ++i) {
       info->loopStart = ReadU32(w + size + 16 * i + 8);
       info->loopLength = ReadU32(w + size + 16 * i + 12);
     }
