@@ -285,5 +285,74 @@ TEST(MidiSetup, SameNotesAndSamplesAsBefore) {
     EXPECT_GT(got.sounding, 0u);
   }
 }
+// Files that made every event walk the whole note list or tempo map. The work counted is the
+// holders and tempo segments looked at; it stays within a small multiple of the events (one
+// binary search over the tempo map per note at most), where it grew with their square.
+TEST(MidiSetup, HostileFilesCostWorkInProportionToTheirEvents) {
+  const uint32_t n = 20000;
+  struct Case {
+    const char* name;
+    Bytes file;
+    uint64_t events;
+    size_t notes;
+  };
+  std::vector<Case> cases;
+  {
+    Track t{{}, false};
+    for (uint32_t i = 0; i < n; ++i) t.Event(0, 0x90, {60, 100});
+    for (uint32_t i = 0; i < n; ++i) t.Event(1, 0x80, {61, 0});
+    cases.push_back({"note-offs of an absent key", File(0, 96, {t.End(0)}), 2 * n, n});
+  }
+  {
+    Track t{{}, true};
+    for (uint32_t i = 0; i < n; ++i) t.Event(0, 0x90, {60, 100});
+    for (uint32_t i = 0; i < n; ++i) t.Event(1, 0x90, {60, 0});
+    cases.push_back({"offs of one key after its ons", File(0, 96, {t.End(0)}), 2 * n, n});
+  }
+  {
+    Track t{{}, false};
+    t.Event(0, 0xB0, {64, 127});
+    for (uint32_t i = 0; i < n; ++i) t.Event(0, 0x90, {static_cast<unsigned char>(i % 128), 100});
+    for (uint32_t i = 0; i < n; ++i) t.Event(1, 0x80, {static_cast<unsigned char>(i % 128), 0});
+    for (uint32_t i = 0; i < n; ++i) {
+      t.Event(1, 0xB0, {64, 0});
+      t.Event(0, 0xB0, {64, 127});
+    }
+    cases.push_back({"pedal released again and again", File(0, 96, {t.End(0)}), 4 * n, n});
+  }
+  {
+    Track t{{}, false};
+    for (uint32_t i = 0; i < n; ++i) t.Tempo(1, 300000 + i);
+    for (uint32_t i = 0; i < n; ++i) {
+      t.Event(1, 0x90, {60, 100});
+      t.Event(0, 0x80, {60, 0});
+    }
+    cases.push_back({"a tempo at every tick", File(0, 96, {t.End(0)}), 3 * n, n});
+  }
+  {
+    Track tempo{{}, false};
+    for (uint32_t i = 0; i < n; ++i) tempo.Tempo(1, 300000 + i);
+    std::vector<Bytes> tracks = {tempo.End(0)};
+    const uint32_t notes = 2000;
+    for (uint32_t i = 0; i < notes; ++i) {
+      Track t{{}, false};
+      t.Event(n + i, 0x90, {60, 100});
+      t.Event(1, 0x80, {60, 0});
+      tracks.push_back(t.End(0));
+    }
+    cases.push_back({"tracks after a long tempo map", File(1, 96, tracks), n + 2 * notes, notes});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMidiDecomp decomp;
+    CSound sound{0, c.file.data(), static_cast<uint32_t>(c.file.size()), 0};
+    decomp.Setup(&sound, false);
+    size_t count = 0;
+    for (CNoteHolder* h = decomp.mRenderer.mHead; h != nullptr; h = h->next) ++count;
+    EXPECT_EQ(c.notes, count);
+    EXPECT_GT(sound.totalSamples, 0u);
+    EXPECT_LE(decomp.mRenderer.mScanned + decomp.mTempoScanned, 32 * c.events);
+  }
+}
 }  // namespace midisetup
 }  // namespace

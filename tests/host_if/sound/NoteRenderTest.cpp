@@ -63,6 +63,34 @@ TEST(NoteRender, ClosingFindsTheOpenNoteOfChannelAndKey) {
   EXPECT_EQ(0, r.CloseHeldNotes(1, 95));
 }
 
+// A render drops notes from the list, and a key or channel out of the MIDI range is still a
+// note: closing finds what the list holds, and never a dropped note.
+TEST(NoteRender, ClosingAfterARenderAndPastTheMidiRange) {
+  CMidiRenderer r;
+  r.AddNote(new CNote(0, 60, 100, 100, 0, 0, 0, false), 0);
+  r.AddNote(new CNote(30, 60, 100, 100, 0, 0, 0, false), 0);
+  r.AddNote(new CNote(30, 62, 100, 100, 0, 0, 0, false), 0);
+  EXPECT_EQ(1, r.FindAndCloseNote(62, 0, 35, 0, true));
+  std::vector<int16_t> out(10, 0);
+  r.Render(out.data(), 10, 20, 255);  // the open note at 0 ended before the window
+  ASSERT_NE(nullptr, r.mHead->next);
+  EXPECT_EQ(nullptr, r.mHead->next->next);
+  EXPECT_EQ(1, r.FindAndCloseNote(60, 0, 40, 0, false));
+  EXPECT_EQ(40u, r.mHead->next->note->mStop);
+  EXPECT_EQ(0, r.FindAndCloseNote(60, 0, 45, 0, false));
+  EXPECT_EQ(1, r.CloseHeldNotes(0, 50));
+  EXPECT_EQ(50u, r.mHead->note->mStop);
+
+  CMidiRenderer wide;
+  wide.AddNote(new CNote(0, 60, 100, 100, 0, 0, 3, false), 3);
+  wide.AddNote(new CNote(0, 200, 100, 100, 0, 0, 20, false), 20);
+  EXPECT_EQ(1, wide.FindAndCloseNote(200, 20, 9, 0, true));
+  EXPECT_EQ(1, wide.CloseHeldNotes(20, 10));
+  EXPECT_EQ(10u, wide.mHead->note->mStop);
+  EXPECT_EQ(1, wide.FindAndCloseNote(60, 3, 11, 0, false));
+  EXPECT_EQ(11u, wide.mHead->next->note->mStop);
+}
+
 TEST(PatchManager, NoPatchSetMeansNoInstrumentAndSilentNotes) {
   CPatchManager* pm = CPatchManager::GetInstance();
   EXPECT_EQ(pm, CPatchManager::GetInstance());
