@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PatchSetBuilder.h"
 #include "sound/MidiRenderer.h"
 #include "sound/PatchManager.h"
 
@@ -62,6 +63,34 @@ TEST(NoteRender, ClosingFindsTheOpenNoteOfChannelAndKey) {
   EXPECT_EQ(0, r.CloseHeldNotes(1, 95));
 }
 
+// A render drops notes from the list, and a key or channel out of the MIDI range is still a
+// note: closing finds what the list holds, and never a dropped note.
+TEST(NoteRender, ClosingAfterARenderAndPastTheMidiRange) {
+  CMidiRenderer r;
+  r.AddNote(new CNote(0, 60, 100, 100, 0, 0, 0, false), 0);
+  r.AddNote(new CNote(30, 60, 100, 100, 0, 0, 0, false), 0);
+  r.AddNote(new CNote(30, 62, 100, 100, 0, 0, 0, false), 0);
+  EXPECT_EQ(1, r.FindAndCloseNote(62, 0, 35, 0, true));
+  std::vector<int16_t> out(10, 0);
+  r.Render(out.data(), 10, 20, 255);  // the open note at 0 ended before the window
+  ASSERT_NE(nullptr, r.mHead->next);
+  EXPECT_EQ(nullptr, r.mHead->next->next);
+  EXPECT_EQ(1, r.FindAndCloseNote(60, 0, 40, 0, false));
+  EXPECT_EQ(40u, r.mHead->next->note->mStop);
+  EXPECT_EQ(0, r.FindAndCloseNote(60, 0, 45, 0, false));
+  EXPECT_EQ(1, r.CloseHeldNotes(0, 50));
+  EXPECT_EQ(50u, r.mHead->note->mStop);
+
+  CMidiRenderer wide;
+  wide.AddNote(new CNote(0, 60, 100, 100, 0, 0, 3, false), 3);
+  wide.AddNote(new CNote(0, 200, 100, 100, 0, 0, 20, false), 20);
+  EXPECT_EQ(1, wide.FindAndCloseNote(200, 20, 9, 0, true));
+  EXPECT_EQ(1, wide.CloseHeldNotes(20, 10));
+  EXPECT_EQ(10u, wide.mHead->note->mStop);
+  EXPECT_EQ(1, wide.FindAndCloseNote(60, 3, 11, 0, false));
+  EXPECT_EQ(11u, wide.mHead->next->note->mStop);
+}
+
 TEST(PatchManager, NoPatchSetMeansNoInstrumentAndSilentNotes) {
   CPatchManager* pm = CPatchManager::GetInstance();
   EXPECT_EQ(pm, CPatchManager::GetInstance());
@@ -99,40 +128,11 @@ TEST(PatchManager, ResamplingHelpers) {
 }  // namespace
 
 namespace {
-// A patch set in the DLS level 1 layout: one melodic instrument (bank 0, program 0) with one
-// region over every key and velocity, and one 16-bit wave of the given samples at 22050 Hz.
-std::string Chunk(const std::string& id, const std::string& body) {
-  std::string c = id;
-  uint32_t n = static_cast<uint32_t>(body.size());
-  c += std::string{char(n), char(n >> 8), char(n >> 16), char(n >> 24)} + body;
-  if (n & 1) c += '\0';
-  return c;
-}
-std::string List(const std::string& type, const std::string& body) { return Chunk("LIST", type + body); }
-std::string U16(uint16_t v) { return std::string{char(v), char(v >> 8)}; }
-std::string U32(uint32_t v) { return U16(uint16_t(v)) + U16(uint16_t(v >> 16)); }
-
-// Optional: a loop over the whole wave, an articulation list, a wave-sample chunk of its own.
-std::string PatchSet(const std::vector<int16_t>& wave, uint32_t bankField, bool loop = false,
-                     const std::string& articulation = "", const std::string& ownWsmp = "") {
-  std::string wsmp = U32(20) + U16(60) + U16(0) + U32(0) + U32(0) + U32(loop ? 1 : 0);
-  if (loop) wsmp += U32(16) + U32(0) + U32(0) + U32(static_cast<uint32_t>(wave.size()));
-  if (!ownWsmp.empty()) wsmp = ownWsmp;
-  std::string rgn = Chunk("rgnh", U16(0) + U16(127) + U16(0) + U16(127) + U16(0) + U16(0)) + Chunk("wsmp", wsmp) +
-                    Chunk("wlnk", U16(0) + U16(0) + U32(1) + U32(0)) + articulation;
-  std::string ins = Chunk("insh", U32(1) + U32(bankField) + U32(0)) + List("lrgn", List("rgn ", rgn));
-  std::string data(reinterpret_cast<const char*>(wave.data()), wave.size() * 2);
-  std::string fmt = U16(1) + U16(1) + U32(22050) + U32(44100) + U16(2) + U16(16);
-  std::string body =
-      "DLS " + List("lins", List("ins ", ins)) + List("wvpl", List("wave", Chunk("fmt ", fmt) + Chunk("data", data)));
-  return Chunk("RIFF", body);
-}
-
 TEST(PatchManager, LoadedPatchSetGivesPitchedSamplesWithTheirEnvelope) {
   std::vector<int16_t> wave(100);
   for (int i = 0; i < 100; ++i) wave[i] = static_cast<int16_t>(100 * (i + 1));
   static std::string set;
-  set = "junk" + PatchSet(wave, 0);
+  set = "junk" + patchset::PatchSet(wave, 0);
   CPatchManager* pm = CPatchManager::GetInstance();
   pm->mData = reinterpret_cast<const unsigned char*>(set.data());
   pm->mLength = static_cast<uint32_t>(set.size());
@@ -179,10 +179,11 @@ TEST(PatchManager, LoopRecordsAreReadOnlyFromInsideTheirChunk) {
   CPatchManager* pm = CPatchManager::GetInstance();
   for (const auto& row : rows) {
     // The header's fields, one loop, and its record: size 16, type 0, start 7, length 50.
-    const std::string wsmp =
-        U32(row.headerSize) + U16(60) + U16(0) + U32(0) + U32(0) + U32(1) + U32(16) + U32(0) + U32(7) + U32(50);
+    const std::string wsmp = patchset::U32(row.headerSize) + patchset::U16(60) + patchset::U16(0) + patchset::U32(0) +
+                             patchset::U32(0) + patchset::U32(1) + patchset::U32(16) + patchset::U32(0) +
+                             patchset::U32(7) + patchset::U32(50);
     static std::string set;
-    set = PatchSet(std::vector<int16_t>(100, 1), 0, false, "", wsmp);
+    set = patchset::PatchSet(std::vector<int16_t>(100, 1), 0, false, "", wsmp);
     pm->mData = reinterpret_cast<const unsigned char*>(set.data());
     pm->mLength = static_cast<uint32_t>(set.size());
     ASSERT_EQ(1, pm->PreloadInstruments());
@@ -197,16 +198,17 @@ TEST(PatchManager, LoopRecordsAreReadOnlyFromInsideTheirChunk) {
 // Time cents of a time in seconds, and one connection block.
 int32_t TimeCents(double seconds) { return static_cast<int32_t>(std::lround(78643200.0 * std::log2(seconds))); }
 std::string Block(uint16_t source, uint16_t destination, int32_t scale) {
-  return U16(source) + U16(0) + U16(destination) + U16(0) + U32(static_cast<uint32_t>(scale));
+  return patchset::U16(source) + patchset::U16(0) + patchset::U16(destination) + patchset::U16(0) +
+         patchset::U32(static_cast<uint32_t>(scale));
 }
 
 TEST(PatchManager, ArticulationShapesAttackDecaySustainAndRelease) {
   std::vector<int16_t> wave(100, 10000);
   std::string blocks = Block(0, 0x206, TimeCents(0.01)) + Block(0, 0x207, TimeCents(0.1)) + Block(0, 0x20A, 32768000) +
                        Block(0, 0x209, TimeCents(0.05));
-  std::string art = List("lart", Chunk("art1", U32(8) + U32(4) + blocks));
+  std::string art = patchset::List("lart", patchset::Chunk("art1", patchset::U32(8) + patchset::U32(4) + blocks));
   static std::string set;
-  set = PatchSet(wave, 0, true, art);
+  set = patchset::PatchSet(wave, 0, true, art);
   CPatchManager* pm = CPatchManager::GetInstance();
   pm->mData = reinterpret_cast<const unsigned char*>(set.data());
   pm->mLength = static_cast<uint32_t>(set.size());

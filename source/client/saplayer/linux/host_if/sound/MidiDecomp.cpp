@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 uint32_t CMidiDecomp::freqMap[128];
 double CMidiDecomp::volTable[128];
@@ -46,6 +47,14 @@ void CMidiDecomp::FreeTempoMap() {
     delete mTempo;
     mTempo = next;
   }
+  mTempoLast = nullptr;
+  ReleaseTempoIndex();
+  mTempoIndexed = true;
+}
+
+void CMidiDecomp::ReleaseTempoIndex() {
+  std::vector<TempoMark>().swap(mTempoMarks);
+  mTempoIndexed = false;
 }
 
 // A new setup starts from a clean state, so a sound that plays again renders from its start.
@@ -115,15 +124,30 @@ static uint32_t SamplesPerTick(uint32_t tempo, uint16_t division) {
 uint32_t CMidiDecomp::CurrentMidiSample() {
   if (mDivision == 0) return Keep(0);
   if (mTempo == nullptr) return Keep(uint64_t{mTick} * SamplesPerTick(500000, mDivision));
+  // The segment holding the tick is the first whose end tick is not before it (end ticks
+  // rise segment by segment, the last one's is all ones); the ones before it are finished.
+  CTempo* t = nullptr;
   uint64_t sample = 0;
-  for (CTempo* t = mTempo; t != nullptr; t = t->next) {
-    if (t->endTick < mTick) {
-      sample += t->finishedSamples;
-      continue;
+  if (mTempoIndexed) {
+    size_t lo = 0, hi = mTempoMarks.size() - 1;
+    while (lo < hi) {
+      ++mTempoScanned;
+      size_t mid = lo + (hi - lo) / 2;
+      if (mTempoMarks[mid].segment->endTick < mTick) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
     }
-    if (mTick >= t->startTick) sample += uint64_t{t->samplesPerTick} * (mTick - t->startTick);
-    break;
+    t = mTempoMarks[lo].segment;
+    sample = mTempoMarks[lo].before;
+  } else {
+    for (t = mTempo; t->next != nullptr && t->endTick < mTick; t = t->next) {
+      ++mTempoScanned;
+      sample += t->finishedSamples;
+    }
   }
+  if (mTick >= t->startTick) sample += uint64_t{t->samplesPerTick} * (mTick - t->startTick);
   return Keep(sample);
 }
 
@@ -131,8 +155,7 @@ uint32_t CMidiDecomp::CurrentMidiSample() {
 // later track going back in time) is ignored: segments only run forward.
 void CMidiDecomp::SetTempo(uint32_t tempo) {
   if (mDivision == 0) return;
-  CTempo* last = mTempo;
-  while (last != nullptr && last->next != nullptr) last = last->next;
+  CTempo* last = mTempoLast;
   if (last != nullptr && mTick <= last->startTick) {
     if (mTick == last->startTick) {
       last->tempo = tempo;
@@ -141,14 +164,21 @@ void CMidiDecomp::SetTempo(uint32_t tempo) {
     return;
   }
   CTempo* t = new CTempo{nullptr, mTick, UINT32_MAX, tempo, SamplesPerTick(tempo, mDivision), 0};
+  uint64_t before = 0;
   if (last == nullptr) {
     mTempo = t;
-    return;
+  } else {
+    last->endTick = mTick - 1;
+    uint64_t finished = uint64_t{last->samplesPerTick} * (last->endTick - last->startTick);
+    last->finishedSamples = finished > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(finished);
+    last->next = t;
+    if (mTempoIndexed) before = mTempoMarks.back().before + last->finishedSamples;
   }
-  last->endTick = mTick - 1;
-  uint64_t finished = uint64_t{last->samplesPerTick} * (last->endTick - last->startTick);
-  last->finishedSamples = finished > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(finished);
-  last->next = t;
+  mTempoLast = t;
+  if (!mTempoIndexed) return;
+  try {
+    mTempoMarks.push_back(TempoMark{t, before});
+  } catch (const std::bad_alloc&) { ReleaseTempoIndex(); }
 }
 
 uint32_t CMidiDecomp::CurrentMeloSample(uint32_t tick) {
@@ -162,6 +192,9 @@ int CMidiDecomp::SetupSelf(CSound* sound, bool) {
   mBytes = sound != nullptr ? sound->data : nullptr;
   mLength = mBytes != nullptr ? sound->length : 0;
   while (ReadChunk()) {}
+  // No note is closed and no tempo looked up after the parse.
+  mRenderer.ReleaseIndex();
+  ReleaseTempoIndex();
   if (sound != nullptr) {
     sound->totalSamples = mHighestSample;
     sound->word250 = 250;

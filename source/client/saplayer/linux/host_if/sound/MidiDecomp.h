@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include <hostif/HostIfExport.h>
 #include "sound/MidiRenderer.h"
@@ -55,6 +56,7 @@ class CMidiDecomp : public CSoundDecomp {
   uint8_t mVolume[16];
   uint8_t mExpression[16];
   uint8_t mSustain[16];
+  uint64_t mTempoScanned = 0;  // tempo segments looked at: the tempo map's cost, for tests
 
   // Reading: big-endian; past the data every read yields 0.
   uint8_t ReadU8();
@@ -81,6 +83,18 @@ class CMidiDecomp : public CSoundDecomp {
   void SkipMeloMessage(uint8_t id);
   void StartNote(uint8_t key, uint8_t channel, uint8_t velocity, uint32_t time, uint8_t volume, uint16_t bank);
   uint32_t Keep(uint64_t sample);
+  void ReleaseTempoIndex();
+
+  // The segments of the tempo map in order, each with the samples of the segments before it,
+  // so the time of a tick is a binary search; without it (no memory, or after setup) the map
+  // is walked.
+  struct TempoMark {
+    CTempo* segment;
+    uint64_t before;
+  };
+  std::vector<TempoMark> mTempoMarks;
+  bool mTempoIndexed = true;
+  CTempo* mTempoLast = nullptr;
 };
 
 // Time bases of the melody tempo message, by its low nibble (0: not a time base).

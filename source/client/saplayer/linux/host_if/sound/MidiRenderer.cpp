@@ -2,6 +2,7 @@
 #include "sound/MidiRenderer.h"
 
 #include <cstdlib>
+#include <new>
 
 #include "sound/PatchManager.h"
 
@@ -49,41 +50,109 @@ void CMidiRenderer::Clear() {
     delete mHead;
     mHead = next;
   }
+  ReleaseIndex();
+  mIndexed = true;
+}
+
+void CMidiRenderer::ReleaseIndex() {
+  std::vector<OpenEntry>().swap(mEntries);
+  std::vector<uint32_t>().swap(mTop);
+  for (auto& held : mHeldNotes) std::vector<CNoteHolder*>().swap(held);
+  mIndexed = false;
 }
 
 void CMidiRenderer::AddNote(CNote* note, uint8_t channel) {
-  mHead = new CNoteHolder{note, mHead, channel, note->mKey, 0};
+  CNoteHolder* h = new CNoteHolder{note, mHead, channel, note->mKey, 0};
+  mHead = h;
+  if (!mIndexed) return;
+  if (!Indexed(channel, h->key) || mEntries.size() >= kNone) {
+    ReleaseIndex();
+    return;
+  }
+  try {
+    if (mTop.empty()) mTop.assign(16 * 128, kNone);
+    uint32_t& top = mTop[channel * 128u + h->key];
+    mEntries.push_back(OpenEntry{h, top});
+    top = static_cast<uint32_t>(mEntries.size() - 1);
+    if (note->mHeld) mHeldNotes[channel].push_back(h);
+  } catch (const std::bad_alloc&) { ReleaseIndex(); }
+}
+
+CNoteHolder* CMidiRenderer::TopOpen(uint8_t channel, uint8_t key) {
+  if (mTop.empty()) return nullptr;
+  uint32_t& top = mTop[channel * 128u + key];
+  while (top != kNone) {
+    ++mScanned;
+    CNoteHolder* h = mEntries[top].holder;
+    if (!h->closed) return h;
+    top = mEntries[top].older;
+  }
+  return nullptr;
+}
+
+void CMidiRenderer::MarkHeld(CNoteHolder* h) {
+  if (h->note->mHeld) return;
+  h->note->mHeld = 1;
+  if (!mIndexed) return;
+  try {
+    mHeldNotes[h->channel].push_back(h);
+  } catch (const std::bad_alloc&) { ReleaseIndex(); }
 }
 
 int CMidiRenderer::FindAndCloseNote(uint8_t key, uint8_t channel, uint32_t time, uint8_t releaseVelocity,
                                     bool pedalHeld) {
-  for (CNoteHolder* h = mHead; h != nullptr; h = h->next) {
-    if (h->closed || h->channel != channel || h->key != key) continue;
-    if (pedalHeld) {
-      h->note->mHeld = 1;
-    } else {
-      h->note->mStop = time;
-      h->note->mReleaseVelocity = releaseVelocity;
-      h->closed = 1;
+  CNoteHolder* found = nullptr;
+  if (mIndexed) {
+    // Every note in the list is in the index, so a pair out of its range has none.
+    if (Indexed(channel, key)) found = TopOpen(channel, key);
+  } else {
+    for (CNoteHolder* h = mHead; h != nullptr; h = h->next) {
+      ++mScanned;
+      if (h->closed || h->channel != channel || h->key != key) continue;
+      found = h;
+      break;
     }
-    return 1;
   }
-  return 0;
+  if (found == nullptr) return 0;
+  if (pedalHeld) {
+    MarkHeld(found);
+  } else {
+    found->note->mStop = time;
+    found->note->mReleaseVelocity = releaseVelocity;
+    found->closed = 1;
+  }
+  return 1;
 }
 
 int CMidiRenderer::CloseHeldNotes(uint8_t channel, uint32_t time) {
   int closed = 0;
-  for (CNoteHolder* h = mHead; h != nullptr; h = h->next) {
-    if (h->closed || h->channel != channel || !h->note->mHeld) continue;
+  auto close = [&](CNoteHolder* h) {
     h->note->mStop = time;
     h->note->mReleaseVelocity = 0;
     h->closed = 1;
     closed = 1;
+  };
+  if (mIndexed) {
+    if (channel >= 16) return 0;
+    // Every held note of the channel closes now: the list starts again empty.
+    for (CNoteHolder* h : mHeldNotes[channel]) {
+      ++mScanned;
+      if (!h->closed && h->note->mHeld) close(h);
+    }
+    mHeldNotes[channel].clear();
+    return closed;
+  }
+  for (CNoteHolder* h = mHead; h != nullptr; h = h->next) {
+    ++mScanned;
+    if (h->closed || h->channel != channel || !h->note->mHeld) continue;
+    close(h);
   }
   return closed;
 }
 
 void CMidiRenderer::Render(int16_t* out, uint32_t from, uint32_t to, uint8_t channelFilter) {
+  // Rendering drops notes from the list: the index would point at freed holders.
+  if (mIndexed) ReleaseIndex();
   CNoteHolder** link = &mHead;
   while (*link != nullptr) {
     CNoteHolder* h = *link;

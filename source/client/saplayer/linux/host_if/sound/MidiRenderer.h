@@ -1,6 +1,7 @@
 // The note list of a MIDI or melody sound and its mixer.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class CNote {
  public:
@@ -52,10 +53,31 @@ class CMidiRenderer {
   void Render(int16_t* out, uint32_t from, uint32_t to, uint8_t channelFilter);
   static int Mix(int16_t* out, uint32_t from, uint32_t to, CNote* note);
   void Clear();
+  // Gives back the lookup index once no more notes are closed (after a setup).
+  void ReleaseIndex();
 
   CNoteHolder* mHead = nullptr;
+  uint64_t mScanned = 0;  // holders looked at by the closing lookups: their cost, for tests
 
  private:
+  // While notes are added and closed, the open notes of each channel and key form a stack
+  // (newest first, as in the list), so closing takes the top instead of walking the list;
+  // closed entries are dropped when they come to the top. Held notes are listed by channel.
+  // Without the index (after a render, a channel or key out of range, or no memory) the
+  // lookups walk the list.
+  struct OpenEntry {
+    CNoteHolder* holder;
+    uint32_t older;  // next entry of the same channel and key, kNone at the bottom
+  };
+  static constexpr uint32_t kNone = UINT32_MAX;
+  bool Indexed(uint8_t channel, uint8_t key) const { return mIndexed && channel < 16 && key < 128; }
+  CNoteHolder* TopOpen(uint8_t channel, uint8_t key);
+  void MarkHeld(CNoteHolder* h);
+  std::vector<OpenEntry> mEntries;
+  std::vector<uint32_t> mTop;  // 16 channels x 128 keys
+  std::vector<CNoteHolder*> mHeldNotes[16];
+  bool mIndexed = true;
+
   CMidiRenderer(const CMidiRenderer&) = delete;
   CMidiRenderer& operator=(const CMidiRenderer&) = delete;
 };

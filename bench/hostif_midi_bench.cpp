@@ -1,0 +1,158 @@
+// Setup of MIDI files by the platform layer (parsed into its note list) side by side with
+// libsmf loading the same bytes into its event lists, on ordinary music and on files whose
+// note closing and tempo lookups once walked every note or tempo segment for each event.
+#include <benchmark/benchmark.h>
+#include <smf.h>
+
+#include <cstdint>
+#include <initializer_list>
+#include <vector>
+
+#include "sound/MidiDecomp.h"
+
+namespace {
+typedef std::vector<unsigned char> Bytes;
+
+void PutVarLen(Bytes& b, uint32_t v) {
+  unsigned char tmp[5];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<unsigned char>(v & 0x7F);
+    v >>= 7;
+  } while (v != 0);
+  while (n > 1) b.push_back(tmp[--n] | 0x80);
+  b.push_back(tmp[0]);
+}
+
+void PutU32(Bytes& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
+}
+
+struct Track {
+  Bytes bytes;
+  void Event(uint32_t delta, std::initializer_list<unsigned char> data) {
+    PutVarLen(bytes, delta);
+    bytes.insert(bytes.end(), data);
+  }
+  void Tempo(uint32_t delta, uint32_t tempo) {
+    Event(delta, {0xFF, 0x51, 3, static_cast<unsigned char>(tempo >> 16), static_cast<unsigned char>(tempo >> 8),
+                  static_cast<unsigned char>(tempo)});
+  }
+  Bytes End() {
+    Event(0, {0xFF, 0x2F, 0});
+    return bytes;
+  }
+};
+
+Bytes File(const std::vector<Bytes>& tracks) {
+  Bytes f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(tracks.size() > 1 ? 1 : 0)};
+  f.push_back(static_cast<unsigned char>(tracks.size() >> 8));
+  f.push_back(static_cast<unsigned char>(tracks.size()));
+  f.push_back(0);
+  f.push_back(96);
+  for (const Bytes& t : tracks) {
+    f.insert(f.end(), {'M', 'T', 'r', 'k'});
+    PutU32(f, static_cast<uint32_t>(t.size()));
+    f.insert(f.end(), t.begin(), t.end());
+  }
+  return f;
+}
+
+constexpr uint32_t kEvents = 20000;
+
+// Four tracks of chords and melody: each note ends before the next starts on its key.
+const Bytes& Ordinary() {
+  static const Bytes file = [] {
+    std::vector<Bytes> tracks;
+    Track tempo;
+    for (int i = 0; i < 16; ++i) tempo.Tempo(i == 0 ? 0 : 384, 400000 + 20000 * i);
+    tracks.push_back(tempo.End());
+    uint32_t seed = 1;
+    for (int t = 0; t < 4; ++t) {
+      Track tr;
+      for (uint32_t i = 0; i < kEvents / 8; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const unsigned char key = static_cast<unsigned char>(48 + (seed >> 16) % 36);
+        tr.Event(i % 3 == 0 ? 0 : 12, {static_cast<unsigned char>(0x90 | t), key, 90});
+        tr.Event(24 + (seed >> 8) % 48, {static_cast<unsigned char>(0x80 | t), key, 0});
+      }
+      tracks.push_back(tr.End());
+    }
+    return File(tracks);
+  }();
+  return file;
+}
+
+const Bytes& AbsentKeyOffs() {
+  static const Bytes file = [] {
+    Track t;
+    for (uint32_t i = 0; i < kEvents; ++i) t.Event(0, {0x90, 60, 100});
+    for (uint32_t i = 0; i < kEvents; ++i) t.Event(1, {0x80, 61, 0});
+    return File({t.End()});
+  }();
+  return file;
+}
+
+const Bytes& PedalReleases() {
+  static const Bytes file = [] {
+    Track t;
+    t.Event(0, {0xB0, 64, 127});
+    for (uint32_t i = 0; i < kEvents; ++i) t.Event(0, {0x90, static_cast<unsigned char>(i % 128), 100});
+    for (uint32_t i = 0; i < kEvents; ++i) t.Event(1, {0x80, static_cast<unsigned char>(i % 128), 0});
+    for (uint32_t i = 0; i < kEvents; ++i) {
+      t.Event(1, {0xB0, 64, 0});
+      t.Event(0, {0xB0, 64, 127});
+    }
+    return File({t.End()});
+  }();
+  return file;
+}
+
+const Bytes& TempoEveryTick() {
+  static const Bytes file = [] {
+    Track t;
+    for (uint32_t i = 0; i < kEvents; ++i) t.Tempo(1, 300000 + i);
+    for (uint32_t i = 0; i < kEvents; ++i) {
+      t.Event(1, {0x90, 60, 100});
+      t.Event(0, {0x80, 60, 0});
+    }
+    return File({t.End()});
+  }();
+  return file;
+}
+
+void LayerSetup(benchmark::State& state, const Bytes& (*file)()) {
+  const Bytes& bytes = file();
+  for (auto _ : state) {
+    CMidiDecomp decomp;
+    CSound sound{0, bytes.data(), static_cast<uint32_t>(bytes.size()), 0};
+    decomp.Setup(&sound, false);
+    benchmark::DoNotOptimize(sound.totalSamples);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+
+void SmfLoad(benchmark::State& state, const Bytes& (*file)()) {
+  const Bytes& bytes = file();
+  for (auto _ : state) {
+    smf_t* smf = smf_load_from_memory(bytes.data(), static_cast<int>(bytes.size()));
+    if (smf == nullptr) {
+      state.SkipWithError("libsmf refused the file");
+      break;
+    }
+    benchmark::DoNotOptimize(smf->number_of_tracks);
+    smf_delete(smf);
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
+}
+}  // namespace
+
+BENCHMARK_CAPTURE(LayerSetup, ordinary, Ordinary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmfLoad, ordinary, Ordinary)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayerSetup, absent_key_offs, AbsentKeyOffs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmfLoad, absent_key_offs, AbsentKeyOffs)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayerSetup, pedal_releases, PedalReleases)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmfLoad, pedal_releases, PedalReleases)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayerSetup, tempo_every_tick, TempoEveryTick)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(SmfLoad, tempo_every_tick, TempoEveryTick)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();

@@ -1,0 +1,358 @@
+// Setup of MIDI and melody files: the note list, its times and the rendered samples stay what
+// they were for a table of generated files, and hostile files cost work in proportion to their
+// events.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PatchSetBuilder.h"
+#include "sound/MidiDecomp.h"
+#include "sound/PatchManager.h"
+
+namespace {
+namespace midisetup {
+typedef std::vector<unsigned char> Bytes;
+
+void PutVarLen(Bytes& b, uint32_t v) {
+  unsigned char tmp[5];
+  int n = 0;
+  do {
+    tmp[n++] = static_cast<unsigned char>(v & 0x7F);
+    v >>= 7;
+  } while (v != 0);
+  while (n > 1) b.push_back(tmp[--n] | 0x80);
+  b.push_back(tmp[0]);
+}
+
+void PutU32(Bytes& b, uint32_t v) {
+  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
+}
+
+Bytes File(uint16_t format, uint16_t division, const std::vector<Bytes>& tracks) {
+  Bytes f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(format)};
+  f.push_back(static_cast<unsigned char>(tracks.size() >> 8));
+  f.push_back(static_cast<unsigned char>(tracks.size()));
+  f.push_back(static_cast<unsigned char>(division >> 8));
+  f.push_back(static_cast<unsigned char>(division));
+  for (const Bytes& t : tracks) {
+    f.insert(f.end(), {'M', 'T', 'r', 'k'});
+    PutU32(f, static_cast<uint32_t>(t.size()));
+    f.insert(f.end(), t.begin(), t.end());
+  }
+  return f;
+}
+
+// A track writer that drops repeated statuses when asked (running status).
+struct Track {
+  Bytes bytes;
+  bool running;
+  unsigned char last = 0;
+  void Event(uint32_t delta, unsigned char status, std::initializer_list<unsigned char> data) {
+    PutVarLen(bytes, delta);
+    if (!running || status != last || status >= 0xF0) bytes.push_back(status);
+    if (status < 0xF0) last = status;
+    bytes.insert(bytes.end(), data);
+  }
+  void Tempo(uint32_t delta, uint32_t tempo) {
+    Event(delta, 0xFF,
+          {0x51, 3, static_cast<unsigned char>(tempo >> 16), static_cast<unsigned char>(tempo >> 8),
+           static_cast<unsigned char>(tempo)});
+  }
+  Bytes End(uint32_t delta) {
+    Event(delta, 0xFF, {0x2F, 0});
+    return bytes;
+  }
+};
+
+struct Random {
+  uint64_t s;
+  uint32_t Next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<uint32_t>(s >> 33);
+  }
+  uint32_t Below(uint32_t n) { return Next() % n; }
+};
+
+// Ordinary music made from a seed: overlapping notes of a few keys on a few channels, offs as
+// 0x80 or as velocity 0 (some of keys not sounding), tempo changes, the sustain pedal, volume,
+// expression, bank and program changes, pressure and pitch bend, sysex and text.
+struct Shape {
+  const char* name;
+  uint64_t seed;
+  uint16_t format, division;
+  int tracks, events;
+  int keys, channels;
+  int tempoWeight, pedalWeight;
+  bool running;
+};
+
+Bytes Generate(const Shape& s) {
+  Random r{s.seed};
+  std::vector<Bytes> tracks;
+  for (int t = 0; t < s.tracks; ++t) {
+    Track tr{{}, s.running};
+    if (t == 0) tr.Tempo(0, 400000 + r.Below(400000));
+    for (int e = 0; e < s.events; ++e) {
+      const uint32_t delta = r.Below(4) == 0 ? 0 : r.Below(s.division / 4u);
+      const unsigned char ch = static_cast<unsigned char>((t + r.Below(s.channels)) & 15);
+      const unsigned char key = static_cast<unsigned char>(60 + r.Below(s.keys));
+      const uint32_t pick = r.Below(100);
+      if (pick < 35) {
+        tr.Event(delta, 0x90 | ch, {key, static_cast<unsigned char>(1 + r.Below(127))});
+      } else if (pick < 55) {
+        tr.Event(delta, 0x80 | ch, {key, static_cast<unsigned char>(r.Below(128))});
+      } else if (pick < 70) {
+        tr.Event(delta, 0x90 | ch, {key, 0});
+      } else if (pick < 70u + s.tempoWeight) {
+        tr.Tempo(delta, 150000 + r.Below(600000));
+      } else if (pick < 70u + s.tempoWeight + s.pedalWeight) {
+        tr.Event(delta, 0xB0 | ch, {64, static_cast<unsigned char>(r.Below(128))});
+      } else {
+        switch (r.Below(9)) {
+          case 0:
+            tr.Event(delta, 0xB0 | ch, {7, static_cast<unsigned char>(r.Below(128))});
+            break;
+          case 1:
+            tr.Event(delta, 0xB0 | ch, {11, static_cast<unsigned char>(r.Below(128))});
+            break;
+          case 2:
+            tr.Event(delta, 0xB0 | ch,
+                     {static_cast<unsigned char>(r.Below(2) * 32), static_cast<unsigned char>(r.Below(3))});
+            break;
+          case 3:
+            tr.Event(delta, 0xC0 | ch, {static_cast<unsigned char>(r.Below(3))});
+            break;
+          case 4:
+            tr.Event(delta, 0xE0 | ch, {0, static_cast<unsigned char>(r.Below(128))});
+            break;
+          case 5:
+            tr.Event(delta, 0xD0 | ch, {static_cast<unsigned char>(r.Below(128))});
+            break;
+          case 6:
+            tr.Event(delta, 0xF0, {3, 0x7E, 0x01, 0xF7});
+            break;
+          case 7:
+            tr.Event(delta, 0xFF, {0x01, 4, 't', 'e', 'x', 't'});
+            break;
+          default:
+            tr.Event(delta, 0xB0 | ch, {121, 0});
+            break;
+        }
+      }
+    }
+    tracks.push_back(tr.End(r.Below(s.division)));
+  }
+  return File(s.format, s.division, tracks);
+}
+
+// A melody file of one or more tracks: notes with gate times, tempo and volume messages.
+Bytes Melody(uint64_t seed, int tracks, int events) {
+  Random r{seed};
+  Bytes f = {'m', 'e', 'l', 'o', 0, 0, 0, 0, 0, 11, 1, 0, static_cast<unsigned char>(tracks),
+             'n', 'o', 't', 'e', 0, 2, 0, 1};
+  for (int t = 0; t < tracks; ++t) {
+    Bytes ev;
+    for (int e = 0; e < events; ++e) {
+      ev.push_back(static_cast<unsigned char>(r.Below(24)));
+      const uint32_t pick = r.Below(10);
+      if (pick == 0) {
+        ev.insert(ev.end(), {0xFF, static_cast<unsigned char>(0xC0 | (1 + r.Below(6))),
+                             static_cast<unsigned char>(40 + r.Below(160))});
+      } else if (pick == 1) {
+        ev.insert(ev.end(), {0xFF, 0xE2, static_cast<unsigned char>(r.Below(256))});
+      } else {
+        ev.push_back(static_cast<unsigned char>(r.Below(4) * 64 + r.Below(6)));
+        ev.push_back(static_cast<unsigned char>(r.Below(48)));
+        ev.push_back(static_cast<unsigned char>(r.Below(256)));
+      }
+    }
+    f.insert(f.end(), {'t', 'r', 'a', 'c'});
+    PutU32(f, static_cast<uint32_t>(ev.size()));
+    f.insert(f.end(), ev.begin(), ev.end());
+  }
+  return f;
+}
+
+struct Hash {
+  uint64_t h = 1469598103934665603ull;
+  void Add(uint64_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) h = (h ^ ((v >> (8 * i)) & 0xFF)) * 1099511628211ull;
+  }
+};
+
+// The setup's whole result: total, then every note field in list order; and separately the
+// samples of a full render through a patch set whose one instrument answers bank 0, program 0.
+struct Outcome {
+  uint64_t notes, samples;
+  size_t count;
+  size_t sounding;  // non-zero samples: the patch set took part
+};
+
+Outcome SetupAndRender(const Bytes& file) {
+  CMidiDecomp::drumChannel = 9;
+  CMidiDecomp decomp;
+  CSound sound{0, file.data(), static_cast<uint32_t>(file.size()), 0};
+  decomp.Setup(&sound, false);
+  Hash notes;
+  notes.Add(sound.totalSamples, 4);
+  notes.Add(sound.word250, 4);
+  size_t count = 0;
+  for (CNoteHolder* h = decomp.mRenderer.mHead; h != nullptr; h = h->next, ++count) {
+    const CNote& n = *h->note;
+    notes.Add(n.mStart, 4);
+    notes.Add(n.mStop, 4);
+    notes.Add(n.mKey, 1);
+    notes.Add(n.mVelocity, 1);
+    notes.Add(n.mVolume, 1);
+    notes.Add(n.mReleaseVelocity, 1);
+    notes.Add(n.mBank, 2);
+    notes.Add(n.mProgram, 1);
+    notes.Add(n.mChannel, 1);
+    notes.Add(n.mHeld, 1);
+    notes.Add(n.mDrum, 1);
+    notes.Add(h->channel, 1);
+    notes.Add(h->key, 1);
+    notes.Add(h->closed, 1);
+  }
+  std::vector<int16_t> wave(400);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int16_t>((i * 2654435761u >> 16) & 0x3FFF);
+  const std::string set = patchset::PatchSet(wave, 0, true);
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  EXPECT_EQ(1, pm->PreloadInstruments());
+  EXPECT_EQ(1, pm->PreloadSamples());
+  Hash samples;
+  size_t sounding = 0;
+  std::vector<short> out(1024);
+  for (uint32_t done = 0; done < sound.totalSamples + 2048; done += 1024) {
+    decomp.Decompress(out.data(), 1024);
+    for (short s : out) {
+      samples.Add(static_cast<uint16_t>(s), 2);
+      sounding += s != 0;
+    }
+  }
+  CPatchBank::FreeAll();
+  pm->mData = nullptr;
+  pm->mLength = 0;
+  return {notes.h, samples.h, count, sounding};
+}
+
+// Hashes recorded from the setup before the note and tempo lookups were indexed.
+TEST(MidiSetup, SameNotesAndSamplesAsBefore) {
+  const Shape shapes[] = {
+      // name, seed, format, division, tracks, events, keys, channels, tempo %, pedal %, running status
+      {"single track, few keys", 1, 0, 96, 1, 400, 3, 1, 0, 0, true},
+      {"single track, tempo changes", 2, 0, 480, 1, 600, 6, 2, 6, 0, true},
+      {"pedal and overlapping notes", 3, 0, 192, 1, 800, 2, 1, 2, 8, false},
+      {"several tracks, tempo in each", 4, 1, 120, 4, 300, 5, 3, 3, 3, true},
+      {"many channels, no running status", 5, 1, 24, 3, 500, 12, 8, 1, 2, false},
+      {"long file", 6, 1, 960, 2, 1000, 8, 4, 2, 2, true},
+  };
+  const struct {
+    uint64_t notes, samples;
+    size_t count;
+  } want[] = {
+      {0x4c1350d8970bb4b0ull, 0x4afb06d2d488bef8ull, 129}, {0x40fe93133d90eba7ull, 0xcd2921ab8018d57cull, 204},
+      {0xeaedea0dff2d446eull, 0x8f8360bf614f0d56ull, 261}, {0xc693162ee44e6a42ull, 0x34d5719f40a4f724ull, 425},
+      {0x50ccc594c3877d43ull, 0x9b1b65b5cf336e21ull, 514}, {0xc27508ec1e50fd66ull, 0x03cd6d055f790ae9ull, 726},
+  };
+  for (size_t i = 0; i < sizeof shapes / sizeof shapes[0]; ++i) {
+    SCOPED_TRACE(shapes[i].name);
+    Outcome got = SetupAndRender(Generate(shapes[i]));
+    EXPECT_EQ(want[i].count, got.count);
+    EXPECT_EQ(want[i].notes, got.notes);
+    EXPECT_EQ(want[i].samples, got.samples);
+    EXPECT_GT(got.sounding, 0u);
+  }
+  const struct {
+    uint64_t seed;
+    int tracks, events;
+    uint64_t notes, samples;
+    size_t count;
+  } melodies[] = {
+      {7, 1, 300, 0x4ff4b927245f8ec5ull, 0x914ca66039720c94ull, 241},
+      {8, 4, 200, 0xf2d4194545dbecb7ull, 0x3c5d5da4d7e301e4ull, 630},
+  };
+  for (const auto& m : melodies) {
+    SCOPED_TRACE(m.seed);
+    Outcome got = SetupAndRender(Melody(m.seed, m.tracks, m.events));
+    EXPECT_EQ(m.count, got.count);
+    EXPECT_EQ(m.notes, got.notes);
+    EXPECT_EQ(m.samples, got.samples);
+    EXPECT_GT(got.sounding, 0u);
+  }
+}
+// Files that made every event walk the whole note list or tempo map. The work counted is the
+// holders and tempo segments looked at; it stays within a small multiple of the events (one
+// binary search over the tempo map per note at most), where it grew with their square.
+TEST(MidiSetup, HostileFilesCostWorkInProportionToTheirEvents) {
+  const uint32_t n = 20000;
+  struct Case {
+    const char* name;
+    Bytes file;
+    uint64_t events;
+    size_t notes;
+  };
+  std::vector<Case> cases;
+  {
+    Track t{{}, false};
+    for (uint32_t i = 0; i < n; ++i) t.Event(0, 0x90, {60, 100});
+    for (uint32_t i = 0; i < n; ++i) t.Event(1, 0x80, {61, 0});
+    cases.push_back({"note-offs of an absent key", File(0, 96, {t.End(0)}), 2 * n, n});
+  }
+  {
+    Track t{{}, true};
+    for (uint32_t i = 0; i < n; ++i) t.Event(0, 0x90, {60, 100});
+    for (uint32_t i = 0; i < n; ++i) t.Event(1, 0x90, {60, 0});
+    cases.push_back({"offs of one key after its ons", File(0, 96, {t.End(0)}), 2 * n, n});
+  }
+  {
+    Track t{{}, false};
+    t.Event(0, 0xB0, {64, 127});
+    for (uint32_t i = 0; i < n; ++i) t.Event(0, 0x90, {static_cast<unsigned char>(i % 128), 100});
+    for (uint32_t i = 0; i < n; ++i) t.Event(1, 0x80, {static_cast<unsigned char>(i % 128), 0});
+    for (uint32_t i = 0; i < n; ++i) {
+      t.Event(1, 0xB0, {64, 0});
+      t.Event(0, 0xB0, {64, 127});
+    }
+    cases.push_back({"pedal released again and again", File(0, 96, {t.End(0)}), 4 * n, n});
+  }
+  {
+    Track t{{}, false};
+    for (uint32_t i = 0; i < n; ++i) t.Tempo(1, 300000 + i);
+    for (uint32_t i = 0; i < n; ++i) {
+      t.Event(1, 0x90, {60, 100});
+      t.Event(0, 0x80, {60, 0});
+    }
+    cases.push_back({"a tempo at every tick", File(0, 96, {t.End(0)}), 3 * n, n});
+  }
+  {
+    Track tempo{{}, false};
+    for (uint32_t i = 0; i < n; ++i) tempo.Tempo(1, 300000 + i);
+    std::vector<Bytes> tracks = {tempo.End(0)};
+    const uint32_t notes = 2000;
+    for (uint32_t i = 0; i < notes; ++i) {
+      Track t{{}, false};
+      t.Event(n + i, 0x90, {60, 100});
+      t.Event(1, 0x80, {60, 0});
+      tracks.push_back(t.End(0));
+    }
+    cases.push_back({"tracks after a long tempo map", File(1, 96, tracks), n + 2 * notes, notes});
+  }
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CMidiDecomp decomp;
+    CSound sound{0, c.file.data(), static_cast<uint32_t>(c.file.size()), 0};
+    decomp.Setup(&sound, false);
+    size_t count = 0;
+    for (CNoteHolder* h = decomp.mRenderer.mHead; h != nullptr; h = h->next) ++count;
+    EXPECT_EQ(c.notes, count);
+    EXPECT_GT(sound.totalSamples, 0u);
+    EXPECT_LE(decomp.mRenderer.mScanned + decomp.mTempoScanned, 32 * c.events);
+  }
+}
+}  // namespace midisetup
+}  // namespace
