@@ -3,8 +3,7 @@
 // wire format and a release must match an earlier allocation exactly.
 #include <errno.h>
 #include <string.h>
-
-#include <new>
+#include <sys/mman.h>
 
 #include "SimState.h"
 
@@ -50,7 +49,7 @@ int Allocate(State& s, uint8_t* r) {
   if (s.byteCap != 0 && s.stats.liveBytes + size > s.byteCap) refuse = true;
   uint32_t physical = refuse ? 0 : FindGap(s, size);
   Block block;
-  if (physical != 0) block.bytes.reset(new (std::nothrow) uint8_t[size]());
+  if (physical != 0) block.bytes = MapBlock(size);
   if (!block.bytes) {
     ++s.stats.refused;
     errno = ENOMEM;
@@ -85,6 +84,14 @@ int Release(State& s, const uint8_t* r) {
   return 0;
 }
 }  // namespace
+
+void Unmap::operator()(uint8_t* p) const { ::munmap(p, size); }
+
+BlockBytes MapBlock(uint32_t size) {
+  void* p = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (p == MAP_FAILED) return BlockBytes(nullptr, Unmap{});
+  return BlockBytes(static_cast<uint8_t*>(p), Unmap{size});
+}
 
 Block* FindBlock(State& s, uint32_t physical, uint32_t length, uint32_t* offset) {
   auto it = s.blocks.upper_bound(physical);

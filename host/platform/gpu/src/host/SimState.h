@@ -16,10 +16,20 @@ namespace sim {
 
 enum class Node { None, VMem, Mem, Core };
 
+// A block's bytes are pages of their own, mapped at the request and unmapped at the release:
+// zero until written, like fresh device memory, and never taken from or given back to the C
+// library's heap, whose state (thresholds, trimming) would otherwise decide what a block costs.
+struct Unmap {
+  size_t size = 0;
+  void operator()(uint8_t* p) const;
+};
+using BlockBytes = std::unique_ptr<uint8_t[], Unmap>;
+BlockBytes MapBlock(uint32_t size);
+
 struct Block {
   uint32_t handle = 0;
   uint32_t size = 0;
-  std::unique_ptr<uint8_t[]> bytes;
+  BlockBytes bytes;
 };
 
 struct State {
