@@ -45,8 +45,7 @@ void FreeMacroblockArrays(DecodeInstance_t* d) {
 }
 
 // Sets the picture size and gives the two buffers room for it. The planes' bytes are left as
-// they are: nothing counts as filled (see mFilledMacroblocks). The per-macroblock arrays and the
-// residual buffer start zeroed, as at opening.
+// they are: nothing counts as filled (see mFilledMacroblocks).
 bool SetPictureSize(DecodeInstance_t* d, int width, int height) {
   CVelvikSupport* s = d->mpSupport;
   d->mWidth = width;
@@ -82,8 +81,9 @@ bool SetPictureSize(DecodeInstance_t* d, int width, int height) {
     if (d->mpTypes == nullptr || d->mpVectors == nullptr) return false;
     d->mMacroblockCapacity = d->mMacroblocks;
   }
-  memset(d->mpTypes, 0, mbs * sizeof(int16_t));
-  memset(d->mpVectors, 0, mbs * sizeof(macroblockvec_t));
+  // Types and vectors are written for each macroblock before anything reads them (the vectors
+  // are cleared as each inter picture starts); an abandoned inter block adds what the residual
+  // buffer holds, which starts zeroed as at opening.
   memset(d->mpResidual, 0, kResidualValues * sizeof(int16_t));
   return true;
 }
