@@ -1,23 +1,31 @@
 // The video decompressor side by side with its peers: decoding the same FLV streams as
 // libavcodec's flv decoder (one thread) at 352x288 and 640x480, and YUV to BGRA of a decoded
 // picture against libyuv's I420ToARGB. The streams are made at start-up with libavcodec's flv
-// encoder from a moving synthetic pattern. Run: build/bench/velvik_bench
+// encoder from a moving synthetic pattern. Beside them, what small tags that declare large
+// pictures cost a fresh decoder, alone and alternating between two sizes, with the memory the
+// process holds after each run. Run: build/bench/velvik_bench
 #include <benchmark/benchmark.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/log.h>
 }
 #include <libyuv/convert_argb.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <vector>
 
 #include <velvik/Decompress.h>
+#include "CodeTables.h"
 #include "ColorConvert.h"
 #include "DecompressContext.h"
+#include "VelvikDecompressor.h"
 
 namespace {
 
@@ -168,10 +176,111 @@ void LibyuvI420ToARGB(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * 640 * 480);
 }
 
+// A 19-byte tag body (no tag byte): a header with 16-bit sizes, then intra macroblocks of DC
+// values, cut short.
+std::vector<uint8_t> SmallTag(int width, int height) {
+  std::vector<bool> bits;
+  auto put = [&](uint32_t value, int count) {
+    for (int i = count - 1; i >= 0; --i) bits.push_back((value >> i) & 1);
+  };
+  auto code = [&](const int16_t* table, int value) {
+    const int i = value - table[1];
+    put(static_cast<uint16_t>(table[3 + 2 * i]), table[2 + 2 * i]);
+  };
+  put(1, 17);
+  put(1, 5);
+  put(0, 8);
+  put(1, 3);
+  put(width, 16);
+  put(height, 16);
+  put(0, 2);
+  put(0, 1);
+  put(8, 5);
+  put(0, 1);
+  const size_t kBytes = 18;
+  while (bits.size() < kBytes * 8) {
+    code(kMcbpcIntraCodes, 0);
+    code(kCbpyCodes, 0);
+    for (int b = 0; b < 6; ++b) put(100, 8);
+  }
+  std::vector<uint8_t> bytes(kBytes, 0);
+  for (size_t i = 0; i < kBytes * 8; ++i) bytes[i / 8] |= bits[i] << (7 - i % 8);
+  return bytes;
+}
+
+// Tags alternating between a square picture and one 16 narrower.
+std::vector<std::vector<uint8_t>> SmallTags(int side, int count) {
+  std::vector<std::vector<uint8_t>> tags;
+  for (int i = 0; i < count; ++i) tags.push_back(SmallTag(i % 2 ? side - 16 : side, side));
+  return tags;
+}
+
+double ResidentMegabytes() {
+  long pages = 0, resident = 0;
+  FILE* f = fopen("/proc/self/statm", "r");
+  if (f != nullptr) {
+    if (fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+    fclose(f);
+  }
+  return static_cast<double>(resident) * sysconf(_SC_PAGESIZE) / (1 << 20);
+}
+
+// One decoder object per run, as the player makes one per stream.
+void VelvikSmallTags(benchmark::State& state) {
+  const auto tags = SmallTags(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const double before = ResidentMegabytes();
+  for (auto _ : state) {
+    VelvikVideoDecompressor decoder(&gAllocator);
+    for (const auto& tag : tags) {
+      std::vector<uint8_t> body = tag;
+      uint32_t width = 0, height = 0;
+      IVideoDecompressDataStruct r{};
+      r.mpData = body.data();
+      r.mDataSize = static_cast<uint32_t>(body.size());
+      r.mNoTagByte = 1;
+      r.mpWidth = &width;
+      r.mpHeight = &height;
+      benchmark::DoNotOptimize(decoder.DecompressFrame(&r));
+    }
+  }
+  state.counters["rss_kept_MB"] = ResidentMegabytes() - before;
+}
+
+void AvcodecSmallTags(benchmark::State& state) {
+  const auto tags = SmallTags(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+  const AVCodec* codec = avcodec_find_decoder(AV_CODEC_ID_FLV1);
+  av_log_set_level(AV_LOG_QUIET);  // it reports every cut picture
+  AVPacket* packet = av_packet_alloc();
+  AVFrame* frame = av_frame_alloc();
+  const double before = ResidentMegabytes();
+  for (auto _ : state) {
+    AVCodecContext* c = avcodec_alloc_context3(codec);
+    c->thread_count = 1;
+    if (avcodec_open2(c, codec, nullptr) < 0) abort();
+    for (const auto& tag : tags) {
+      packet->data = const_cast<uint8_t*>(tag.data());
+      packet->size = static_cast<int>(tag.size());
+      avcodec_send_packet(c, packet);
+      while (avcodec_receive_frame(c, frame) == 0) av_frame_unref(frame);
+    }
+    avcodec_free_context(&c);
+  }
+  av_frame_free(&frame);
+  av_packet_free(&packet);
+  state.counters["rss_kept_MB"] = ResidentMegabytes() - before;
+}
+
 }  // namespace
 
 BENCHMARK(VelvikDecode)->Args({352, 288})->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(AvcodecDecode)->Args({352, 288})->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(VelvikToBGRA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibyuvI420ToARGB)->Unit(benchmark::kMicrosecond);
+// {picture side, tags}: one square tag, or 20 alternating with tags 16 narrower.
+BENCHMARK(VelvikSmallTags)
+    ->Args({2048, 1})->Args({16384, 1})->Args({2048, 20})->Args({4096, 20})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(AvcodecSmallTags)
+    ->Args({2048, 1})->Args({16384, 1})->Args({2048, 20})->Args({4096, 20})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -91,3 +91,14 @@ VELVIK_EXPORT int DecompressGetSettings(void* handle, DecompressSettings_t* sett
 }
 
 }  // extern "C"
+
+int DecompressResize(void* handle, int width, int height) {
+  DecompressContext_t* c = ContextOf(handle);
+  if (c == nullptr) return 1;
+  for (int i = 0; i < 3; ++i) c->mpPlanes[i] = nullptr;
+  c->mLumaStride = c->mChromaStride = 0;
+  const int result = H263DecompressResize(c->mpDecoder, width, height);
+  c->mWidth = result == 0 ? width : 0;
+  c->mHeight = result == 0 ? height : 0;
+  return result;
+}

@@ -14,3 +14,8 @@ struct DecompressContext_t {
   int32_t mLumaStride;
   int32_t mChromaStride;
 };
+
+// Takes a new picture size in place of closing and opening again: the tables and the picture
+// buffers that fit are kept, and no picture is shown until one of the new size is decoded.
+// 0, or 1 when the size is refused or memory runs out (the context then decodes nothing).
+int DecompressResize(void* handle, int width, int height);

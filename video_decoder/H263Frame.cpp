@@ -33,6 +33,46 @@ MacroblockPlace Place(const DecodeInstance_t* d, unsigned char* const* planes, i
           planes[2] + static_cast<ptrdiff_t>(mby * 8) * d->mChromaStride + mbx * 8};
 }
 
+void ZeroArea(unsigned char* at, int stride, int width, int rows) {
+  for (int r = 0; r < rows; ++r) memset(at + static_cast<ptrdiff_t>(r) * stride, 0, width);
+}
+
+// A macroblock that no picture has reached in this buffer since its size was set is cleared
+// first, so that whatever a picture leaves unwritten there (an abandoned block, a picture cut
+// short) reads as zero, as if the planes had been cleared when they were allocated.
+inline void ClaimMacroblock(DecodeInstance_t* d, int buffer, int index, const MacroblockPlace& p) {
+  if (index < d->mFilledMacroblocks[buffer]) return;
+  ZeroArea(p.y, d->mLumaStride, 16, 16);
+  ZeroArea(p.u, d->mChromaStride, 8, 8);
+  ZeroArea(p.v, d->mChromaStride, 8, 8);
+  d->mFilledMacroblocks[buffer] = index + 1;
+}
+
+// Clears the macroblocks no picture has reached in a buffer, before the buffer is read whole
+// (as a reference, or handed out). Pictures reach macroblocks in order, so those are the last.
+void FillBuffer(DecodeInstance_t* d, int buffer) {
+  const int filled = d->mFilledMacroblocks[buffer];
+  if (filled >= d->mMacroblocks) return;
+  unsigned char* const* planes = d->mpPlanes[buffer];
+  const int columns = d->mPaddedWidth / 16;
+  int mbx = filled % columns, mby = filled / columns;
+  if (mbx != 0) {  // the rest of a row begun
+    const MacroblockPlace p = Place(d, planes, mbx, mby);
+    ZeroArea(p.y, d->mLumaStride, 16 * (columns - mbx), 16);
+    ZeroArea(p.u, d->mChromaStride, 8 * (columns - mbx), 8);
+    ZeroArea(p.v, d->mChromaStride, 8 * (columns - mbx), 8);
+    ++mby;
+  }
+  const int rows = d->mPaddedHeight / 16 - mby;
+  if (rows > 0) {
+    const MacroblockPlace p = Place(d, planes, 0, mby);
+    ZeroArea(p.y, d->mLumaStride, d->mPaddedWidth, 16 * rows);
+    ZeroArea(p.u, d->mChromaStride, d->mPaddedWidth / 2, 8 * rows);
+    ZeroArea(p.v, d->mChromaStride, d->mPaddedWidth / 2, 8 * rows);
+  }
+  d->mFilledMacroblocks[buffer] = d->mMacroblocks;
+}
+
 // Six intra blocks straight into the picture.
 void IntraBlocks(DecodeInstance_t* d, const MacroblockPlace& p, int cbpy, int cbpc, int version,
                  int quant) {
@@ -54,8 +94,9 @@ void IntraPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   const CompactCodes& cbpyCompact = CompactCodesOf(kTableCbpy);
   unsigned char* const* planes = d->mpPlanes[d->mCurrent];
   int quant = h.mQuant;
+  int index = 0;
   for (int mby = 0; mby < d->mPaddedHeight / 16; ++mby) {
-    for (int mbx = 0; mbx < d->mPaddedWidth / 16; ++mbx) {
+    for (int mbx = 0; mbx < d->mPaddedWidth / 16; ++mbx, ++index) {
       int mcbpc;
       do mcbpc = FifoDecodeCompact(f, mcbpcCompact, mcbpcTable);
       while (mcbpc == kMcbpcIntraStuffing);
@@ -63,7 +104,9 @@ void IntraPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
       const int cbpy = FifoDecodeCompact(f, cbpyCompact, cbpyTable);
       if (cbpy == kNoCode) return;
       if (mcbpc >= 4) quant = ReadDquant(f, quant);
-      IntraBlocks(d, Place(d, planes, mbx, mby), cbpy, mcbpc & 3, h.mVersion, quant);
+      const MacroblockPlace p = Place(d, planes, mbx, mby);
+      ClaimMacroblock(d, d->mCurrent, index, p);
+      IntraBlocks(d, p, cbpy, mcbpc & 3, h.mVersion, quant);
       if (f->mError != kFifoOk) return;
     }
   }
@@ -84,6 +127,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   unsigned char* const* planes = d->mpPlanes[d->mCurrent];
   unsigned char** ref = d->mpPlanes[d->mCurrent ^ 1];
   const int pw = d->mPaddedWidth, ph = d->mPaddedHeight;
+  FillBuffer(d, d->mCurrent ^ 1);
   FillPlaneBoundaries(ref[0], pw, ph, d->mLumaStride);
   FillPlaneBoundaries(ref[1], pw / 2, ph / 2, d->mChromaStride);
   FillPlaneBoundaries(ref[2], pw / 2, ph / 2, d->mChromaStride);
@@ -94,6 +138,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
   for (int mby = 0; mby < ph / 16; ++mby) {
     for (int mbx = 0; mbx < pw / 16; ++mbx, ++index) {
       const MacroblockPlace p = Place(d, planes, mbx, mby);
+      ClaimMacroblock(d, d->mCurrent, index, p);
       if ((mbx & 3) == 0) PrefetchAhead(d, ref, mbx, mby);
       int mcbpc;
       for (;;) {
@@ -150,6 +195,7 @@ int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned c
   PictureHeader_t h;
   int result = ReadPictureHeader(d->mpFifo, data, size, &h);
   if (result != kFifoOk) return result;
+  if (h.mWidth > kMaxPictureSide || h.mHeight > kMaxPictureSide) return kFifoBadCode;
   // A header cut short reads as a zero size: that is a reader error, not a size change.
   if (h.mWidth != d->mWidth || h.mHeight != d->mHeight) {
     int error = GetLastFifoError(d->mpFifo);
@@ -165,6 +211,7 @@ int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned c
   }
   int error = GetLastFifoError(d->mpFifo);
   if (error != kFifoOk) return error;
+  FillBuffer(d, d->mCurrent);  // only a picture of type 3 leaves anything to fill
   if (planes != nullptr) *planes = d->mpPlanes[d->mCurrent];
   if (lumaStride != nullptr) *lumaStride = d->mLumaStride;
   if (chromaStride != nullptr) *chromaStride = d->mChromaStride;

@@ -1,5 +1,5 @@
-// Opening and closing the picture decoder: decode tables, reader, two bordered picture buffers,
-// the per-macroblock arrays and the residual buffer.
+// Opening, resizing and closing the picture decoder: decode tables, reader, two bordered picture
+// buffers, the per-macroblock arrays and the residual buffer.
 #include <cstring>
 #include <new>
 
@@ -18,18 +18,74 @@ const int kResidualValues = 384;
 const int16_t* const kCodeTables[5] = {kMcbpcIntraCodes, kMcbpcInterCodes, kCbpyCodes, kMvdCodes,
                                        kTcoefCodes};
 
-// A zeroed plane of (width + 32) x (height + 32) bytes; the pointer names its first picture pixel.
-unsigned char* OpenPlane(CVelvikSupport* support, int width, int height) {
-  uint64_t stride = static_cast<uint64_t>(width) + 2 * kBorder;
-  uint64_t bytes = stride * (static_cast<uint64_t>(height) + 2 * kBorder);
-  auto* block = static_cast<unsigned char*>(support->VKAllocPtrAligned(bytes, kPlaneAlignment));
-  if (block == nullptr) return nullptr;
-  memset(block, 0, bytes);
-  return block + kBorder * stride + kBorder;
+bool ValidSize(int width, int height) {
+  return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
 }
 
-void ClosePlane(CVelvikSupport* support, unsigned char* plane, int stride) {
-  if (plane != nullptr) support->VKFreePtrAligned(plane - kBorder * stride - kBorder);
+// A block that holds need bytes without wasting more than half of itself is kept.
+bool Fits(uint64_t need, uint64_t capacity) { return need <= capacity && 2 * need >= capacity; }
+
+void FreePlanes(DecodeInstance_t* d) {
+  for (int b = 0; b < 2; ++b) {
+    for (int p = 0; p < 3; ++p) {
+      d->mpSupport->VKFreePtrAligned(d->mpPlaneBlocks[b][p]);
+      d->mpPlaneBlocks[b][p] = nullptr;
+      d->mPlaneCapacity[b][p] = 0;
+      d->mpPlanes[b][p] = nullptr;
+    }
+  }
+}
+
+void FreeMacroblockArrays(DecodeInstance_t* d) {
+  d->mpSupport->VKFreePtr(d->mpTypes);
+  d->mpSupport->VKFreePtr(d->mpVectors);
+  d->mpTypes = nullptr;
+  d->mpVectors = nullptr;
+  d->mMacroblockCapacity = 0;
+}
+
+// Sets the picture size and gives the two buffers room for it. The planes' bytes are left as
+// they are: nothing counts as filled (see mFilledMacroblocks).
+bool SetPictureSize(DecodeInstance_t* d, int width, int height) {
+  CVelvikSupport* s = d->mpSupport;
+  d->mWidth = width;
+  d->mHeight = height;
+  d->mPaddedWidth = (width + 15) & ~15;
+  d->mPaddedHeight = (height + 15) & ~15;
+  d->mMacroblocks = (d->mPaddedWidth / 16) * (d->mPaddedHeight / 16);
+  d->mLumaStride = d->mPaddedWidth + 2 * kBorder;
+  d->mChromaStride = d->mPaddedWidth / 2 + 2 * kBorder;
+  const int strides[3] = {d->mLumaStride, d->mChromaStride, d->mChromaStride};
+  const uint64_t rows[3] = {static_cast<uint64_t>(d->mPaddedHeight) + 2 * kBorder,
+                            static_cast<uint64_t>(d->mPaddedHeight / 2) + 2 * kBorder,
+                            static_cast<uint64_t>(d->mPaddedHeight / 2) + 2 * kBorder};
+  for (int b = 0; b < 2; ++b) {
+    d->mFilledMacroblocks[b] = 0;
+    for (int p = 0; p < 3; ++p) {
+      const uint64_t bytes = static_cast<uint64_t>(strides[p]) * rows[p];
+      if (!Fits(bytes, d->mPlaneCapacity[b][p])) {
+        s->VKFreePtrAligned(d->mpPlaneBlocks[b][p]);
+        d->mpPlaneBlocks[b][p] = static_cast<unsigned char*>(s->VKAllocPtrAligned(bytes, kPlaneAlignment));
+        d->mPlaneCapacity[b][p] = d->mpPlaneBlocks[b][p] != nullptr ? bytes : 0;
+        if (d->mpPlaneBlocks[b][p] == nullptr) return false;
+      }
+      d->mpPlanes[b][p] = d->mpPlaneBlocks[b][p] + kBorder * strides[p] + kBorder;
+    }
+  }
+  d->mCurrent = 0;
+  const uint64_t mbs = static_cast<uint64_t>(d->mMacroblocks);
+  if (!Fits(mbs, static_cast<uint64_t>(d->mMacroblockCapacity)) || d->mpTypes == nullptr) {
+    FreeMacroblockArrays(d);
+    d->mpTypes = static_cast<int16_t*>(s->VKAllocPtr(mbs * sizeof(int16_t)));
+    d->mpVectors = static_cast<macroblockvec_t*>(s->VKAllocPtr(mbs * sizeof(macroblockvec_t)));
+    if (d->mpTypes == nullptr || d->mpVectors == nullptr) return false;
+    d->mMacroblockCapacity = d->mMacroblocks;
+  }
+  // Types and vectors are written for each macroblock before anything reads them (the vectors
+  // are cleared as each inter picture starts); an abandoned inter block adds what the residual
+  // buffer holds, which starts zeroed as at opening.
+  memset(d->mpResidual, 0, kResidualValues * sizeof(int16_t));
+  return true;
 }
 
 }  // namespace
@@ -37,7 +93,7 @@ void ClosePlane(CVelvikSupport* support, unsigned char* plane, int stride) {
 int H263DecompressOpen(void** result, int width, int height, IAllocator* allocator) {
   if (result == nullptr) return 1;
   *result = nullptr;
-  if (width < 0 || height < 0 || width > 0xFFFF || height > 0xFFFF) return 1;
+  if (!ValidSize(width, height)) return 1;
   auto* d = static_cast<DecodeInstance_t*>(IAllocator_Malloc(allocator, sizeof(DecodeInstance_t)));
   if (d == nullptr) return 1;
   memset(d, 0, sizeof(*d));
@@ -52,24 +108,8 @@ int H263DecompressOpen(void** result, int width, int height, IAllocator* allocat
   for (int t = 0; t < 5 && ok; ++t)
     ok = BuildHuffDecodeTable(d, kCodeTables[t], &s->mpDecodeTables[t]) == 0;
   ok = ok && OpenFifo(allocator, &d->mpFifo) == 0;
-  d->mWidth = width;
-  d->mHeight = height;
-  d->mPaddedWidth = (width + 15) & ~15;
-  d->mPaddedHeight = (height + 15) & ~15;
-  d->mMacroblocks = (d->mPaddedWidth / 16) * (d->mPaddedHeight / 16);
-  d->mLumaStride = d->mPaddedWidth + 2 * kBorder;
-  d->mChromaStride = d->mPaddedWidth / 2 + 2 * kBorder;
-  for (int b = 0; b < 2 && ok; ++b) {
-    ok = (d->mpPlanes[b][0] = OpenPlane(s, d->mPaddedWidth, d->mPaddedHeight)) != nullptr &&
-         (d->mpPlanes[b][1] = OpenPlane(s, d->mPaddedWidth / 2, d->mPaddedHeight / 2)) != nullptr &&
-         (d->mpPlanes[b][2] = OpenPlane(s, d->mPaddedWidth / 2, d->mPaddedHeight / 2)) != nullptr;
-  }
-  uint64_t mbs = static_cast<uint64_t>(d->mMacroblocks);
-  ok = ok && (d->mpTypes = static_cast<int16_t*>(s->VKAllocPtrSet(mbs * sizeof(int16_t), 0)));
-  ok = ok &&
-       (d->mpVectors = static_cast<macroblockvec_t*>(s->VKAllocPtrSet(mbs * sizeof(macroblockvec_t), 0)));
-  ok = ok && (d->mpResidual = static_cast<int16_t*>(
-                  s->VKAllocPtrSet(kResidualValues * sizeof(int16_t), 0)));
+  ok = ok && (d->mpResidual = static_cast<int16_t*>(s->VKAllocPtr(kResidualValues * sizeof(int16_t)))) != nullptr;
+  ok = ok && SetPictureSize(d, width, height);
   if (!ok) {
     H263DecompressClose(d);
     return 1;
@@ -78,19 +118,26 @@ int H263DecompressOpen(void** result, int width, int height, IAllocator* allocat
   return 0;
 }
 
+int H263DecompressResize(void* decoder, int width, int height) {
+  auto* d = static_cast<DecodeInstance_t*>(decoder);
+  if (d == nullptr) return 1;
+  if (ValidSize(width, height) && SetPictureSize(d, width, height)) return 0;
+  // No size the header can carry matches this one, so nothing is decoded into missing planes.
+  FreePlanes(d);
+  FreeMacroblockArrays(d);
+  d->mWidth = d->mHeight = -1;
+  d->mPaddedWidth = d->mPaddedHeight = d->mMacroblocks = 0;
+  return 1;
+}
+
 void H263DecompressClose(void* decoder) {
   auto* d = static_cast<DecodeInstance_t*>(decoder);
   if (d == nullptr) return;
   CVelvikSupport* s = d->mpSupport;
   if (s != nullptr) {
     for (int t = 0; t < 5; ++t) FreeHuffDecodeTable(d, s->mpDecodeTables[t]);
-    for (int b = 0; b < 2; ++b) {
-      ClosePlane(s, d->mpPlanes[b][0], d->mLumaStride);
-      ClosePlane(s, d->mpPlanes[b][1], d->mChromaStride);
-      ClosePlane(s, d->mpPlanes[b][2], d->mChromaStride);
-    }
-    s->VKFreePtr(d->mpTypes);
-    s->VKFreePtr(d->mpVectors);
+    FreePlanes(d);
+    FreeMacroblockArrays(d);
     s->VKFreePtr(d->mpResidual);
     s->~CVelvikSupport();
     IAllocator_Free(s);

@@ -2,6 +2,7 @@
 #include "VelvikDecompressor.h"
 
 #include "ColorConvert.h"
+#include "DecompressContext.h"
 #include "H263Decoder.h"
 
 namespace {
@@ -58,7 +59,7 @@ int VelvikVideoDecompressor::DecompressVideo(IVideoDecompressDataStruct* r) {
     DecompressSettings_t settings = {8, method == 0 ? 0 : (method == 2 ? 1 : 2)};
     DecompressSetSettings(mpContext, &settings);
   }
-  // One reopening at the picture's size; a second size change for the same data is refused.
+  // One change to the picture's size; a second one for the same data is refused.
   for (int attempt = 0; attempt < 2; ++attempt) {
     unsigned long type = 0, width = 0, height = 0;
     DecompressGetFrameAttributes(mpContext, r->mpData, r->mDataSize, &type, &width, &height);
@@ -77,9 +78,12 @@ int VelvikVideoDecompressor::DecompressVideo(IVideoDecompressDataStruct* r) {
     if (r->mpWidth != nullptr) *r->mpWidth = static_cast<uint32_t>(width);
     if (result == kVKOk) return 1;
     if (result != kVKErrorSizeChange) return 0;
-    Destroy();
-    Create(static_cast<int>(width), static_cast<int>(height));
-    if (mpContext == nullptr) return 0;
+    // The context takes the new size in place; what it cannot take leaves no context, as a
+    // failed reopening would.
+    if (DecompressResize(mpContext, static_cast<int>(width), static_cast<int>(height)) != 0) {
+      Destroy();
+      return 0;
+    }
   }
   return 0;
 }

@@ -159,12 +159,16 @@ TEST(DecoderObjectTest, WithoutAContextEveryCallAnswersZeroAndNothingLeaks) {
   }
 }
 
-// A size change is followed once; the reopening itself may fail (here: a size whose planes do
-// not fit in 32 bits), which leaves the object without a context.
+// A size change is followed once; taking the new size may fail for want of memory, which leaves
+// the object without a context. A size over the bound is refused without touching the context.
 TEST(DecoderObjectTest, ASizeWhosePlanesCannotBeAllocatedLeavesNoContext) {
   Decoder dec;
   Request huge(EmptyPicture(1, 65535, 65535), true);
   EXPECT_EQ(0, dec.d->DecompressFrame(&huge.r));
+  EXPECT_NE(nullptr, dec.d->Context());
+  dec.allocator.FailAt(dec.allocator.Allocations() + 1);
+  Request larger(EmptyPicture(1, 400, 300), true);
+  EXPECT_EQ(0, dec.d->DecompressFrame(&larger.r));
   EXPECT_EQ(nullptr, dec.d->Context());
   EXPECT_EQ(0u, dec.allocator.Live());
   Request next(EmptyPicture(4), true);

@@ -297,7 +297,7 @@ TEST(MacroblockTest, ARunPastTheLastPositionAbandonsTheBlock) {
   PutIntraMb(w, blocks);
   ASSERT_EQ(0, pics.Decode(w));
   EXPECT_EQ(50, pics.Pixel(0, 0, 0));
-  EXPECT_EQ(0, pics.Pixel(0, 8, 8));  // planes start zero-filled
+  EXPECT_EQ(0, pics.Pixel(0, 8, 8));  // what no picture wrote reads as zero
 }
 
 // A picture that runs out of data fails with 4 and changes neither the shown picture nor the
@@ -330,18 +330,30 @@ TEST(MacroblockTest, ATruncatedPictureKeepsThePreviousOne) {
   EXPECT_EQ(a, pics.Snapshot(32, 16));
 }
 
-TEST(MacroblockTest, PlanesStartZeroedAndOversizedPicturesAreRefused) {
+// Planes are not cleared when allocated, yet what no picture wrote reads as zero: the padded area
+// an empty first picture hands out, and the reference an inter first picture predicts from.
+TEST(MacroblockTest, UnwrittenPlanesReadAsZeroAndOversizedPicturesAreRefused) {
+  {
+    Pictures pics(24, 8);
+    const std::vector<int> zeros(32 * 16 + 2 * 16 * 8, 0);
+    BitWriter empty;
+    PutHeader(empty, SizedHeader(3, 24, 8));
+    ASSERT_EQ(0, pics.Decode(empty));
+    EXPECT_EQ(zeros, pics.Snapshot(32, 16));
+    BitWriter skipAll;
+    PutHeader(skipAll, SizedHeader(1, 24, 8));
+    skipAll.Put(0b11, 2);
+    ASSERT_EQ(0, pics.Decode(skipAll));
+    EXPECT_EQ(zeros, pics.Snapshot(32, 16));
+    ASSERT_EQ(0, pics.Decode(skipAll));
+    EXPECT_EQ(zeros, pics.Snapshot(32, 16));
+  }
   CountingAllocator allocator;
   void* state = nullptr;
-  ASSERT_EQ(0, H263DecompressOpen(&state, 24, 8, &allocator));
-  auto* d = static_cast<DecodeInstance_t*>(state);
-  for (int b = 0; b < 2; ++b) {
-    const unsigned char* y = d->mpPlanes[b][0] - 16 * d->mLumaStride - 16;
-    for (int i = 0; i < d->mLumaStride * (16 + 32); ++i) ASSERT_EQ(0, y[i]);
-  }
-  H263DecompressClose(state);
   EXPECT_EQ(1, H263DecompressOpen(&state, 65535, 65535, &allocator));
   EXPECT_EQ(nullptr, state);
+  EXPECT_EQ(1, H263DecompressOpen(&state, kMaxPictureSide + 1, 16, &allocator));
+  EXPECT_EQ(1, H263DecompressOpen(&state, 16, kMaxPictureSide + 1, &allocator));
   EXPECT_EQ(1, H263DecompressOpen(&state, -16, 16, &allocator));
   EXPECT_EQ(0u, allocator.Live());
 }

@@ -28,7 +28,10 @@ void* CountingAllocator::Take(unsigned long size, bool zero) {
   ++mCount;
   if (mFailAt != 0 && mCount == mFailAt) return nullptr;
   void* block = zero ? calloc(1, size ? size : 1) : malloc(size ? size : 1);
-  if (block != nullptr) mLive[block] = size;
+  if (block == nullptr) return nullptr;
+  // Blocks that need not start zeroed do not: a read of bytes nobody set shows.
+  if (!zero) memset(block, 0xA5, size);
+  mLive[block] = size;
   return block;
 }
 

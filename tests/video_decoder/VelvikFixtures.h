@@ -13,8 +13,8 @@
 
 namespace vktest {
 
-// Hands out blocks from malloc, records them, fails the n-th allocation when asked (1-based),
-// and checks that every Delete names a block it handed out.
+// Hands out blocks from malloc (those of New filled with 0xA5), records them, fails the n-th
+// allocation when asked (1-based), and checks that every Delete names a block it handed out.
 class CountingAllocator : public IAllocator {
  public:
   CountingAllocator();
