@@ -462,6 +462,8 @@ struct Reader::MemberCollector {
   }
   // A null member under `name` at the end of the waiting list; null when memory runs out.
   Value* add(const char* name) {
+    // A name at an address a key cannot hold is refused as memory run out.
+    if (!Value::CZString::Holds(name)) return nullptr;
     void* room = members.push(sizeof(Entry));
     if (room == nullptr) return nullptr;
     return &(new (room) Entry(std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),

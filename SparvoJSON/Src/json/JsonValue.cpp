@@ -71,12 +71,21 @@ ValueAllocator*& ValueAllocator::valueAllocator() {
 
 Value::CZString::CZString(int index) : mKey(Index(index)) {}
 
-Value::CZString::CZString(const char* cstr, DuplicationPolicy allocate)
-    : mKey(Name(allocate == ownName && cstr != nullptr ? CopyBytes(cstr, strlen(cstr)) : cstr, allocate)) {}
+// A caller's text at an address the key cannot hold is never read.
+Value::CZString::CZString(const char* cstr, DuplicationPolicy allocate) : mKey(Name(cstr, allocate)) {
+  if (allocate == ownName && cstr != nullptr && mKey != 0) mKey = OwnedCopy(cstr);
+}
 
 Value::CZString::CZString(const CZString& other) : mKey(other.mKey) {
   const char* text = other.c_str();
-  if (text != nullptr && other.getIndex() != borrowName) mKey = Name(CopyBytes(text, strlen(text)), ownName);
+  if (text != nullptr && other.getIndex() != borrowName) mKey = OwnedCopy(text);
+}
+
+uint64_t Value::CZString::OwnedCopy(const char* text) {
+  char* copy = CopyBytes(text, strlen(text));
+  if (Holds(copy)) return Name(copy, ownName);
+  free(copy);
+  return 0;
 }
 
 Value::CZString::~CZString() {
@@ -572,7 +581,12 @@ Value& Value::resolveReference(const char* key) {
     return Scratch();
   }
   if (key == nullptr) key = "";
-  return mValue.mMap->findOrInsert(CZString(key, CZString::ownNameOnCopy));
+  CZString name(key, CZString::ownNameOnCopy);
+  if (name.c_str() == nullptr) {
+    JSON_REPORT("Value::resolveReference name at an address a key cannot hold");
+    return Scratch();
+  }
+  return mValue.mMap->findOrInsert(name);
 }
 
 Value& Value::operator[](const char* key) { return resolveReference(key); }

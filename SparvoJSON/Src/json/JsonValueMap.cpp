@@ -440,6 +440,14 @@ Value& Value::ObjectValues::insertAt(size_t at, const key_type& key, bool keyInM
     new (entry)
         value_type(std::piecewise_construct, std::forward_as_tuple(text, CZString::MapText()), std::forward_as_tuple());
   }
+  if (key.c_str() != nullptr && entry->first.c_str() == nullptr) {
+    // The key's copy found no memory, or none at an address a key can hold: a member without
+    // a name would read as an index. It fails as every other allocation of the map does.
+    entry->~value_type();
+    *reinterpret_cast<value_type**>(entry) = memory().freeSlots();
+    memory().setFreeSlots(entry);
+    throw std::bad_alloc();
+  }
   memmove(mOrder + at + 1, mOrder + at, sizeof(value_type*) * (mSize - at));
   mOrder[at] = entry;
   ++mSize;

@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -320,6 +321,37 @@ TEST(JsonValue, KeyCopyRules) {
     if (i > 0) {
       EXPECT_TRUE(Value::CZString(indices[i - 1]) < key) << indices[i];
     }
+  }
+}
+
+// A key keeps a name's address with its index flag and policy in the top three bits. An
+// address that uses them (a tagged pointer) must not come back as an index or another policy:
+// the key is made without text and the address is never read, nor freed.
+TEST(JsonValue, KeysRefuseAddressesUsingTheirFlagBits) {
+  if (sizeof(uintptr_t) < sizeof(uint64_t)) GTEST_SKIP() << "32-bit addresses leave the flag bits clear";
+  static const char kText[] = "name";
+  for (int bit : {61, 62, 63}) {
+    SCOPED_TRACE(bit);
+    const char* tagged = reinterpret_cast<const char*>(reinterpret_cast<uintptr_t>(kText) | uint64_t(1) << bit);
+    for (auto policy : {Value::CZString::borrowName, Value::CZString::ownName, Value::CZString::ownNameOnCopy}) {
+      Value::CZString key(tagged, policy);
+      Value::CZString copy(key);
+      EXPECT_EQ(nullptr, key.c_str()) << policy;
+      EXPECT_EQ(nullptr, copy.c_str()) << policy;
+      EXPECT_FALSE(key == Value::CZString(kText, Value::CZString::borrowName)) << policy;
+    }
+    TakeReports();
+    Value object(OZM::objectValue);
+    object["name"] = Value(1);
+    const Value& constObject = object;
+    EXPECT_EQ(&Value::null, &constObject[tagged]);
+    EXPECT_FALSE(object.isMember(tagged));
+    EXPECT_FALSE(object.remove(tagged));
+    object[tagged] = Value(2);
+    EXPECT_EQ(Reports{"Value::resolveReference name at an address a key cannot hold"}, TakeReports());
+    EXPECT_EQ(1u, object.size());
+    EXPECT_EQ(1, constObject["name"].asInt());
+    for (const auto& member : object.asMap()) EXPECT_STREQ("name", member.first.c_str());
   }
 }
 

@@ -90,9 +90,20 @@ class SPARVOJSON_API Value {
     static const uint64_t kIndexKey = uint64_t(1) << 63;
     static const int kPolicyShift = 61;
     static const uint64_t kTextBits = (uint64_t(1) << kPolicyShift) - 1;
+    // Whether the word can hold the text's address beside the flags.
+    static bool Holds(const char* text) {
+      return (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) & ~kTextBits) == 0;
+    }
+    // An address with any of the top bits set (a tagged pointer) would read back as another
+    // key or policy: it gives a key without text instead, which matches no name and which
+    // the maps refuse to take.
     static uint64_t Name(const char* text, int policy) {
+      if (!Holds(text)) return 0;
       return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) | static_cast<uint64_t>(policy) << kPolicyShift;
     }
+    // A key owning a copy of `text`; without text when memory runs out or the copy's address
+    // cannot be held.
+    static uint64_t OwnedCopy(const char* text);
     static uint64_t Index(int index) { return kIndexKey | static_cast<uint32_t>(index); }
     void swap(CZString& other);
     uint64_t mKey;
