@@ -145,6 +145,31 @@ TEST_F(LabelImage, CopyLooksLikeItsSource) {
   EXPECT_EQ(0, GreenPixels(uitest::DrawFrame()));
 }
 
+// A label shows the colour its JSON asks for: full-coverage pixels exactly, edges as that
+// colour's share over black, never a channel above it (red and blue swapped would be).
+TEST_F(LabelImage, LabelShowsTheColourAsked) {
+  const struct {
+    const char* name;
+    tColor colour;
+  } cases[] = {{"red", {255, 0, 0, 255}}, {"blue", {0, 0, 255, 255}}, {"mixed", {0x30, 0x90, 0xE0, 255}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const tColor k = c.colour;
+    CStdLabel label(Parse(R"({"Text": "Sparrow", "FontURL": "PXCurry.ttf", "FontSize": 20, "Pos": [20, 60, 0],
+                              "FontColor": [)" +
+                          std::to_string(k.r) + ", " + std::to_string(k.g) + ", " + std::to_string(k.b) + ", 255]}"));
+    const gltest::Image frame = uitest::DrawFrame(std::string("ui_label_") + c.name);
+    EXPECT_GT(uitest::CountColour(frame, uitest::Rgba(k), 0, 0, uitest::kWidth, uitest::kHeight), 20);
+    int above = 0;
+    for (int y = 0; y < frame.height; ++y)
+      for (int x = 0; x < frame.width; ++x) {
+        const gltest::Rgba p = frame.At(x, y);
+        above += p.r > k.r || p.g > k.g || p.b > k.b;
+      }
+    EXPECT_EQ(0, above);
+  }
+}
+
 TEST_F(LabelImage, ImageHolderLoadsFolderAndNameAndIsShown) {
   uitest::WriteSolidPNG(std::string(uitest::kDir) + "green.png", 20, 10, tColor{0, 255, 0, 255});
   uitest::WriteSolidPNG(std::string(uitest::kDir) + "white.png", 20, 10, tColor{255, 255, 255, 255});

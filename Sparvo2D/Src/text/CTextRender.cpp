@@ -3,6 +3,7 @@
 #include <GLES/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include <Sparvo2D/CDrawList.h>
@@ -23,6 +24,31 @@ constexpr int kTextMaxSide = 512;
 
 int TextureSide(int wanted) {
   return static_cast<int>(std::min<unsigned>(CText::nextHighestPowerOfTwo(wanted > 0 ? wanted : 0), kTextMaxSide));
+}
+
+// The font service draws 32-bit ARGB words, bytes B, G, R, A in memory; GL takes R, G, B, A.
+// Both passes go over the whole texture (up to a megabyte) at every change, in blocks of
+// eight words that the compiler turns into vector code.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the pixel word's byte order is assumed");
+constexpr size_t kBlock = 8;
+
+// Every pixel transparent in the colour, in the font service's layout.
+void FillTransparent(uint32_t* pixels, size_t count, tColor c) {
+  const uint32_t word = static_cast<uint32_t>(c.r) << 16 | static_cast<uint32_t>(c.g) << 8 | c.b;
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock)
+    for (size_t k = 0; k < kBlock; ++k) pixels[i + k] = word;
+  for (; i < count; ++i) pixels[i] = word;
+}
+
+inline uint32_t SwapRedBlue(uint32_t w) { return (w & 0xFF00FF00u) | (w >> 16 & 0xFFu) | (w & 0xFFu) << 16; }
+
+// B, G, R, A bytes to R, G, B, A.
+void ServiceLayoutToRgba(uint32_t* pixels, size_t count) {
+  size_t i = 0;
+  for (; i + kBlock <= count; i += kBlock)
+    for (size_t k = 0; k < kBlock; ++k) pixels[i + k] = SwapRedBlue(pixels[i + k]);
+  for (; i < count; ++i) pixels[i] = SwapRedBlue(pixels[i]);
 }
 }  // namespace
 
@@ -48,19 +74,15 @@ void CText::remakeTexture() {
     mTexHeight = TextureSide(metrics.ascent - metrics.descent);
   }
 
-  const size_t bytes = static_cast<size_t>(mTexWidth) * mTexHeight * 4;
+  const size_t pixels = static_cast<size_t>(mTexWidth) * mTexHeight;
+  const size_t bytes = pixels * 4;
   unsigned char* buffer = static_cast<unsigned char*>(std::malloc(bytes));
   BaseUtils::Instance()->Assert(buffer ? 1 : 0, "Sparvo2D/Src/CText", __LINE__,
                                 "CText::remakeTexture - Error, unable to malloc %d bytes in CText\n",
                                 static_cast<int>(bytes));
   if (!buffer) return;
-  // Transparent, in the text's own colour, so that filtering at glyph edges keeps it.
-  for (size_t i = 0; i < bytes; i += 4) {
-    buffer[i] = mColor.r;
-    buffer[i + 1] = mColor.g;
-    buffer[i + 2] = mColor.b;
-    buffer[i + 3] = 0;
-  }
+  // Transparent, in the text's own colour, so that blending and filtering at glyph edges keep it.
+  FillTransparent(reinterpret_cast<uint32_t*>(buffer), pixels, mColor);
 
   tFontSurf surface;
   surface.width = box ? std::max(0, std::min(boxWidth, mTexWidth)) : mTexWidth;
@@ -78,6 +100,7 @@ void CText::remakeTexture() {
   // The registration point is the left end of the first line's baseline.
   moveRegTo(tVect2{tFixed(), tFixed::FromInt(mTexHeight - metrics.ascent)});
 
+  ServiceLayoutToRgba(reinterpret_cast<uint32_t*>(buffer), pixels);
   glBindTexture(GL_TEXTURE_2D, mTextureId);
   glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
   glTexParameterx(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);

@@ -154,6 +154,48 @@ TEST_F(Text, ColourIsRenderedIntoGlyphsAndBackground) {
   glEnable(GL_BLEND);
 }
 
+// The font service lays its pixels out as ARGB words (bytes B, G, R, A); the texture must
+// hold R, G, B, A, or red shows blue and blue shows red.
+TEST_F(Text, TextureAndScreenShowTheColourAsked) {
+  const tColor colours[] = {{255, 0, 0, 255}, {0, 0, 255, 255}, {0x30, 0x90, 0xE0, 255}, {0xE0, 0x40, 0x10, 0xA0}};
+  for (const tColor& c : colours) {
+    SCOPED_TRACE(testing::Message() << (Rgba{c.r, c.g, c.b, c.a}));
+    auto t = Make("A");  // one 9 x 10 glyph at the top-left of a 16 x 16 texture
+    t->setColor(c);
+    t->moveTo(tVect2{tFixed::FromInt(8), tFixed::FromInt(20)});
+    const CTexturedChunk& quad = static_cast<CTexturedChunk&>(*t->getChunks()[0]);
+    ASSERT_EQ(16, TexWidth(*t));
+    ASSERT_EQ(16, TexHeight(*t));
+    // Every texel as uploaded: glyph and transparent background in the same colour.
+    glDisable(GL_ALPHA_TEST);
+    texturetest::DrawTexture(quad.mTextureId);
+    glEnable(GL_ALPHA_TEST);
+    texturetest::ExpectEveryPixel(gltest::ReadFrame(), 16, 16, [&](int column, int row) {
+      return Rgba{c.r, c.g, c.b, static_cast<uint8_t>(column < 9 && row < 10 ? c.a : 0)};
+    });
+
+    // Batched by the draw manager, blended over black.
+    CDrawManager::Instance()->add(t);
+    const gltest::Image frame = drawtest::DrawFrame();
+    CDrawManager::Instance()->remove(t);
+    const Rgba glyph = frame.At(12, 25);
+    const uint8_t want[] = {c.r, c.g, c.b}, got[] = {glyph.r, glyph.g, glyph.b};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(want[i] * c.a / 255.0, got[i], 1.0) << "channel " << i << " " << glyph;
+    const Rgba beside = frame.At(20, 25);  // the transparent texels leave the black alone
+    EXPECT_EQ(0, beside.r + beside.g + beside.b) << beside;
+  }
+  // A texture of fewer pixels than a block of the conversion: 2 x 2, all glyph.
+  const tColor c = colours[3];
+  auto t = Make("A");
+  t->setColor(c);
+  t->forceRectSize(2, 2);
+  ASSERT_EQ(2, TexWidth(*t));
+  glDisable(GL_ALPHA_TEST);
+  texturetest::DrawTexture(static_cast<CTexturedChunk&>(*t->getChunks()[0]).mTextureId);
+  glEnable(GL_ALPHA_TEST);
+  texturetest::ExpectEveryPixel(gltest::ReadFrame(), 2, 2, [&](int, int) { return Rgba{c.r, c.g, c.b, c.a}; });
+}
+
 TEST(TextWithoutContext, ItsTextureNameIsZeroAndTheListsSaySo) {
   Host::RegisterBoxFont(gBoxFont, Host::BoxFontMetrics{10, 10, -3, 13});
   boost::shared_ptr<CText> t(new CText("AB", gBoxFont, 12));
