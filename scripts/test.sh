@@ -83,9 +83,10 @@ run_planted() {
   rm -f "$junit"
   env "$@" bash scripts/ctest-sandboxed.sh "$dir/planted-faults" -j"$jobs" --output-junit "$junit" \
     >"$work/planted.log" 2>&1
-  [ -s "$junit" ] || { cat "$work/planted.log"; return 1; }
   # shellcheck disable=SC2086
-  python3 scripts/verdicts.py planted "$junit" $suites
+  [ -s "$junit" ] && python3 scripts/verdicts.py planted "$junit" $suites && return 0
+  cat "$work/planted.log"
+  return 1
 }
 
 # run_fuzzer TARGET SECONDS [CORPUS]: one fuzz target on a copy of its seed corpus (default:
@@ -145,18 +146,6 @@ fuzz_targets() {
   return "$rc"
 }
 
-# The leak checker stops every thread at exit and scans their stacks and thread-local blocks.
-# Its own record of dynamic thread-local blocks (kept by intercepting __tls_get_addr) is wrong
-# with this glibc: it holds a bogus range (e.g. "DTLS 13 at 0xee4-0x1800001fe6"), and its
-# tracer dies on it ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error")
-# in every ctest run of Text.DejaVuGlyphsMatchFreeTypesOwnRendering. Without the record the
-# blocks are still scanned: glibc allocates them on the heap and each thread's DTV points to
-# them. Mesa renders on the calling thread (no llvmpipe workers, no shader-cache thread), and
-# the GL tests end their context before exit, so few threads are left to stop. To see what the
-# checker stops and scans: LSAN_OPTIONS=verbosity=1:log_threads=1.
-# Mesa's own threads (llvmpipe's rasterisers, the shader cache's writer) are not ours to check:
-# under ThreadSanitizer they race inside the uninstrumented driver (a fence's mutex destroyed
-# while a rasteriser still holds it), so both sanitized suites render on the calling thread.
 # The planted fuzz faults, each run on one input that sets it off, the way the stage runs a fuzz
 # target; each passes only when its sanitizer stopped it with its report.
 planted_fuzz() {
@@ -182,6 +171,18 @@ planted_fuzz() {
   return "$rc"
 }
 
+# The leak checker stops every thread at exit and scans their stacks and thread-local blocks.
+# Its own record of dynamic thread-local blocks (kept by intercepting __tls_get_addr) is wrong
+# with this glibc: it holds a bogus range (e.g. "DTLS 13 at 0xee4-0x1800001fe6"), and its
+# tracer dies on it ("Tracer caught signal 11", "LeakSanitizer has encountered a fatal error")
+# in every ctest run of Text.DejaVuGlyphsMatchFreeTypesOwnRendering. Without the record the
+# blocks are still scanned: glibc allocates them on the heap and each thread's DTV points to
+# them. Mesa renders on the calling thread (no llvmpipe workers, no shader-cache thread), and
+# the GL tests end their context before exit, so few threads are left to stop. To see what the
+# checker stops and scans: LSAN_OPTIONS=verbosity=1:log_threads=1.
+# Mesa's own threads (llvmpipe's rasterisers, the shader cache's writer) are not ours to check:
+# under ThreadSanitizer they race inside the uninstrumented driver (a fence's mutex destroyed
+# while a rasteriser still holds it), so both sanitized suites render on the calling thread.
 mesa_env=(LP_NUM_THREADS=0 MESA_SHADER_CACHE_DISABLE=true)
 asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
   "${mesa_env[@]}")
