@@ -5,15 +5,19 @@
 # cores, for two minutes of wall time in all (at most 30 s each, at least 5; PX_FUZZ_SECONDS
 # sets each target's time).
 # Every stage is timed and runs whatever failed before it, except a tree's tests after its build
-# failed. The closing line counts each test once: "tests: N passed, N failed, N skipped" (a
-# skipped or disabled test is not a pass). The command fails when a stage failed or no test ran.
+# failed. Each sanitized stage, and the plain suite, also runs its tree's planted faults (tests
+# and fuzz targets built for that alone) and fails unless each ended as planted: a stage whose
+# sanitizer or verdicts went blind cannot pass.
+# The closing line counts each test once, however many trees ran it, with its worst verdict
+# (failed anywhere, else skipped anywhere, else passed); each fuzz target is one test; planted
+# faults are not counted: "tests: N passed, N failed, N skipped" (a skipped or disabled test is
+# not a pass). The command fails when a stage failed or no test ran.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 jobs=$(nproc)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-passed=0 failed=0 skipped=0
 broken=()        # stages that failed
 report=()        # one line per stage: name, wall and CPU seconds, result
 
@@ -39,56 +43,64 @@ stage() {
   child_cpu
   cpu=$((child_seconds - cpu))
   [ "$rc" -eq 0 ] || broken+=("$name")
-  report+=("$(printf '%-42s %6d s %7d s  %s' "$name" $((SECONDS - start)) "$cpu" \
+  report+=("$(printf '%-48s %6d s %7d s  %s' "$name" $((SECONDS - start)) "$cpu" \
     "$([ "$rc" -eq 0 ] && echo ok || echo "FAILED ($rc)")")")
   return "$rc"
 }
 
-# Adds one ctest run's results to the counts. ctest counts a skipped test (GTEST_SKIP, a skip
-# code) among those that passed and leaves disabled ones out; both count as skipped here.
-count_ctest() {
-  local log=$1 summary total bad skip disabled
-  summary=$(sed -n 's/.* tests passed, \([0-9]*\) tests failed out of \([0-9]*\)$/\1 \2/p' "$log" | tail -1)
-  if [ -z "$summary" ]; then
-    echo "no test ran"
-    return 1
-  fi
-  read -r bad total <<<"$summary"
-  # The lists after the summary name each test that did not run, with the reason.
-  skip=$(sed -n '/ tests passed, [0-9]* tests failed out of /,$p' "$log" | grep -cE '^\s+[0-9]+ - .* \(Skipped\)$')
-  disabled=$(sed -n '/ tests passed, [0-9]* tests failed out of /,$p' "$log" | grep -cE '^\s+[0-9]+ - .* \(Disabled\)$')
-  passed=$((passed + total - bad - skip))
-  failed=$((failed + bad))
-  skipped=$((skipped + skip + disabled))
-  [ "$total" -gt 0 ]
-}
+# Every verdict of every run, one line each ("passed|failed|skipped NAME"), tallied at the end.
+verdicts=$work/verdicts
+: >"$verdicts"
 
 # run_suite BUILD_DIR [VAR=value...] [ctest options...]: the suite in BUILD_DIR, sandboxed,
-# with those variables set, counted; suite_jobs tests at once (default: one per core).
+# with those variables set, its verdicts kept; suite_jobs tests at once (default: one per core).
+# ctest's JUnit file tells a skip by the skip code from a skip that then failed; its summary does
+# not.
 run_suite() {
-  local dir=$1 rc=0 vars=()
+  local dir=$1 rc=0 vars=() junit
   shift
   while [ $# -gt 0 ] && [[ $1 == *=* ]]; do
     vars+=("$1")
     shift
   done
-  env "${vars[@]}" bash scripts/ctest-sandboxed.sh "$dir" --output-on-failure -j"${suite_jobs:-$jobs}" "$@" |
-    tee "$work/suite.log" || rc=$?
-  count_ctest "$work/suite.log" || rc=1
+  junit=$(cd "$dir" && pwd)/Testing/px-verdicts.xml
+  rm -f "$junit"
+  env "${vars[@]}" bash scripts/ctest-sandboxed.sh "$dir" --output-on-failure -j"${suite_jobs:-$jobs}" \
+    --output-junit "$junit" "$@" || rc=$?
+  if ! [ -s "$junit" ] || ! python3 scripts/verdicts.py list "$junit" >>"$verdicts"; then
+    echo "no test ran"
+    rc=1
+  fi
   return "$rc"
 }
 
-# run_fuzzer TARGET SECONDS: one fuzz target on a copy of its seed corpus; the verdict and
-# the log go to files named after it, printed once every target has run.
+# run_planted BUILD_DIR "SUITE..." [VAR=value...]: the tree's planted faults, with the suite's
+# variables; each must end as planted (they fail by design, so ctest's own verdict is ignored).
+run_planted() {
+  local dir=$1 suites=$2 junit
+  shift 2
+  junit=$(cd "$dir" && pwd)/planted-faults/Testing/px-verdicts.xml
+  rm -f "$junit"
+  env "$@" bash scripts/ctest-sandboxed.sh "$dir/planted-faults" -j"$jobs" --output-junit "$junit" \
+    >"$work/planted.log" 2>&1
+  # shellcheck disable=SC2086
+  [ -s "$junit" ] && python3 scripts/verdicts.py planted "$junit" $suites && return 0
+  cat "$work/planted.log"
+  return 1
+}
+
+# run_fuzzer TARGET SECONDS [CORPUS]: one fuzz target on a copy of its seed corpus (default:
+# fuzz/corpus/<name>); the verdict and the log go to files named after it, printed once every
+# target has run. Any sanitizer report stops the target: UBSan's too, which would only print.
 run_fuzzer() {
   local f=$1 seconds=$2 name corpus dir
   name=$(basename "$f")
-  corpus=fuzz/corpus/${name%_fuzz}
+  corpus=${3:-fuzz/corpus/${name%_fuzz}}
   dir=$work/fuzz/$name
   mkdir -p "$dir/corpus"
   [ -d "$corpus" ] && cp -r "$corpus/." "$dir/corpus/"
-  if "$f" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
-      -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1; then
+  if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" -timeout=10 \
+      -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1; then
     echo ok >"$dir/verdict"
   else
     echo failed >"$dir/verdict"
@@ -121,13 +133,38 @@ fuzz_targets() {
     echo "-- $name"
     if [ "$(cat "$dir/verdict" 2>/dev/null)" = ok ]; then
       tail -5 "$dir/log"
-      passed=$((passed + 1))
+      echo "passed fuzz/$name" >>"$verdicts"
     else
       cat "$dir/log"
       echo "fuzz target $name failed; its input:"
       ls "$dir"/crash-* "$dir"/leak-* "$dir"/timeout-* "$dir"/oom-* 2>/dev/null | head -3 |
         xargs -r od -A x -t x1z | head -40
-      failed=$((failed + 1))
+      echo "failed fuzz/$name" >>"$verdicts"
+      rc=1
+    fi
+  done
+  return "$rc"
+}
+
+# The planted fuzz faults, each run on one input that sets it off, the way the stage runs a fuzz
+# target; each passes only when its sanitizer stopped it with its report.
+planted_fuzz() {
+  local name report rc=0 dir
+  mkdir -p "$work/planted-input"
+  printf '!' >"$work/planted-input/fault"
+  for name in planted_signed_overflow planted_heap_overflow planted_leak; do
+    case $name in
+      planted_signed_overflow) report='runtime error: signed integer overflow' ;;
+      planted_heap_overflow) report='ERROR: AddressSanitizer: heap-buffer-overflow' ;;
+      planted_leak) report='ERROR: LeakSanitizer: detected memory leaks' ;;
+    esac
+    dir=$work/fuzz/$name
+    run_fuzzer "build-fuzz/fuzz/planted/$name" 5 "$work/planted-input"
+    if [ "$(cat "$dir/verdict" 2>/dev/null)" = failed ] && grep -q "$report" "$dir/log"; then
+      echo "planted fault $name: stopped with \"$report\", as planted"
+    else
+      cat "$dir/log" 2>/dev/null
+      echo "planted fault $name: not stopped with \"$report\""
       rc=1
     fi
   done
@@ -153,29 +190,40 @@ asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=pri
 stage "setup" bash scripts/setup.sh || exit 1
 stage "raw OS call check" bash scripts/check-raw-os-calls.sh
 
-stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo && {
   stage "tests" run_suite build
+  stage "planted faults" run_planted build "PlantedSkip"
+}
 
 stage "build with AddressSanitizer and UBSan" bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \
-  -DPX_SANITIZE=ON -DPX_BENCH=OFF &&
+  -DPX_SANITIZE=ON -DPX_BENCH=OFF && {
   stage "tests with AddressSanitizer and UBSan" run_suite build-asan "${asan_env[@]}"
+  stage "planted faults with AddressSanitizer and UBSan" run_planted build-asan \
+    "PlantedSkip PlantedAddressSanitizer PlantedUndefinedBehavior PlantedLeakSanitizer" "${asan_env[@]}"
+}
 
 # The threaded tests spend much of their time waiting for their own threads: twice as many at
 # once as there are cores keep the cores busy (a test's verdict does not depend on the load).
-stage "build with ThreadSanitizer (threaded tests)" env PX_TARGETS=px_threaded_tests bash scripts/build.sh \
-  build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_BENCH=OFF &&
-  suite_jobs=$((jobs * 2)) stage "threaded tests with ThreadSanitizer" run_suite build-tsan \
-    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "${mesa_env[@]}" -L threaded
+tsan_env=(TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 "${mesa_env[@]}")
+stage "build with ThreadSanitizer (threaded tests)" env PX_TARGETS="px_threaded_tests px_planted_faults" \
+  bash scripts/build.sh build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_TSAN=ON -DPX_BENCH=OFF && {
+  suite_jobs=$((jobs * 2)) stage "threaded tests with ThreadSanitizer" run_suite build-tsan "${tsan_env[@]}" \
+    -L threaded
+  stage "planted faults with ThreadSanitizer" run_planted build-tsan "PlantedSkip PlantedThreadSanitizer" \
+    "${tsan_env[@]}"
+}
 
 stage "build fuzz targets" env CC=clang CXX=clang++ PX_TARGETS=px_fuzz_targets bash scripts/build.sh build-fuzz \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON -DPX_TESTS=OFF -DPX_BENCH=OFF &&
+  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPX_FUZZ=ON -DPX_TESTS=OFF -DPX_BENCH=OFF && {
   stage "fuzz targets" fuzz_targets
+  stage "planted faults in fuzz targets" planted_fuzz
+}
 
 echo "== stage times (wall, CPU) on $jobs cores"
 printf '%s\n' "${report[@]}"
 if [ ${#broken[@]} -gt 0 ]; then
   echo "failed stages: ${broken[*]}"
 fi
-[ $((passed + failed)) -gt 0 ] || echo "no test ran"
-echo "tests: $passed passed, $failed failed, $skipped skipped"
-[ ${#broken[@]} -eq 0 ] && [ "$failed" -eq 0 ] && [ "$passed" -gt 0 ]
+closing=$(python3 scripts/verdicts.py tally "$verdicts") || echo "no test ran"
+echo "$closing"
+[ ${#broken[@]} -eq 0 ] && [[ $closing =~ ^tests:\ ([1-9][0-9]*)\ passed,\ 0\ failed ]]

@@ -5,6 +5,8 @@
 #include "pxos/host/CommandControl.h"
 
 namespace {
+constexpr int kSkippedCode = 77;
+
 class DeviceEnvironment : public ::testing::Environment {
  public:
   void TearDown() override {
@@ -19,5 +21,12 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery: no device needed
   pxtest::SetUpDeviceRoot();
   ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
-  return RUN_ALL_TESTS();
+  const int result = RUN_ALL_TESTS();
+  // ctest's skip code (each test runs alone there): every test skipped and nothing failed. A
+  // sanitizer that reports at exit still replaces it with its own code, a failure.
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  if (result == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count()) {
+    return kSkippedCode;
+  }
+  return result;
 }
