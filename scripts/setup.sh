@@ -33,6 +33,8 @@ packages=(
   lame libmpg123-dev python3-mutagen
   # xmllint checks the 2D library's XML dumps; FlatBuffers is the dataset benchmark's peer.
   libxml2-utils libflatbuffers-dev flatbuffers-compiler
+  # libsmf loads the same MIDI bytes beside the media player's setup in its benchmark.
+  libsmf-dev
 )
 
 missing=()
