@@ -15,8 +15,8 @@
 #include "BenchDeviceRoot.h"
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "globals/Globals.h"
+#include "hwtests/camera/CameraTest.h"
 #include "pxos/host/CommandControl.h"
-#include "hwtests/CameraTest.h"
 
 namespace {
 const int kW = 1600, kH = 1200;

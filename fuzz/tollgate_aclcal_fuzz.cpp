@@ -8,8 +8,8 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TollgateRoot.h"
 #include "globals/Globals.h"
+#include "hwtests/motion/AccelTest.h"
 #include "pxos/host/CommandControl.h"
-#include "hwtests/AccelTest.h"
 
 namespace {
 std::string gFile;

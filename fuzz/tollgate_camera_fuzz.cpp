@@ -9,8 +9,8 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TollgateRoot.h"
 #include "globals/Globals.h"
+#include "hwtests/camera/CameraTest.h"
 #include "pxos/host/CommandControl.h"
-#include "hwtests/CameraTest.h"
 
 namespace {
 std::string gFile;

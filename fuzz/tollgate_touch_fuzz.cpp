@@ -11,12 +11,12 @@
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
 #include "TollgateRoot.h"
+#include "hwtests/board/USBKeyboard.h"
+#include "hwtests/touch/OpticalTouchDecode.h"
+#include "hwtests/touch/OpticalTouchTest.h"
 #include "pxinput/host/InputSimControl.h"
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"
-#include "hwtests/OpticalTouchDecode.h"
-#include "hwtests/OpticalTouchTest.h"
-#include "hwtests/USBKeyboard.h"
 
 namespace {
 std::deque<std::string> gSegments;  // the next contents of the files the tool writes

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <SparvoJSON/BaseUtils.h>
-#include "AppScreens.h"
-#include "HotPlug.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
+#include "internal/AppScreens.h"
+#include "internal/HotPlug.h"
 
 #include <sys/stat.h>
 

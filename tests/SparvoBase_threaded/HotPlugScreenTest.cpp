@@ -3,11 +3,11 @@
 // screen, and the screen that pops at once.
 #include <gtest/gtest.h>
 
-#include "HotPlug.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
+#include "internal/HotPlug.h"
 
 using namespace Plovix::Tessel;
 using vftest::Base;

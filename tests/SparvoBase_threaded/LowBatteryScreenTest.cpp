@@ -5,10 +5,10 @@
 
 #include <sys/stat.h>
 
-#include "AppScreens.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "ViewFrameTestSupport.h"
+#include "internal/AppScreens.h"
 
 using namespace Plovix::Tessel;
 using vftest::Base;

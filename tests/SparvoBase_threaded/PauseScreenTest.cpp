@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 
 #include <SparvoBase/KeyboardManager.h>
-#include "AppScreens.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
+#include "internal/AppScreens.h"
 
 using namespace Plovix::Tessel;
 using vftest::Base;

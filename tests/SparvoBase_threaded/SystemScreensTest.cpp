@@ -5,11 +5,11 @@
 
 #include <sys/stat.h>
 
-#include "AppScreens.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
 #include "Plovix/Tessel/Host/ReportControl.h"
-#include "SystemScreens.h"
 #include "ViewFrameTestSupport.h"
+#include "internal/AppScreens.h"
+#include "internal/SystemScreens.h"
 
 using namespace Plovix::Tessel;
 using vftest::Base;

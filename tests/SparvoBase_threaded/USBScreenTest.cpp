@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <SparvoJSON/LogFile.h>
-#include "AppScreens.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
+#include "internal/AppScreens.h"
 
 using namespace Plovix::Tessel;
 using vftest::Base;

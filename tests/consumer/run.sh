@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # run.sh BUILD_DIR PROJECT_DIR CXX [FLAGS]: installs BUILD_DIR into a temporary prefix, then
-#  - builds one small outside program per deliverable library against it with CMake
+#  - builds one small outside program per installed library against it with CMake
 #    (find_package with the installed version) and with pkg-config, and runs each;
 #  - checks that every package refuses a newer major version;
 #  - compiles every installed public header alone (twice included) with only its package's
@@ -15,7 +15,7 @@ cmake --install "$build" --prefix "$prefix" >"$prefix/install.log" || { cat "$pr
 export PKG_CONFIG_PATH="$prefix/lib/pkgconfig"
 version=$(pkg-config --modversion SparvoJSON)
 # Each program with the packages it is built against (its library's first).
-programs=("SparvoJSON TesselPlatform" SparvoBase Sparvo2D SparvoUI tg4 velvik hostif)
+programs=("SparvoJSON TesselPlatform" SparvoBase Sparvo2D SparvoUI tg4 velvik hostif PlayerProfile2)
 
 echo "-- find_package (version $version)"
 cmake -S "$project" -B "$prefix/cmake-build" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DPX_VERSION="$version" \

@@ -7,8 +7,8 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/JsonFile.h>
 #include <SparvoJSON/SystemData.h>
-#include "JsonLookup.h"
 #include "Plovix/Tessel/AudioMPI.h"
+#include "internal/JsonLookup.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

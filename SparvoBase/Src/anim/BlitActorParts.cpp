@@ -3,8 +3,8 @@
 // as neutral values.
 #include <SparvoBase/BlitActor.h>
 #include <SparvoJSON/BaseUtils.h>
-#include "JsonLookup.h"
 #include "Plovix/Tessel/DebugMPI.h"
+#include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
 using jsonlookup::Has;

@@ -7,8 +7,8 @@
 #include <SparvoBase/GameViewFrame.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>
-#include "InactivityState.h"
 #include "Plovix/Tessel/AudioMPI.h"
+#include "internal/InactivityState.h"
 
 using namespace Plovix::Tessel;
 

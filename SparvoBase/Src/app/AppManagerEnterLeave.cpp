@@ -11,15 +11,15 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/System.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppProcessState.h"
-#include "AppRequestLock.h"
-#include "AppScreens.h"
-#include "FileMarkers.h"
-#include "LegacySaveData.h"
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/VideoMPI.h"
-#include "TitleDocuments.h"
+#include "internal/AppProcessState.h"
+#include "internal/AppRequestLock.h"
+#include "internal/AppScreens.h"
+#include "internal/FileMarkers.h"
+#include "internal/LegacySaveData.h"
+#include "internal/TitleDocuments.h"
 
 using namespace Plovix::Tessel;
 

@@ -8,14 +8,14 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/LogDataSparvo.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppEventState.h"
-#include "AppProcessState.h"
-#include "AppRequestLock.h"
-#include "AppScreens.h"
-#include "FileMarkers.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/CartridgeMPI.h"
+#include "internal/AppEventState.h"
+#include "internal/AppProcessState.h"
+#include "internal/AppRequestLock.h"
+#include "internal/AppScreens.h"
+#include "internal/FileMarkers.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -5,9 +5,9 @@
 
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/BaseUtils.h>
-#include "AppScreens.h"
-#include "FileMarkers.h"
-#include "InactivityState.h"
+#include "internal/AppScreens.h"
+#include "internal/FileMarkers.h"
+#include "internal/InactivityState.h"
 
 using namespace Plovix::Tessel;
 

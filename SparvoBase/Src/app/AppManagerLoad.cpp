@@ -10,11 +10,11 @@
 #include <SparvoJSON/MetaInfo.h>
 #include <SparvoJSON/System.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppProcessState.h"
-#include "AppRequestLock.h"
-#include "LaunchPath.h"
-#include "TitleDocuments.h"
-#include "ViewFrameFactory.h"
+#include "internal/AppProcessState.h"
+#include "internal/AppRequestLock.h"
+#include "internal/LaunchPath.h"
+#include "internal/TitleDocuments.h"
+#include "internal/ViewFrameFactory.h"
 
 using namespace Plovix::Tessel;
 

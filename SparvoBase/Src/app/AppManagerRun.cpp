@@ -9,14 +9,14 @@
 #include <SparvoJSON/LogDataSparvo.h>
 #include <SparvoJSON/System.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppEventState.h"
-#include "AppProcessState.h"
-#include "AppRequestLock.h"
-#include "AppScreens.h"
-#include "FileMarkers.h"
-#include "InactivityState.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/Platform.h"
+#include "internal/AppEventState.h"
+#include "internal/AppProcessState.h"
+#include "internal/AppRequestLock.h"
+#include "internal/AppScreens.h"
+#include "internal/FileMarkers.h"
+#include "internal/InactivityState.h"
 #include "pxos/FileSystem.h"
 #include "pxos/Rtc.h"
 

@@ -1,7 +1,7 @@
 // The request lock the main loop and the event thread share, and the one owner of the next
 // transition.
 #include <SparvoBase/AppManager.h>
-#include "AppRequestLock.h"
+#include "internal/AppRequestLock.h"
 
 using namespace Plovix::Tessel;
 

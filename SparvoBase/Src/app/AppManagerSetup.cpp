@@ -8,9 +8,9 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/LogDataSparvo.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppScreens.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/Platform.h"
+#include "internal/AppScreens.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

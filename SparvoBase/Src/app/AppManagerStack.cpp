@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include <SparvoBase/AppManager.h>
-#include "AppRequestLock.h"
+#include "internal/AppRequestLock.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

@@ -1,5 +1,5 @@
 // The process-wide copies the signal handler reads.
-#include "AppProcessState.h"
+#include "internal/AppProcessState.h"
 
 namespace appstate {
 

@@ -1,6 +1,6 @@
 // The USB connection screen: a picture and sound per phase of the connection, ending the
 // manager's run when the connection is over.
-#include "AppScreens.h"
+#include "internal/AppScreens.h"
 
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/BaseUtils.h>
@@ -8,7 +8,7 @@
 #include <SparvoJSON/LogDataTimeSync.h>
 #include <SparvoJSON/LogFile.h>
 #include <SparvoJSON/SystemData.h>
-#include "JsonLookup.h"
+#include "internal/JsonLookup.h"
 #include "pxos/FileSystem.h"
 #include "pxos/Sync.h"
 

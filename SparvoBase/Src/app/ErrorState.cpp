@@ -2,8 +2,8 @@
 
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/SystemData.h>
-#include "JsonLookup.h"
-#include "SystemScreens.h"
+#include "internal/JsonLookup.h"
+#include "internal/SystemScreens.h"
 
 using namespace Plovix::Tessel;
 

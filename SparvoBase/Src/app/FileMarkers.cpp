@@ -1,4 +1,4 @@
-#include "FileMarkers.h"
+#include "internal/FileMarkers.h"
 
 #include <sys/stat.h>
 #include <cstdio>

@@ -1,10 +1,10 @@
 // The accessory hot-plug screen.
-#include "HotPlug.h"
+#include "internal/HotPlug.h"
 
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>
-#include "JsonLookup.h"
+#include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
 

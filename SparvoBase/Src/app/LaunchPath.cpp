@@ -1,5 +1,5 @@
 // Reading title paths and launch strings (see LaunchPath.h).
-#include "LaunchPath.h"
+#include "internal/LaunchPath.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // Legacy save data: sentinel, restore and backup (see LegacySaveData.h).
-#include "LegacySaveData.h"
+#include "internal/LegacySaveData.h"
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>

@@ -1,5 +1,5 @@
 // The framework library's debug object.
-#include "LibraryDebug.h"
+#include "internal/LibraryDebug.h"
 
 namespace {
 Plovix::Tessel::CDebugMPI debugMPI_(512);

@@ -2,8 +2,8 @@
 #include <SparvoBase/GameViewFrame.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppScreens.h"
-#include "JsonLookup.h"
+#include "internal/AppScreens.h"
+#include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,8 +1,8 @@
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>
-#include "AppScreens.h"
-#include "JsonLookup.h"
+#include "internal/AppScreens.h"
+#include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
 

@@ -1,7 +1,7 @@
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/BaseUtils.h>
-#include "AppScreens.h"
 #include "Plovix/Tessel/DebugMPI.h"
+#include "internal/AppScreens.h"
 
 using namespace Plovix::Tessel;
 

@@ -5,9 +5,9 @@
 #include <boost/shared_ptr.hpp>
 
 #include <SparvoBase/AppManager.h>
-#include "LibraryDebug.h"
 #include "Plovix/Tessel/KernelMPI.h"
-#include "RTCPending.h"
+#include "internal/LibraryDebug.h"
+#include "internal/RTCPending.h"
 #include "pxos/Rtc.h"
 
 using namespace Plovix::Tessel;

@@ -7,9 +7,9 @@
 #include <SparvoJSON/LogDataTimeSync.h>
 #include <SparvoJSON/LogFile.h>
 #include <SparvoJSON/System.h>
-#include "LibraryDebug.h"
 #include "Plovix/Tessel/KernelMPI.h"
-#include "RTCPending.h"
+#include "internal/LibraryDebug.h"
+#include "internal/RTCPending.h"
 #include "pxos/Rtc.h"
 
 using namespace Plovix::Tessel;

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include <SparvoBase/AppManager.h>
-#include "FileMarkers.h"
 #include "Plovix/Tessel/ReportSocket.h"
+#include "internal/FileMarkers.h"
 
 using namespace Plovix::Tessel;
 

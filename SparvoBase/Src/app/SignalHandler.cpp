@@ -7,9 +7,9 @@
 #include <unistd.h>
 
 #include <SparvoBase/AppManager.h>
-#include "AppProcessState.h"
 #include "Plovix/Tessel/CartridgeMPI.h"
 #include "Plovix/Tessel/Platform.h"
+#include "internal/AppProcessState.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;

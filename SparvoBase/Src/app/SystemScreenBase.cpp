@@ -1,7 +1,7 @@
-#include "SystemScreenBase.h"
+#include "internal/SystemScreenBase.h"
 
 #include <SparvoJSON/SystemData.h>
-#include "JsonLookup.h"
+#include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
 

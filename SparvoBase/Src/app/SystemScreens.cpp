@@ -1,4 +1,4 @@
-#include "SystemScreens.h"
+#include "internal/SystemScreens.h"
 
 #include <SparvoBase/KeyboardManager.h>
 #include <SparvoJSON/BaseUtils.h>

@@ -1,11 +1,11 @@
 // The compatibility documents and the view-frame document choice (see TitleDocuments.h).
-#include "TitleDocuments.h"
+#include "internal/TitleDocuments.h"
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/JsonFile.h>
 #include <SparvoJSON/MetaInfo.h>
 #include <SparvoJSON/SystemData.h>
-#include "LaunchPath.h"
+#include "internal/LaunchPath.h"
 
 namespace titledocs {
 

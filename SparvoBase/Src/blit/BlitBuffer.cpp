@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <cstring>
 
-#include "BlitMessages.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/DisplayMPI.h"
+#include "internal/BlitMessages.h"
 
 using namespace Plovix::Tessel;
 

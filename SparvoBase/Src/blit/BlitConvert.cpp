@@ -3,8 +3,8 @@
 #include <cstdint>
 
 #include <SparvoBase/BlitBuffer.h>
-#include "BlitMessages.h"
-#include "BlitPixels.h"
+#include "internal/BlitMessages.h"
+#include "internal/BlitPixels.h"
 
 using namespace Plovix::Tessel;
 using namespace blit;

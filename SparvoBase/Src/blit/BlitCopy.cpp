@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include <SparvoBase/BlitBuffer.h>
-#include "BlitMessages.h"
-#include "BlitPixels.h"
-#include "BlitRows.h"
+#include "internal/BlitMessages.h"
+#include "internal/BlitPixels.h"
+#include "internal/BlitRows.h"
 
 using namespace Plovix::Tessel;
 using namespace blit;

@@ -1,5 +1,5 @@
 // The blit buffer's assertion texts.
-#include "BlitMessages.h"
+#include "internal/BlitMessages.h"
 
 #include <SparvoJSON/BaseUtils.h>
 

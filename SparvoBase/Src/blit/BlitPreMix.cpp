@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include <SparvoBase/BlitBuffer.h>
-#include "BlitMessages.h"
+#include "internal/BlitMessages.h"
 
 using namespace Plovix::Tessel;
 

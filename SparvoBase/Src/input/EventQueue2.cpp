@@ -1,5 +1,5 @@
 // Queues that keep the events they collect from the listeners after them.
-#include "EventQueue2.h"
+#include "internal/EventQueue2.h"
 
 namespace Plovix {
 namespace Tessel {

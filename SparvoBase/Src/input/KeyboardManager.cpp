@@ -2,7 +2,7 @@
 // thread and read and cleared by the main loop without a lock (single word stores).
 #include <SparvoBase/KeyboardManager.h>
 
-#include "LibraryDebug.h"
+#include "internal/LibraryDebug.h"
 
 using namespace Plovix::Tessel;
 

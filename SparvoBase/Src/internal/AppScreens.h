@@ -16,7 +16,7 @@
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/PowerMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
-#include "SystemScreenBase.h"
+#include "internal/SystemScreenBase.h"
 
 // The last picture before the framework stops: why the device goes off, or the charging
 // picture until the charger is removed. Drawn on the manager's overlay.

@@ -6,13 +6,13 @@
 
 #include <SparvoBase/Sequencer.h>
 #include <SparvoBase/VideoPlayback.h>
-#include "EventQueue2.h"
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/USBDeviceMPI.h"
 #include "Plovix/Tessel/VideoMPI.h"
-#include "SystemScreenBase.h"
+#include "internal/EventQueue2.h"
+#include "internal/SystemScreenBase.h"
 
 class CHotPlug : public CSystemScreen {
  public:

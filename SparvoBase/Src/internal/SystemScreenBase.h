@@ -12,7 +12,7 @@
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "Plovix/Tessel/KernelMPI.h"
 #include "Plovix/Tessel/VideoMPI.h"
-#include "SystemScreens.h"
+#include "internal/SystemScreens.h"
 
 namespace screens {
 // The rectangle of all of a buffer's pixels.

@@ -5,8 +5,8 @@
 #include <SparvoBase/AppManager.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>
-#include "JsonLookup.h"
-#include "ViewFrameFactory.h"
+#include "internal/JsonLookup.h"
+#include "internal/ViewFrameFactory.h"
 
 using namespace Plovix::Tessel;
 using jsonlookup::Member;

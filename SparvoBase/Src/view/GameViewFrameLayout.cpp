@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include <SparvoBase/GameViewFrame.h>
-#include "JsonLookup.h"
+#include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
 using jsonlookup::Has;

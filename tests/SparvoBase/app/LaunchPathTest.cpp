@@ -2,7 +2,7 @@
 // the first "?", and the key=value pairs of a tutorial.
 #include <gtest/gtest.h>
 
-#include "LaunchPath.h"
+#include "internal/LaunchPath.h"
 
 using namespace launchpath;
 

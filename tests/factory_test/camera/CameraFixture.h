@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "hwtests/CameraTest.h"
+#include "hwtests/camera/CameraTest.h"
 
 namespace cameratest {
 

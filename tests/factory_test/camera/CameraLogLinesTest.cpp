@@ -11,9 +11,9 @@
 
 #include "CameraFixture.h"
 #include "DeviceRootEnvironment.h"
+#include "hwtests/camera/CameraLogLines.h"
+#include "hwtests/camera/CameraTestTexts.h"
 #include "pxos/FileSystem.h"
-#include "hwtests/CameraLogLines.h"
-#include "hwtests/CameraTestTexts.h"
 
 using namespace cameratest;
 

@@ -1,10 +1,10 @@
 // Other processors: one build of the blit row kernels, for the target's own vector unit.
-#include "BlitRows.h"
+#include "internal/BlitRows.h"
 
 #include <cstring>
 
-#include "BlitPixels.h"
-#include "BlitRowVectors.h"
+#include "internal/BlitPixels.h"
+#include "internal/BlitRowVectors.h"
 
 namespace blit {
 
@@ -13,7 +13,7 @@ using namespace vec;
 
 #define BLIT_KERNEL_ATTR
 #define BLIT_KERNEL(name) name##Base
-#include "BlitRowKernels.inc"
+#include "internal/BlitRowKernels.inc"
 #undef BLIT_KERNEL_ATTR
 #undef BLIT_KERNEL
 }  // namespace

@@ -1,12 +1,12 @@
 // x86-64: the blit row kernels built for AVX2 and for the baseline; the first call picks the
 // one the processor runs (a plain check, so that no loader-time resolver runs before the
 // process is set up).
-#include "BlitRows.h"
+#include "internal/BlitRows.h"
 
 #include <cstring>
 
-#include "BlitPixels.h"
-#include "BlitRowVectors.h"
+#include "internal/BlitPixels.h"
+#include "internal/BlitRowVectors.h"
 
 namespace blit {
 
@@ -15,13 +15,13 @@ using namespace vec;
 
 #define BLIT_KERNEL_ATTR __attribute__((target("avx2")))
 #define BLIT_KERNEL(name) name##Avx2
-#include "BlitRowKernels.inc"
+#include "internal/BlitRowKernels.inc"
 #undef BLIT_KERNEL_ATTR
 #undef BLIT_KERNEL
 
 #define BLIT_KERNEL_ATTR
 #define BLIT_KERNEL(name) name##Base
-#include "BlitRowKernels.inc"
+#include "internal/BlitRowKernels.inc"
 #undef BLIT_KERNEL_ATTR
 #undef BLIT_KERNEL
 
