@@ -6,6 +6,7 @@
 #include <string>
 
 #include <Sparvo2D/CSceneLoaderJson.h>
+#include <Sparvo2D/CTextureManager.h>
 #include "DeviceRootEnvironment.h"
 #include "actor/ActorTestSupport.h"
 #include "actor/ActorWriter.h"
@@ -208,4 +209,48 @@ TEST_F(SceneMemory, ActorLoadOutOfMemoryIsRefusedWhole) {
           EXPECT_EQ(3, actor.getAnimationStartOffset("jump"));
         }));
   }
+}
+
+TEST_F(SceneMemory, CostumeAndPictureOutOfMemoryAreRefusedWhole) {
+  dsettest::CostumeDesc d;
+  d.audio = {{"hello", "hello.wav"}};
+  d.levels = {{100, "piece.png", {{"leg", {{"right", {0, 0, 8, 8}, {4, 8}}, {"left", {8, 0, 16, 8}, {12, 8}}}}}},
+              {50, "red.png", {{"leg", {{"right", {0, 0, 4, 4}, {2, 4}}}}}}};
+  const std::string json = Write("more.json", dsettest::CostumeJson(d));
+  const std::string dset = dsettest::CostumeDset(d).Write(kDir + "more");
+  const std::string before = costumetest::Catalogue(costume);
+  for (const std::string& path : {json, dset}) {
+    SCOPED_TRACE(path);
+    AvatarCostume added;
+    costumetest::WriteActorArt(kDir, added);
+    EXPECT_TRUE(EachAllocationFailing(
+        [&](long n) {
+          const Glib::ustring name(path);
+          alloctest::FailFrom(n);
+          added.addFromFile(name, nullptr, 0);
+        },
+        [&](bool) {
+          const std::string now = costumetest::Catalogue(added);
+          if (now == before) return;
+          EXPECT_NE(std::string::npos, now.find("audio hello hello hello.wav")) << now;
+          EXPECT_NE(std::string::npos, now.find("leg/left/100")) << now;
+          EXPECT_NE(std::string::npos, now.find("leg/right/50")) << now;
+        }));
+  }
+
+  // A picture not yet in the cache: no texture, or the whole one.
+  const std::string picture = kDir + "green.png";
+  costumetest::WritePicture(picture, 8, 8, [](int, int) { return gltest::Rgba{0, 255, 0, 255}; });
+  boost::shared_ptr<CTexture> texture;
+  EXPECT_TRUE(EachAllocationFailing(
+      [&](long n) {
+        Glib::ustring name(picture);
+        alloctest::FailFrom(n);
+        texture = CTextureManager::Instance()->load(name, true, true, false);
+      },
+      [&](bool) {
+        if (texture) EXPECT_EQ(8, texture->mInfo.width);
+        if (texture) EXPECT_TRUE(texture->mInRAM);
+        texture.reset();
+      }));
 }
