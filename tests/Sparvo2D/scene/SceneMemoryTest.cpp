@@ -7,11 +7,11 @@
 
 #include <Sparvo2D/CSceneLoaderJson.h>
 #include <Sparvo2D/CTextureManager.h>
+#include "CountingNew.h"
 #include "DeviceRootEnvironment.h"
 #include "actor/ActorTestSupport.h"
 #include "actor/ActorWriter.h"
 #include "avatar/CostumeTestSupport.h"
-#include "scene/CountingNew.h"
 #include "texture/TextureTestSupport.h"
 
 using actortest::PeekActor;
@@ -107,6 +107,7 @@ TEST_F(SceneMemory, PlacingAnActorAgainCostsLittleWhateverItsFrames) {
   const size_t once = LoadBytes(Write("once.json", PlacedActorScene(kCels, kOps, 1)));
   const size_t often = LoadBytes(Write("often.json", PlacedActorScene(kCels, kOps, 1 + kExtra)));
   ASSERT_GT(often, once);
+  RecordProperty("bytes_per_place", static_cast<int>((often - once) / kExtra));
   // A deep copy of the frames alone would take over 30 kB a place.
   EXPECT_LT((often - once) / kExtra, 4096u) << "the actor's own load took " << once << " bytes";
 
