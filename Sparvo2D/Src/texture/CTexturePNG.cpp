@@ -114,10 +114,17 @@ void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
     TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() unable to create a info struct when reading: %s\n", path.c_str());
     return;
   }
+  // Closed once: by finish(), or on the way out when a report finds no memory.
   const auto finish = [&] {
+    if (!file) return;
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
+    file = nullptr;
   };
+  struct Closer {
+    const decltype(finish)& close;
+    ~Closer() { close(); }
+  } closer{finish};
   const auto damaged = [&] {
     finish();
     DeleteRAMTexture();

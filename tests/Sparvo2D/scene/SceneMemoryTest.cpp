@@ -85,14 +85,16 @@ class SceneMemory : public testing::Test {
   static bool EachAllocationFailing(const std::function<void(long)>& load, const std::function<void(bool)>& whole) {
     for (long n = 0; n < 1000000; ++n) {
       SCOPED_TRACE("from allocation " + std::to_string(n));
-      bool threw = false;
+      std::string threw;
       try {
         load(n);
-      } catch (...) { threw = true; }
+      } catch (const std::exception& e) { threw = e.what(); } catch (...) {
+        threw = "?";
+      }
       const bool refused = alloctest::Lift() > 0;
-      EXPECT_FALSE(threw);
+      EXPECT_EQ("", threw);
       whole(refused);
-      if (threw || testing::Test::HasFailure()) return false;
+      if (!threw.empty() || testing::Test::HasFailure()) return false;
       if (!refused) return true;
     }
     return false;
