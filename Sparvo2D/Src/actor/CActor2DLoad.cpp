@@ -18,9 +18,7 @@ void CActor2D::loadFile(Glib::ustring path, AvatarCostume* costume, CTextureShee
       loadDset(path, costume, sheet);
     else
       loadJson(path, costume, sheet);
-  } catch (const std::bad_alloc&) {
-    scenememory::ReportRefusedLoad("CActor2D::loadFile", path.c_str());
-  }
+  } catch (const std::bad_alloc&) { scenememory::ReportRefusedLoad("CActor2D::loadFile", path.c_str()); }
 }
 
 CActor2D::tLoadMark CActor2D::markLoad() const {
