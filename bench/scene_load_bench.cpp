@@ -1,9 +1,11 @@
 // Loading the same actor scene from its JSON document and from its dataset, side by side
 // (textures stay cached, so the loaders' own work is measured); reports the time per element.
+// Then a JSON scene that places that actor many times, as scenes of crowds do.
 #include <benchmark/benchmark.h>
 
 #include <Sparvo2D/CActor2D.h>
 #include <Sparvo2D/CGraphics2D.h>
+#include <Sparvo2D/CSceneLoaderJson.h>
 #include "BenchDeviceRoot.h"
 #include "FrameReadBack.h"
 #include "actor/ActorWriter.h"
@@ -11,7 +13,7 @@
 
 namespace {
 
-const int kCels = 40, kBillboards = 12;
+const int kCels = 40, kBillboards = 12, kPlaces = 200;
 
 dsettest::ActorDesc Content() {
   dsettest::ActorDesc d;
@@ -45,6 +47,13 @@ struct Scene {
     picture.width = picture.height = 8;
     picture.rgba.assign(8 * 8 * 4, 200);
     for (const char* name : {"/bench/a.png", "/bench/b.png"}) gltest::WritePNG(picture, pxos::HostPath(name));
+    // The actor file's object as the first element of a scene, then placed again and again.
+    std::string actor = dsettest::ActorJson(d);
+    actor.insert(actor.find('{') + 1, "\"ElementType\": 3, \"ID\": 0, ");
+    std::string crowd = "[" + actor;
+    for (int p = 1; p < kPlaces; ++p)
+      crowd += ", {\"ElementType\": 3, \"ID\": 0, \"Position\": [" + std::to_string(p) + ".0, 2.0]}";
+    benchroot::WriteDeviceFile("/bench/crowd.json", crowd + "]");
     keeper.loadJson("/bench/hero.json", nullptr, nullptr);  // holds the textures in the cache
   }
   benchroot::DeviceRoot root;
@@ -82,8 +91,21 @@ void BM_LoadDatasetScene(benchmark::State& state) {
   Report(state, Prepared().keeper);
 }
 
+void BM_LoadPlacedActorScene(benchmark::State& state) {
+  Prepared();
+  for (auto _ : state) {
+    CSceneLoaderJson loader;
+    loader.setDefaultPath("/bench/");
+    char path[] = "/bench/crowd.json";
+    benchmark::DoNotOptimize(loader.parseJsonFile(path).size());
+  }
+  state.counters["per_place"] = benchmark::Counter(static_cast<double>(state.iterations()) * kPlaces,
+                                                   benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 }  // namespace
 
 BENCHMARK(BM_LoadJsonScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadDatasetScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LoadPlacedActorScene)->Unit(benchmark::kMicrosecond);
 BENCHMARK_MAIN();

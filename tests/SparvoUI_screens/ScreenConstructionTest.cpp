@@ -1,10 +1,16 @@
 // Screens built from their files: kinds by "Type", "RsrcPath" given or inserted, names taken
-// twice, missing parts, the press buttons bound, lookups that miss, the keyboard manager.
+// twice, missing parts, the press buttons bound, lookups that miss, the keyboard manager,
+// a file that finds no memory.
 #include <cstdio>
+#include <optional>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <SparvoJSON/LogHeader.h>
 #include <SparvoUI/CStdImgHolder.h>
 #include <SparvoUI/CStdLabel.h>
+#include "../common/CountingNew.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "ScreenFixture.h"
@@ -133,4 +139,47 @@ TEST_F(ScreenTest, OneKeyboardManagerForEveryScreen) {
   ProbeScreen b(path, uitest::kDir);
   EXPECT_EQ(first, b.mpKeyManager);
   EXPECT_EQ(before + 1, Plovix::Tessel::Host::RegisteredListeners());
+}
+
+TEST_F(ScreenTest, ScreenFileOutOfMemoryGivesNoWidgets) {
+  const std::string path =
+      Write(Button("BtnA", 10, 10) + "," + Label("Title", "Hi", 10, 90) + "," + Button("Go", 90, 10));
+  // The keyboard manager that the first screen makes is no part of the file's load.
+  std::optional<ProbeScreen> screen(std::in_place, path, uitest::kDir);
+  screen.reset();
+  int empty = 0, whole = 0;
+#if defined(__SANITIZE_ADDRESS__)
+  // A JSON value whose copy runs out of memory loses what it had copied (the data library's
+  // fault, not the screen's): the leak checker looks away from what this loop allocates.
+  __lsan::ScopedDisabler lookAway;
+#endif
+  for (long n = 0;; ++n) {
+    SCOPED_TRACE("from allocation " + std::to_string(n));
+    const Glib::ustring file(path), folder(uitest::kDir);
+    // One allocation fails: the widgets' destructors themselves ask for memory.
+    alloctest::FailAt(n);
+    bool threw = false;
+    try {
+      screen.emplace(file, folder);
+    } catch (const std::bad_alloc&) {
+      threw = true;  // the screen's own parts, as a failed new of the screen would
+    }
+    const bool refused = alloctest::Lift() > 0;
+    if (threw) continue;
+    if (screen->mComponents.empty()) {
+      ++empty;
+      EXPECT_EQ(0, screen->mComponentCount);
+      EXPECT_EQ(nullptr, screen->mpBtnA);
+    } else {
+      ++whole;
+      EXPECT_EQ(3u, screen->mComponents.size());
+      EXPECT_EQ(screen->FindComponent("BtnA"), screen->mpBtnA);
+    }
+    screen.reset();
+    if (!refused || HasFailure()) break;
+  }
+  // Running out while the file is read gives a screen without widgets, never an exception;
+  // where a widget's own load takes the failure (a picture not loaded), the screen is whole.
+  EXPECT_GT(empty, 10);
+  EXPECT_GT(whole, 0);
 }

@@ -14,8 +14,13 @@ namespace {
 const size_t kSpareZeroSteps = 1;
 }  // namespace
 
-CActor2D::CActor2D() : mCurrentFrame(0), mFlags(kPlaying | kSkippable), mAudio(new Plovix::Tessel::CAudioMPI()) {
-  mLastAnimationIterator = mAnimationMap.insert(std::make_pair(Glib::ustring().collate_key(), animation())).first;
+CActor2D::CActor2D()
+    : mTimeline(std::make_shared<tTimeline>()),
+      mCurrentFrame(0),
+      mFlags(kPlaying | kSkippable),
+      mAudio(new Plovix::Tessel::CAudioMPI()) {
+  mLastAnimationIterator =
+      mTimeline->animations.insert(std::make_pair(Glib::ustring().collate_key(), animation())).first;
   mCurrentAnimationIterator = mLastAnimationIterator;
 }
 
@@ -45,34 +50,42 @@ CActor2D& CActor2D::operator=(const CActor2D& other) {
 CActor2D::~CActor2D() = default;
 
 void CActor2D::copyActorPart(const CActor2D& other) {
-  mFrames = other.mFrames;
-  mAnimationMap = other.mAnimationMap;
-  // The iterators designate the same keys in our own map.
-  mLastAnimationIterator = other.mLastAnimationIterator == other.mAnimationMap.end()
-                               ? mAnimationMap.end()
-                               : mAnimationMap.find(other.mLastAnimationIterator->first);
-  mCurrentAnimationIterator = other.mCurrentAnimationIterator == other.mAnimationMap.end()
-                                  ? mAnimationMap.end()
-                                  : mAnimationMap.find(other.mCurrentAnimationIterator->first);
+  // The timeline is shared, so the iterators stay valid as they are.
+  mTimeline = other.mTimeline;
+  mLastAnimationIterator = other.mLastAnimationIterator;
+  mCurrentAnimationIterator = other.mCurrentAnimationIterator;
   mCurrentFrame = other.mCurrentFrame;
   mFlags = other.mFlags;
 }
 
+CActor2D::tTimeline& CActor2D::ownTimeline() {
+  if (mTimeline.use_count() == 1) return *mTimeline;
+  std::shared_ptr<tTimeline> own = std::make_shared<tTimeline>(*mTimeline);
+  tAnimationMap& map = own->animations;
+  // The iterators designate the same keys in the new map.
+  const tAnimationMap::iterator last =
+      mLastAnimationIterator == mTimeline->animations.end() ? map.end() : map.find(mLastAnimationIterator->first);
+  const tAnimationMap::iterator current =
+      mCurrentAnimationIterator == mTimeline->animations.end() ? map.end() : map.find(mCurrentAnimationIterator->first);
+  mTimeline = std::move(own);
+  mLastAnimationIterator = last;
+  mCurrentAnimationIterator = current;
+  return *mTimeline;
+}
+
 std::vector<boost::shared_ptr<CDrawChunk>>& CActor2D::getChunks() {
-  if (mFrames.empty()) return mChunks;
-  return mFrames[mCurrentFrame].chunks;
+  if (mTimeline->frames.empty()) return mChunks;
+  return mTimeline->frames[mCurrentFrame].chunks;
 }
 
 void CActor2D::addCurrentFrameToDrawManager() {
-  if (!mDrawManaged || mFrames.empty()) return;
-  const std::vector<boost::shared_ptr<CDrawChunk>>& chunks = mFrames[mCurrentFrame].chunks;
-  for (const auto& chunk : chunks) CDrawManager::Instance()->add(shared_from_this(), chunk);
+  if (!mDrawManaged || frames().empty()) return;
+  for (const auto& chunk : frames()[mCurrentFrame].chunks) CDrawManager::Instance()->add(shared_from_this(), chunk);
 }
 
 void CActor2D::removeCurrentFrameFromDrawManager() {
-  if (!mDrawManaged || mFrames.empty()) return;
-  const std::vector<boost::shared_ptr<CDrawChunk>>& chunks = mFrames[mCurrentFrame].chunks;
-  for (const auto& chunk : chunks) CDrawManager::Instance()->remove(shared_from_this(), chunk);
+  if (!mDrawManaged || frames().empty()) return;
+  for (const auto& chunk : frames()[mCurrentFrame].chunks) CDrawManager::Instance()->remove(shared_from_this(), chunk);
 }
 
 void CActor2D::runOperation(const operation& op) {
@@ -99,16 +112,16 @@ void CActor2D::runOperation(const operation& op) {
 }
 
 void CActor2D::executeOperations(bool exit) {
-  if (mFrames.empty()) return;
+  if (frames().empty()) return;
   // A copy: a jump or a hook may change what is current while the list runs.
-  const tActor2DFrameStruct& frame = mFrames[mCurrentFrame];
+  const tActor2DFrameStruct& frame = frames()[mCurrentFrame];
   const std::vector<operation> ops = exit ? frame.exitOperations : frame.enterOperations;
   for (const operation& op : ops) runOperation(op);
 }
 
 void CActor2D::update(int ms) {
   if (mUpdateFunction) mUpdateFunction(this, ms);
-  if (mFrames.empty()) return;
+  if (frames().empty()) return;
   if (!(mFlags & kPlaying)) {
     mFlags &= ~kEnded;
     return;
@@ -116,27 +129,27 @@ void CActor2D::update(int ms) {
   // Saturating: a huge interval must not wrap the time into the past.
   const int64_t time = static_cast<int64_t>(mTimeInFrame) + ms;
   mTimeInFrame = static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, time)));
-  if (mTimeInFrame < static_cast<int32_t>(mFrames[mCurrentFrame].duration)) {
+  if (mTimeInFrame < static_cast<int32_t>(frames()[mCurrentFrame].duration)) {
     mFlags &= ~kEnded;
     return;
   }
   size_t zeroSteps = 0;
   for (;;) {
-    const bool timeless = mFrames[mCurrentFrame].duration == 0;
+    const bool timeless = frames()[mCurrentFrame].duration == 0;
     if (!step()) return;
     zeroSteps = timeless ? zeroSteps + 1 : 0;
     const bool more = (mFlags & kSkippable) && !(mFlags & (kTriggered | kEnded)) &&
-                      mTimeInFrame >= static_cast<int32_t>(mFrames[mCurrentFrame].duration) && (mFlags & kPlaying) &&
-                      zeroSteps <= mFrames.size() + kSpareZeroSteps;
+                      mTimeInFrame >= static_cast<int32_t>(frames()[mCurrentFrame].duration) && (mFlags & kPlaying) &&
+                      zeroSteps <= frames().size() + kSpareZeroSteps;
     if (!more) break;
   }
   mFlags &= ~kEnded;
 }
 
 bool CActor2D::step() {
-  mTimeInFrame -= mFrames[mCurrentFrame].duration;
+  mTimeInFrame -= frames()[mCurrentFrame].duration;
   mFlags &= kPlaying | kSkippable;
-  const bool valid = mCurrentAnimationIterator != mAnimationMap.end();
+  const bool valid = mCurrentAnimationIterator != animations().end();
   ACTOR_ASSERT(valid, "CActor2D::update currentAnimation is bad\n");
   if (!valid) return false;
   Glib::ustring finished;
@@ -152,11 +165,13 @@ bool CActor2D::step() {
   if (!(mFlags & (kJumped | kGotoPending))) {
     removeCurrentFrameFromDrawManager();
     if ((mFlags & kEnded) && !mCurrentAnimationIterator->second.next.empty()) {
-      const tAnimationMap::iterator next = mAnimationMap.find(mCurrentAnimationIterator->second.next.collate_key());
-      ACTOR_ASSERT(next != mAnimationMap.end(), "CActor2D::draw mCurrentAnimationIterator == mAnimationMap.end()\n");
-      if (next != mAnimationMap.end()) mCurrentAnimationIterator = next;
+      const tAnimationMap::iterator next =
+          mTimeline->animations.find(mCurrentAnimationIterator->second.next.collate_key());
+      ACTOR_ASSERT(next != mTimeline->animations.end(),
+                   "CActor2D::draw mCurrentAnimationIterator == mAnimationMap.end()\n");
+      if (next != mTimeline->animations.end()) mCurrentAnimationIterator = next;
     }
-    if (mCurrentFrame + 1u < mFrames.size()) {
+    if (mCurrentFrame + 1u < frames().size()) {
       ++mCurrentFrame;
       executeOperations(false);
     } else {

@@ -3,26 +3,35 @@
 #include "actor/ActorAssert.h"
 
 void CActor2D::appendAnimationStart(const Glib::ustring& name) {
+  tTimeline& timeline = ownTimeline();
+  tAnimationMap& map = timeline.animations;
+  const std::string key = name.collate_key();
   bool first = false;
-  if (mFrames.empty()) {
+  if (timeline.frames.empty()) {
     // Frames before the first label would have formed the animation "".
-    mAnimationMap.erase(Glib::ustring().collate_key());
+    const tAnimationMap::iterator empty = map.find(Glib::ustring().collate_key());
+    if (empty != map.end()) {
+      if (mLastAnimationIterator == empty) mLastAnimationIterator = map.end();
+      if (mCurrentAnimationIterator == empty) mCurrentAnimationIterator = map.end();
+      map.erase(empty);
+    }
     first = true;
   } else {
     mLastAnimationIterator->second.next = name;
   }
-  const std::string key = name.collate_key();
-  ACTOR_ASSERT(mAnimationMap.find(key) == mAnimationMap.end(),
-               "CActor2D::pushBackSpriteCelStart duplicate animation name %s\n", name.c_str());
-  tAnimationMap::iterator it = mAnimationMap.insert(std::make_pair(key, animation())).first;
-  it->second.start = static_cast<uint32_t>(mFrames.size());
+  ACTOR_ASSERT(map.find(key) == map.end(), "CActor2D::pushBackSpriteCelStart duplicate animation name %s\n",
+               name.c_str());
+  tAnimationMap::iterator it = map.insert(std::make_pair(key, animation())).first;
+  it->second.start = static_cast<uint32_t>(timeline.frames.size());
   mLastAnimationIterator = it;
   if (first) mCurrentAnimationIterator = it;
 }
 
 void CActor2D::appendFrame(tActor2DFrameStruct& frame) {
-  if (!mFrames.empty()) mLastAnimationIterator->second.end += 1;
-  mFrames.push_back(frame);
+  tTimeline& timeline = ownTimeline();
+  const bool extends = !timeline.frames.empty();
+  timeline.frames.push_back(frame);
+  if (extends) mLastAnimationIterator->second.end += 1;
 }
 
 void CActor2D::appendFrameStart(tActor2DFrameStruct& frame, const Glib::ustring& name) {
@@ -53,8 +62,8 @@ void CActor2D::appendSpriteCelStart(boost::shared_ptr<CSpriteCel> cel, const Gli
 }
 
 void CActor2D::pushBackOperation(unsigned short frame, int opcode, unsigned short argument) {
-  if (opcode == 0 || frame >= mFrames.size()) return;
-  tActor2DFrameStruct& f = mFrames[frame];
+  if (opcode == 0 || frame >= frames().size()) return;
+  tActor2DFrameStruct& f = ownTimeline().frames[frame];
   if (opcode == 1 || opcode == 2)
     f.exitOperations.push_back(operation{opcode, argument});
   else

@@ -5,22 +5,62 @@
 #include <SparvoJSON/JsonFile.h>
 #include "actor/ActorAssert.h"
 #include "avatar/CostumeLevel.h"
+#include "scene/RefusedLoad.h"
+
+#include <new>
 
 void CActor2D::loadFile(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
   const std::string& ext = CSceneLoaderDset::dsetExtension.raw();
   const std::string& p = path.raw();
-  if (p.size() > ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
-    loadDset(path, costume, sheet);
-  else
-    loadJson(path, costume, sheet);
+  // The path is copied for the call: that copy too may find no memory.
+  try {
+    if (p.size() > ext.size() && p.compare(p.size() - ext.size(), ext.size(), ext) == 0)
+      loadDset(path, costume, sheet);
+    else
+      loadJson(path, costume, sheet);
+  } catch (const std::bad_alloc&) { scenememory::ReportRefusedLoad("CActor2D::loadFile", path.c_str()); }
 }
 
+CActor2D::tLoadMark CActor2D::markLoad() const {
+  return tLoadMark{mTimeline, mLastAnimationIterator, mCurrentAnimationIterator, mCurrentFrame};
+}
+
+void CActor2D::refuseLoad(const tLoadMark& mark) {
+  mTimeline = mark.timeline;
+  mLastAnimationIterator = mark.last;
+  mCurrentAnimationIterator = mark.current;
+  mCurrentFrame = mark.frame;
+}
+
+// While the mark holds the timeline, the load builds on a copy of it, so a refused load puts
+// back the frames and animations as they were.
 void CActor2D::loadJson(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
+  const tLoadMark mark = markLoad();
+  try {
+    loadJsonFrames(path, costume, sheet);
+  } catch (const std::bad_alloc&) {
+    refuseLoad(mark);
+    scenememory::ReportRefusedLoad("CActor2D::loadJson", path.c_str());
+  }
+}
+
+void CActor2D::loadDset(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
+  const tLoadMark mark = markLoad();
+  try {
+    loadDsetFrames(path, costume, sheet);
+  } catch (const std::bad_alloc&) {
+    refuseLoad(mark);
+    scenememory::ReportRefusedLoad("CActor2D::loadDset", path.c_str());
+  }
+}
+
+void CActor2D::loadJsonFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet) {
   OZM::CJSonFile document(path, 0);
   document.Load();
   const OZM::Value& root = document.mRoot;
   ACTOR_ASSERT(root.isObject(), "CActor2D::loadJson(char *url) outermost container is not an object\n");
   CSceneLoaderJson loader;
+  loader.leaveNoMemoryToCaller();
   loader.setCostume(costume);
   loader.setTextureSheet(sheet);
   loader.setDefaultPath(CostumeFolder(path));
@@ -43,7 +83,7 @@ void CActor2D::loadJson(Glib::ustring path, AvatarCostume* costume, CTextureShee
   }
 }
 
-void CActor2D::loadDset(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
+void CActor2D::loadDsetFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet) {
   CSceneLoaderDset loader;
   loader.setCostume(costume);
   loader.setTextureSheet(sheet);

@@ -11,6 +11,7 @@
 #include <SparvoJSON/JsonFile.h>
 #include "avatar/CostumeAssert.h"
 #include "avatar/CostumeLevel.h"
+#include "avatar/CostumeRefusal.h"
 
 using namespace Plovix::Tessel;
 
@@ -60,84 +61,86 @@ void AvatarCostume::addFromFile(const Glib::ustring& path, int* lods, int count)
 }
 
 void AvatarCostume::addFromJson(const Glib::ustring& path, int* lods, int count) {
-  const CDebugMPI& debug = CGraphics2D::Instance()->mDebug;
-  debug.DebugOut(kDbgLvlNoteable, "creating Avatar from JSON file [%s]...\n", path.c_str());
-  const Glib::ustring folder = CostumeFolder(path);
-  OZM::CJSonFile document(path, 0);
-  document.Load();  // a missing or broken file leaves an empty root, which adds nothing
-  const OZM::Value& root = document.mRoot;
+  costumememory::RefusingNoMemory(*this, "AvatarCostume::addFromJson", path, [&] {
+    const CDebugMPI& debug = CGraphics2D::Instance()->mDebug;
+    debug.DebugOut(kDbgLvlNoteable, "creating Avatar from JSON file [%s]...\n", path.c_str());
+    const Glib::ustring folder = CostumeFolder(path);
+    OZM::CJSonFile document(path, 0);
+    document.Load();  // a missing or broken file leaves an empty root, which adds nothing
+    const OZM::Value& root = document.mRoot;
 
-  const OZM::Value& audio = root["AudioList"];
-  for (unsigned i = 0; i < audio.size(); ++i) {
-    const Glib::ustring name = audio[i]["Name"].asString();
-    tAvatarAudio& entry = mAudio[name];
-    entry.name = name;
-    entry.uri = audio[i]["URI"].asString();
-  }
+    const OZM::Value& audio = root["AudioList"];
+    for (unsigned i = 0; i < audio.size(); ++i) {
+      const Glib::ustring name = audio[i]["Name"].asString();
+      tAvatarAudio& entry = mAudio[name];
+      entry.name = name;
+      entry.uri = audio[i]["URI"].asString();
+    }
 
-  if (!lods) count = 0;
-  debug.DebugOut(kDbgLvlVerbose, "Received %d LODs:\n", count);
-  if (count > kMaxRequested) {
-    COSTUME_ASSERT(false, 107, "AvatarCostume::addFromJson - received a list size of %d, but the max is %d.", count,
-                   kMaxRequested);
-    count = kMaxRequested;
-  }
-  debug.DebugOut(kDbgLvlVerbose, "Received %d LODs:\n", count);
+    if (!lods) count = 0;
+    debug.DebugOut(kDbgLvlVerbose, "Received %d LODs:\n", count);
+    if (count > kMaxRequested) {
+      COSTUME_ASSERT(false, 107, "AvatarCostume::addFromJson - received a list size of %d, but the max is %d.", count,
+                     kMaxRequested);
+      count = kMaxRequested;
+    }
+    debug.DebugOut(kDbgLvlVerbose, "Received %d LODs:\n", count);
 
-  const OZM::Value& levels = root["LODList"];
-  std::vector<int> chosen;
-  for (int i = 0; i < count; ++i) {
-    int best = -1, largest = -1;
-    bool found = false;
+    const OZM::Value& levels = root["LODList"];
+    std::vector<int> chosen;
+    for (int i = 0; i < count; ++i) {
+      int best = -1, largest = -1;
+      bool found = false;
+      for (unsigned l = 0; l < levels.size(); ++l) {
+        const int size = levels[l]["Size"].asInt();
+        if (l == 0 || size > largest) largest = size;
+        if (size >= lods[i] && size < kNoLevel && (!found || size < best)) {
+          best = size;
+          found = true;
+        }
+      }
+      chosen.push_back(found ? best : largest);
+      debug.DebugOut(kDbgLvlVerbose, "Requested LOD of %d has been mapped to %d.\n", lods[i], chosen.back());
+    }
+
+    debug.DebugOut(kDbgLvlVerbose, "loading LODs... (%d total)\n", static_cast<int>(levels.size()));
     for (unsigned l = 0; l < levels.size(); ++l) {
-      const int size = levels[l]["Size"].asInt();
-      if (l == 0 || size > largest) largest = size;
-      if (size >= lods[i] && size < kNoLevel && (!found || size < best)) {
-        best = size;
-        found = true;
+      const OZM::Value& level = levels[l];
+      const int size = level["Size"].asInt();
+      if (count != 0 && !isInList(size, chosen.data(), count)) {
+        debug.DebugOut(kDbgLvlValuable, "skipped LOD %d - not in the list.\n", size);
+        continue;
+      }
+      debug.DebugOut(kDbgLvlValuable, "Loading LOD %d - it's in the list.\n", size);
+      tFixed scale;
+      if (!CostumeLevelScale(size, scale, "addFromJson")) continue;
+      const Glib::ustring textureUri = level["TextureURI"].asString();
+      const boost::shared_ptr<CTexture> texture =
+          CTextureManager::Instance()->load(folder + textureUri, true, false, false);
+      if (!texture)
+        COSTUME_ASSERT(false, 171, "AvatarCostume::addFromJson could not find texture %s", textureUri.c_str());
+      const OZM::Value& components = level["ComponentList"];
+      for (unsigned c = 0; c < components.size(); ++c) {
+        const Glib::ustring componentName = components[c]["Name"].asString();
+        tVariations& variations = mComponents[componentName];
+        const OZM::Value& list = components[c]["Variation"];
+        for (unsigned v = 0; v < list.size(); ++v) {
+          const OZM::Value& variation = list[v];
+          const Glib::ustring variationName = variation["Name"].asString();
+          debug.DebugOut(kDbgLvlVerbose, "---setting properties for [%s][%s]\n", componentName.c_str(),
+                         variationName.c_str());
+          tAvatarTexturePiece& piece = variations[variationName][static_cast<unsigned int>(size)];
+          const OZM::Value& rect = variation["Rect"];
+          const OZM::Value& reg = variation["RegPoint"];
+          piece.texture = texture;
+          piece.scale = scale;
+          piece.rect = tRect2{tFixed::FromInt(rect[0].asInt()), tFixed::FromInt(rect[1].asInt()),
+                              tFixed::FromInt(rect[2].asInt()), tFixed::FromInt(rect[3].asInt())};
+          piece.regPoint = tVect2{tFixed::FromInt(reg[0].asInt()), tFixed::FromInt(reg[1].asInt())};
+        }
       }
     }
-    chosen.push_back(found ? best : largest);
-    debug.DebugOut(kDbgLvlVerbose, "Requested LOD of %d has been mapped to %d.\n", lods[i], chosen.back());
-  }
-
-  debug.DebugOut(kDbgLvlVerbose, "loading LODs... (%d total)\n", static_cast<int>(levels.size()));
-  for (unsigned l = 0; l < levels.size(); ++l) {
-    const OZM::Value& level = levels[l];
-    const int size = level["Size"].asInt();
-    if (count != 0 && !isInList(size, chosen.data(), count)) {
-      debug.DebugOut(kDbgLvlValuable, "skipped LOD %d - not in the list.\n", size);
-      continue;
-    }
-    debug.DebugOut(kDbgLvlValuable, "Loading LOD %d - it's in the list.\n", size);
-    tFixed scale;
-    if (!CostumeLevelScale(size, scale, "addFromJson")) continue;
-    const Glib::ustring textureUri = level["TextureURI"].asString();
-    const boost::shared_ptr<CTexture> texture =
-        CTextureManager::Instance()->load(folder + textureUri, true, false, false);
-    if (!texture)
-      COSTUME_ASSERT(false, 171, "AvatarCostume::addFromJson could not find texture %s", textureUri.c_str());
-    const OZM::Value& components = level["ComponentList"];
-    for (unsigned c = 0; c < components.size(); ++c) {
-      const Glib::ustring componentName = components[c]["Name"].asString();
-      tVariations& variations = mComponents[componentName];
-      const OZM::Value& list = components[c]["Variation"];
-      for (unsigned v = 0; v < list.size(); ++v) {
-        const OZM::Value& variation = list[v];
-        const Glib::ustring variationName = variation["Name"].asString();
-        debug.DebugOut(kDbgLvlVerbose, "---setting properties for [%s][%s]\n", componentName.c_str(),
-                       variationName.c_str());
-        tAvatarTexturePiece& piece = variations[variationName][static_cast<unsigned int>(size)];
-        const OZM::Value& rect = variation["Rect"];
-        const OZM::Value& reg = variation["RegPoint"];
-        piece.texture = texture;
-        piece.scale = scale;
-        piece.rect = tRect2{tFixed::FromInt(rect[0].asInt()), tFixed::FromInt(rect[1].asInt()),
-                            tFixed::FromInt(rect[2].asInt()), tFixed::FromInt(rect[3].asInt())};
-        piece.regPoint = tVect2{tFixed::FromInt(reg[0].asInt()), tFixed::FromInt(reg[1].asInt())};
-      }
-    }
-  }
+  });
 }
 
 tAvatarTexturePiece AvatarCostume::getAvatarTexturePiece(Glib::ustring component, Glib::ustring variation) {

@@ -7,6 +7,7 @@
 #include <Sparvo2D/CTextureManager.h>
 #include "avatar/CostumeAssert.h"
 #include "avatar/CostumeLevel.h"
+#include "avatar/CostumeRefusal.h"
 #include "scene/DsetReader.h"
 
 using namespace Plovix::Tessel;
@@ -96,40 +97,43 @@ class CostumeReader {
 }  // namespace
 
 void AvatarCostume::addFromDset(const Glib::ustring& path) {
-  const CDebugMPI& debug = CGraphics2D::Instance()->mDebug;
-  debug.DebugOut(kDbgLvlNoteable, "creating Avatar from dataset file [%s]...\n", path.c_str());
-  const Glib::ustring folder = CostumeFolder(path);
-  tDsetFile file;
-  Costume costume;
-  if (!LoadDsetFile(path, file) || !CostumeReader(file.reader).Read(file.root, costume)) {
-    COSTUME_ASSERT(false, 234, "AvatarCostume::addFromDset could not load dataset file: %s\n", path.c_str());
-    return;
-  }
-  for (const tAvatarAudio& a : costume.audio) {
-    tAvatarAudio& entry = mAudio[a.name];
-    entry.name = a.name;
-    entry.uri = a.uri;
-  }
-  debug.DebugOut(kDbgLvlVerbose, "loading LODs... (%d total)\n", static_cast<int>(costume.levels.size()));
-  for (const Level& level : costume.levels) {
-    if (level.components.empty()) continue;
-    tFixed scale;
-    if (!CostumeLevelScale(static_cast<int>(level.size), scale, "addFromDset")) continue;
-    for (const Component& component : level.components) {
-      // The cache hands every component of the level the same texture.
-      const boost::shared_ptr<CTexture> texture =
-          CTextureManager::Instance()->load(folder + level.texture, true, false, false);
-      if (!texture)
-        COSTUME_ASSERT(false, 261, "AvatarCostume::addFromJson could not find texture %s", level.texture.c_str());
-      tVariations& variations = mComponents[component.name];
-      for (const Variation& v : component.variations) {
-        debug.DebugOut(kDbgLvlVerbose, "---setting properties for [%s][%s]\n", component.name.c_str(), v.name.c_str());
-        tAvatarTexturePiece& piece = variations[v.name][level.size];
-        piece.texture = texture;
-        piece.scale = scale;
-        piece.rect = tRect2{v.values[0], v.values[1], v.values[2], v.values[3]};
-        piece.regPoint = tVect2{v.values[4], v.values[5]};
+  costumememory::RefusingNoMemory(*this, "AvatarCostume::addFromDset", path, [&] {
+    const CDebugMPI& debug = CGraphics2D::Instance()->mDebug;
+    debug.DebugOut(kDbgLvlNoteable, "creating Avatar from dataset file [%s]...\n", path.c_str());
+    const Glib::ustring folder = CostumeFolder(path);
+    tDsetFile file;
+    Costume costume;
+    if (!LoadDsetFile(path, file) || !CostumeReader(file.reader).Read(file.root, costume)) {
+      COSTUME_ASSERT(false, 234, "AvatarCostume::addFromDset could not load dataset file: %s\n", path.c_str());
+      return;
+    }
+    for (const tAvatarAudio& a : costume.audio) {
+      tAvatarAudio& entry = mAudio[a.name];
+      entry.name = a.name;
+      entry.uri = a.uri;
+    }
+    debug.DebugOut(kDbgLvlVerbose, "loading LODs... (%d total)\n", static_cast<int>(costume.levels.size()));
+    for (const Level& level : costume.levels) {
+      if (level.components.empty()) continue;
+      tFixed scale;
+      if (!CostumeLevelScale(static_cast<int>(level.size), scale, "addFromDset")) continue;
+      for (const Component& component : level.components) {
+        // The cache hands every component of the level the same texture.
+        const boost::shared_ptr<CTexture> texture =
+            CTextureManager::Instance()->load(folder + level.texture, true, false, false);
+        if (!texture)
+          COSTUME_ASSERT(false, 261, "AvatarCostume::addFromJson could not find texture %s", level.texture.c_str());
+        tVariations& variations = mComponents[component.name];
+        for (const Variation& v : component.variations) {
+          debug.DebugOut(kDbgLvlVerbose, "---setting properties for [%s][%s]\n", component.name.c_str(),
+                         v.name.c_str());
+          tAvatarTexturePiece& piece = variations[v.name][level.size];
+          piece.texture = texture;
+          piece.scale = scale;
+          piece.rect = tRect2{v.values[0], v.values[1], v.values[2], v.values[3]};
+          piece.regPoint = tVect2{v.values[4], v.values[5]};
+        }
       }
     }
-  }
+  });
 }

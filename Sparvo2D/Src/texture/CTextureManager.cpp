@@ -3,6 +3,8 @@
 
 #include <Sparvo2D/CTexturePNG.h>
 
+#include <new>
+
 CTextureManager* CTextureManager::mInstance = nullptr;
 
 CTextureManager* CTextureManager::Instance() {
@@ -20,14 +22,18 @@ boost::shared_ptr<CTexture> CTextureManager::get(const Glib::ustring& name) {
   return found == mTextures.end() ? boost::shared_ptr<CTexture>() : found->second.lock();
 }
 
-boost::shared_ptr<CTexture> CTextureManager::load(const Glib::ustring& name, bool createGL, bool keepRAM,
-                                                  bool unpack) {
-  boost::shared_ptr<CTexture> texture = get(name);
-  if (texture) return texture;
-  texture.reset(new CTexturePNG(name, createGL, keepRAM, unpack));
-  if (!texture->mInRAM && texture->mTextureId == 0) return boost::shared_ptr<CTexture>();
-  mTextures[name.collate_key()] = texture;
-  return texture;
+boost::shared_ptr<CTexture> CTextureManager::load(const Glib::ustring& name, bool createGL, bool keepRAM, bool unpack) {
+  try {
+    boost::shared_ptr<CTexture> texture = get(name);
+    if (texture) return texture;
+    texture.reset(new CTexturePNG(name, createGL, keepRAM, unpack));
+    if (!texture->mInRAM && texture->mTextureId == 0) return boost::shared_ptr<CTexture>();
+    mTextures[name.collate_key()] = texture;
+    return texture;
+  } catch (const std::bad_alloc&) {
+    // Not loaded, as for a missing file; the cache holds what it held.
+    return boost::shared_ptr<CTexture>();
+  }
 }
 
 bool CTextureManager::unload(const Glib::ustring& name) {
@@ -36,6 +42,4 @@ bool CTextureManager::unload(const Glib::ustring& name) {
   return true;
 }
 
-void CTextureManager::deleteAll() {
-  mTextures.clear();
-}
+void CTextureManager::deleteAll() { mTextures.clear(); }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include <SparvoJSON/SystemData.h>
@@ -71,8 +73,15 @@ bool ReadRows(png_structp png, png_bytepp rows) {
 }  // namespace
 
 CTexturePNG::CTexturePNG(const Glib::ustring& path, bool createGL, bool keepRAM, bool unpack) {
-  LoadPNG(path, unpack);
-  if (createGL) InitGLTexture();
+  // A picture that finds no memory (a report included) leaves the texture empty, as a
+  // damaged one does.
+  try {
+    LoadPNG(path, unpack);
+    if (createGL) InitGLTexture();
+  } catch (const std::bad_alloc&) {
+    DeleteRAMTexture();
+    return;
+  }
   if (!keepRAM) DeleteRAMTexture();
 }
 
@@ -105,10 +114,17 @@ void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
     TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() unable to create a info struct when reading: %s\n", path.c_str());
     return;
   }
+  // Closed once: by finish(), or on the way out when a report finds no memory.
   const auto finish = [&] {
+    if (!file) return;
     png_destroy_read_struct(&png, &info, nullptr);
     std::fclose(file);
+    file = nullptr;
   };
+  struct Closer {
+    const decltype(finish)& close;
+    ~Closer() { close(); }
+  } closer{finish};
   const auto damaged = [&] {
     finish();
     DeleteRAMTexture();
@@ -143,8 +159,15 @@ void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
   if (!mInRAM) return finish();
   LoadPNGPalette(png, info);
 
-  std::vector<png_bytep> rows(description.height);
+  // Without an exception: the file and libpng's structures are still open here.
+  std::unique_ptr<png_bytep[]> rows(new (std::nothrow) png_bytep[description.height]);
+  if (!rows) {
+    finish();
+    DeleteRAMTexture();
+    TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() no memory for the rows of: %s\n", path.c_str());
+    return;
+  }
   for (int i = 0; i < description.height; ++i) rows[i] = mpImage + static_cast<size_t>(i) * stride;
-  if (!ReadRows(png, rows.data())) return damaged();
+  if (!ReadRows(png, rows.get())) return damaged();
   finish();
 }

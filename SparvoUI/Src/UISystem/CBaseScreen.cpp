@@ -1,6 +1,9 @@
 // The screen: loading the screen file into widgets by "Type", lookups by name, destruction.
 #include <SparvoUI/CBaseScreen.h>
 
+#include <memory>
+#include <new>
+
 #include <SparvoBase/KeyboardManager.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/JsonFile.h>
@@ -48,8 +51,15 @@ CBaseScreen::CBaseScreen(const Glib::ustring& path, const Glib::ustring& rsrcPat
       mHighlightStartHint(0) {
   if (KeyboardManager::keyManager == nullptr) KeyboardManager::keyManager = new KeyboardManager();
   mpKeyManager = KeyboardManager::keyManager;
-  Load(path, rsrcPath);
-  CBaseScreen::OnScreenInit();
+  try {
+    Load(path, rsrcPath);
+    CBaseScreen::OnScreenInit();
+  } catch (const std::bad_alloc&) {
+    // A screen file that finds no memory gives a screen without widgets, as a missing one.
+    DropComponents();
+    mComponentCount = 0;
+    mpBtnA = mpBtnB = mpBtnDpad = mpBtnHint = nullptr;
+  }
 }
 
 void CBaseScreen::Load(const Glib::ustring& path, const Glib::ustring& rsrcPath) {
@@ -65,22 +75,25 @@ void CBaseScreen::Load(const Glib::ustring& path, const Glib::ustring& rsrcPath)
     const Glib::ustring name = BaseUI::json::String(source["UniqueName"]);
     OZM::Value component(source);
     if (!component.isMember("RsrcPath")) component["RsrcPath"] = rsrcPath;
-    CBaseComponent* widget = MakeWidget(type, component, this);
-    if (widget == nullptr) continue;
+    std::unique_ptr<CBaseComponent> widget(MakeWidget(type, component, this));
+    if (!widget) continue;
     CBaseComponent*& entry = mComponents[name];
     // A later widget of the same name takes the entry: the earlier one, now unreachable, goes
     // at once so that neither it nor its elements outlive their place.
     delete entry;
-    entry = widget;
+    entry = widget.release();
   }
 }
 
-CBaseScreen::~CBaseScreen() {
+CBaseScreen::~CBaseScreen() { DropComponents(); }
+
+void CBaseScreen::DropComponents() {
   for (auto& entry : mComponents) {
     delete entry.second;
     entry.second = nullptr;
   }
   mComponents.clear();
+  mIter = mComponents.end();
 }
 
 void CBaseScreen::OnScreenInit() {

@@ -71,7 +71,8 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   virtual bool isPlaying();
   virtual void setSkippable(bool skippable);
   virtual tVect2 getWidthHeight();
-  // The current frame's chunks; the element's own while there are no frames.
+  // The current frame's chunks; the element's own while there are no frames. A frame's list
+  // is shared with the actor's copies: read it, do not change it.
   std::vector<boost::shared_ptr<CDrawChunk>>& getChunks() override;
 
   // A path ending in ".dsetBin" (after at least one character) is a dataset, else JSON.
@@ -102,8 +103,19 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   void removeCurrentFrameFromDrawManager();
 
  protected:
-  std::vector<tActor2DFrameStruct> mFrames;
-  tAnimationMap mAnimationMap;
+  // Frames and animations. Playback only reads them, so copies of an actor share one timeline
+  // (a scene may place one actor thousands of times); building copies it first when shared.
+  struct tTimeline {
+    std::vector<tActor2DFrameStruct> frames;
+    tAnimationMap animations;
+  };
+  const std::vector<tActor2DFrameStruct>& frames() const { return mTimeline->frames; }
+  const tAnimationMap& animations() const { return mTimeline->animations; }
+  // The timeline, made this actor's own; the iterators follow it. May throw std::bad_alloc.
+  tTimeline& ownTimeline();
+
+  std::shared_ptr<tTimeline> mTimeline;  // never empty
+  // Both designate entries of mTimeline->animations.
   tAnimationMap::iterator mLastAnimationIterator;
   tAnimationMap::iterator mCurrentAnimationIterator;
   uint16_t mCurrentFrame;
@@ -112,6 +124,16 @@ class SPARVO2D_API CActor2D : public CBaseActor {
 
  private:
   void copyActorPart(const CActor2D& other);
+  // What a load may change, kept to be put back when the load is refused.
+  struct tLoadMark {
+    std::shared_ptr<tTimeline> timeline;
+    tAnimationMap::iterator last, current;
+    uint16_t frame;
+  };
+  tLoadMark markLoad() const;
+  void refuseLoad(const tLoadMark& mark);
+  void loadJsonFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet);
+  void loadDsetFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet);
   // One step of update; false when update must return at once.
   bool step();
   tAnimationMap::iterator findAnimation(const Glib::ustring& name);

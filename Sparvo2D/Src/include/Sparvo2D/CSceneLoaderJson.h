@@ -43,6 +43,14 @@ class SPARVO2D_API CSceneLoaderJson {
   std::vector<boost::shared_ptr<CActor2D>> mSceneActors;
 
  private:
+  friend class CActor2D;
+  // Every entry below refuses a load that runs out of memory: the outermost one running puts
+  // the ID lists back as they were and returns its empty result.
+  template <typename R, typename F>
+  R refusingNoMemory(const char* where, F body);
+  // For a caller that refuses the whole load itself: lack of memory reaches it as an exception.
+  void leaveNoMemoryToCaller() { mEntered = 1; }
+
   // The ID rule: true with the object already made for the element's ID; else the index the
   // new object gets (after the reports and the log of an unexpected ID).
   template <typename T>
@@ -57,4 +65,5 @@ class SPARVO2D_API CSceneLoaderJson {
   std::vector<boost::shared_ptr<CSpriteCel>> mSpriteCels;
   std::vector<boost::shared_ptr<CActor2D>> mActors;
   std::vector<boost::shared_ptr<Avatar2DPiece>> mAvatarPieces;
+  int mEntered;  // entries running
 };

@@ -71,6 +71,8 @@ class SPARVOUI_API CBaseScreen {
  private:
   friend class BaseUI::CScrollWheel;  // binds its panel widgets through the table
   void Load(const Glib::ustring& path, const Glib::ustring& rsrcPath);
+  // Deletes every widget and empties the table.
+  void DropComponents();
   void Dispatch();
   void ServiceHighlight(bool& pending, uint32_t start, BaseUI::CStdButton* button);
 };
