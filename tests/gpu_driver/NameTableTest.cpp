@@ -144,6 +144,37 @@ TEST(NameTable, MatchesTheReferenceModelUnderRandomUse) {
   }
 }
 
+// Orders of binding that make the lookup structures grow after many chunks exist, or never:
+// every bound name is found, its unbound neighbours are not, and removal sticks.
+TEST(NameTable, FindsEveryNameWhateverTheBindingOrder) {
+  struct Pattern {
+    const char* what;
+    std::vector<uint32_t> names;
+  };
+  std::vector<Pattern> patterns = {
+      {"descending", {}}, {"one name a chunk", {}}, {"a high name first", {0xFFFFFFF5u}}, {"sparse, then dense", {}}};
+  for (uint32_t n = 5000; n-- > 0;) patterns[0].names.push_back(n);
+  for (uint32_t n = 3; n < 40000; n += 16) patterns[1].names.push_back(n);
+  for (uint32_t n = 1; n < 3000; ++n) patterns[2].names.push_back(n);
+  for (uint32_t n = 0; n < 64; ++n) patterns[3].names.push_back(n * 100003u);
+  for (uint32_t n = 1; n < 3000; ++n) patterns[3].names.push_back(n);
+  for (const Pattern& p : patterns) {
+    Table table;
+    std::set<uint32_t> bound(p.names.begin(), p.names.end());
+    for (uint32_t name : p.names) named_hash_list_set_data(table.t, name, Data(name));
+    for (uint32_t name : p.names) {
+      ASSERT_EQ(Data(name), named_hash_list_get_data(table.t, name, 0)) << p.what << " " << name;
+      for (uint32_t near : {name - 1, name + 1}) {
+        if (!bound.count(near)) ASSERT_EQ(nullptr, named_hash_list_get_data(table.t, near, 0)) << p.what << " " << near;
+      }
+    }
+    uint32_t gone = p.names[p.names.size() / 2];
+    EXPECT_EQ(Data(gone), named_hash_list_get_data(table.t, gone, 1)) << p.what;
+    EXPECT_EQ(nullptr, named_hash_list_get_data(table.t, gone, 0)) << p.what;
+    EXPECT_EQ(Data(p.names[0]), named_hash_list_get_data(table.t, p.names[0], 0)) << p.what;
+  }
+}
+
 // Thousands of scattered names: every lookup agrees with a map, and destroying visits the bound
 // names bucket by bucket, each bucket's chunks in the order they were made, slots in order.
 TEST(NameTable, ScatteredNamesKeepResultsAndVisitOrder) {

@@ -40,6 +40,15 @@ struct named_hash_t {
   uint32_t indexMask;
   uint32_t indexCount;
   int32_t indexFailed;
+  // The chunks of the low names, by base / 16: a find there is one load. It covers bases below
+  // dirSize * 16 and grows only while it stays dense; the index holds every chunk as well.
+  named_item_t** dir;
+  uint32_t dirSize;
+  // Chunks are carved from slabs with their data words on cache-line bounds, so a lookup touches
+  // two lines of a chunk wherever the heap put the slab. Freed with the table.
+  void* slabs;
+  uint32_t slabUsed;
+  uint32_t slabCapacity;
 };
 
 typedef void (*named_hash_callback_t)(unsigned name, void* data, void* context);
