@@ -24,6 +24,7 @@ struct SPARVOJSON_API LanguageInfo {
 
 class SPARVOJSON_API BaseUtils {
  public:
+  // The one object, made on the first call (no lock) and kept for the process.
   static BaseUtils* Instance();
   static BaseUtils* mInstance;
 
@@ -49,6 +50,7 @@ class SPARVOJSON_API BaseUtils {
   typedef unsigned char (*tEnumFolderCallback)(Glib::ustring const& path, void* userData);
 
   bool FileExists(Glib::ustring const& path);  // files and folders alike
+  // Whether the path is a folder (false when absent).
   bool FileIsDir(Glib::ustring const& path);
   bool DirectoryExists(Glib::ustring const& path);
   // Creates the folder and every missing folder above it; true when all exist afterwards.
@@ -114,6 +116,8 @@ class SPARVOJSON_API BaseUtils {
     kPlatformTypeTuva = 4,
     kPlatformTypeVestrima = 5,
   };
+  // The platform type by the SDK's platform name, kPlatformTypeUnknown for a name outside the table;
+  // the SDK's name and numeric id; whether the platform has a touch screen.
   tPlatformType GetPlatformType();
   bool IsPlatformType(tPlatformType type);
   Glib::ustring GetPlatformName();

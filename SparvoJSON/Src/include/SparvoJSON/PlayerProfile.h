@@ -30,8 +30,11 @@ class SPARVOJSON_API CPlayerProfile {
   // The slot's two files, owned; a file object that could not be made is null.
   class SPARVOJSON_API CProfileContainer {
    public:
+    // Opens the slot's two files, written through at every set; one that can't be made is asserted
+    // and left null.
     explicit CProfileContainer(tPlayerID slot);
     ~CProfileContainer();  // writes what is unsaved, then frees both files
+    // The private and the shared file, still the container's; null when not made.
     CProfileDscFile* GetLocal() const { return mLocal; }
     CProfileDscFile* GetShared() const { return mShared; }
     tPlayerID GetSlotID() const { return mSlot; }
@@ -49,8 +52,10 @@ class SPARVOJSON_API CPlayerProfile {
   // A copy opens its own pair of files for the same slot (as they are on disk).
   CPlayerProfile(const CPlayerProfile& other);
   CPlayerProfile& operator=(const CPlayerProfile& other);
+  // Writes what is unsaved in both files.
   ~CPlayerProfile();
 
+  // Whether both files could be made; Save writes both: true when both were written.
   bool IsValid() const;
   bool Save();
 

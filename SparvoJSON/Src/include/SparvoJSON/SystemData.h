@@ -27,6 +27,7 @@ struct WidgetInfo {
 
 class SPARVOJSON_API CSystemData {
  public:
+  // The one object, made on the first call and kept for the process.
   static CSystemData* Instance();
   static CSystemData* mInstance;
 
