@@ -67,6 +67,7 @@ class TG4_API Image {
   void EnableSwizzle(int enable);
   // Releases the memory and empties the image.
   void Free();
+  // The image as created; the memory stays the image's (null when empty).
   Memory* GetMemory() const { return m_pMemory; }
   uint32_t GetWidth() const { return m_Width; }
   uint32_t GetHeight() const { return m_Height; }

@@ -34,6 +34,7 @@ class TG4_API LogString {
   // Appends text (null is ignored); Clear frees the buffer and leaves an empty log.
   void Append(const char* text);
   void Clear();
+  // The text, still the log's (null while empty), its length and the buffer's size.
   const char* GetText() const { return m_pText; }
   uint32_t GetLength() const { return m_Length; }
   uint32_t GetCapacity() const { return m_Capacity; }
