@@ -60,6 +60,8 @@ class SPARVOJSON_API CPlayerProfile {
   bool Save();
 
   // --- Shared profile (profile.dsc) ---
+  // Without the files the getters answer "" or 0 and the setters change nothing (false); a setter
+  // writes its file at once: true when stored and written.
   Glib::ustring GetName() const;
   void SetName(Glib::ustring const& name);
   unsigned long GetId() const;
@@ -72,6 +74,7 @@ class SPARVOJSON_API CPlayerProfile {
   bool SetPimz(unsigned long points);                      // deprecated
 
   // --- Private profile (profile_private.dsc) ---
+  // Any key of the private file: the fallback when it is absent.
   unsigned long GetU32ByName_Local(Glib::ustring const& key, unsigned long fallback);
   bool SetU32ByName_Local(Glib::ustring const& key, unsigned long value);
   Glib::ustring GetStringByName_Local(Glib::ustring const& key, Glib::ustring const& fallback);
