@@ -85,7 +85,8 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   // A path ending in ".dsetBin" (after at least one character) is a dataset, else JSON.
   void loadFile(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
 
-  // Building.
+  // Building, for the loaders or a title assembling an actor by hand, before it plays; a
+  // duplicate animation name is reported and reuses its entry.
   void appendAnimationStart(const Glib::ustring& name);
   void appendFrame(tActor2DFrameStruct& frame);
   void appendFrameStart(tActor2DFrameStruct& frame, const Glib::ustring& name);
@@ -93,13 +94,14 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   void appendSpriteCelStart(boost::shared_ptr<CSpriteCel> cel, const Glib::ustring& name);
   void pushBackOperation(unsigned short frame, int opcode, unsigned short argument);
 
-  // Navigation.
+  // Navigation under update and the goto calls; a frame or name out of range is reported
+  // through BaseUtils::Assert.
   void gotoCel(unsigned int frame);
   void gotoAnimation(const Glib::ustring& name);
   void findCurrentAnimation();
   void executeOperations(bool exit);
 
-  // Queries.
+  // Queries: an animation's first and last frame (a missing name is reported).
   unsigned short getAnimationStartOffset(const Glib::ustring& name);
   unsigned short getAnimationEndOffset(const Glib::ustring& name);
   // Boxes as (min x, min y, max x, max y); without vertices (MAX_X, MAX_X, MIN_X, MIN_X).
