@@ -105,7 +105,8 @@ class TG4_API NamedObjectContainer : public ObjectContainer {
   // Makes the name table; the destructor frees it.
   NamedObjectContainer();
   ~NamedObjectContainer() override;
-  // Gives an unnamed object the lowest unused name; 0, changing nothing, when its name is bound.
+  // Gives an unnamed object an unused name (GetUnusedName); 0, changing nothing, when its name
+  // is bound.
   int Link(Object* object) override;
   void UnLink(Object* object) override;
 
@@ -118,8 +119,8 @@ class TG4_API NamedObjectContainer : public ObjectContainer {
   int SetObject(uint32_t name, NamedObject* object);
   // 1 when the name is bound; 0 for name 0 and for an unbound name.
   int IsValidName(uint32_t name);
-  // Names not bound yet, lowest first; the list form stores count names and answers 1. Nothing is
-  // bound: two calls without binding answer the same names.
+  // Names not bound yet, as the name table hands them out; the list form stores count names and
+  // answers 1. Nothing is bound: two calls without binding answer the same names.
   uint32_t GetUnusedName();
   int GetUnusedNameList(int count, uint32_t* names);
 

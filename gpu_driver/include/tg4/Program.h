@@ -239,7 +239,7 @@ class TG4_API ProgramContainer : public NamedObjectContainerT<ProgramObject> {
   ~ProgramContainer() override;
   // A program: Create (name) of this container makes programs.
   Object* NewObject() override;
-  // A new object linked here under the lowest free name; the container holds its reference.
+  // A new object linked here under a free name; the container holds its reference.
   Shader* CreateShader(SHADER_TYPE type);
   Program* CreateProgram();
   // 0 and the object (not referenced for the caller); kGlInvalidValue for name 0 or an unbound name,
