@@ -64,7 +64,8 @@ class SPARVOUI_API CScrollWheel : public CBaseComponent {
 
   // Does nothing; the constructor builds the wheel.
   void Init() override;
-  // One frame of a turn: four turning frames, then the snap to the rest angles; idle again after.
+  // One frame of a turn: four turning frames, the snap to the rest angles, then one quiet frame
+  // at whose end the wheel is idle again.
   void Draw() override;
   // Does nothing; IsVisible is always true.
   void SetVisibility(bool visible) override;
