@@ -23,8 +23,8 @@ class SPARVO2D_API CDrawManager {
   // Deletes the manager with its lists; elements keep their flags unless deleteAll ran first.
   static void Destroy();
 
-  // Files every chunk of the element and makes it draw-managed; remove takes it out of batched
-  // drawing: true when a list held one of its pairs.
+  // Files every chunk of the element and makes it draw-managed (once); remove takes it out of
+  // batched drawing: true when every pair was removed, and for an element not managed.
   void add(boost::shared_ptr<CGraphicElement> element);
   bool remove(boost::shared_ptr<CGraphicElement> element);
   // One pair into its chunk's list, a list that takes it, or a new list; a live list of another
