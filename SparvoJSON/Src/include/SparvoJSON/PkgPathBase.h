@@ -14,7 +14,7 @@ class SPARVOJSON_API CPkgPathBase {
 
   // Switches to another configuration, borrowed as in the constructor.
   void init(tDirConfig* config);
-  // The configuration's device name.
+  // The configuration's device name, null without a configuration.
   char const* getDeviceType() const;
 
   // The device-name folder of the older families, null otherwise.

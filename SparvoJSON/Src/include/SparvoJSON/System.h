@@ -20,7 +20,7 @@ namespace OZM {
 
 class SPARVOJSON_API CSystem {
  public:
-  // Reads settings.cfg once. The destructor frees the file object.
+  // Reads settings.cfg once.
   CSystem();
   CSystem(CSystem const& other);  // re-reads the file; unsaved changes are not carried
   CSystem& operator=(CSystem const& other);
