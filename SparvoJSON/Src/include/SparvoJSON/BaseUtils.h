@@ -29,11 +29,16 @@ class SPARVOJSON_API BaseUtils {
   static BaseUtils* mInstance;
 
   // --- Assertions, trace and timing ---
+  // A false condition logs the message (with line and file) as a critical-error record of the
+  // usage log and hands it to the SDK's assertion; it then returns, never failing towards the caller.
   void Assert(int condition, char const* file, int line, char const* format, ...)
       __attribute__((format(printf, 5, 6)));
+  // Trace prints while tracing is on; TraceEx prints when its channel's bit (0-63) of the mask is
+  // set; SetupTrace sets both.
   void Trace(char const* format, ...) __attribute__((format(printf, 2, 3)));
   void TraceEx(unsigned char traceId, char const* format, ...) __attribute__((format(printf, 3, 4)));
   void SetupTrace(unsigned long mask, bool enabled);
+  // Milliseconds since this object was made, wrapping at 32 bits.
   int GetElapsedTimeAsMSecs();
 
   // --- Folder selection (the filter of the folder walk; checksums use it too) ---
