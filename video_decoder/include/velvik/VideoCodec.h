@@ -16,6 +16,7 @@
 // The host's allocator: one word pointing at New, ZeroNew, Delete.
 struct IAllocator;
 struct IAllocatorFunctions {
+  // A block of the size (ZeroNew: zero-filled) or null when memory runs out; Delete frees one.
   void* (*New)(IAllocator*, unsigned long);
   void* (*ZeroNew)(IAllocator*, unsigned long);
   void (*Delete)(IAllocator*, void*);
