@@ -15,6 +15,7 @@ namespace EGL {
 // Filled by the outside library; the driver only reads it. The destructor releases both memories.
 class TG4_API RenderBuffer : public NamedObject {
  public:
+  // Empty; the destructor releases both memories.
   RenderBuffer();
   ~RenderBuffer() override;
   // The memory at the current index; null when the index is neither 0 nor 1.
@@ -41,14 +42,22 @@ struct FB_REG {
 
 class TG4_API FrameBufferUnit {
  public:
+  // Nothing attached; the destructor releases what is.
   FrameBufferUnit();
   ~FrameBufferUnit();
   FrameBufferUnit(const FrameBufferUnit&) = delete;
   FrameBufferUnit& operator=(const FrameBufferUnit&) = delete;
+  // Attach with one reference of the unit's own, releasing what was attached; SetTexture also
+  // keeps the mip level.
   void SetRenderBuffer(RenderBuffer* renderBuffer);
   void SetTexture(Texture* texture, int level, uint32_t word);
+  // Releases what is attached.
   void ReleaseBuffer();
+  // Fills the render target's registers: 1, or 0 with nothing attached (reg zeroed) or with a missing
+  // or compressed texture level (reg untouched).
   int GetRegister(FB_REG* reg) const;
+  // Of the attached render buffer or texture level, not referenced for the caller; 0 or null when
+  // nothing (or a missing level) is attached. Samples come from a render buffer only.
   uint32_t GetSamples() const;
   Memory* GetMemory() const;
   uint32_t Width() const;
@@ -70,9 +79,12 @@ class TG4_API FrameBufferUnit {
 class TG4_API FrameBuffer : public NamedObject {
  public:
   static constexpr int kUnits = 4;
+  // Four empty units; the destructor releases what they hold.
   FrameBuffer();
   ~FrameBuffer() override;
+  // 1 when unit 0 holds a render buffer or a texture level with memory that is not compressed, else 0.
   int Completeness();
+  // Releases what the four units hold.
   void ReleaseBuffers();
   FrameBufferUnit* GetUnit(int index) { return index >= 0 && index < kUnits ? &m_Units[index] : nullptr; }
   // The outside library clears it when it changes the attachments.

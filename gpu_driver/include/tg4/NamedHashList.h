@@ -54,12 +54,20 @@ struct named_hash_t {
 typedef void (*named_hash_callback_t)(unsigned name, void* data, void* context);
 
 extern "C" {
+// A new empty table owned by the caller (free it with destroy); null when memory runs out.
 TG4_API named_hash_t* named_hash_list_create();
+// Binds the name to data, overwriting an earlier binding; the table does not own data.
 TG4_API void named_hash_list_set_data(named_hash_t* table, uint32_t name, void* data);
+// The data bound to the name, or null; remove also unbinds it.
 TG4_API void* named_hash_list_get_data(named_hash_t* table, uint32_t name, hash_bool_t remove);
+// An unbound name: the first free one of the last name handed out's chunk, else the lowest one
+// free. Nothing is bound.
 TG4_API uint32_t named_hash_list_get_unused_name(named_hash_t* table);
+// Stores the count lowest unbound names into names and answers 1; nothing is bound.
 TG4_API int named_hash_list_get_unused_names(named_hash_t* table, int count, uint32_t* names);
+// Calls callback, when given, for every bound name, then frees the table; the data is the caller's.
 TG4_API void named_hash_list_destroy(named_hash_t* table, void* context, named_hash_callback_t callback);
+// Does nothing.
 TG4_API void named_hash_list_compact(named_hash_t* table);
 }
 

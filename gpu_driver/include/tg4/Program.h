@@ -26,12 +26,15 @@ constexpr int kGlOutOfMemory = 0x505;
 // Growable text, in steps of 1024 bytes.
 class TG4_API LogString {
  public:
+  // Empty, no buffer; the destructor frees it.
   LogString();
   ~LogString();
   LogString(const LogString&) = delete;
   LogString& operator=(const LogString&) = delete;
+  // Appends text (null is ignored); Clear frees the buffer and leaves an empty log.
   void Append(const char* text);
   void Clear();
+  // The text, still the log's (null while empty), its length and the buffer's size.
   const char* GetText() const { return m_pText; }
   uint32_t GetLength() const { return m_Length; }
   uint32_t GetCapacity() const { return m_Capacity; }
@@ -47,6 +50,7 @@ class TG4_API ProgramObject : public NamedObject {
  public:
   static constexpr uint32_t kProgram = 0;
   static constexpr uint32_t kShader = 1;
+  // Not valid and with an empty info log until compiled or linked.
   explicit ProgramObject(uint32_t kind = kProgram);
   ~ProgramObject() override;
   uint32_t GetKind() const { return m_Kind; }
@@ -61,16 +65,25 @@ class TG4_API ProgramObject : public NamedObject {
 
 class TG4_API Shader : public ProgramObject {
  public:
+  // No source and no object yet; the destructor frees both.
   explicit Shader(SHADER_TYPE type);
   ~Shader() override;
+  // Keeps one joined copy of the strings (a length below 1 means NUL-terminated): 0, or
+  // kGlInvalidValue for no strings or an empty total. The compiled object is left alone.
   int SetSource(int count, const char* const* strings, const int* lengths);
+  // Replaces the object with a copy of an assembled shader object: 1, or 0 (no object, not valid) for
+  // null data, size 0 or no memory. The binary is checked only by the link.
   int SetBinary(const void* data, int size);
+  // Builds the object from the source: 1 with an object, 0 without; this system's shader-language
+  // front end gives none, so shaders come as binaries.
   int Compile();
+  // Owned by the shader; null before SetBinary or Compile.
   ShaderObject* GetObject() const { return m_pObject; }
   SHADER_TYPE GetType() const { return m_Type; }
   const char* GetSource() const { return m_pSource; }
   uint32_t GetSourceLength() const { return m_SourceLength; }
   const char* GetMessage() const { return m_Message; }
+  // Drops the source and the object.
   void FreeAll();
 
  private:
@@ -86,11 +99,14 @@ class TG4_API Shader : public ProgramObject {
 // One attribute binding per node; each node owns the next.
 class TG4_API AttributeBindLink {
  public:
+  // Keeps a copy of the name; the destructor frees it and the rest of the chain.
   AttributeBindLink(uint32_t index, const char* name);
   ~AttributeBindLink();
   AttributeBindLink(const AttributeBindLink&) = delete;
   AttributeBindLink& operator=(const AttributeBindLink&) = delete;
+  // Appends a binding at the end of the chain.
   void Add(uint32_t index, const char* name);
+  // The bindings in the chain, at least 1.
   int GetCount() const;
   // Fills `map` with GetCount() pairs in list order; a null map is allocated (malloc) here.
   _zq_tg4_attribute_mapping_* GetAttributeMap(_zq_tg4_attribute_mapping_* map) const;
@@ -106,10 +122,13 @@ class Program;
 // A hook the outside library hangs on a program; each action holds the next one.
 class TG4_API ProgramAction : public Object {
  public:
+  // No next action; the destructor releases the chain behind it.
   ProgramAction();
   ~ProgramAction() override;
+  // OnLink runs after each successful link, OnApply at each Apply before the program's own words.
   virtual void OnLink(Program* program) = 0;
   virtual void OnApply(Program* program, Command* command) = 0;
+  // Appends the action at the end of the chain, taking one reference; null releases the rest.
   void AddLink(ProgramAction* action);
   ProgramAction* GetNextAction() const { return m_pNext; }
 
@@ -123,20 +142,35 @@ class TG4_API Program : public ProgramObject {
   static constexpr uint32_t kRegisterBase = 0x800;
   static constexpr int kMessageBytes = 1024;
 
+  // No shaders and not linked. The last live program's destructor frees the shared stack.
   Program();
   ~Program() override;
 
+  // Holds one reference to the shader in its stage's slot and asks for a new link: 0, or
+  // kGlInvalidOperation when the slot is taken; 0 for null without attaching.
   int AttachShader(Shader* shader);
+  // Releases the shader: 0, kGlInvalidValue for null, kGlInvalidOperation when not attached.
   int DetachShader(Shader* shader);
+  // Records the binding for the next link (the index is checked there): 0, or kGlInvalidValue for null.
   int BindAttributeLocation(uint32_t index, const char* name);
+  // Links both attached shaders into device memory: 1, or 0 (the linker's message in the info log)
+  // with the program unusable until linked again.
   int Link();
+  // Pushes the linked program's registers and uniforms to the stream after the actions' OnApply;
+  // nothing for a program whose last link failed.
   void Apply(Command* command);
+  // Holds one reference to the head of the action chain, releasing the old head; null clears it.
   void SetAction(ProgramAction* action);
+  // Releases the shaders, the device memory and the linked program; the program is then not valid.
   void Free();
 
+  // The info log without its NUL; GetLog copies at most bufSize - 1 characters plus a NUL and answers
+  // the count, 0 for a null buffer, bufSize 0 or an empty log.
   int GetLogLength() const;
   int GetLog(int bufSize, char* buffer) const;
 
+  // The linker's answers for the last linked program; see the linker entry points for the failure
+  // values. Setters change the stored values, which reach the core at the next Apply.
   int GetActiveAttributeLocation(const char* name);
   int GetUniformLocation(const char* name);
   int GetActiveAttributeCount();
@@ -149,8 +183,11 @@ class TG4_API Program : public ProgramObject {
   int SetUniformf(int location, float value);
   int SetUniformfv(int location, int count, const float* values);
   int SetUniforms(int location, const void* data, int size);
+  // Fills name, length, size (the count) and the GL type of an attribute; writes nothing for an
+  // index out of range. Always answers 0.
   int GetActiveAttribute(int index, int bufSize, int* length, int* size, uint32_t* type, char* name);
 
+  // Owned by the program; the caller takes no reference.
   Shader* GetVertexShader() const { return m_pVertex; }
   Shader* GetFragmentShader() const { return m_pFragment; }
   ProgramAction* GetAction() const { return m_pAction; }
@@ -197,16 +234,23 @@ class TG4_API Program : public ProgramObject {
 
 class TG4_API ProgramContainer : public NamedObjectContainerT<ProgramObject> {
  public:
+  // The destructor releases programs before shaders.
   ProgramContainer();
   ~ProgramContainer() override;
   // A program: Create (name) of this container makes programs.
   Object* NewObject() override;
+  // A new object linked here under a free name; the container holds its reference.
   Shader* CreateShader(SHADER_TYPE type);
   Program* CreateProgram();
+  // 0 and the object (not referenced for the caller); kGlInvalidValue for name 0 or an unbound name,
+  // kGlInvalidOperation for the other kind, both with null.
   int GetShader(uint32_t name, Shader** shader);
   int GetProgram(uint32_t name, Program** program);
+  // Frees the name and drops the container's reference (the object lives while others hold it): 0,
+  // also for name 0; kGlInvalidValue for an unbound name, kGlInvalidOperation for the other kind.
   int DeleteShader(uint32_t name);
   int DeleteProgram(uint32_t name);
+  // Releases every program first, so that they drop their shaders, then the shaders.
   void ReleaseAll();
 
  private:

@@ -15,6 +15,8 @@ namespace EGL {
 
 class TG4_API SharedContextES : public Object {
  public:
+  // Makes the containers and the default objects of name 0, so names handed out start at 1. The
+  // destructor releases frame buffers before what they attach and programs before shaders.
   SharedContextES();
   ~SharedContextES() override;
 

@@ -36,13 +36,19 @@ struct DecompressSettings_t {
 };
 
 extern "C" {
+// A context for pictures of that size, allocated from the allocator; null when memory runs out.
+// The caller ends it with DecompressClose, which frees it (null does nothing) and answers 0.
 VELVIK_EXPORT void* DecompressOpen(int width, int height, IAllocator* allocator);
 VELVIK_EXPORT int DecompressClose(void* context);
+// Decodes one picture (no FLV tag byte) and converts it into image when given: kVKOk or an error
+// above; a failed picture leaves the previous one in place.
 VELVIK_EXPORT int DecompressFrame(void* context, unsigned char* data, unsigned long size,
                                   VKImage_t* image);
+// Reads the picture header only: type, width and height; kVKOk or the header's error.
 VELVIK_EXPORT int DecompressGetFrameAttributes(void* context, unsigned char* data,
                                                unsigned long size, unsigned long* type,
                                                unsigned long* width, unsigned long* height);
+// Set or read the deblocking method: kVKOk, or kVKErrorSettingsSize for a record not of size 8.
 VELVIK_EXPORT int DecompressSetSettings(void* context, DecompressSettings_t* settings);
 VELVIK_EXPORT int DecompressGetSettings(void* context, DecompressSettings_t* settings);
 }

@@ -16,6 +16,7 @@
 // The host's allocator: one word pointing at New, ZeroNew, Delete.
 struct IAllocator;
 struct IAllocatorFunctions {
+  // A block of the size (ZeroNew: zero-filled) or null when memory runs out; Delete frees one.
   void* (*New)(IAllocator*, unsigned long);
   void* (*ZeroNew)(IAllocator*, unsigned long);
   void (*Delete)(IAllocator*, void*);
@@ -30,10 +31,15 @@ struct CFFrameworkObject;
 struct IRegistrationBroker;
 typedef IRegistrationBroker IBroker;
 
+// Makes the component into the last slot: 0, or -2 (slot null) when memory runs out or the table
+// slot is not empty.
 typedef int (*ComponentCreateFunction)(CFFrameworkObject*, IGenericComponentFunctions**,
                                        IGenericComponent**);
 
 struct IRegistrationBrokerFunctions {
+  // The host's broker: CreateInstance makes the registered component (0 on success);
+  // RegisterComponent binds a creation function (0, or -3 when one is bound already) and
+  // ReleaseComponent forgets it.
   int (*CreateInstance)(IBroker*, unsigned long, unsigned long, CFFrameworkObject*,
                         IGenericComponent**);
   void (*mpUnused)();  // never called by a decoder library
@@ -96,8 +102,11 @@ struct IVideoDecompressorComponent;
 struct IVideoDecompressorInstance;
 
 struct IVideoDecompressorComponentFunctions {
+  // Retain and Release answer the new count; the last Release frees the component.
   int (*Retain)(IVideoDecompressorComponent*);
   int (*Release)(IVideoDecompressorComponent*);
+  // A new instance, whatever the codec number, ended with DestroyDecompressor; null for a null
+  // component or when memory runs out.
   IVideoDecompressorInstance* (*CreateDecompressor)(IVideoDecompressorComponent*, unsigned long);
   void (*DestroyDecompressor)(IVideoDecompressorComponent*, IVideoDecompressorInstance*);
 };
@@ -106,14 +115,20 @@ struct IVideoDecompressorComponent {
 };
 
 struct IVideoDecompressorInstanceFunctions {
+  // 2 (the FLV codec id) for selector 0, else -1.
   int (*CodecSubType)(IVideoDecompressorInstance*, unsigned long);
+  // 1 for a key frame, else 0; the data starts with the picture and the flag is ignored.
   int (*EmbeddedIsKeyFrame)(IVideoDecompressorInstance*, const unsigned char*, unsigned long, bool);
+  // 1 when decoded (or, for the blits, done), 0 when not; 0 also for a null instance or one whose
+  // decoder could not be made.
   int (*DecompressFrame)(IVideoDecompressorInstance*, IVideoDecompressDataStruct*);
   int (*BlitTo32)(IVideoDecompressorInstance*, IVideoBlitTo32Struct*);
   int (*BlitTo32Single)(IVideoDecompressorInstance*, IVideoBlitTo32SingleStruct*);
   int (*BlitTo16)(IVideoDecompressorInstance*, IVideoBlitTo16Struct*);
   int (*BlitTo16Single)(IVideoDecompressorInstance*, IVideoBlitTo16SingleStruct*);
+  // Always 0; nothing to flush.
   int (*FlushAfterSeek)(IVideoDecompressorInstance*);
+  // 1 with the picture's width and height written through the record, else 0.
   int (*GetFrameDimensions)(IVideoDecompressorInstance*, IVideoDecompressDataStruct*);
 };
 struct IVideoDecompressorInstance {

@@ -8,9 +8,12 @@
 
 class SPARVO2D_API Avatar2DPiece : public CGraphicElement {
  public:
+  // No chunk until a costume with that piece is set; the costume stays the caller's and must
+  // outlive the piece.
   Avatar2DPiece();
   Avatar2DPiece(Glib::ustring component, Glib::ustring variation);
   Avatar2DPiece(Glib::ustring component, Glib::ustring variation, AvatarCostume* costume);
+  // Leaves the costume alone.
   ~Avatar2DPiece() override;
 
   // Stores the names and, with a costume set, rebuilds the quad.

@@ -34,6 +34,7 @@ class SPARVO2D_API AvatarCostume {
   typedef std::map<Glib::ustring, tLevels> tVariations;
   typedef std::map<Glib::ustring, tVariations> tComponents;
 
+  // Empty; the destructor drops the pieces' textures.
   AvatarCostume();
   // Every level of one JSON costume file.
   explicit AvatarCostume(const Glib::ustring& path);
@@ -57,6 +58,7 @@ class SPARVO2D_API AvatarCostume {
   int mLOD;
 };
 
+// Whether key is among the count values; false for null values.
 SPARVO2D_API bool isInList(int key, int* values, int count);
 // Prints the costume document as the XML from which costume datasets are built.
 SPARVO2D_API void dsetDump(const Glib::ustring& name, OZM::CJSonFile& file);

@@ -49,27 +49,35 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   static const uint32_t kGotoPending = 0x20;
   static const uint32_t kEnded = 0x40;
 
+  // No frames, playing from frame 0.
   CActor2D();
   // The initial state, then loadFile.
   CActor2D(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
   CActor2D(const CActor2D& other);
   // Leaves the draw lists holding the new current frame's chunks, each once.
   CActor2D& operator=(const CActor2D& other);
+  // Drops its frames; it does not take itself out of the draw manager.
   ~CActor2D() override;
 
+  // Plays ms further, running the passed frames' operations and the owner's hooks on the caller's
+  // thread; at most one frame unless skippable.
   void update(int ms) override;
   // An actor document; the costume is needed only for avatar pieces, the sheet may be null.
   virtual void loadJson(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
   // An actor dataset; a damaged one leaves the actor unchanged.
   virtual void loadDset(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
+  // Jump to an animation or frame and play or stop there, running its enter operations; an
+  // unknown name or frame is reported through BaseUtils::Assert.
   virtual void gotoAndPlay(const Glib::ustring& name);
   virtual void gotoAndPlay(int frame);
   virtual void gotoAndStop(const Glib::ustring& name);
   virtual void gotoAndStop(int frame);
   virtual void play();
   virtual void stop();
+  // The playing flag.
   virtual bool isPlaying();
   virtual void setSkippable(bool skippable);
+  // Always (10, 10), whatever the frames hold.
   virtual tVect2 getWidthHeight();
   // The current frame's chunks; the element's own while there are no frames. A frame's list
   // is shared with the actor's copies: read it, do not change it.
@@ -78,7 +86,8 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   // A path ending in ".dsetBin" (after at least one character) is a dataset, else JSON.
   void loadFile(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet);
 
-  // Building.
+  // Building, for the loaders or a title assembling an actor by hand, before it plays; a
+  // duplicate animation name is reported and reuses its entry.
   void appendAnimationStart(const Glib::ustring& name);
   void appendFrame(tActor2DFrameStruct& frame);
   void appendFrameStart(tActor2DFrameStruct& frame, const Glib::ustring& name);
@@ -86,19 +95,21 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   void appendSpriteCelStart(boost::shared_ptr<CSpriteCel> cel, const Glib::ustring& name);
   void pushBackOperation(unsigned short frame, int opcode, unsigned short argument);
 
-  // Navigation.
+  // Navigation under update and the goto calls; a frame or name out of range is reported
+  // through BaseUtils::Assert.
   void gotoCel(unsigned int frame);
   void gotoAnimation(const Glib::ustring& name);
   void findCurrentAnimation();
   void executeOperations(bool exit);
 
-  // Queries.
+  // Queries: an animation's first and last frame (a missing name is reported).
   unsigned short getAnimationStartOffset(const Glib::ustring& name);
   unsigned short getAnimationEndOffset(const Glib::ustring& name);
   // Boxes as (min x, min y, max x, max y); without vertices (MAX_X, MAX_X, MIN_X, MIN_X).
   tRect2 getBoundingBox();
   tRect2 getBoundingBoxAccurate();
 
+  // Put the current frame's chunks into the draw lists, or take them out; only while draw-managed.
   void addCurrentFrameToDrawManager();
   void removeCurrentFrameFromDrawManager();
 

@@ -16,10 +16,13 @@ typedef void (*tActorAnimationDoneFunction)(CBaseActor* actor, const Glib::ustri
 
 class SPARVO2D_API CBaseActor : public CGraphicElement {
  public:
+  // No hooks, no time in the frame.
   CBaseActor();
   ~CBaseActor() override;
 
+  // Advances the actor by ms milliseconds.
   virtual void update(int ms) = 0;
+  // Hooks run by update, on its thread; null switches one off. The actor does not own them.
   virtual void setUpdateFunction(tActorUpdateFunction f);
   virtual void setTriggerFunction(tActorTriggerFunction f);
   virtual void setAnimationDoneFunction(tActorAnimationDoneFunction f);
@@ -33,12 +36,14 @@ class SPARVO2D_API CBaseActor : public CGraphicElement {
 
 class SPARVO2D_API CActorManager {
  public:
+  // Empty. Holds a reference to each actor it is given, once per add.
   CActorManager();
 
   // Empty pointers are refused (false).
   bool add(boost::shared_ptr<CBaseActor> actor);
   // Removes every entry of this actor; true also when there was none.
   bool remove(boost::shared_ptr<CBaseActor> actor);
+  // update and draw each actor in list order; drawing itself is CDrawManager::drawAll.
   void update(int ms);
   void draw();
   // Keeps the list as it is.

@@ -13,17 +13,23 @@ class CGraphicElement;
 
 class SPARVO2D_API CDrawList : public boost::enable_shared_from_this<CDrawList> {
  public:
+  // Empty, no vertex buffer yet.
   CDrawList();
   virtual ~CDrawList();  // deletes mVertexBuffer
   CDrawList(const CDrawList&) = delete;
   CDrawList& operator=(const CDrawList&) = delete;
 
+  // A pair is an element and one of its chunks, both by identity. add: true when the list took it
+  // (false for another kind or texture); the others: true when the pair was there (and, for show
+  // and hide, changed state); false changes nothing.
   virtual bool add(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   virtual bool remove(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   virtual bool show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   virtual bool hide(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   virtual bool markDirtyVertices(boost::shared_ptr<CGraphicElement> element,
                                  boost::shared_ptr<CDrawChunk> chunk) = 0;
+  // Give back spare room, drop every entry (freeing the elements from management), and upload the
+  // vertices that changed.
   virtual void shrink() = 0;
   virtual void clear() = 0;
   virtual void bufferVertices() = 0;

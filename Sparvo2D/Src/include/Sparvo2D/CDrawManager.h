@@ -18,20 +18,31 @@ struct tAlphaDrawList {
 
 class SPARVO2D_API CDrawManager {
  public:
+  // The one manager, made on first use (no lock); it owns the lists.
   static CDrawManager* Instance();
   // Deletes the manager with its lists; elements keep their flags unless deleteAll ran first.
   static void Destroy();
 
+  // Files every chunk of the element and makes it draw-managed (once); remove takes it out of
+  // batched drawing: true when every pair was removed, and for an element not managed.
   void add(boost::shared_ptr<CGraphicElement> element);
   bool remove(boost::shared_ptr<CGraphicElement> element);
+  // One pair into its chunk's list, a list that takes it, or a new list; a live list of another
+  // texture refuses it and the pair stays unplaced.
   void add(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk);
+  // False, changing nothing, for a pair no list holds; an alpha list left empty is dropped.
   bool remove(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk);
   bool show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk);
   bool hide(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk);
+  // Holds the list among the alpha or the opaque lists by its mHasAlpha.
   void addList(boost::shared_ptr<CDrawList> list);
+  // False for a list the manager doesn't hold; the list's entries keep their flags.
   bool removeList(boost::shared_ptr<CDrawList> list);
+  // Draws one frame: the opaque lists, then the alpha lists merged from the farthest to the nearest.
   void drawAll();
+  // Drops empty lists and shrinks the others.
   void shrinkAll();
+  // Clears every list, freeing their elements to be added anew, and drops them all.
   void deleteAll();
 
   std::deque<boost::shared_ptr<CDrawList>> mOpaqueLists;

@@ -7,6 +7,8 @@
 
 class SPARVO2D_API CGraphicShape : public CGraphicElement {
  public:
+  // No vertices and no colours. Shapes are read at every draw, so changes need no marking; an index
+  // out of range or a missing array is reported through BaseUtils::Assert.
   CGraphicShape();
 
   // count vertices (0, 0), then copied from `vertices` when given.
@@ -19,6 +21,7 @@ class SPARVO2D_API CGraphicShape : public CGraphicElement {
   void setColorN(unsigned int index, tColor color);
   tColor getColorN(unsigned int index);
 
+  // As the element's, for the shape's own GL drawing.
   void pushTransform() override;
   void popTransform() override;
 
@@ -38,23 +41,31 @@ class SPARVO2D_API CGraphicShape : public CGraphicElement {
 
 class SPARVO2D_API CGraphicCircle : public CGraphicShape {
  public:
+  // Draws at once when visible, in the tint, else the element's colour, or the per-vertex colours.
   virtual void draw(tColor* tint);
+  // sides + 2 vertices: the centre, then the rim closed on itself. Set sides before the radius.
   void setSides(unsigned int sides);
+  // Lays the rim out at that radius.
   void setRadius(tFixed radius);
+  // Every vertex but the centre.
   void setOuterColor(tColor color);
   tFixed mRadius = ONE_X;
 };
 
 class SPARVO2D_API CGraphicTriangle : public CGraphicShape {
  public:
+  // As the circle's.
   virtual void draw(tColor* tint);
+  // The shape's 3 (triangle), 1 (point), 4 (rectangle) or 2 (line) vertices, copied.
   void setVertexArray(tVect2* vertices);
 };
 
 class SPARVO2D_API CGraphicPoint : public CGraphicShape {
  public:
+  // As the circle's.
   virtual void draw(tColor* tint);
   void setVertexArray(tVect2* vertices);
+  // Stored and read as given.
   void setPointSize(tFixed size);
   tFixed getPointSize();
   tFixed mPointSize = ONE_X;
@@ -62,6 +73,7 @@ class SPARVO2D_API CGraphicPoint : public CGraphicShape {
 
 class SPARVO2D_API CGraphicRectangle : public CGraphicShape {
  public:
+  // As the circle's.
   virtual void draw(tColor* tint);
   void setVertexArray(tVect2* vertices);
   // A rectangle of that size centred on the element's origin.
@@ -70,8 +82,10 @@ class SPARVO2D_API CGraphicRectangle : public CGraphicShape {
 
 class SPARVO2D_API CGraphicLine : public CGraphicShape {
  public:
+  // As the circle's.
   virtual void draw(tColor* tint);
   void setVertexArray(tVect2* vertices);
+  // Stored and read as given.
   void setLineWidth(tFixed width);
   tFixed getLineWidth();
   tFixed mLineWidth = ONE_X;

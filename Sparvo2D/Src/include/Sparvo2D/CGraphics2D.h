@@ -15,6 +15,7 @@ class TesselOpenGLConfig;
 
 class SPARVO2D_API CGraphics2D {
  public:
+  // The one context owner, made on first use; cleanup deletes it.
   static CGraphics2D* Instance();
 
   // Makes the context and sets the fixed GL state; size maps onto the whole surface. The two

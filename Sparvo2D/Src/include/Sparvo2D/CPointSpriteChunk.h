@@ -9,7 +9,10 @@
 
 class SPARVO2D_API CPointSpriteChunk : public CDrawChunk {
  public:
+  // A new, empty point-sprite list, the caller's.
   boost::shared_ptr<CDrawList> createDrawList() override;
+  // True for a point-sprite chunk of the same texture object; merging appends its points placed by
+  // the element's matrix, and the create forms return new chunks, leaving this one as it is.
   bool canMerge(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> other) const override;
   boost::shared_ptr<CDrawChunk> createMergedChunk(boost::shared_ptr<CGraphicElement> element,
                                                   boost::shared_ptr<CDrawChunk> other) const override;
@@ -28,15 +31,18 @@ struct tElementPointSpriteChunkPairEntryStruct {
 };
 
 typedef boost::shared_ptr<tElementPointSpriteChunkPairEntryStruct> tPointSpriteEntry;
+// Depth orders for sorting entries, farthest or nearest first; whether an entry is gone.
 SPARVO2D_API bool SortZBackFront(const tPointSpriteEntry& a, const tPointSpriteEntry& b);
 SPARVO2D_API bool SortZFrontBack(const tPointSpriteEntry& a, const tPointSpriteEntry& b);
 SPARVO2D_API bool CheckExpired(const boost::weak_ptr<tElementPointSpriteChunkPairEntryStruct>& entry);
 
 class SPARVO2D_API CPointSpriteDrawList : public CDrawList {
  public:
+  // Empty; made by CPointSpriteChunk::createDrawList. The destructor deletes its GL buffer.
   CPointSpriteDrawList();
   ~CPointSpriteDrawList() override;
 
+  // As in CDrawList. add refuses a chunk of another class or texture; a pair is found by identity.
   bool add(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) override;
   bool remove(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) override;
   bool show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) override;

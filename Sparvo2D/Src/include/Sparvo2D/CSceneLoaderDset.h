@@ -97,9 +97,12 @@ class SPARVO2D_API CSceneLoaderDset {
   // of the blob as long as some copy of the array lives.
   static boost::shared_array<unsigned char> LoadDset(Glib::ustring path, void*& root);
 
+  // Keeps the actor datasets it loaded, and the elements it made by ID, for its own lifetime.
   CSceneLoaderDset();
   virtual ~CSceneLoaderDset();
 
+  // Used by the records parsed after; costume and sheet stay the caller's and must outlive the
+  // loading. The path is the folder of the scene's files.
   void setCostume(AvatarCostume* costume);
   void setTextureSheet(CTextureSheet* sheet);
   void setDefaultPath(Glib::ustring path);
@@ -108,6 +111,7 @@ class SPARVO2D_API CSceneLoaderDset {
   // damaged one fails (reported), with a null root.
   bool loadActorDataset(const Glib::ustring& path, const tDsetActor2D*& root);
 
+  // The parts shared by every element record: colour, transform and operations.
   void parseColorPortion(const tDsetColor* record, tColor& color);
   void parseGraphicElementPortion(const tDsetGraphicElement* record, CGraphicElement* element);
   void pushBackOperation(operation op, std::vector<operation>& enter, std::vector<operation>& exit);
@@ -128,6 +132,8 @@ class SPARVO2D_API CSceneLoaderDset {
   void parseSpriteCel(const tDsetSpriteCel* record, unsigned short& duration, std::vector<operation>& enter,
                       std::vector<operation>& exit, std::vector<boost::shared_ptr<CDrawChunk>>& chunks);
 
+  // Merge a copy of the chunk (or of the element's chunks, placed by its matrix) into the last
+  // chunk it can join, else append it.
   void copyMergeChunk(boost::shared_ptr<CDrawChunk> chunk, std::vector<boost::shared_ptr<CDrawChunk>>& chunks);
   void copyMergeChunks(boost::shared_ptr<CGraphicElement> element, std::vector<boost::shared_ptr<CDrawChunk>>& chunks);
 

@@ -19,9 +19,11 @@ class CTextureSheet;
 
 class SPARVO2D_API CSceneLoaderJson {
  public:
+  // The loader shares every element it made with the caller for its own lifetime.
   CSceneLoaderJson();
   virtual ~CSceneLoaderJson();
 
+  // Used by the elements parsed after; both stay the caller's and must outlive the loading.
   void setCostume(AvatarCostume* costume);
   void setTextureSheet(CTextureSheet* sheet);
   void setDefaultPath(Glib::ustring path);  // the scene's folder, ending in "/"

@@ -16,6 +16,7 @@ struct operation {
 
 class SPARVO2D_API CSprite : public CGraphicElement {
  public:
+  // Releases its merged chunks.
   ~CSprite() override;
 
   // Copies the child's current geometry into the sprite; the child itself is not kept.
@@ -31,6 +32,7 @@ class SPARVO2D_API CSpriteCel : public CSprite {
  public:
   typedef std::vector<operation>::iterator iterator;
 
+  // Duration 0, no operations.
   CSpriteCel();
   ~CSpriteCel() override;
 

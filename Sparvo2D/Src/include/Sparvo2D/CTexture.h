@@ -6,6 +6,8 @@
 
 class SPARVO2D_API CTexture {
  public:
+  // Empty, or a RAM image for info (zeroed with clear). The destructor frees the RAM image and the
+  // GL texture.
   CTexture();
   CTexture(tImageInfo& info, bool clear);
   virtual ~CTexture();

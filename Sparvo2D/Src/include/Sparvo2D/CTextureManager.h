@@ -12,6 +12,7 @@
 
 class SPARVO2D_API CTextureManager {
  public:
+  // The one cache, made on first use; Destroy deletes it (textures live on with their holders).
   static CTextureManager* Instance();
   static void Destroy();
 
@@ -22,6 +23,7 @@ class SPARVO2D_API CTextureManager {
   boost::shared_ptr<CTexture> load(const Glib::ustring& name, bool createGL, bool keepRAM, bool unpack);
   // Forgets a live texture's name (the texture lives on with its holders); false otherwise.
   bool unload(const Glib::ustring& name);
+  // Forgets every name; the textures live on with their holders.
   void deleteAll();
 
  private:

@@ -19,12 +19,14 @@ struct tTextureSheetElement {
 
 class SPARVO2D_API CTextureSheet {
  public:
+  // Empty, or the pictures of one sheet file.
   CTextureSheet();
   explicit CTextureSheet(const Glib::ustring& path);
   ~CTextureSheet();
 
   // Adds the pictures of one sheet file; a later picture of the same name replaces the earlier.
   void addFromJson(const Glib::ustring& path);
+  // The picture, sharing its texture; an element with an empty texture for a name it lacks.
   tTextureSheetElement getElement(const Glib::ustring& name);
   void debugDump();
 

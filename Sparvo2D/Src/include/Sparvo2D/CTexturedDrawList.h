@@ -28,6 +28,7 @@ class SPARVO2D_API CTexturedDrawList : public CDrawList {
  public:
   using Entry = tElementTexturedChunkPairEntryStruct;
 
+  // Empty; made by CTexturedChunk::createDrawList. The destructor deletes its GL buffers.
   CTexturedDrawList();
   ~CTexturedDrawList() override;
 

@@ -6,6 +6,7 @@
 
 class tFixed {
  public:
+  // Zero.
   constexpr tFixed() : mValue(0) {}
 
   // The stored integer v stands for v / 65536.
@@ -15,11 +16,13 @@ class tFixed {
   // r × 65536 truncated toward zero (JSON reals); out of range saturates, NaN gives 0.
   static SPARVO2D_API tFixed FromReal(double r);
 
+  // The stored integer.
   constexpr int32_t raw() const { return mValue; }
   // The integer part, rounded toward minus infinity.
   constexpr int32_t toInt() const { return mValue >> 16; }
   double toReal() const { return mValue / 65536.0; }
 
+  // Wrapping 32-bit sums and differences.
   friend constexpr tFixed operator+(tFixed a, tFixed b) { return FromRaw(Wrap(static_cast<uint32_t>(a.mValue) + static_cast<uint32_t>(b.mValue))); }
   friend constexpr tFixed operator-(tFixed a, tFixed b) { return FromRaw(Wrap(static_cast<uint32_t>(a.mValue) - static_cast<uint32_t>(b.mValue))); }
   friend constexpr tFixed operator-(tFixed a) { return FromRaw(Wrap(0u - static_cast<uint32_t>(a.mValue))); }
@@ -41,6 +44,7 @@ class tFixed {
   tFixed& operator*=(tFixed o) { return *this = *this * o; }
   tFixed& operator/=(tFixed o) { return *this = *this / o; }
 
+  // Comparisons of the stored integers.
   friend constexpr bool operator==(tFixed a, tFixed b) { return a.mValue == b.mValue; }
   friend constexpr bool operator!=(tFixed a, tFixed b) { return a.mValue != b.mValue; }
   friend constexpr bool operator<(tFixed a, tFixed b) { return a.mValue < b.mValue; }

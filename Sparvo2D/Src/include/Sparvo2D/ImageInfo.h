@@ -25,7 +25,10 @@ struct SPARVO2D_API tImageInfo {
   int32_t width;
   int32_t height;
 
+  // False for 0.
   static bool IsPowerOf2(unsigned long n);
+  // Bytes of a palette entry (or pixel), palette entries (0 without palette) and palette bytes; -1
+  // for a broken description (reported).
   int GetBytesPerEntry() const;
   int GetNumPaletteEntries() const;
   int GetPaletteSize() const;

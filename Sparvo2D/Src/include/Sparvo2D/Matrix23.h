@@ -5,6 +5,7 @@
 class SPARVO2D_API tMatrix23 {
  public:
   tMatrix23();  // identity
+  // As setTransform.
   tMatrix23(tVect2 reg, tVect2 scale, tFixed rotation, tVect3 pos);
 
   // Scales and rotates (degrees, counter-clockwise) about `reg`, which lands on `pos`.

@@ -6,6 +6,7 @@
 
 class SPARVOBASE_API C2DBufferManager {
  public:
+  // The one manager, made on the first call and kept for the process.
   static C2DBufferManager* Instance();
   ~C2DBufferManager();
 

@@ -3,7 +3,9 @@
 #pragma once
 #include <SparvoBase/SparvoBaseExport.h>
 
+// Always 0.
 SPARVOBASE_API int IsAllocSupported();
 SPARVOBASE_API int IsAllocOverideEnabled();
+// Do nothing.
 SPARVOBASE_API void AllocOverideEnable();
 SPARVOBASE_API void AllocOverideDisable();

@@ -9,11 +9,14 @@
 
 class SPARVOBASE_API CAppInterface {
  public:
+  // Held by shared pointers; a module's title must be released before its module is unloaded.
   CAppInterface();
   virtual ~CAppInterface();
+  // Enter when pushed, Update once per turn while on top, Exit before it leaves the stack.
   virtual void Enter() = 0;
   virtual void Update() = 0;
   virtual void Exit() = 0;
+  // Before a title is pushed over it and when it is on top again; the defaults do nothing.
   virtual void Suspend();
   virtual void Resume();
 

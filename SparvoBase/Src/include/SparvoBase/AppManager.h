@@ -44,10 +44,15 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
     int32_t kind;
   };
 
+  // The one manager, made on the first call (no lock: call it first from the launcher's thread); it
+  // lives until the launcher deletes it.
   static CAppManager* Instance();
   virtual ~CAppManager();
+  // System events, on the SDK event thread: most only set flags the main loop acts on.
   Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
 
+  // The main loop: 0 to power off, 1 after the charging or USB screen, 42 to be started again.
+  // With more than two arguments argv[1] is the title and argv[2] the player slot.
   int Run(int argc, char const** argv);
   // A title by path, loaded now. Launch data goes to a native module's CreateApp as it is; a
   // ".swf" title or a tutorial reads it as its launch text, a Glib::ustring (the math-facts
@@ -56,31 +61,46 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   void PushApp(Glib::ustring const& path, void* launchData);
   void ReplaceTopApp(Glib::ustring const& path, void* launchData);
   void ReplaceAllWithApp(Glib::ustring const& path, void* launchData);
+  // A ready title, applied at the next turn; an empty pointer is logged and changes nothing.
   void PushApp(boost::shared_ptr<CAppInterface> app);
   void ReplaceTopApp(boost::shared_ptr<CAppInterface> app);
   void ReplaceAllWithApp(boost::shared_ptr<CAppInterface> app);
+  // Pop, or any transition, at the next turn; the latest request of a turn wins.
   void PopApp();
   void SetNextTransition(Transition const& transition);
+  // Ends the loop at its next turn; Run then returns 1 after the charging or USB screen, else 0.
   void ShutDown();
+  // A copy of the top (empty when the stack is), and of the whole stack, bottom first.
   boost::shared_ptr<CAppInterface> TopApp();
   std::deque<boost::shared_ptr<CAppInterface>> getApps();
+  // Whether the pause key may open the pause screen.
   bool GetPausable();
   void SetPausable(bool pausable);
   // The launch counter of the relaunch limit, as the script plug-in reads it.
   uint32_t GetLaunchCount() const { return mLaunchCount; }
 
+  // A critical package marker brings up the USB screen in place of the main title; always true.
   bool SetupSystem();
+  // False when "/flags/nousb" exists, else whether the USB device service reports a connection.
   bool IsUsbConnected();
+  // Debug output with the free memory.
   void PrintMemDebug(Glib::ustring text, char const* file, int line);
+  // The whole file, "" when it can't be opened.
   Glib::ustring ReadStream(Glib::ustring& path);
+  // "MemFree:" and the number after it from /proc/meminfo, without the unit; "" when absent.
   Glib::ustring GetFreeMem();
+  // true restarts the inactivity timing; false stops it, restoring a dimmed brightness at once.
   void EnableInactivity(bool enable);
+  // Take the bar down at once.
   void ClearVolumeBars();
   void ClearBrightnessBars();
+  // The overlay surface above the title, and a shared buffer aliasing it that system screens draw
+  // through.
   Plovix::Tessel::tDisplayHandle GetOverlayHandle();
   boost::shared_ptr<CBlitBuffer> GetOverlayBuffer();
   // The bar that is up (volume first), or all zero; a title may keep its drawing clear of it.
   Plovix::Tessel::tRect GetActiveOverlayRect();
+  // False with no title, while the current game is "V7N" or on the USB screen.
   bool ShouldWeDisplaySaveScreen();
   // System services of the update turn, on the main loop's thread.
   void UpdateSynchronizedEvents();
@@ -154,6 +174,7 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   OZM::CJSonFile* mOrbPatches;
 
  protected:
+  // Made only by Instance.
   CAppManager();
 
  private:

@@ -17,6 +17,7 @@ class CBlitActor;
 // One image of a frame. Copies share the image's pixels; each copy has its own place.
 class SPARVOBASE_API CBlitBillboard {
  public:
+  // An empty image at 0, 0.
   CBlitBillboard();
   // A child of the file: its image (folder + "URL"), place and registration point.
   CBlitBillboard(const OZM::Value& child, const Glib::ustring& folder, long actorX, long actorY);
@@ -34,6 +35,7 @@ class SPARVOBASE_API CBlitBillboard {
 class SPARVOBASE_API CBlitActorOperation {
  public:
   enum { kTrigger = 3, kStop = 4, kPlayAudio = 5 };
+  // Opcode and argument from the file's operation object; the default is no operation.
   CBlitActorOperation();
   explicit CBlitActorOperation(const OZM::Value& operation);
   // Runs when its frame starts (the others at its end, to no effect).
@@ -46,6 +48,7 @@ class SPARVOBASE_API CBlitActorOperation {
 
 class SPARVOBASE_API CBlitActorFrame {
  public:
+  // No images and no operations.
   CBlitActorFrame();
   // A frame of the file; its children come from the pool when their ID is there already.
   CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
@@ -76,14 +79,20 @@ class SPARVOBASE_API CBlitActor {
     kTriggered = 0x10,   // a trigger ran in this step
     kAnimationEnded = 0x40,
   };
+  // Playing, with nothing loaded.
   CBlitActor();
   virtual ~CBlitActor();
+  // Blends the current frame's images into target; nothing without frames.
   virtual void draw(CBlitBuffer& target);
+  // Advances ms of time: one frame at most, or several when skippable; a trigger or the end of an
+  // animation ends the step. Callbacks run inside it, on the caller's thread.
   virtual void update(int ms);
+  // Callbacks for every update, each trigger operation and each animation end; null for none.
   virtual void setUpdateFunction(tBlitActorUpdateFcn function);
   virtual void setTriggerFunction(tBlitActorTriggerFcn function);
   virtual void setAnimationDoneFunction(tBlitActorDoneFcn function);
   // Appends the file's frames and animations to what the actor holds.
+  // Malformed parts are reported through BaseUtils::Assert.
   virtual void loadJson(Glib::ustring path);
   virtual void play();
   virtual void stop();

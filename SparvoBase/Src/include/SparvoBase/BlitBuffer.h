@@ -9,6 +9,7 @@
 
 class SPARVOBASE_API CBlitBuffer {
  public:
+  // Empty: no pixels, size 0.
   CBlitBuffer();
   ~CBlitBuffer();
   // Copies share the owned memory; it goes with the last holder.

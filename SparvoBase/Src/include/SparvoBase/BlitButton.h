@@ -9,10 +9,12 @@
 
 class SPARVOBASE_API CBlitButton {
  public:
+  // The images are shared with the caller; without images the button draws nothing.
   CBlitButton();
   CBlitButton(boost::shared_ptr<CBlitBuffer> up, boost::shared_ptr<CBlitBuffer> down, Plovix::Tessel::tRect imageRect,
               unsigned short x, unsigned short y);
 
+  // Shares the three images; an empty pointer draws nothing for its state.
   void setImageBuffers(boost::shared_ptr<CBlitBuffer> up, boost::shared_ptr<CBlitBuffer> down,
                        boost::shared_ptr<CBlitBuffer> highlight);
   // Keeps the button's left and top; its right and bottom follow the new size.

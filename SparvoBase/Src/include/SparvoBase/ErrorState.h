@@ -14,8 +14,10 @@
 
 class SPARVOBASE_API ErrorState : public CAppInterface {
  public:
+  // Push it with CAppManager::PushApp; it pops itself.
   ErrorState();
   ~ErrorState() override;
+  // Shows the picture on a layer of its own and starts the sound; Exit removes both.
   void Enter() override;
   // Holds the main loop for the rest of the sound and one second more.
   void Update() override;

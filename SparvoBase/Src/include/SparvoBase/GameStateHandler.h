@@ -11,7 +11,10 @@ class CGameStateHandler;
 
 class SPARVOBASE_API CGameStateBase {
  public:
+  // States are the title's: the handler never deletes one.
   virtual ~CGameStateBase() {}
+  // Called by the handler: Suspend when a state is pushed over it, Resume when it is on top again,
+  // Enter with the data of the request, Update each turn while on top, Exit before it is popped.
   virtual void Suspend() = 0;
   virtual void Resume() = 0;
   virtual void Enter(void* data) = 0;
@@ -21,6 +24,7 @@ class SPARVOBASE_API CGameStateBase {
 
 class SPARVOBASE_API CGameStateHandler {
  public:
+  // Empty and running.
   CGameStateHandler();
   // Exits and pops every state, top first.
   ~CGameStateHandler();
@@ -36,6 +40,7 @@ class SPARVOBASE_API CGameStateHandler {
   int Run();
 
  protected:
+  // Apply the pending change; Update calls them after the top's turn.
   void DoRequest();
   void DoSuspend();
   void DoResume();

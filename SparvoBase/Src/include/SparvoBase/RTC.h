@@ -16,6 +16,7 @@ class SPARVOBASE_API RTC {
   static int GetTimeStruct(timeval& tv);
   // 0, 0x10001001 when a pending value has no local time, else the kernel service's result.
   static int GetDateStruct(Plovix::Tessel::current_time& t);
+  // The "RTCAccuracy" number of settings.cfg (0 when absent); Set stores it: 1, or 0 on failure.
   static int GetRTCAccuracy();
   static int SetRTCAccuracy(tRTCAccuracy value);
   // Keeps `seconds` as pending and has the clock screen set the clock at the next turn;
@@ -27,6 +28,7 @@ class SPARVOBASE_API RTC {
 // player's usage log, marks the clock as set by the user, and pops itself at its first update.
 class SPARVOBASE_API CRTCState : public CAppInterface {
  public:
+  // Pushed by RTC::SetRTC; nothing else needs it.
   explicit CRTCState(long seconds);
   ~CRTCState() override;
   void Enter() override;

@@ -20,6 +20,7 @@ class SPARVOBASE_API CSequencer {
   // Hears the done events of the sounds the sequencer starts (SDK audio thread).
   class SPARVOBASE_API AudioSeqListener : public Plovix::Tessel::IEventListener {
    public:
+    // Plays the sequencer's next step when its current sound is done.
     explicit AudioSeqListener(CSequencer* sequencer);
     Plovix::Tessel::tEventStatus Notify(const Plovix::Tessel::IEventMessage& msg) override;
 
@@ -43,6 +44,7 @@ class SPARVOBASE_API CSequencer {
     // A list of its own with the same steps.
     QueueClass(const QueueClass& other);
     QueueClass& operator=(const QueueClass&) = delete;
+    // Frees every node still queued.
     virtual ~QueueClass();
     // Audio: the name (a Glib::ustring*) and the volume; callback: the function and its data;
     // pause: the milliseconds (an int*).
@@ -57,14 +59,17 @@ class SPARVOBASE_API CSequencer {
     Node* mTail = nullptr;
   };
 
+  // Priority 0. Each sequencer runs a kernel task of its own for the pauses.
   CSequencer();
   // Sounds play at this priority, under the audio service's priority policy 1.
   explicit CSequencer(unsigned char priority);
   // A sequencer of its own (task, lock, listener) with the source's state and pending steps.
   CSequencer(const CSequencer& other);
   CSequencer& operator=(const CSequencer& other);
+  // Stops the sound and ends the pause task.
   virtual ~CSequencer();
 
+  // Queue a sound (volume 100 unless given), a call of fn(data) or a pause of ms; Start plays them.
   void Append(const Glib::ustring& file);
   void Append(const Glib::ustring& file, unsigned char volume);
   void Append(void (*fn)(const void*), void* data);
@@ -73,6 +78,7 @@ class SPARVOBASE_API CSequencer {
   void Start();
   // Silences the current sound and drops every pending step.
   void Stop();
+  // Stop, then play this one sound.
   void StopAppendStart(const Glib::ustring& file);
   bool IsPlaying() const { return mPlaying; }
 

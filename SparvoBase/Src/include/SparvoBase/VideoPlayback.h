@@ -11,6 +11,7 @@
 
 class SPARVOBASE_API CVideoPlayback {
  public:
+  // Nothing shown until Start.
   CVideoPlayback();
   // The surfaces must have been released with End.
   ~CVideoPlayback();

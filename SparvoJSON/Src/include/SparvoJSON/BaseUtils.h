@@ -24,15 +24,21 @@ struct SPARVOJSON_API LanguageInfo {
 
 class SPARVOJSON_API BaseUtils {
  public:
+  // The one object, made on the first call (no lock) and kept for the process.
   static BaseUtils* Instance();
   static BaseUtils* mInstance;
 
   // --- Assertions, trace and timing ---
+  // A false condition logs the message (with line and file) as a critical-error record of the
+  // usage log and hands it to the SDK's assertion; it then returns, never failing towards the caller.
   void Assert(int condition, char const* file, int line, char const* format, ...)
       __attribute__((format(printf, 5, 6)));
+  // Trace prints while tracing is on; TraceEx prints when its channel's bit (0-63) of the mask is
+  // set; SetupTrace sets both.
   void Trace(char const* format, ...) __attribute__((format(printf, 2, 3)));
   void TraceEx(unsigned char traceId, char const* format, ...) __attribute__((format(printf, 3, 4)));
   void SetupTrace(unsigned long mask, bool enabled);
+  // Milliseconds since this object was made, wrapping at 32 bits.
   int GetElapsedTimeAsMSecs();
 
   // --- Folder selection (the filter of the folder walk; checksums use it too) ---
@@ -49,6 +55,7 @@ class SPARVOJSON_API BaseUtils {
   typedef unsigned char (*tEnumFolderCallback)(Glib::ustring const& path, void* userData);
 
   bool FileExists(Glib::ustring const& path);  // files and folders alike
+  // Whether the path is a folder (false when absent).
   bool FileIsDir(Glib::ustring const& path);
   bool DirectoryExists(Glib::ustring const& path);
   // Creates the folder and every missing folder above it; true when all exist afterwards.
@@ -114,6 +121,8 @@ class SPARVOJSON_API BaseUtils {
     kPlatformTypeTuva = 4,
     kPlatformTypeVestrima = 5,
   };
+  // The platform type by the SDK's platform name, kPlatformTypeUnknown for a name outside the table;
+  // the SDK's name and numeric id; whether the platform has a touch screen.
   tPlatformType GetPlatformType();
   bool IsPlatformType(tPlatformType type);
   Glib::ustring GetPlatformName();

@@ -10,9 +10,11 @@ namespace OZM {
 // Every program folder, installed and on the cartridge.
 class SPARVOJSON_API CApps {
  public:
+  // Nothing found yet.
   CApps();
   // Appends this scan to what earlier calls found and returns the whole list.
   std::vector<Glib::ustring> get();
+  // Appends a folder to the list get returns.
   void AddPath(Glib::ustring const& path);
 
  private:
@@ -24,9 +26,11 @@ class SPARVOJSON_API CApps {
 // The avatar packages a player may use.
 class SPARVOJSON_API CAvatars {
  public:
+  // Nothing found yet.
   CAvatars();
   // Appends this scan to what earlier calls found and returns the whole list.
   std::vector<Glib::ustring> get(tPlayerID player);
+  // Appends a folder to the list get returns.
   void AddPath(Glib::ustring const& path);
 
  private:
@@ -39,8 +43,10 @@ class SPARVOJSON_API CAvatars {
 class SPARVOJSON_API CMicroDownloads {
  public:
   CMicroDownloads();  // for the running title
+  // For the title of that game id.
   explicit CMicroDownloads(Glib::ustring gameId);
   std::vector<Glib::ustring> get(tPlayerID player);  // a fresh list every time
+  // Appends a folder to the list being built.
   void AddPath(Glib::ustring const& path);
 
  private:

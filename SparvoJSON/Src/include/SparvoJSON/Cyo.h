@@ -32,6 +32,7 @@ class SPARVOJSON_API CCyo {
  public:
   class SPARVOJSON_API CCyoFileContainer {
    public:
+    // Neither document yet.
     CCyoFileContainer();
     // Drops the manifest unsaved; saves the progress, ignoring the result.
     ~CCyoFileContainer();
@@ -44,16 +45,21 @@ class SPARVOJSON_API CCyo {
 
   explicit CCyo(tCyoCurricType type);  // for the current player
   explicit CCyo(Glib::ustring name);   // for the current player
+  // The activity of that curriculum name for the player; IsLoaded is false when none was found.
   CCyo(tPlayerID player, Glib::ustring name);
   CCyo(tPlayerID player, tCyoCurricType type);  // deprecated
+  // Saves the progress, ignoring the result.
   ~CCyo();
   // The documents are owned: an activity is not copied.
   CCyo(CCyo const&) = delete;
   CCyo& operator=(CCyo const&) = delete;
 
+  // Whether an activity's manifest was found.
   bool IsLoaded() const;
+  // The manifest's "ID", "" without one.
   Glib::ustring GetID() const;
   Glib::ustring GetPath() const;  // the package folder, ending in "/"
+  // The manifest's items and its "CompletionParam"; 0 without a manifest.
   unsigned long size() const;
   unsigned long GetCompletionParameters() const;
   // Reading an item without progress adds an empty entry, written when the object goes.

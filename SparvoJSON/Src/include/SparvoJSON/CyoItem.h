@@ -9,6 +9,7 @@ namespace OZM {
 
 class SPARVOJSON_API CCyoItem {
  public:
+  // Borrows the owner's manifest; deleting the item leaves both alone.
   CCyoItem(unsigned long index, CJSonFile* document, CCyo* owner);
   ~CCyoItem();
 

@@ -4,11 +4,13 @@
 
 class SPARVOJSON_API EFdWrapper {
  public:
+  // Takes ownership of fd; the destructor closes it.
   explicit EFdWrapper(int fd = -1) : mFd(fd) {}
   ~EFdWrapper() { Close(); }
   EFdWrapper(const EFdWrapper&) = delete;
   EFdWrapper& operator=(const EFdWrapper&) = delete;
 
+  // The descriptor, still owned here; -1 when none.
   int Get() const { return mFd; }
   // Closes the held descriptor unless it is -1, then holds -1.
   void Close();

@@ -15,6 +15,7 @@ struct tFileIOEntry {
 
 class SPARVOJSON_API CFileIO {
  public:
+  // No path, no entries, immediate writing off.
   CFileIO();
   // Copies re-read the source's file; changes the source has not written are not carried over.
   CFileIO(CFileIO const& other);
@@ -28,10 +29,14 @@ class SPARVOJSON_API CFileIO {
   // Reads the file into the table; the path is kept even when the file cannot be opened,
   // so that Write creates it. True when the file was opened.
   bool Open(char const* path);
+  // Close drops the table and the path without writing; Clear drops the table only. Immediate
+  // synch makes every change write the file at once and answer Write's result.
   void Close();
   void Clear();
   void SetImmediateSynch(bool on);
 
+  // The first entry of the key, borrowed, or null; whether there is one; its value text, borrowed
+  // until the entry changes or the file closes, null when absent.
   tFileIOEntry* FindKey(char const* key) const;
   bool HasKey(char const* key) const;
   char const* GetStr(char const* key) const;
@@ -54,6 +59,7 @@ class SPARVOJSON_API CFileIO {
  protected:
   static const unsigned int kMaxLine = 255;
 
+  // Reading and writing steps of Open and Write.
   void Parse();
   bool GetLine(char* buffer);  // buffer of kMaxLine + 1 bytes
   unsigned int NextLine();
@@ -62,6 +68,8 @@ class SPARVOJSON_API CFileIO {
   tFileIOEntry* PrepareEntry(char const* key);
   tFileIOEntry* NewEntry(char const* key);
 
+  // Text helpers; the texts and arrays they return are new and the caller's, except that
+  // StripWhitespace trims in place and answers a pointer into its argument.
   static char* StripWhitespace(char* text);
   static char* StripQuotes(char const* text);
   static unsigned int CharCount(char const* text, char c);

@@ -5,6 +5,8 @@
 
 class SPARVOJSON_API CFileUtils {
  public:
+  // Copies a file, or a folder with everything below it, overwriting; false at the first failure,
+  // which is traced (what was copied before stays).
   static bool RecursiveCopy(char const* source, char const* target);
   // Removes a file, or everything inside a folder; the folder itself stays.
   static bool RecursiveRm(char const* path);

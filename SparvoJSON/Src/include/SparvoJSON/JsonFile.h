@@ -11,6 +11,8 @@ namespace OZM {
 
 class SPARVOJSON_API CJSonFile {
  public:
+  // Bound to the path with a null root until Load; nothing is read here. The destructor does
+  // not save.
   CJSonFile(const Glib::ustring& path, unsigned char createIfMissing);
   // The path is the folder followed directly by the file name.
   CJSonFile(const Glib::ustring& folder, const Glib::ustring& fileName, unsigned char createIfMissing);

@@ -51,6 +51,7 @@ class SPARVOJSON_API Reader {
     Location mExtra;
   };
 
+  // Holds the errors of the last parse.
   Reader();
   ~Reader();
 

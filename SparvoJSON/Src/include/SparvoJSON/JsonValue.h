@@ -29,6 +29,7 @@ enum ValueType : int {
 // allocator must release malloc buffers.
 class SPARVOJSON_API ValueAllocator {
  public:
+  // A replacement set through valueAllocator stays the caller's.
   virtual ~ValueAllocator();
   // A malloc'd, NUL-terminated copy of `length` bytes (up to the NUL when length is -1).
   virtual char* duplicate(const char* text, int length = -1);
@@ -55,13 +56,16 @@ class SPARVOJSON_API Value {
    public:
     enum DuplicationPolicy { borrowName = 0, ownName, ownNameOnCopy };
 
+    // An index key, or a name borrowed or copied by the policy; a copy follows the same rule.
     CZString(int index);
     CZString(const char* cstr, DuplicationPolicy allocate);
     CZString(const CZString& other);
     ~CZString();
     CZString& operator=(const CZString& other);
+    // Indexes by number, names by byte order (strcmp).
     bool operator<(const CZString& other) const;
     bool operator==(const CZString& other) const;
+    // The index, or the policy of a name; the name, null for an index key; whether it is borrowed.
     int getIndex() const {
       return static_cast<int>((mKey & kIndexKey) != 0 ? static_cast<uint32_t>(mKey) : mKey >> kPolicyShift & 3);
     }

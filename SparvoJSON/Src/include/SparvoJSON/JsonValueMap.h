@@ -39,13 +39,16 @@ class SPARVOJSON_API Value::ObjectValues {
     typedef typename std::conditional<Const, const value_type*, value_type*>::type pointer;
     typedef typename std::conditional<Const, const value_type&, value_type&>::type reference;
 
+    // A singular iterator; compare and step it only within one map.
     Iterator() : mAt(nullptr), mStep(sizeof(void*)) {}
     // iterator converts to const_iterator.
     template <bool C = Const, typename = typename std::enable_if<C>::type>
     Iterator(const Iterator<false>& other) : mAt(other.mAt), mStep(other.mStep) {}
 
+    // The entry, owned by the map; valid until the map changes.
     reference operator*() const { return *entry(); }
     pointer operator->() const { return entry(); }
+    // Steps in key order.
     Iterator& operator++() {
       mAt += mStep;
       return *this;
@@ -83,12 +86,15 @@ class SPARVOJSON_API Value::ObjectValues {
   typedef std::reverse_iterator<iterator> reverse_iterator;
   typedef std::reverse_iterator<const_iterator> const_reverse_iterator;
 
+  // Empty.
   ObjectValues();
   // Keys by the key copy rule, values by deep copy.
   ObjectValues(const ObjectValues& other);
   ObjectValues& operator=(const ObjectValues& other);
+  // Frees every key and value.
   ~ObjectValues();
 
+  // Entries in key order.
   iterator begin() { return at(0); }
   iterator end() { return at(mSize); }
   const_iterator begin() const { return at(0); }
@@ -100,9 +106,11 @@ class SPARVOJSON_API Value::ObjectValues {
   const_reverse_iterator rbegin() const { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const { return const_reverse_iterator(begin()); }
 
+  // As std::map.
   bool empty() const { return mSize == 0; }
   size_type size() const { return mSize; }
 
+  // As std::map: end() when there is no such entry, count 0 or 1.
   const_iterator lower_bound(const key_type& key) const { return at(lowerBound(key)); }
   iterator lower_bound(const key_type& key) { return at(lowerBound(key)); }
   const_iterator upper_bound(const key_type& key) const;

@@ -8,6 +8,7 @@
 
 namespace OZM {
 
+// Numbers, reals ("%.16g") and booleans as JSON writes them; a text quoted and escaped.
 SPARVOJSON_API Glib::ustring valueToString(int value);
 SPARVOJSON_API Glib::ustring valueToString(unsigned int value);
 SPARVOJSON_API Glib::ustring valueToString(double value);
@@ -16,6 +17,7 @@ SPARVOJSON_API Glib::ustring valueToQuotedString(const char* value);
 
 class SPARVOJSON_API FastWriter {
  public:
+  // Each write starts afresh.
   FastWriter();
   virtual ~FastWriter();
   // The compact text of root followed by "\n".
@@ -32,11 +34,13 @@ class TextOut;
 // punctuation between the pieces.
 class SPARVOJSON_API CompactWriter {
  public:
+  // Starts with no text.
   CompactWriter();
   ~CompactWriter();
   CompactWriter(const CompactWriter&) = delete;
   CompactWriter& operator=(const CompactWriter&) = delete;
 
+  // One character as it is: braces, brackets, commas and colons.
   void put(char punctuation);
   // The quoted name and ": ".
   void putName(const char* name);
@@ -57,6 +61,7 @@ class SPARVOJSON_API CompactWriter {
 
 class SPARVOJSON_API StyledWriter {
  public:
+  // Each write starts afresh.
   StyledWriter();
   virtual ~StyledWriter();
   // The line-per-item text of root followed by "\n".

@@ -8,11 +8,16 @@
 
 class SPARVOJSON_API CLogData {
  public:
+  // An empty record; each record class's constructor packs its payload and stamps it. The maker
+  // allocates and deletes a record; CLogFile::Append keeps nothing of it. A null text is stored as
+  // an empty one.
   CLogData();
   CLogData(const CLogData& other);
   CLogData& operator=(const CLogData& other);
+  // Frees the packed bytes.
   virtual ~CLogData();
 
+  // Back to an empty record: header and packed bytes dropped.
   void Clear();
   // Stamps the record now and writes its 6-byte (or, from 255 on, 10-byte) header into field 0.
   void SetHeader(unsigned char type, unsigned long length);
@@ -36,6 +41,7 @@ class SPARVOJSON_API CLogData {
     uint8_t width;  // 0 for a text
     uint32_t number;
     char const* text;
+    // Fields of 1, 2 and 4 bytes (little-endian) and a text with its zero byte.
     static tField U8(uint32_t v) { return tField{1, v, nullptr}; }
     static tField U16(uint32_t v) { return tField{2, v, nullptr}; }
     static tField U32(unsigned long v) { return tField{4, static_cast<uint32_t>(v), nullptr}; }

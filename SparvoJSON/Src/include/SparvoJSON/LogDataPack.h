@@ -10,9 +10,12 @@ class SPARVOJSON_API CLogDataPack {
   // could never be stored, so sizes and texts are cut to keep every pack within it.
   static const uint32_t kMaxSize = 1024000u;
 
+  // count fields of the given sizes (one byte when none are given), cut to kMaxSize in all; a
+  // copy has its own bytes.
   CLogDataPack(unsigned long count, unsigned long const* sizes);
   CLogDataPack(const CLogDataPack& other);
   CLogDataPack& operator=(const CLogDataPack& other);
+  // Frees the bytes.
   ~CLogDataPack();
 
   // A length of 0 stores a text with its zero byte; a different length resizes the field.
@@ -20,6 +23,7 @@ class SPARVOJSON_API CLogDataPack {
   unsigned char* GetField(unsigned long index);
   unsigned char const* GetField(unsigned long index) const;
 
+  // The packed bytes, owned by the pack, and their size; fields by index, 0 past the last.
   unsigned char const* GetData() const { return mData; }
   uint32_t GetSize() const { return mSize; }
   uint32_t GetFieldCount() const { return mFieldCount; }

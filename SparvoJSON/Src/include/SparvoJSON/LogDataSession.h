@@ -7,12 +7,14 @@ namespace Sparvo {
 
 class SPARVOJSON_API CNewUser : public CLogData {
  public:
+  // Type 2: the new ID of the slot's profile.
   explicit CNewUser(unsigned long userId);
   ~CNewUser() override;
 };
 
 class SPARVOJSON_API CUserLogIn : public CLogData {
  public:
+  // Type 3, no payload.
   CUserLogIn();
   ~CUserLogIn() override;
 };
@@ -28,30 +30,35 @@ class SPARVOJSON_API CUserLogOut : public CLogData {
     kCauseReboot = 5,
     kCauseUsbAttach = 6,
   };
+  // Type 4: the cause.
   explicit CUserLogOut(unsigned char cause);
   ~CUserLogOut() override;
 };
 
 class SPARVOJSON_API CLowBatteryWarning : public CLogData {
  public:
+  // Type 24, no payload.
   CLowBatteryWarning();
   ~CLowBatteryWarning() override;
 };
 
 class SPARVOJSON_API CDebugInfo : public CLogData {
  public:
+  // Type 25: a code and a text.
   CDebugInfo(unsigned short code, char const* text);
   ~CDebugInfo() override;
 };
 
 class SPARVOJSON_API CCriticalError : public CLogData {
  public:
+  // Type 26: the assertion message.
   explicit CCriticalError(char const* text);
   ~CCriticalError() override;
 };
 
 class SPARVOJSON_API CAchievementEarned : public CLogData {
  public:
+  // Type 27: the low 16 bits of the badge number.
   explicit CAchievementEarned(unsigned short badgeId);
   ~CAchievementEarned() override;
 };

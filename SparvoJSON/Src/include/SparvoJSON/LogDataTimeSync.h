@@ -10,6 +10,7 @@ class SPARVOJSON_API CTimeSync : public CLogData {
     kResetCodeSetByHost = 3,     // just set by the host over USB
     kResetCodeSetOnDevice = 4,   // just set on the device
   };
+  // Type 1: the clock in calendar seconds and how it was last set.
   CTimeSync(unsigned long clockSeconds, tResetCode code);
   ~CTimeSync() override;
 };

@@ -21,6 +21,8 @@ class SPARVOJSON_API CLogFile {
   static const uint32_t kMaxTotalSize = 1024000u;
   static const int kNumLogs = 3;
 
+  // The one writer, made on the first call (no lock: the framework makes it at start-up); Destroy
+  // deletes it.
   static CLogFile* Instance();
   static void Destroy();
   static CLogFile* mpInstance;

@@ -16,6 +16,7 @@ class SPARVOJSON_API CLogHeader {
   // Valid, with a copy of the bytes, only when they hold a whole valid header.
   CLogHeader(unsigned char const* bytes, int length);
 
+  // Setters write their field into the header's bytes; the serial number is cut to 39 characters.
   void SetPlatform(unsigned short code);
   void SetDeviceSerialNum(char const* serial);
   void SetLogNum(unsigned char slot);
@@ -31,10 +32,12 @@ class SPARVOJSON_API CLogHeader {
   unsigned long GetTimeRcvd() const;
   unsigned long GetFlags() const;
 
+  // Whether the header holds a whole valid header.
   bool IsValid() const { return mValid; }
   // The 104 bytes as they are stored at the start of the log.
   unsigned char const* GetBytes() const { return mBytes; }
 
+  // System allocator, so a header made in one library can be freed in any other.
   static void* operator new(size_t size) noexcept;
   static void operator delete(void* p) noexcept;
 

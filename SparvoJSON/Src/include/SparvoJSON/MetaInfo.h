@@ -12,6 +12,7 @@ namespace OZM {
 
 class SPARVOJSON_API CMetaInfo {
  public:
+  // Reads folder/meta.inf; a missing file gives empty values and IsValid false.
   explicit CMetaInfo(Glib::ustring const& folder);
   // Copies re-read meta.inf from disk: changes the source has not saved are not carried.
   CMetaInfo(CMetaInfo const& other);
@@ -19,6 +20,7 @@ class SPARVOJSON_API CMetaInfo {
   ~CMetaInfo();  // writes the file when something changed
 
   bool Save();  // true when nothing was unsaved or the file was written
+  // A real package type, a package ID and a Version; false without a file object.
   bool IsValid() const;
 
   // Absent keys: "" for texts, 0xFFFFFFFF for numbers (0 and "" without a file object).
@@ -46,6 +48,7 @@ class SPARVOJSON_API CMetaInfo {
   unsigned long GetDependencies(char**& items) const;
   unsigned long GetProfileAccess(unsigned long*& slots) const;  // an empty value: 0 and null
 
+  // Any key: "" or an empty list when absent, numbers 0xFFFFFFFF.
   Glib::ustring GetTagString(Glib::ustring const& key) const;
   unsigned long GetTagInt(Glib::ustring const& key) const;  // "0x" hexadecimal or decimal
   std::vector<Glib::ustring> GetTagStringList(Glib::ustring const& key) const;
@@ -57,6 +60,8 @@ class SPARVOJSON_API CMetaInfo {
   bool SetTagStringList(Glib::ustring const& key, std::vector<Glib::ustring> const& items);
   bool SetTagIntList(Glib::ustring const& key, std::vector<unsigned long> const& items);
 
+  // Typed setters, as SetTagString and SetTagInt: true when stored, false for what the file can't
+  // hold; written by Save or on destruction.
   bool SetProductId(unsigned long id);
   bool SetPackageVersion(Glib::ustring const& version);
   bool SetDeviceType(Glib::ustring const& device);

@@ -9,12 +9,15 @@
 
 class SPARVOJSON_API CMilestones {
  public:
+  // The one object, made on the first call; it holds no state, so any object serves as well.
   static CMilestones* Instance();
   static CMilestones* mpInstance;
 
+  // Nothing to set up or copy.
   CMilestones() {}
   CMilestones(const CMilestones&) {}
   CMilestones& operator=(const CMilestones&) { return *this; }
+  // Nothing to release.
   ~CMilestones() {}
 
   // For the current player; only the slots 0 to 2 have milestones.

@@ -18,6 +18,7 @@ bool TypeNamesEqual(char const* a, char const* b);
 
 class SPARVOJSON_API tPackageType {
  public:
+  // The empty type, or the first 15 characters of a name (null: empty).
   constexpr tPackageType() : mName{} {}
   constexpr tPackageType(char const* name) : mName{} { SparvoInternal::CopyTypeName(mName, name); }
   constexpr tPackageType(tPackageType const& other) : mName{} { SparvoInternal::CopyTypeName(mName, other.mName); }
@@ -25,6 +26,7 @@ class SPARVOJSON_API tPackageType {
   tPackageType& operator=(char const* name);
   tPackageType& operator=(tPackageType const& other);
 
+  // The name, owned by the object.
   char const* ToString() const { return mName; }
 
   bool operator==(tPackageType const& other) const;
@@ -40,6 +42,7 @@ class SPARVOJSON_API tPackageType {
 
 class SPARVOJSON_API tUploadDataType {
  public:
+  // As tPackageType.
   constexpr tUploadDataType() : mName{} {}
   constexpr tUploadDataType(char const* name) : mName{} { SparvoInternal::CopyTypeName(mName, name); }
   constexpr tUploadDataType(tUploadDataType const& other) : mName{} {
@@ -49,6 +52,7 @@ class SPARVOJSON_API tUploadDataType {
   tUploadDataType& operator=(char const* name);
   tUploadDataType& operator=(tUploadDataType const& other);
 
+  // The name, owned by the object.
   char const* ToString() const { return mName; }
 
   bool operator==(tUploadDataType const& other) const;

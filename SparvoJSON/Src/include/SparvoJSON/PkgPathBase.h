@@ -8,10 +8,13 @@
 class SPARVOJSON_API CPkgPathBase {
  public:
   CPkgPathBase();  // the default configuration, gTamselCfg
+  // The configuration is borrowed and must outlive the resolver; init switches to another.
   explicit CPkgPathBase(tDirConfig* config);
   virtual ~CPkgPathBase();
 
+  // Switches to another configuration, borrowed as in the constructor.
   void init(tDirConfig* config);
+  // The configuration's device name, null without a configuration.
   char const* getDeviceType() const;
 
   // The device-name folder of the older families, null otherwise.
@@ -19,6 +22,8 @@ class SPARVOJSON_API CPkgPathBase {
   // The volume's name when it exists and holds the type (the empty type: any volume).
   virtual char const* GetVolumeName(tDeviceVolumeId volume, tPackageType const& type);
 
+  // The type's folder name, or null; the index-th package or upload type, the empty type when
+  // out of range.
   char const* GetDirName(tPackageType const& type);
   unsigned int GetNumPackageTypes(tDeviceVolumeId volume);  // volume 7: the configuration's
   tPackageType GetPackageType(unsigned int index, tDeviceVolumeId volume);

@@ -30,8 +30,11 @@ class SPARVOJSON_API CPlayerProfile {
   // The slot's two files, owned; a file object that could not be made is null.
   class SPARVOJSON_API CProfileContainer {
    public:
+    // Opens the slot's two files, written through at every set; one that can't be made is asserted
+    // and left null.
     explicit CProfileContainer(tPlayerID slot);
     ~CProfileContainer();  // writes what is unsaved, then frees both files
+    // The private and the shared file, still the container's; null when not made.
     CProfileDscFile* GetLocal() const { return mLocal; }
     CProfileDscFile* GetShared() const { return mShared; }
     tPlayerID GetSlotID() const { return mSlot; }
@@ -49,12 +52,16 @@ class SPARVOJSON_API CPlayerProfile {
   // A copy opens its own pair of files for the same slot (as they are on disk).
   CPlayerProfile(const CPlayerProfile& other);
   CPlayerProfile& operator=(const CPlayerProfile& other);
+  // Writes what is unsaved in both files.
   ~CPlayerProfile();
 
+  // Whether both files could be made; Save writes both: true when both were written.
   bool IsValid() const;
   bool Save();
 
   // --- Shared profile (profile.dsc) ---
+  // Without the files the getters answer "" or 0 and the setters change nothing (false); a setter
+  // writes its file at once: true when stored and written.
   Glib::ustring GetName() const;
   void SetName(Glib::ustring const& name);
   unsigned long GetId() const;
@@ -67,6 +74,7 @@ class SPARVOJSON_API CPlayerProfile {
   bool SetPimz(unsigned long points);                      // deprecated
 
   // --- Private profile (profile_private.dsc) ---
+  // Any key of the private file: the fallback when it is absent.
   unsigned long GetU32ByName_Local(Glib::ustring const& key, unsigned long fallback);
   bool SetU32ByName_Local(Glib::ustring const& key, unsigned long value);
   Glib::ustring GetStringByName_Local(Glib::ustring const& key, Glib::ustring const& fallback);

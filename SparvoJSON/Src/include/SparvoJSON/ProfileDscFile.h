@@ -8,6 +8,7 @@ class CPkgPathBase;
 
 class SPARVOJSON_API CProfileDscFile : public CFileIO {
  public:
+  // Bound to no file. The destructor writes nothing.
   CProfileDscFile();
   // The slot's profile.dsc on a volume (the default configuration when the resolver is null).
   CProfileDscFile(tDeviceVolumeId volume, unsigned char slot, CPkgPathBase* resolver);
@@ -15,6 +16,7 @@ class SPARVOJSON_API CProfileDscFile : public CFileIO {
   ~CProfileDscFile();
 
   bool IsValid() const;  // a non-empty Name
+  // The name, borrowed, or null; numbers 0xFFFFFFFF when absent or malformed.
   char const* GetName() const;
   unsigned int GetId() const;
   unsigned int GetPoints() const;
@@ -23,6 +25,7 @@ class SPARVOJSON_API CProfileDscFile : public CFileIO {
   unsigned int GetAge() const;
   unsigned int GetGrade() const;
 
+  // Setters as CFileIO's: false, nothing changed, for what the file can't hold.
   bool SetName(char const* name);
   bool SetId(unsigned int id);
   bool SetPoints(unsigned int points);
@@ -31,6 +34,7 @@ class SPARVOJSON_API CProfileDscFile : public CFileIO {
   bool SetAge(unsigned int age);
   bool SetGrade(unsigned int grade);
 
+  // Sets TotalPoints to 0.
   bool ResetTotalPoints();
   // Points to 0, first added to the total when addToTotal; false when Points is absent.
   bool ResetPoints(bool addToTotal);

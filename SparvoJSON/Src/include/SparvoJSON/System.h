@@ -20,11 +20,14 @@ namespace OZM {
 
 class SPARVOJSON_API CSystem {
  public:
+  // Reads settings.cfg once.
   CSystem();
   CSystem(CSystem const& other);  // re-reads the file; unsaved changes are not carried
   CSystem& operator=(CSystem const& other);
+  // Writes a change whose write-through failed, as a last try, then frees the file object.
   ~CSystem();
 
+  // Whether the file object could be made; Save writes it: true when written.
   bool IsValid() const;
   bool Save();
 

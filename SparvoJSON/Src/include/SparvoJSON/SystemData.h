@@ -27,11 +27,14 @@ struct WidgetInfo {
 
 class SPARVOJSON_API CSystemData {
  public:
+  // The one object, made on the first call and kept for the process.
   static CSystemData* Instance();
   static CSystemData* mInstance;
 
   // --- Fixed folders (SystemDataLayout.cpp); each ends in "/" ---
+  // Fills the fixed folders again (the constructor does it first); always true.
   bool SetRootPaths();
+  // The fixed folders as filled by SetRootPaths; never fails.
   Plovix::Tessel::CPath GetRootPath();
   Plovix::Tessel::CPath GetCartPath();
   Plovix::Tessel::CPath GetBasePath();
@@ -63,12 +66,18 @@ class SPARVOJSON_API CSystemData {
   Plovix::Tessel::CPath GetManageInventoryPath();
 
   // --- Current title (SystemDataTitle.cpp) ---
+  // Makes the title folder (ending in "/") the running title: reads its meta.inf and may switch
+  // the locale.
   void SetCurrentTitlePath(Glib::ustring const& path);
+  // The running title's folder and game id; its product id (0 without meta.inf, 0xFFFFFFFF when
+  // absent there) and package id ("" without metadata).
   Plovix::Tessel::CPath GetCurrentTitlePath();
   Glib::ustring GetCurrentGameID();
   uint32_t GetCurrentGameProductID();
   Glib::ustring GetCurrentGamePackageID();
   tPlayerID GetCurrentPlayerID();  // "CurrProfile" of the settings file, -1 without one
+  // Flags the framework sets for the running title (false at start): a legacy title of the
+  // earlier handheld, and the early pre-K flag that the profile's grade query reads.
   void SetKobiLegacyFlag(bool legacy);
   bool GetKobiLegacyFlag();
   void SetEarlyPreKBlackListed(bool blackListed);
@@ -77,6 +86,7 @@ class SPARVOJSON_API CSystemData {
   // --- Locale and language packs (SystemDataLocale.cpp) ---
   Glib::ustring GetLocaleCode();  // never empty
   void SetLocaleCode(Glib::ustring code);  // empty: back to the device's own locale
+  // The current language's pack (false: the common pack) and its tutorial folder.
   Plovix::Tessel::CPath GetLanguagePackPath();
   Plovix::Tessel::CPath GetLanguagePackPath(bool current);  // false: the common pack
   Plovix::Tessel::CPath GetBaseTutorialPath();

@@ -24,6 +24,7 @@ struct tDirStream {
 
 class SPARVOJSON_API CTesselInterface {
  public:
+  // The stream, the caller's to close with FClose, or null; FClose's result is 0 on success.
   static FILE* FOpen(char const* path, char const* mode);
   static int FClose(FILE* stream);
   // The stream's content replaces the file when it is closed with FCloseAtomic.
@@ -33,10 +34,13 @@ class SPARVOJSON_API CTesselInterface {
   static int PutC(char c, FILE* stream);  // the byte written, or -1
   static int GetC(FILE* stream);          // 0 to 255, or -1 at the end or on an error
 
+  // Kind and size of the path; false when it can't be stat'ed.
   static bool Stat(char const* path, tStatLite* out, bool unused);
+  // True when copied (overwriting only when allowed), removed, made.
   static bool CpFile(char const* source, char const* target, bool overwrite);
   static bool RmFile(char const* path, bool updateOnly);
   static bool MkDir(char const* path);  // mode 0700; an existing folder counts as made
+  // An empty folder only.
   static bool RmDir(char const* path);
 
   // Each entry once (never "." or ".."), as a new text the caller frees with Free; null at the end.
@@ -44,8 +48,11 @@ class SPARVOJSON_API CTesselInterface {
   static char* ReadDir(tDirStream* dir);
   static void CloseDir(tDirStream* dir);
 
+  // As vsnprintf: the length the whole text needs.
   static int SNPrintF(char* buffer, unsigned int size, char const* format, ...)
       __attribute__((format(printf, 3, 4)));
+  // The system allocator: the block or null; Free ignores null and frees what this class and the
+  // key=value getters hand out.
   static void* Malloc(int size);
   static void Free(void* block);
 

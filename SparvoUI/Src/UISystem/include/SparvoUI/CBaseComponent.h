@@ -12,16 +12,22 @@ namespace BaseUI {
 
 class SPARVOUI_API CBaseComponent {
  public:
+  // Sets the common members only: empty type name, null JSON, position 0, idle; the widget's own
+  // constructor fills them from its JSON object.
   CBaseComponent();
   CBaseComponent(const CBaseComponent& other) = default;
   CBaseComponent& operator=(const CBaseComponent& other) = default;
 
   // Slot order is part of the library's interface.
   virtual ~CBaseComponent();
+  // Builds the graphic elements from the JSON description; each concrete constructor calls it.
   virtual void Init() = 0;
+  // Called by the screen once per frame, widgets in name order.
   virtual void Draw() = 0;
+  // Shows or hides the widget's elements; IsVisible asks the element, not the visible flag.
   virtual void SetVisibility(bool visible) = 0;
   virtual bool IsVisible() = 0;
+  // Place the widget at a position (16.16 pixels) or by an offset; the base does nothing.
   virtual void MoveTo(tVect3 v);
   virtual void MoveBy(tVect3 v);
 

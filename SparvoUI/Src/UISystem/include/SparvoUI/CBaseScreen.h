@@ -24,14 +24,22 @@ class SPARVOUI_API CBaseScreen {
   typedef std::map<Glib::ustring, BaseUI::CBaseComponent*> tComponentMap;
 
   // The screen file and the folder given to widgets without "RsrcPath".
+  // Reads the file once and creates and owns its widgets; an unreadable file gives a screen
+  // without widgets. Creates the process-wide keyboard manager when there is none yet.
   CBaseScreen(const Glib::ustring& path, const Glib::ustring& rsrcPath);
   CBaseScreen(const CBaseScreen&) = delete;
   CBaseScreen& operator=(const CBaseScreen&) = delete;
 
+  // Deletes every widget; the keyboard manager stays.
   virtual ~CBaseScreen();
+  // Binds the buttons named "BtnA", "BtnB", "BtnDpad" and "BtnHint" (null when not a button).
   virtual void OnScreenInit();
+  // Draws every widget; with dispatch, once all are idle, passes one pressed button to its handler
+  // and ends A, B and hint highlights older than a second. The overload without one dispatches.
   virtual void OnScreenUpdate(bool dispatch);
   virtual void OnScreenUpdate();
+  // Button handlers: true when the press is consumed (its bit is cleared), false to be called again
+  // next frame. The defaults consume; the shoulders fall back to OnUp and OnDown.
   virtual bool OnUp();
   virtual bool OnDown();
   virtual bool OnLeft();
@@ -41,10 +49,12 @@ class SPARVOUI_API CBaseScreen {
   virtual bool OnB();
   virtual bool OnLeftShoulder();
   virtual bool OnRightShoulder();
+  // Not called by the library; the default does nothing.
   virtual void OnScreenExit();
 
   // Null, with an assertion, for a name the screen doesn't have.
   BaseUI::CBaseComponent* FindComponent(const Glib::ustring& name);
+  // Removes the highlight of BtnA, BtnB and BtnHint.
   void ClearButtonHighlights();
 
  protected:

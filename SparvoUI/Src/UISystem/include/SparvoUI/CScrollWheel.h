@@ -32,9 +32,11 @@ struct SPARVOUI_API CIWheelData {
 // One of the five positions.
 class SPARVOUI_API CWheelButton {
  public:
+  // Both elements are created here; a copy gets copies of them.
   CWheelButton();
   CWheelButton(const CWheelButton& other);
   CWheelButton& operator=(const CWheelButton& other);
+  // Releases its elements; the wheel takes them off the draw manager first.
   ~CWheelButton();
 
   CText* mpText;
@@ -52,25 +54,41 @@ class SPARVOUI_API CWheelButton {
 
 class SPARVOUI_API CScrollWheel : public CBaseComponent {
  public:
+  // The screen is required: ReInit binds its panel widgets. Complete on return; a copy has its own
+  // background, positions and copies of every item.
   CScrollWheel(OZM::Value json, CBaseScreen* screen);
   CScrollWheel(const CScrollWheel& other);
   CScrollWheel& operator=(const CScrollWheel& other);
+  // Takes every element off the draw manager and deletes the positions and the items.
   ~CScrollWheel() override;
 
+  // Does nothing; the constructor builds the wheel.
   void Init() override;
+  // One frame of a turn: four turning frames, the snap to the rest angles, then one quiet frame
+  // at whose end the wheel is idle again.
   void Draw() override;
+  // Does nothing; IsVisible is always true.
   void SetVisibility(bool visible) override;
   bool IsVisible() override;
 
+  // Takes ownership of an item allocated with new; its index.
   int AddScrollingItem(CIWheelData* item);
+  // Call after adding items and before the first move: binds "Panel", "PanelText", "CenterIcon" and
+  // "IconText", pads to five entries, selects the index when it holds an item, lays the wheel out.
   void ReInit(unsigned long index);
+  // Turn to the next or previous item with a click, or play the limit sound at an end.
   void MoveUp();
   void MoveDown();
+  // One turning step and the snap to the rest angles, both driven by Draw.
   void Move();
   void LayoutTextEntries();
+  // An index into the item list: n - 1 below 0, else value modulo n; the list must not be empty.
   long WrapToLimits(long value);
+  // Moves the current index by the offset when that entry holds an item, else sets the limit flag.
   void UpdateVectorIndex(long offset);
+  // The current item, still owned by the wheel; null when there is none.
   CIWheelData* GetCurrentData();
+  // True from a move until its layout frame is done.
   bool IsMoving();
 
   boost::shared_ptr<CBillboard> mpBackground;

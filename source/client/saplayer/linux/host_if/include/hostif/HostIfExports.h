@@ -6,7 +6,8 @@
 class ISILibraryFactory;
 struct IAllocator;
 
-// Hands out the factory of library objects; 1, or 0 when it could not be made.
+// Hands out a new factory of library objects, which the player ends with its release call; 1, or
+// 0 when it could not be made.
 extern "C" HOSTIF_API int getSILibraryFactoryObject(ISILibraryFactory** out);
 
 // Number of live per-player hubs.
@@ -20,7 +21,8 @@ extern HOSTIF_API unsigned char g_tolower_map[256];
 extern "C" HOSTIF_API int Debugging();
 extern "C" HOSTIF_API void FcDebugPanic();
 
-// The allocator the player hands to video decoder libraries, and its primitives.
+// The allocator the player hands to video decoder libraries, and its primitives. New and ZeroNew
+// (zero-filled) give a malloc block the caller frees with Delete, or null when memory runs out.
 extern "C" HOSTIF_API void* CFAllocator_New(IAllocator* allocator, unsigned long size);
 extern "C" HOSTIF_API void* CFAllocator_ZeroNew(IAllocator* allocator, unsigned long size);
 extern "C" HOSTIF_API void CFAllocator_Delete(IAllocator* allocator, void* block);
@@ -28,6 +30,7 @@ extern "C" HOSTIF_API void CFAllocator_Delete(IAllocator* allocator, void* block
 extern "C" HOSTIF_API int CFAllocator_CreateComponentSingleton(IAllocator** out);
 // 0, or -3 for null.
 extern "C" HOSTIF_API int CFAllocator_FreeComponentSingleton(IAllocator* allocator);
+// malloc, free and memset under exported names; AllocateSysMem gives null when memory runs out.
 extern "C" HOSTIF_API void* AllocateSysMem(unsigned long size, void* unused);
 extern "C" HOSTIF_API void FreeSysMem(void* block, void* unused);
 extern "C" HOSTIF_API void MemSet(void* block, unsigned char value, unsigned long size);
@@ -37,7 +40,8 @@ extern HOSTIF_API const char* monthNames[12];
 
 // Widens `count` bytes into 16-bit units and a terminating zero unit; returns `count`.
 extern "C" HOSTIF_API int cstrToutf(const char* text, int count, unsigned short* out);
-// New array of the low bytes up to the first unit whose low byte is 0.
+// New array of the low bytes up to the first unit whose low byte is 0, terminated, which the
+// caller frees with delete[]; null for null text or when memory runs out.
 extern "C" HOSTIF_API char* utfTocstr(const unsigned short* text);
 // UTF-8 to UTF-16 (with a byte-order mark) and back; -1 on failure, else
 // (length + 1) * 2, respectively length / 2.
