@@ -17,6 +17,7 @@
 
 #include "json/JsonArena.h"
 #include "json/JsonArray.h"
+#include "json/JsonPages.h"
 
 namespace OZM {
 
@@ -191,9 +192,18 @@ constexpr ValueStarts kValueStarts;
 
 namespace {
 
-// The waiting lists of a thread's last reader, kept for its next one: a fresh block of the size
-// a large container needs would cost a page fault for each of its pages on every parse. A list
-// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one.
+// Waiting lists from kMapFrom bytes on are mapped pages (JsonPages.h), `mapped` bytes of them.
+void FreeList(unsigned char* items, size_t mapped) {
+  if (mapped != 0) {
+    GivePages(items, mapped);
+  } else {
+    free(items);
+  }
+}
+
+// The waiting lists of a thread's last reader, kept for its next one, when they are small: a
+// mapped one goes back to the thread's pieces, and one that its reader filled to less than a
+// quarter goes too.
 class KeptLists {
  public:
   struct List {
@@ -209,14 +219,13 @@ class KeptLists {
     kept = List();
     return taken;
   }
-  // The list goes back to `kept`, or to the heap when `kept` holds one already or it is too large
-  // to keep.
-  static void Give(List& kept, unsigned char* items, size_t capacity, size_t peak, size_t itemSize) {
-    const size_t kLargest = size_t(16) << 20;
+  // The list goes back to `kept`, or is given back when `kept` holds one already or it is too
+  // large to keep.
+  static void Give(List& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
     const size_t kSmall = size_t(64) << 10;
     size_t bytes = capacity * itemSize;
-    if (kept.items != nullptr || bytes > kLargest || (bytes > kSmall && peak < capacity / 4)) {
-      free(items);
+    if (kept.items != nullptr || mapped != 0 || (bytes > kSmall && peak < capacity / 4)) {
+      FreeList(items, mapped);
       return;
     }
     kept = List{items, capacity};
@@ -249,9 +258,9 @@ Reader::Reader()
 
 Reader::~Reader() {
   KeptLists& kept = tKeptLists;
-  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.peak,
+  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.mapped, mMembers.peak,
                   sizeof(Value::ObjectValues::value_type));
-  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.peak, sizeof(Value));
+  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.mapped, mElements.peak, sizeof(Value));
 }
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
@@ -431,8 +440,25 @@ bool Reader::Staging::grow(size_t itemSize) {
   const size_t most = std::min<size_t>(UINT32_MAX - 1, SIZE_MAX / itemSize);
   if (capacity >= most) return false;
   size_t grown = capacity < 64 ? 64 : std::min(capacity * 2, most);
-  void* moved = realloc(items, grown * itemSize);
+  size_t wanted = grown * itemSize;
+  void* moved;
+  if (wanted < kMapFrom && mapped == 0) {
+    moved = realloc(items, wanted);
+  } else if (mapped != 0) {
+    moved = GrowPages(items, mapped, size * itemSize, wanted);
+  } else {
+    moved = TakePages(wanted);
+    if (moved != nullptr) {
+      if (size != 0) memcpy(moved, items, size * itemSize);
+      free(items);
+    }
+  }
   if (moved == nullptr) return false;
+  if (wanted >= kMapFrom) {
+    // Whole pages, or a larger piece kept from an earlier parse.
+    mapped = wanted;
+    grown = std::min(wanted / itemSize, most);
+  }
   items = static_cast<unsigned char*>(moved);
   capacity = grown;
   return true;
