@@ -7,9 +7,12 @@
 // gone, each measured in a process of its own.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <algorithm>
 #include <condition_variable>
@@ -55,6 +58,37 @@ void* Counted(void* block) {
 void Uncount(void* block) {
   if (block != nullptr) gHeapBytes.fetch_sub(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed);
 }
+
+// Pieces mapped straight from the system count as heap too: the reader maps its large blocks.
+// (The C library's own mappings do not pass through here; its blocks are counted above.)
+struct MappedPiece {
+  void* at;
+  size_t bytes;
+};
+std::mutex gMappedMutex;
+MappedPiece gMapped[256];
+size_t gMappedCount = 0;
+
+void CountMapped(void* at, size_t bytes) {
+  std::lock_guard<std::mutex> lock(gMappedMutex);
+  if (gMappedCount == sizeof(gMapped) / sizeof(gMapped[0])) return;
+  gMapped[gMappedCount++] = MappedPiece{at, bytes};
+  long now = gHeapBytes.fetch_add(static_cast<long>(bytes)) + static_cast<long>(bytes);
+  long peak = gHeapPeak.load();
+  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void UncountMapped(void* at) {
+  std::lock_guard<std::mutex> lock(gMappedMutex);
+  for (size_t i = 0; i < gMappedCount; ++i) {
+    if (gMapped[i].at == at) {
+      gHeapBytes.fetch_sub(static_cast<long>(gMapped[i].bytes));
+      gMapped[i] = gMapped[--gMappedCount];
+      return;
+    }
+  }
+}
 }  // namespace
 
 extern "C" {
@@ -68,17 +102,44 @@ void free(void* block) {
   Uncount(block);
   __libc_free(block);
 }
+// Seen by the library's calls as malloc is: exported from this program.
+__attribute__((visibility("default"))) void* mmap(void* at, size_t bytes, int protection, int flags, int fd,
+                                                  off_t offset) {
+  void* piece = reinterpret_cast<void*>(syscall(SYS_mmap, at, bytes, protection, flags, fd, offset));
+  if (piece != MAP_FAILED && at == nullptr && (flags & MAP_ANONYMOUS) != 0) CountMapped(piece, bytes);
+  return piece;
+}
+__attribute__((visibility("default"))) int munmap(void* at, size_t bytes) {
+  UncountMapped(at);
+  return static_cast<int>(syscall(SYS_munmap, at, bytes));
+}
+__attribute__((visibility("default"))) void* mremap(void* at, size_t bytes, size_t wanted, int flags, ...) {
+  // Only moves to a place of the kernel's choice pass through here.
+  if ((flags & MREMAP_FIXED) != 0) {
+    errno = EINVAL;
+    return MAP_FAILED;
+  }
+  void* moved = reinterpret_cast<void*>(syscall(SYS_mremap, at, bytes, wanted, flags));
+  if (moved != MAP_FAILED) {
+    UncountMapped(at);
+    CountMapped(moved, wanted);
+  }
+  return moved;
+}
 }
 
 namespace {
 
-// Runs parse() once outside the timing and reports the heap it held at its peak.
+// Runs parse() once outside the timing and reports the heap it held at its peak: on a thread of
+// its own, which starts without pieces kept from an earlier parse. Then once on this thread, as
+// the timed rounds do.
 template <typename Parse>
 void PeakHeap(benchmark::State& state, Parse parse) {
   long before = gHeapBytes.load();
   gHeapPeak.store(before);
-  parse();
+  std::thread(parse).join();
   state.counters["peak_heap"] = static_cast<double>(gHeapPeak.load() - before);
+  parse();
 }
 
 std::string Real(std::mt19937& random) {
@@ -477,8 +538,8 @@ BENCHMARK(WriteStyled_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WritePretty_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_OZM)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_RapidJSON)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FreshThread_OZM)->Arg(14)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(FreshThread_RapidJSON)->Arg(14)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshThread_OZM)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshThread_RapidJSON)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Kept_OZM)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(Kept_RapidJSON)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 

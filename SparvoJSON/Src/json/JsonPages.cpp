@@ -96,9 +96,9 @@ void* GrowPages(void* piece, size_t bytes, size_t used, size_t& wanted) {
 
 void GivePages(void* piece, size_t bytes) {
   if (piece == nullptr) return;
-  tThreadEnd.armed = true;  // its destructor runs when the thread ends
   KeptPieces& kept = tKept;
   if (!kept.ended && bytes <= kMostBytes) {
+    tThreadEnd.armed = true;  // its destructor runs when the thread ends
     // Room is made by unmapping the smallest kept pieces smaller than this one.
     while (kept.count == kMostPieces || kept.bytes + bytes > kMostBytes) {
       size_t smallest = 0;

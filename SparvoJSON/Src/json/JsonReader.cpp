@@ -201,18 +201,20 @@ void FreeList(unsigned char* items, size_t mapped) {
   }
 }
 
-// The waiting lists of a thread's last reader, kept for its next one, when they are small: a
-// mapped one goes back to the thread's pieces, and one that its reader filled to less than a
-// quarter goes too.
+// The waiting lists of a thread's last reader, kept for its next one: a fresh list of the size
+// a large container needs would cost a page fault for each of its pages on every parse. A list
+// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one. Kept
+// lists go when the thread ends.
 class KeptLists {
  public:
   struct List {
     unsigned char* items = nullptr;
     size_t capacity = 0;  // in items
+    size_t mapped = 0;
   };
   ~KeptLists() {
-    free(mMembers.items);
-    free(mElements.items);
+    FreeList(mMembers.items, mMembers.mapped);
+    FreeList(mElements.items, mElements.mapped);
   }
   static List Take(List& kept) {
     List taken = kept;
@@ -222,13 +224,14 @@ class KeptLists {
   // The list goes back to `kept`, or is given back when `kept` holds one already or it is too
   // large to keep.
   static void Give(List& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
+    const size_t kLargest = size_t(16) << 20;
     const size_t kSmall = size_t(64) << 10;
     size_t bytes = capacity * itemSize;
-    if (kept.items != nullptr || mapped != 0 || (bytes > kSmall && peak < capacity / 4)) {
+    if (kept.items != nullptr || bytes > kLargest || (bytes > kSmall && peak < capacity / 4)) {
       FreeList(items, mapped);
       return;
     }
-    kept = List{items, capacity};
+    kept = List{items, capacity, mapped};
   }
   List mMembers;
   List mElements;
@@ -252,8 +255,10 @@ Reader::Reader()
   KeptLists::List elements = KeptLists::Take(kept.mElements);
   mMembers.items = members.items;
   mMembers.capacity = members.capacity;
+  mMembers.mapped = members.mapped;
   mElements.items = elements.items;
   mElements.capacity = elements.capacity;
+  mElements.mapped = elements.mapped;
 }
 
 Reader::~Reader() {
