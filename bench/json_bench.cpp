@@ -1,10 +1,11 @@
 // Parse and write throughput of OZM::Reader / OZM::FastWriter / OZM::StyledWriter beside
 // RapidJSON and nlohmann::json, on the same texts: a set shaped like the device's files, larger
 // generated documents of a megabyte or more, documents from 1 KiB to 16 MiB and single objects
-// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes. Arrays
-// built in code, element by element, beside the same with RapidJSON. A 16 MiB document parsed
-// on a fresh thread each round, and the memory a process keeps once the parsing threads are
-// gone, each measured in a process of its own.
+// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes, pages the
+// reader maps counted whole. Arrays built in code, element by element, beside the same with
+// RapidJSON. A 16 MiB document parsed on a fresh thread each round, and the memory a process
+// keeps once the parsing threads are gone (kept_MiB: resident bytes, each case measured in a
+// process of its own).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/mman.h>

@@ -15,6 +15,7 @@ namespace {
 
 const size_t kMostPieces = 6;
 const size_t kMostBytes = size_t(64) << 20;
+const size_t kLargePage = size_t(2) << 20;
 
 struct Piece {
   void* at;
@@ -74,6 +75,11 @@ void* TakePages(size_t& bytes) {
   if (piece == nullptr) {
     piece = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (piece == MAP_FAILED) return nullptr;
+#if defined(MADV_HUGEPAGE)
+    // A large piece is written through soon after it is mapped: large pages, where the system
+    // has them, take one fault where small ones take hundreds. Refused, small pages serve.
+    if (whole >= kLargePage) madvise(piece, whole, MADV_HUGEPAGE);
+#endif
   }
   bytes = whole;
   return piece;
