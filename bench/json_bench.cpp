@@ -1,21 +1,33 @@
 // Parse and write throughput of OZM::Reader / OZM::FastWriter / OZM::StyledWriter beside
 // RapidJSON and nlohmann::json, on the same texts: a set shaped like the device's files, larger
 // generated documents of a megabyte or more, documents from 1 KiB to 16 MiB and single objects
-// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes. Arrays
-// built in code, element by element, beside the same with RapidJSON.
+// of 10 to 300,000 members. Parses also report the peak heap a parsed document takes, pages the
+// reader maps counted whole. Arrays built in code, element by element, beside the same with
+// RapidJSON. A 16 MiB document parsed on a fresh thread each round, and the memory a process
+// keeps once the parsing threads are gone (kept_MiB: resident bytes, each case measured in a
+// process of its own).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <nlohmann/json.hpp>
 #include <algorithm>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
 #include <map>
+#include <mutex>
 #include <random>
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/prettywriter.h>
 #include <rapidjson/writer.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SparvoJSON/JsonReader.h>
@@ -47,6 +59,37 @@ void* Counted(void* block) {
 void Uncount(void* block) {
   if (block != nullptr) gHeapBytes.fetch_sub(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed);
 }
+
+// Pieces mapped straight from the system count as heap too: the reader maps its large blocks.
+// (The C library's own mappings do not pass through here; its blocks are counted above.)
+struct MappedPiece {
+  void* at;
+  size_t bytes;
+};
+std::mutex gMappedMutex;
+MappedPiece gMapped[256];
+size_t gMappedCount = 0;
+
+void CountMapped(void* at, size_t bytes) {
+  std::lock_guard<std::mutex> lock(gMappedMutex);
+  if (gMappedCount == sizeof(gMapped) / sizeof(gMapped[0])) return;
+  gMapped[gMappedCount++] = MappedPiece{at, bytes};
+  long now = gHeapBytes.fetch_add(static_cast<long>(bytes)) + static_cast<long>(bytes);
+  long peak = gHeapPeak.load();
+  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
+  }
+}
+
+void UncountMapped(void* at) {
+  std::lock_guard<std::mutex> lock(gMappedMutex);
+  for (size_t i = 0; i < gMappedCount; ++i) {
+    if (gMapped[i].at == at) {
+      gHeapBytes.fetch_sub(static_cast<long>(gMapped[i].bytes));
+      gMapped[i] = gMapped[--gMappedCount];
+      return;
+    }
+  }
+}
 }  // namespace
 
 extern "C" {
@@ -60,17 +103,44 @@ void free(void* block) {
   Uncount(block);
   __libc_free(block);
 }
+// Seen by the library's calls as malloc is: exported from this program.
+__attribute__((visibility("default"))) void* mmap(void* at, size_t bytes, int protection, int flags, int fd,
+                                                  off_t offset) {
+  void* piece = reinterpret_cast<void*>(syscall(SYS_mmap, at, bytes, protection, flags, fd, offset));
+  if (piece != MAP_FAILED && at == nullptr && (flags & MAP_ANONYMOUS) != 0) CountMapped(piece, bytes);
+  return piece;
+}
+__attribute__((visibility("default"))) int munmap(void* at, size_t bytes) {
+  UncountMapped(at);
+  return static_cast<int>(syscall(SYS_munmap, at, bytes));
+}
+__attribute__((visibility("default"))) void* mremap(void* at, size_t bytes, size_t wanted, int flags, ...) {
+  // Only moves to a place of the kernel's choice pass through here.
+  if ((flags & MREMAP_FIXED) != 0) {
+    errno = EINVAL;
+    return MAP_FAILED;
+  }
+  void* moved = reinterpret_cast<void*>(syscall(SYS_mremap, at, bytes, wanted, flags));
+  if (moved != MAP_FAILED) {
+    UncountMapped(at);
+    CountMapped(moved, wanted);
+  }
+  return moved;
+}
 }
 
 namespace {
 
-// Runs parse() once outside the timing and reports the heap it held at its peak.
+// Runs parse() once outside the timing and reports the heap it held at its peak: on a thread of
+// its own, which starts without pieces kept from an earlier parse. Then once on this thread, as
+// the timed rounds do.
 template <typename Parse>
 void PeakHeap(benchmark::State& state, Parse parse) {
   long before = gHeapBytes.load();
   gHeapPeak.store(before);
-  parse();
+  std::thread(parse).join();
   state.counters["peak_heap"] = static_cast<double>(gHeapPeak.load() - before);
+  parse();
 }
 
 std::string Real(std::mt19937& random) {
@@ -348,6 +418,110 @@ void Build_RapidJSON(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 
+// One parse of a document that leaves nothing behind: reader and value, or document, are gone.
+void ParseOnce_OZM(const std::string& text) {
+  OZM::Reader reader;
+  OZM::Value root;
+  bool ok = reader.parse(text.data(), text.data() + text.size(), root);
+  benchmark::DoNotOptimize(ok);
+}
+
+void ParseOnce_RapidJSON(const std::string& text) {
+  rapidjson::Document doc;
+  doc.Parse(text.data(), text.size());
+  benchmark::DoNotOptimize(doc.HasParseError());
+}
+
+// A thread that starts with none of the process's per-thread caches, as a loader thread does.
+template <void (*Parse)(const std::string&)>
+void FreshThread(benchmark::State& state) {
+  const auto& docs = Corpus(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    std::thread thread([&] {
+      for (const auto& d : docs) Parse(d);
+    });
+    thread.join();
+  }
+  Label(state, static_cast<int>(state.range(0)));
+}
+
+void FreshThread_OZM(benchmark::State& state) { FreshThread<ParseOnce_OZM>(state); }
+void FreshThread_RapidJSON(benchmark::State& state) { FreshThread<ParseOnce_RapidJSON>(state); }
+
+long ResidentBytes() {
+  long pages = 0, resident = 0;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  if (fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  fclose(statm);
+  return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+// `count` threads that parse `text` at once, then end.
+void ParseOnThreads(void (*parse)(const std::string&), const std::string& text, int count) {
+  std::mutex mutex;
+  std::condition_variable go;
+  bool started = false;
+  std::vector<std::thread> threads;
+  for (int i = 0; i < count; ++i) {
+    threads.emplace_back([&] {
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        go.wait(lock, [&] { return started; });
+      }
+      parse(text);
+    });
+  }
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    started = true;
+  }
+  go.notify_all();
+  for (auto& thread : threads) thread.join();
+}
+
+const char kKeptOption[] = "--kept=";
+
+// In a process of its own: the resident bytes that one case of parsing leaves behind, printed.
+// `what` is "<parser>:<case>", case 0 one thread, 1 eight threads at once, 2 one more thread
+// after a first one.
+int KeptChild(const char* what) {
+  void (*parse)(const std::string&) = strncmp(what, "ozm:", 4) == 0 ? ParseOnce_OZM : ParseOnce_RapidJSON;
+  int which = atoi(strchr(what, ':') + 1);
+  const std::string& text = Corpus(14)[0];
+  if (which == 2) ParseOnThreads(parse, text, 1);
+  long before = ResidentBytes();
+  ParseOnThreads(parse, text, which == 1 ? 8 : 1);
+  printf("%ld\n", ResidentBytes() - before);
+  return 0;
+}
+
+template <bool kOurs>
+void Kept(benchmark::State& state) {
+  static const char* names[] = {"one thread", "eight threads at once", "one more thread after the first"};
+  char self[4096];
+  ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+  if (length <= 0) {
+    state.SkipWithError("no path to this program");
+    return;
+  }
+  self[length] = '\0';
+  std::string command = std::string("'") + self + "' " + kKeptOption + (kOurs ? "ozm:" : "rapidjson:") +
+                        std::to_string(state.range(0));
+  double kept = -1;
+  for (auto _ : state) {
+    FILE* child = popen(command.c_str(), "r");
+    if (child == nullptr || fscanf(child, "%lf", &kept) != 1) kept = -1;
+    if (child != nullptr) pclose(child);
+  }
+  if (kept < 0) state.SkipWithError("the measuring process failed");
+  state.counters["kept_MiB"] = kept / (1 << 20);
+  state.SetLabel(std::string(names[state.range(0)]) + ", scene-like 16384 KiB");
+}
+
+void Kept_OZM(benchmark::State& state) { Kept<true>(state); }
+void Kept_RapidJSON(benchmark::State& state) { Kept<false>(state); }
+
 }  // namespace
 
 // The device set, the large documents, then the growth in size and in members of one object.
@@ -365,5 +539,18 @@ BENCHMARK(WriteStyled_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WritePretty_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_OZM)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_RapidJSON)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FreshThread_OZM)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(FreshThread_RapidJSON)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(Kept_OZM)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kept_RapidJSON)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (argc == 2 && strncmp(argv[1], kKeptOption, sizeof(kKeptOption) - 1) == 0) {
+    return KeptChild(argv[1] + sizeof(kKeptOption) - 1);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,18 +1,22 @@
-// A document's blocks: the first sized by the document, each next one twice the last. Few large
-// blocks rather than many small ones: the C library learns from a freed large block to serve
-// the next document's from its heap, where small blocks freed together would shrink the heap
-// and have every page of the next document faulted in anew.
+// A document's blocks: the first sized by the document, each next one twice the last. Large
+// blocks are mapped pages (JsonPages.h), so that a parse leaves nothing resident behind it once
+// its thread ends.
 #include "json/JsonArena.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
+
+#include "json/JsonPages.h"
 
 namespace OZM {
 
 struct Arena::Block {
   Block* next;
   size_t size;
+  size_t mapped;  // bytes mapped for the block and anything before it in its piece; 0: malloc'd
+  size_t unused;  // keeps the bytes 16-byte aligned
   char* bytes() { return reinterpret_cast<char*>(this + 1); }
 };
 
@@ -20,13 +24,27 @@ Arena::Block* Arena::firstBlock() { return reinterpret_cast<Block*>(this + 1); }
 
 namespace {
 const size_t kSmallest = 1024;
-// Below the C library's ceiling for serving a block from its heap once one of that size was
-// freed (32 MiB): larger blocks are mapped and faulted in anew for every document. Close to it,
-// as the heap is handed back to the system when twice the largest block freed lies free at its
-// top: a document of twice this size is freed without faulting its pages in anew next time.
+// Address space is scarce on the device: blocks grow no larger than this.
 const size_t kLargest = size_t(31) << 20;
 // Texts up to this size are small documents: their first block holds all of the document.
 const size_t kSmallDocument = 4 * 1024;
+// A piece of memory of at least `bytes`; `mapped` is what was mapped for it, 0 when it came
+// from malloc. A mapped piece is rounded up to whole pages, all usable.
+void* Obtain(size_t& bytes, size_t& mapped) {
+  mapped = 0;
+  if (bytes < kMapFrom) return malloc(bytes);
+  void* piece = TakePages(bytes);
+  if (piece != nullptr) mapped = bytes;
+  return piece;
+}
+
+void GiveBack(void* piece, size_t mapped) {
+  if (mapped != 0) {
+    GivePages(piece, mapped);
+  } else {
+    free(piece);
+  }
+}
 }  // namespace
 
 Arena* Arena::Create(size_t expected) {
@@ -34,18 +52,20 @@ Arena* Arena::Create(size_t expected) {
   // takes up to five times: its first block holds it whole, and for the smallest (a few hundred
   // bytes of text) stays within the C library's per-thread cache of small blocks. A larger one
   // starts at one and a half times; one that needs more than two of the largest blocks starts
-  // with the largest: the C library keeps free a heap top of up to twice the largest block ever
-  // freed, so the whole document is then freed into the heap without it being handed back to
-  // the system.
+  // with the largest, as a mapped block costs only the pages it touches.
   size_t first = expected <= kSmallDocument ? expected * 5 + 128 : expected + expected / 2;
   if (first > kLargest / 2) first = kLargest;
   // The first block follows the arena in one piece of memory.
-  void* room = malloc(sizeof(Arena) + sizeof(Block) + first);
+  size_t bytes = sizeof(Arena) + sizeof(Block) + first;
+  size_t mapped;
+  void* room = Obtain(bytes, mapped);
   if (room == nullptr) return nullptr;
+  first = bytes - sizeof(Arena) - sizeof(Block);
   Arena* arena = new (room) Arena;
   Block* block = arena->firstBlock();
   block->next = nullptr;
   block->size = first;
+  block->mapped = mapped;
   arena->mBlocks = block;
   arena->mNext = block->bytes();
   arena->mLimit = block->bytes() + first;
@@ -55,13 +75,15 @@ Arena* Arena::Create(size_t expected) {
 }
 
 void Arena::Destroy(Arena* arena) {
+  Block* first = arena->firstBlock();
   for (Block* block = arena->mBlocks; block != nullptr;) {
     Block* next = block->next;
-    if (block != arena->firstBlock()) free(block);
+    if (block != first) GiveBack(block, block->mapped);
     block = next;
   }
+  size_t mapped = first->mapped;
   arena->~Arena();
-  free(arena);
+  GiveBack(arena, mapped);
 }
 
 void* Arena::grow(size_t bytes, size_t alignment) {
@@ -75,11 +97,17 @@ void* Arena::grow(size_t bytes, size_t alignment) {
     size = std::min(size, std::max(static_cast<size_t>(rest), kSmallest));
   }
   size = std::max(size, bytes + alignment);
-  Block* block = static_cast<Block*>(malloc(sizeof(Block) + size));
+  bool ownBlock = size > mNextSize && mBlocks != nullptr;
+  if (size > SIZE_MAX - sizeof(Block)) return nullptr;
+  size_t pieceBytes = sizeof(Block) + size;
+  size_t mapped;
+  Block* block = static_cast<Block*>(Obtain(pieceBytes, mapped));
   if (block == nullptr) return nullptr;
+  size = pieceBytes - sizeof(Block);
   block->size = size;
+  block->mapped = mapped;
   mTaken += size;
-  if (size > mNextSize && mBlocks != nullptr) {
+  if (ownBlock) {
     // A request beyond the block size (a large container's order) gets a block of its own;
     // the current block keeps serving the small ones.
     block->next = mBlocks->next;

@@ -17,6 +17,7 @@
 
 #include "json/JsonArena.h"
 #include "json/JsonArray.h"
+#include "json/JsonPages.h"
 
 namespace OZM {
 
@@ -191,35 +192,46 @@ constexpr ValueStarts kValueStarts;
 
 namespace {
 
-// The waiting lists of a thread's last reader, kept for its next one: a fresh block of the size
+// Waiting lists from kMapFrom bytes on are mapped pages (JsonPages.h), `mapped` bytes of them.
+void FreeList(unsigned char* items, size_t mapped) {
+  if (mapped != 0) {
+    GivePages(items, mapped);
+  } else {
+    free(items);
+  }
+}
+
+// The waiting lists of a thread's last reader, kept for its next one: a fresh list of the size
 // a large container needs would cost a page fault for each of its pages on every parse. A list
-// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one.
+// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one. Kept
+// lists go when the thread ends.
 class KeptLists {
  public:
   struct List {
     unsigned char* items = nullptr;
     size_t capacity = 0;  // in items
+    size_t mapped = 0;
   };
   ~KeptLists() {
-    free(mMembers.items);
-    free(mElements.items);
+    FreeList(mMembers.items, mMembers.mapped);
+    FreeList(mElements.items, mElements.mapped);
   }
   static List Take(List& kept) {
     List taken = kept;
     kept = List();
     return taken;
   }
-  // The list goes back to `kept`, or to the heap when `kept` holds one already or it is too large
-  // to keep.
-  static void Give(List& kept, unsigned char* items, size_t capacity, size_t peak, size_t itemSize) {
+  // The list goes back to `kept`, or is given back when `kept` holds one already or it is too
+  // large to keep.
+  static void Give(List& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
     const size_t kLargest = size_t(16) << 20;
     const size_t kSmall = size_t(64) << 10;
     size_t bytes = capacity * itemSize;
     if (kept.items != nullptr || bytes > kLargest || (bytes > kSmall && peak < capacity / 4)) {
-      free(items);
+      FreeList(items, mapped);
       return;
     }
-    kept = List{items, capacity};
+    kept = List{items, capacity, mapped};
   }
   List mMembers;
   List mElements;
@@ -243,15 +255,17 @@ Reader::Reader()
   KeptLists::List elements = KeptLists::Take(kept.mElements);
   mMembers.items = members.items;
   mMembers.capacity = members.capacity;
+  mMembers.mapped = members.mapped;
   mElements.items = elements.items;
   mElements.capacity = elements.capacity;
+  mElements.mapped = elements.mapped;
 }
 
 Reader::~Reader() {
   KeptLists& kept = tKeptLists;
-  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.peak,
+  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.mapped, mMembers.peak,
                   sizeof(Value::ObjectValues::value_type));
-  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.peak, sizeof(Value));
+  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.mapped, mElements.peak, sizeof(Value));
 }
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
@@ -431,8 +445,25 @@ bool Reader::Staging::grow(size_t itemSize) {
   const size_t most = std::min<size_t>(UINT32_MAX - 1, SIZE_MAX / itemSize);
   if (capacity >= most) return false;
   size_t grown = capacity < 64 ? 64 : std::min(capacity * 2, most);
-  void* moved = realloc(items, grown * itemSize);
+  size_t wanted = grown * itemSize;
+  void* moved;
+  if (wanted < kMapFrom && mapped == 0) {
+    moved = realloc(items, wanted);
+  } else if (mapped != 0) {
+    moved = GrowPages(items, mapped, size * itemSize, wanted);
+  } else {
+    moved = TakePages(wanted);
+    if (moved != nullptr) {
+      if (size != 0) memcpy(moved, items, size * itemSize);
+      free(items);
+    }
+  }
   if (moved == nullptr) return false;
+  if (wanted >= kMapFrom) {
+    // Whole pages, or a larger piece kept from an earlier parse.
+    mapped = wanted;
+    grown = std::min(wanted / itemSize, most);
+  }
   items = static_cast<unsigned char*>(moved);
   capacity = grown;
   return true;

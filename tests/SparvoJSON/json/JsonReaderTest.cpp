@@ -183,13 +183,16 @@ TEST(JsonReader, ContainerWithoutRoomFailsTheParse) {
     EXPECT_EXIT(
         {
           // Large blocks are mapped and unmapped as asked, so that what one parse freed is not
-          // kept for the next.
+          // kept for the next: the C library's by its settings, the reader's as the thread that
+          // freed them ends. The reader keeps its waiting lists.
           mallopt(M_MMAP_THRESHOLD, 128 * 1024);
           OZM::Reader reader;
           Value root;
           std::string diff;
-          if (!reader.parse(c.text, root)) diff += "no room even without a limit\n";
-          root = Value();
+          std::thread([&] {
+            if (!reader.parse(c.text, root)) diff += "no room even without a limit\n";
+            root = Value();
+          }).join();
           long pages = 0;
           FILE* statm = fopen("/proc/self/statm", "r");
           if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) diff += "no /proc/self/statm\n";
@@ -387,4 +390,104 @@ TEST(JsonReader, ReadersOfOneThreadPassTheirWaitingListsOn) {
   delete moved;  // its lists stay with this thread
   OZM::Reader reader;
   check(reader, 40000);
+}
+
+namespace {
+
+long ResidentBytes() {
+  long pages = 0, resident = -1;
+  FILE* statm = fopen("/proc/self/statm", "r");
+  if (statm == nullptr) return -1;
+  if (fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = -1;
+  fclose(statm);
+  return resident < 0 ? -1 : resident * sysconf(_SC_PAGESIZE);
+}
+
+// Records like a scene's nodes in one array, `bytes` of text or a little more.
+std::string SceneOfBytes(size_t bytes) {
+  std::string text = "[";
+  for (int i = 0; text.size() < bytes; ++i) {
+    if (i) text += ",";
+    text += "{\"Name\":\"node_" + std::to_string(i) + "\",\"X\":" + std::to_string(i % 1000) +
+            ",\"Alpha\":0.5,\"Tags\":[\"a\",null]}";
+  }
+  return text + "]";
+}
+
+}  // namespace
+
+// Once the threads that read a document have ended and the document is gone, the process keeps
+// next to nothing of it: a thread alone, eight at once, and one more after a first. In a child
+// process, measured as resident bytes.
+TEST(JsonReader, EndedThreadsLeaveNoMemoryBehind) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers keep freed memory aside";
+#endif
+  const std::string text = SceneOfBytes(size_t(4) << 20);
+  struct Case {
+    int before;  // threads that read the document before the measure
+    int threads;
+  } cases[] = {{0, 1}, {0, 8}, {1, 1}};
+  for (const Case& c : cases) {
+    EXPECT_EXIT(
+        {
+          auto read = [&](int count) {
+            std::vector<std::thread> threads;
+            for (int i = 0; i < count; ++i) {
+              threads.emplace_back([&] {
+                OZM::Reader reader;
+                Value root;
+                bool ok = reader.parse(text.data(), text.data() + text.size(), root);
+                if (!ok || root.size() < 1000) std::exit(2);
+              });
+            }
+            for (auto& thread : threads) thread.join();
+          };
+          read(c.before);
+          long before = ResidentBytes();
+          read(c.threads);
+          long kept = ResidentBytes() - before;
+          // A document of this kind takes about three times its text while it is read; what
+          // may stay is a little of each thread's heap in the C library.
+          fprintf(stderr, "kept %ld bytes\n", kept);
+          std::exit(before > 0 && kept < static_cast<long>(text.size() / 16 * (8 + c.threads)) ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "")
+        << c.before << " then " << c.threads;
+  }
+}
+
+// The pieces a parse gives back are kept by the thread that freed them, for its next parse:
+// documents read on one thread and freed on another, freed after their thread ended, large
+// ones after small ones and the other way round, each read whole.
+TEST(JsonReader, PiecesPassBetweenDocumentsAndThreads) {
+  const std::string large = SceneOfBytes(size_t(1) << 20), small = SceneOfBytes(size_t(200) << 10),
+                    huge = SceneOfBytes(size_t(3) << 20);
+  auto check = [](const std::string& text, const Value& root) {
+    ASSERT_TRUE(root.isArray());
+    EXPECT_EQ(Compact(root), Compact(jsontest::Parse(text))) << text.size();
+  };
+  for (const std::string* text : {&large, &small, &huge, &large, &huge, &small}) {
+    OZM::Reader reader;
+    Value root;
+    ASSERT_TRUE(reader.parse(*text, root));
+    check(*text, root);
+  }
+  // Read on a thread that ends while the documents live: one freed on this thread, one kept in
+  // a value of the ending thread's own, freed after the pieces it kept were unmapped.
+  Value outlived;
+  std::thread([&] {
+    thread_local Value ownValue;
+    OZM::Reader reader;
+    ASSERT_TRUE(reader.parse(huge, outlived));
+    ASSERT_TRUE(reader.parse(large, ownValue));
+    Value passing;
+    ASSERT_TRUE(reader.parse(small, passing));
+  }).join();
+  check(huge, outlived);
+  outlived = Value();
+  OZM::Reader reader;
+  Value root;
+  ASSERT_TRUE(reader.parse(large, root));
+  check(large, root);
 }

@@ -65,12 +65,13 @@ class SPARVOJSON_API Reader {
   struct MemberCollector;
   struct ElementCollector;
   // Members and elements read, moved here byte for byte until their container takes them:
-  // a stack of raw items grown with realloc, so that a large one is remapped, not copied.
+  // a stack of raw items, mapped once large, so that a large one is remapped, not copied.
   struct Staging {
     unsigned char* items = nullptr;
     size_t size = 0;  // in items
     size_t capacity = 0;
     size_t peak = 0;  // the most items waiting at once, as containers close
+    size_t mapped = 0;  // bytes of mapped pages holding the items; 0: from malloc
     // Room for one more item of `itemSize` bytes; null when memory runs out.
     void* push(size_t itemSize);
     bool grow(size_t itemSize);

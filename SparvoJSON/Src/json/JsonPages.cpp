@@ -1,0 +1,128 @@
+// A thread keeps the pieces its last parse gave back: mapped anew, every page of a large
+// document would be faulted in again on each parse. A few pieces, bounded in bytes; all are
+// unmapped when the thread ends, so a loader thread leaves nothing resident behind it.
+#include "json/JsonPages.h"
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace OZM {
+
+namespace {
+
+const size_t kMostPieces = 6;
+const size_t kMostBytes = size_t(64) << 20;
+const size_t kLargePage = size_t(2) << 20;
+
+struct Piece {
+  void* at;
+  size_t bytes;
+};
+
+// Plain data, so that it stays usable while the thread's objects are destroyed in any order.
+struct KeptPieces {
+  Piece pieces[kMostPieces];
+  size_t count;
+  size_t bytes;
+  bool ended;  // the thread is ending: nothing more is kept
+};
+thread_local KeptPieces tKept;
+
+// Unmaps the kept pieces as the thread ends.
+struct ThreadEnd {
+  bool armed = false;
+  ~ThreadEnd() {
+    KeptPieces& kept = tKept;
+    kept.ended = true;
+    for (size_t i = 0; i < kept.count; ++i) munmap(kept.pieces[i].at, kept.pieces[i].bytes);
+    kept.count = 0;
+    kept.bytes = 0;
+  }
+};
+thread_local ThreadEnd tThreadEnd;
+
+size_t WholePages(size_t bytes) {
+  static const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  if (bytes > SIZE_MAX - page) return 0;
+  return (bytes + page - 1) & ~(page - 1);
+}
+
+// The smallest kept piece of at least `bytes`, taken out of the kept ones; null if none.
+void* TakeKept(size_t& bytes) {
+  KeptPieces& kept = tKept;
+  size_t best = kept.count;
+  for (size_t i = 0; i < kept.count; ++i) {
+    if (kept.pieces[i].bytes >= bytes && (best == kept.count || kept.pieces[i].bytes < kept.pieces[best].bytes))
+      best = i;
+  }
+  if (best == kept.count) return nullptr;
+  Piece piece = kept.pieces[best];
+  kept.pieces[best] = kept.pieces[--kept.count];
+  kept.bytes -= piece.bytes;
+  bytes = piece.bytes;
+  return piece.at;
+}
+
+}  // namespace
+
+void* TakePages(size_t& bytes) {
+  size_t whole = WholePages(bytes);
+  if (whole == 0) return nullptr;
+  void* piece = TakeKept(whole);
+  if (piece == nullptr) {
+    piece = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (piece == MAP_FAILED) return nullptr;
+#if defined(MADV_HUGEPAGE)
+    // A large piece is written through soon after it is mapped: large pages, where the system
+    // has them, take one fault where small ones take hundreds. Refused, small pages serve.
+    if (whole >= kLargePage) madvise(piece, whole, MADV_HUGEPAGE);
+#endif
+  }
+  bytes = whole;
+  return piece;
+}
+
+void* GrowPages(void* piece, size_t bytes, size_t used, size_t& wanted) {
+  size_t whole = WholePages(wanted);
+  if (whole == 0) return nullptr;
+  void* moved = TakeKept(whole);
+  if (moved != nullptr) {
+    memcpy(moved, piece, used);
+    GivePages(piece, bytes);
+  } else {
+    moved = mremap(piece, bytes, whole, MREMAP_MAYMOVE);
+    if (moved == MAP_FAILED) return nullptr;
+  }
+  wanted = whole;
+  return moved;
+}
+
+void GivePages(void* piece, size_t bytes) {
+  if (piece == nullptr) return;
+  KeptPieces& kept = tKept;
+  if (!kept.ended && bytes <= kMostBytes) {
+    tThreadEnd.armed = true;  // its destructor runs when the thread ends
+    // Room is made by unmapping the smallest kept pieces smaller than this one.
+    while (kept.count == kMostPieces || kept.bytes + bytes > kMostBytes) {
+      size_t smallest = 0;
+      for (size_t i = 1; i < kept.count; ++i) {
+        if (kept.pieces[i].bytes < kept.pieces[smallest].bytes) smallest = i;
+      }
+      if (kept.count == 0 || kept.pieces[smallest].bytes > bytes) break;
+      munmap(kept.pieces[smallest].at, kept.pieces[smallest].bytes);
+      kept.bytes -= kept.pieces[smallest].bytes;
+      kept.pieces[smallest] = kept.pieces[--kept.count];
+    }
+    if (kept.count < kMostPieces && kept.bytes + bytes <= kMostBytes) {
+      kept.pieces[kept.count++] = Piece{piece, bytes};
+      kept.bytes += bytes;
+      return;
+    }
+  }
+  munmap(piece, bytes);
+}
+
+}  // namespace OZM
