@@ -9,7 +9,7 @@ for d in SparvoJSON SparvoBase factory_test Sparvo2D SparvoUI script_plugin sour
 done
 [ ${#dirs[@]} -eq 0 ] && exit 0
 calls='fopen|freopen|open|open64|openat|creat|stat|lstat|stat64|access|mkdir|rmdir|unlink|rename|chmod|chown|truncate|opendir|statvfs|statfs|dlopen|system|popen|execv|execvp|execl|fork|connect|bind|realpath|mkfifo|symlink|link'
-hits=$(grep -rnP --include='*.cpp' --include='*.cc' --include='*.c' --include='*.h' \
+hits=$(grep -rnP --include='*.cpp' --include='*.cc' --include='*.c' --include='*.h' --include='*.inc' \
   "(?<![\w:.>])(::)?($calls)\s*\((?!\s*\))|(?<![\w])::remove\s*\(|std::remove\s*\(\s*\"" "${dirs[@]}" \
   | grep -v 'px-os-ok' | grep -vP '^\S+:\d+:\s*(//|\*)' || true)
 if [ -n "$hits" ]; then

@@ -9,7 +9,7 @@
 #include <tuple>
 
 #include "json/JsonArena.h"
-#include "json/JsonNameSort.h"
+#include "json/JsonNameSort.inc"
 #include "json/JsonValueKey.h"
 
 namespace OZM {

@@ -2,7 +2,7 @@
 #include <SparvoJSON/JsonWriter.h>
 
 #include "json/JsonFormat.h"
-#include "json/JsonTreeWriter.h"
+#include "json/JsonTreeWriter.inc"
 
 namespace OZM {
 

@@ -7,7 +7,7 @@
 
 #include "texture/TexelOps.h"
 #include "texture/Tiling.h"
-#include "texture/UploadQuads.h"
+#include "texture/UploadQuads.inc"
 
 namespace EGL {
 namespace {

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "json/JsonNameSort.h"
+#include "json/JsonNameSort.inc"
 
 using OZM::Value;
 
