@@ -1,7 +1,6 @@
 // Test support for the shader assembler: assembling with an error buffer, a counting allocator
 // that can refuse a chosen allocation, and a chunk reader that checks every object it reads.
-#ifndef TG4_TESTS_ASM_TEST_SUPPORT_H
-#define TG4_TESTS_ASM_TEST_SUPPORT_H
+#pragma once
 
 #include <cstdint>
 #include <map>
@@ -87,5 +86,3 @@ void ExpectRefusals(const Refusal (&rows)[N]) {
 }
 
 }  // namespace tg4test
-
-#endif

@@ -1,7 +1,6 @@
 // Test support for the driver's shaders and programs: shaders made from assembled sources, and
 // a program with both attached.
-#ifndef TG4_TESTS_DRIVER_PROGRAM_SUPPORT_H
-#define TG4_TESTS_DRIVER_PROGRAM_SUPPORT_H
+#pragma once
 
 #include <string>
 
@@ -15,5 +14,3 @@ EGL::Shader* ShaderFrom(EGL::ProgramContainer& container, EGL::SHADER_TYPE type,
 EGL::Program* ProgramFrom(EGL::ProgramContainer& container, const std::string& vertex, const std::string& fragment);
 
 }  // namespace tg4test
-
-#endif

@@ -1,7 +1,6 @@
 // Test support for the shader linker: objects assembled from small sources or built by hand,
 // and a link helper with an error buffer and the counting allocator.
-#ifndef TG4_TESTS_LINK_TEST_SUPPORT_H
-#define TG4_TESTS_LINK_TEST_SUPPORT_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -75,5 +74,3 @@ class LinkTest : public ::testing::Test {
 };
 
 }  // namespace tg4test
-
-#endif

@@ -1,6 +1,5 @@
 // Texture test support: GL values, texture and level helpers, reading stored texels back.
-#ifndef TG4_TESTS_TEXTURE_TEST_SUPPORT_H
-#define TG4_TESTS_TEXTURE_TEST_SUPPORT_H
+#pragma once
 
 #include <cstdint>
 #include <vector>
@@ -32,5 +31,3 @@ uint32_t Stored16(const EGL::TextureLevel* level, uint32_t x, uint32_t y);
 uint32_t NaiveIndex(uint32_t x, uint32_t y, uint32_t swizzle, uint32_t stride);
 
 }  // namespace tg4test
-
-#endif

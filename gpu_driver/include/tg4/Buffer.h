@@ -1,6 +1,5 @@
 // Buffer objects, vertex streams and EGL images: plain device memory the core reads.
-#ifndef TG4_BUFFER_H
-#define TG4_BUFFER_H
+#pragma once
 
 #include <cstdint>
 
@@ -85,5 +84,3 @@ class TG4_API Image {
 };
 
 }  // namespace EGL
-
-#endif

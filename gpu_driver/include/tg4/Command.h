@@ -1,8 +1,7 @@
 // The command stream: register-write packets in four device-memory buffers, the register
 // shadow with its dirty blocks, and the monitor thread that gives buffers back once the core
 // has finished them.
-#ifndef TG4_COMMAND_H
-#define TG4_COMMAND_H
+#pragma once
 
 #include <atomic>
 #include <cstdint>
@@ -131,5 +130,3 @@ class TG4_API Command : public Object, public ThreadManager {
 extern TG4_API ObjectContainerT<Command> g_CommandContainer;
 
 }  // namespace EGL
-
-#endif

@@ -1,7 +1,6 @@
 // The draw state: the current program and the vertex attribute slots, and the step that
 // applies the program to a command stream.
-#ifndef TG4_DRAW_H
-#define TG4_DRAW_H
+#pragma once
 
 #include <cstdint>
 
@@ -46,5 +45,3 @@ class TG4_API Register {
 };
 
 }  // namespace EGL
-
-#endif

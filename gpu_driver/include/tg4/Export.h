@@ -1,7 +1,4 @@
 // Export mark of libtg4: only what carries TG4_API is visible outside the library.
-#ifndef TG4_EXPORT_H
-#define TG4_EXPORT_H
+#pragma once
 
 #define TG4_API __attribute__((visibility("default")))
-
-#endif

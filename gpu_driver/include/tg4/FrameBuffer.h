@@ -1,7 +1,6 @@
 // Render buffers, frame-buffer attachments and completeness, and the register image of a
 // render target.
-#ifndef TG4_FRAME_BUFFER_H
-#define TG4_FRAME_BUFFER_H
+#pragma once
 
 #include <cstdint>
 
@@ -96,5 +95,3 @@ class TG4_API FrameBuffer : public NamedObject {
 };
 
 }  // namespace EGL
-
-#endif

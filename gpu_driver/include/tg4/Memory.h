@@ -1,7 +1,6 @@
 // Physically contiguous device memory: heaps of blocks from the kernel's contiguous-memory
 // driver, sub-allocated best fit, and the reference-counted EGL::Memory on top.
-#ifndef TG4_MEMORY_H
-#define TG4_MEMORY_H
+#pragma once
 
 #include <cstdint>
 
@@ -150,5 +149,3 @@ class TG4_API Memory : public Object {
 // A new unlinked Memory of size bytes with the caller as its one owner (Release it); null for size
 // 0 or when no memory can be had.
 extern "C" TG4_API EGL::Memory* __drv_memory_alloc(uint32_t size, EGL::MemoryAlign align);
-
-#endif

@@ -1,6 +1,5 @@
 // The name table: GL names to object pointers in 32 buckets of 16-name chunks.
-#ifndef TG4_NAMED_HASH_LIST_H
-#define TG4_NAMED_HASH_LIST_H
+#pragma once
 
 #include <cstdint>
 
@@ -70,5 +69,3 @@ TG4_API void named_hash_list_destroy(named_hash_t* table, void* context, named_h
 // Does nothing.
 TG4_API void named_hash_list_compact(named_hash_t* table);
 }
-
-#endif

@@ -1,7 +1,6 @@
 // Base of every driver object (intrusive count, 0 = one owner) and the containers that link
 // the objects of one kind and map GL names to them.
-#ifndef TG4_OBJECT_H
-#define TG4_OBJECT_H
+#pragma once
 
 #include <atomic>
 #include <cstdint>
@@ -146,5 +145,3 @@ class NamedObjectContainerT : public NamedObjectContainer {
 };
 
 }  // namespace EGL
-
-#endif

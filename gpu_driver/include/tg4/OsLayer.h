@@ -1,7 +1,6 @@
 // The driver's thin layer over threads, mutexes and System V semaphores, and the small plain
 // helpers the outside libraries link against.
-#ifndef TG4_OS_LAYER_H
-#define TG4_OS_LAYER_H
+#pragma once
 
 #include <pthread.h>
 #include <sys/sem.h>
@@ -129,5 +128,3 @@ TG4_API void linked_list_init(void** node);
 TG4_API void linked_list_add_next(void** node, void** added);
 TG4_API void linked_list_add_prev(void** node, void** added);
 }
-
-#endif

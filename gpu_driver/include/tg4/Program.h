@@ -1,8 +1,7 @@
 // Shaders and programs on the driver side: shader objects from a binary or from source, programs
 // linked through the shader linker into device memory with their 13-word register block, and the
 // container of both that answers with GL errors.
-#ifndef TG4_PROGRAM_H
-#define TG4_PROGRAM_H
+#pragma once
 
 #include <cstdint>
 
@@ -265,5 +264,3 @@ TG4_API uint32_t __conv_program_value_type_to_gl(int type);
 
 // The linker's log callback: appends to the info log of the program being linked.
 extern "C" TG4_API void AppendProgramLog(const char* message);
-
-#endif

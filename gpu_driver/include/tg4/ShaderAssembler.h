@@ -1,7 +1,6 @@
 // Shader assembler entry points of libtg4: assembly text in, a relocatable shader object out.
 // The assembler keeps its state in process-wide variables: one assembly at a time per process.
-#ifndef TG4_SHADER_ASSEMBLER_H
-#define TG4_SHADER_ASSEMBLER_H
+#pragma once
 
 #include <stddef.h>
 
@@ -65,6 +64,4 @@ TG4_API unsigned int zq_tg4_get_shader_info_log_length(ShaderObject* object);
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

@@ -1,8 +1,7 @@
 // Shader linker entry points of libtg4: vertex and fragment objects in, one linked program out,
 // and the queries and uniform setters the shader API asks of a linked program.
 // The linker shares the assembler's process-wide error state: one link at a time per process.
-#ifndef TG4_SHADER_LINKER_H
-#define TG4_SHADER_LINKER_H
+#pragma once
 
 #include <tg4/ShaderAssembler.h>
 
@@ -122,6 +121,4 @@ TG4_API int _zq_tg4_get_uniformiv(LinkedProgram* program, int location, int* val
 
 #ifdef __cplusplus
 }
-#endif
-
 #endif

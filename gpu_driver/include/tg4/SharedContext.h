@@ -1,7 +1,6 @@
 // The share group: the containers of the objects a set of contexts shares, with the default
 // objects of name 0.
-#ifndef TG4_SHARED_CONTEXT_H
-#define TG4_SHARED_CONTEXT_H
+#pragma once
 
 #include <tg4/Buffer.h>
 #include <tg4/Export.h>
@@ -31,5 +30,3 @@ class TG4_API SharedContextES : public Object {
 extern TG4_API ObjectContainerT<SharedContextES> g_SharedContextContainer;
 
 }  // namespace EGL
-
-#endif

@@ -1,7 +1,6 @@
 // Textures as the core reads them: each mip level in its own device memory, in one of eight
 // hardware texel formats, Morton-tiled, with the 16-byte hardware descriptor.
-#ifndef TG4_TEXTURE_H
-#define TG4_TEXTURE_H
+#pragma once
 
 #include <cstdint>
 
@@ -126,5 +125,3 @@ extern TG4_API int32_t gUseTextureOriginalSize;
 
 // The caller's row stride: width * bytesPerTexel rounded up to a multiple of `alignment`.
 extern "C" TG4_API int __retrieve_source_texture_stride(int width, int bytesPerTexel, int alignment);
-
-#endif

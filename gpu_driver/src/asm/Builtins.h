@@ -1,6 +1,5 @@
 // The 76 built-in types of the shader assembly language.
-#ifndef TG4_ASM_BUILTINS_H
-#define TG4_ASM_BUILTINS_H
+#pragma once
 
 #include <cstdint>
 
@@ -14,5 +13,3 @@ enum { kAsmBuiltinTypeCount = 76 };
 extern const AsmBuiltinType kAsmBuiltinTypes[kAsmBuiltinTypeCount];
 
 const AsmBuiltinType* AsmFindBuiltin(const char* name);
-
-#endif

@@ -1,6 +1,5 @@
 // Directive handlers, grouped by what they declare; the table in DirectiveTable.cpp names them.
-#ifndef TG4_ASM_DIRECTIVES_H
-#define TG4_ASM_DIRECTIVES_H
+#pragma once
 
 #include "asm/Records.h"
 
@@ -24,5 +23,3 @@ int AsmImportDirective(int phase, AsmNode* directive);
 
 // Reports that a scope name (function and label) does not fit its buffer.
 int AsmScopeTooLong(int line);
-
-#endif

@@ -1,6 +1,5 @@
 // Instruction encoders, one per mnemonic; the table in InstructionTable.cpp names them.
-#ifndef TG4_ASM_ENCODERS_H
-#define TG4_ASM_ENCODERS_H
+#pragma once
 
 #include "asm/Records.h"
 
@@ -35,5 +34,3 @@ struct AsmEncoding;
 int AsmMoveSource(AsmEncoding* e, uint32_t kind);
 // The sequences a special-register source expands into (cvt runs them in conversion mode).
 int AsmSpecialExpansion(AsmEncoding* e, bool conversion);
-
-#endif

@@ -1,6 +1,5 @@
 // Internal side of the assembler's process-wide error reporting.
-#ifndef TG4_ASM_ERROR_H
-#define TG4_ASM_ERROR_H
+#pragma once
 
 #include <cstdarg>
 
@@ -18,5 +17,3 @@ char* AsmSetErrorPrefixedV(zq_tg4_log_fn log, const char* tool, int line, const 
                            va_list args);
 
 bool AsmErrorFlag();
-
-#endif

@@ -1,7 +1,6 @@
 // The directive and instruction tables the passes call through: handler(phase, record), a
 // negative result after reporting a failure.
-#ifndef TG4_ASM_HANDLERS_H
-#define TG4_ASM_HANDLERS_H
+#pragma once
 
 #include <cstddef>
 
@@ -24,5 +23,3 @@ struct AsmInstructionRow {
 // The row's index in the instruction table, or -1.
 int AsmFindInstruction(const char* name);
 AsmEncoder AsmEncoderOf(int row);
-
-#endif

@@ -1,7 +1,6 @@
 // Shared steps of the instruction encoders: the word layout, qualifier parsing and the d, a, b
 // and c operands with their address expressions.
-#ifndef TG4_ASM_ISA_H
-#define TG4_ASM_ISA_H
+#pragma once
 
 #include <cstdint>
 
@@ -79,5 +78,3 @@ int AsmOperandC(AsmEncoding* e);
 // An address expression (terms joined by '+') encoded as the field kind; the operand cursor
 // moves past it.
 int AsmAddress(AsmEncoding* e, uint32_t kind);
-
-#endif

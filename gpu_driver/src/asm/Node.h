@@ -1,7 +1,6 @@
 // Parse tree of the shader assembler: nodes carved from a pool of blocks taken from the caller's
 // allocator. Links are pointer-sized; the payload (integer, float or text) follows the node.
-#ifndef TG4_ASM_NODE_H
-#define TG4_ASM_NODE_H
+#pragma once
 
 #include <cstdint>
 #include <cstring>
@@ -93,5 +92,3 @@ int zq_tg4_asm_yyparse();
 void zq_tg4_asm_yyerror(const char* message);
 void zq_tg4_asm_scanner_reset();
 void yy_cleanup();
-
-#endif

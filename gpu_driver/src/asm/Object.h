@@ -1,6 +1,5 @@
 // Shader object format: chunk tags and the fixed sizes of the records they hold.
-#ifndef TG4_ASM_OBJECT_H
-#define TG4_ASM_OBJECT_H
+#pragma once
 
 #include <cstdint>
 
@@ -35,5 +34,3 @@ enum AsmFieldKind : uint32_t {
   kFieldLongBranchInteger = 8,
   kFieldMemoryAddress = 9,
 };
-
-#endif

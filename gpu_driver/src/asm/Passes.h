@@ -1,6 +1,5 @@
 // The steps of one assembly, in the order _zq_tg4_asm_do_ runs them.
-#ifndef TG4_ASM_PASSES_H
-#define TG4_ASM_PASSES_H
+#pragma once
 
 #include "asm/Records.h"
 
@@ -22,5 +21,3 @@ bool AsmLayOutInterface();
 bool AsmResolvePass();
 // Selection of what is written, then the object itself.
 ShaderObject* AsmWriteObject();
-
-#endif

@@ -1,7 +1,6 @@
 // Records the assembler passes keep: symbols, types, instructions, data items and references,
 // each in a doubly linked list, all carved from the record pool.
-#ifndef TG4_ASM_RECORDS_H
-#define TG4_ASM_RECORDS_H
+#pragma once
 
 #include <cstdint>
 
@@ -114,5 +113,3 @@ struct AsmDataItem {
   int32_t offset;  // in the initialized-data section
   int32_t count;   // bytes, -1 for reserved space
 };
-
-#endif

@@ -1,6 +1,5 @@
 // Process-wide state of one assembly: pools, name table, record lists and section bookkeeping.
-#ifndef TG4_ASM_STATE_H
-#define TG4_ASM_STATE_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -117,5 +116,3 @@ AsmTypeInfo* AsmFindType(const char* text);
 AsmName* AsmFindScoped(const char* text);
 // Sets the scope prefix to the function's name and "::"; false when the name cannot fit.
 bool AsmSetScope(const AsmSymbol* function);
-
-#endif

@@ -1,7 +1,6 @@
 // Name-sorted tables of the assembler (directives, instructions, built-in types, qualifiers),
 // searched by binary search. An empty name finds nothing.
-#ifndef TG4_ASM_TABLE_H
-#define TG4_ASM_TABLE_H
+#pragma once
 
 #include <cstddef>
 #include <cstring>
@@ -30,5 +29,3 @@ struct AsmCode {
   const char* name;
   int code;
 };
-
-#endif

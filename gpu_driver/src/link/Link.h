@@ -1,7 +1,6 @@
 // Working state of one link and the steps that fill it. Everything here lives for one call of
 // _zq_tg4_link_program_; the working records come from the caller's allocator in one block.
-#ifndef TG4_LINK_LINK_H
-#define TG4_LINK_LINK_H
+#pragma once
 
 #include <cstdint>
 
@@ -143,5 +142,3 @@ bool CheckTypeLinks(const LinkObject& o);
 // Reference patching: adds value into the field the reference names in the code that starts at
 // word base of the image. 1, or -1 after reporting a failure with the words unchanged.
 int PatchReference(uint32_t* image, uint32_t imageWords, uint32_t base, uint32_t reference, uint32_t value);
-
-#endif

@@ -1,7 +1,6 @@
 // Bounded view of one shader object as the linker reads it: every chunk, record and name is
 // checked against the object's size before the linker trusts it.
-#ifndef TG4_LINK_LINK_OBJECT_H
-#define TG4_LINK_LINK_OBJECT_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -46,5 +45,3 @@ inline int32_t SymbolSection(const uint32_t* symbol) { return static_cast<int8_t
 inline int32_t SymbolTypeReference(const uint32_t* symbol) { return static_cast<int8_t>((symbol[1] >> 8) & 0xFF); }
 inline bool SymbolExported(const uint32_t* symbol) { return (symbol[1] >> 17) & 1; }
 inline const char* SymbolName(const ObjectView& view, const uint32_t* symbol) { return view.strings + symbol[0]; }
-
-#endif

@@ -1,8 +1,7 @@
 // Names of one link table to its entries, so a lookup by name costs one hash probe instead of a
 // scan. Entries of one name are kept in table order, so the first match is still the first one
 // a scan from the start would meet. The arrays are carved from the link's working block.
-#ifndef TG4_LINK_NAME_INDEX_H
-#define TG4_LINK_NAME_INDEX_H
+#pragma once
 
 #include <cstdint>
 #include <cstring>
@@ -34,5 +33,3 @@ int32_t NameIndexFind(const LinkNameIndex& index, const char* name, uint32_t has
   }
   return -1;
 }
-
-#endif

@@ -1,7 +1,6 @@
 // Reading a linked program for the queries: header words, rows, types, names and the uniform
 // location encoding.
-#ifndef TG4_LINK_PROGRAM_H
-#define TG4_LINK_PROGRAM_H
+#pragma once
 
 #include <cstdint>
 
@@ -27,5 +26,3 @@ struct UniformPlace {
 bool DecodeLocation(const LinkedProgram* p, int32_t location, UniformPlace* place);
 // Encodes {code, element count, byte offset}; -1 when it cannot be expressed.
 int32_t EncodeLocation(const LinkedProgram* p, int32_t code, uint32_t count, uint64_t offset);
-
-#endif

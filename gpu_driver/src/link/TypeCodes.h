@@ -2,8 +2,7 @@
 // the attribute indexes and varying components of the codes attributes and varyings may use.
 // The assembler sizes some of these types differently in its own sections; the linker lays out
 // the constant buffer by this table alone.
-#ifndef TG4_LINK_TYPE_CODES_H
-#define TG4_LINK_TYPE_CODES_H
+#pragma once
 
 #include <cstdint>
 
@@ -21,5 +20,3 @@ int32_t CodeVaryingComponents(int32_t code);
 
 // Characters of "[n]" for the highest index of an array of count elements; 0 when not an array.
 int32_t BracketLength(int64_t count);
-
-#endif

@@ -1,7 +1,6 @@
 // Process-wide program state: the mutex over the live-program count and the shared stack, and
 // the info log the linker's messages go to while a program links.
-#ifndef TG4_PROGRAM_PROGRAM_STATE_H
-#define TG4_PROGRAM_PROGRAM_STATE_H
+#pragma once
 
 #include <tg4/Program.h>
 
@@ -18,5 +17,3 @@ extern MutexLock g_ProgramMutex;
 extern ProgramState g_ProgramState;
 
 }  // namespace EGL
-
-#endif
