@@ -103,9 +103,7 @@ void CActor2D::runOperation(const operation& op) {
       if (mTriggerFunction) mTriggerFunction(this, op.argument);
       mFlags |= kTriggered;
       break;
-    case 4:
-      mFlags &= ~kPlaying;
-      break;
+    case 4: mFlags &= ~kPlaying; break;
     default:  // 5 plays nothing; other opcodes do nothing
       break;
   }

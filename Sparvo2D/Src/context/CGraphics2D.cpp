@@ -25,8 +25,7 @@ CGraphics2D* CGraphics2D::Instance() {
 bool CGraphics2D::init(tVect2 size, tColor clearColor, unsigned long first, unsigned long second) {
   if (mpConfig) return true;
   mDebug.DebugOut(Plovix::Tessel::kDbgLvlImportant, "CGraphics2D::init()\n");
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   mpConfig.reset(new Plovix::Tessel::TesselOpenGLConfig(first, second));
 
   glShadeModel(GL_SMOOTH);

@@ -14,8 +14,7 @@ void CGraphics2D::cleanup() {
   CDrawManager::Destroy();
   CTextureManager::Instance()->deleteAll();
   CTextureManager::Destroy();
-  while (glGetError() != GL_NO_ERROR) {
-  }
+  while (glGetError() != GL_NO_ERROR) {}
   mpCompressedFormats.reset();
   mNumCompressedFormats = 0;
   mpConfig.reset();

@@ -9,13 +9,9 @@ namespace {
 uint32_t gGeneration = 1;
 }
 
-uint32_t Generation() {
-  return gGeneration;
-}
+uint32_t Generation() { return gGeneration; }
 
-void EndGeneration() {
-  ++gGeneration;
-}
+void EndGeneration() { ++gGeneration; }
 
 bool FormatHasAlpha(int internalFormat) {
   switch (internalFormat) {
@@ -23,10 +19,8 @@ bool FormatHasAlpha(int internalFormat) {
     case GL_PALETTE4_RGBA8_OES:
     case GL_PALETTE4_RGBA4_OES:
     case GL_PALETTE8_RGBA8_OES:
-    case GL_PALETTE8_RGBA4_OES:
-      return true;
-    default:
-      return false;
+    case GL_PALETTE8_RGBA4_OES: return true;
+    default: return false;
   }
 }
 

@@ -14,9 +14,7 @@ CDrawList::CDrawList()
       mVerticesDirty(false),
       mBufferGeneration(gl_names::Generation()) {}
 
-CDrawList::~CDrawList() {
-  deleteBuffer(mVertexBuffer);
-}
+CDrawList::~CDrawList() { deleteBuffer(mVertexBuffer); }
 
 void CDrawList::genBuffer(uint32_t& name) {
   GLuint made = 0;  // stays 0 without a context

@@ -27,9 +27,7 @@ bool SwapOut(ListDeque& lists, const CDrawList* list) {
 }
 
 // Heap order: the record of the smallest depth on top.
-bool SortAlphaDrawLists(const tAlphaDrawList& a, const tAlphaDrawList& b) {
-  return a.depth > b.depth;
-}
+bool SortAlphaDrawLists(const tAlphaDrawList& a, const tAlphaDrawList& b) { return a.depth > b.depth; }
 }  // namespace
 
 CDrawManager* CDrawManager::Instance() {

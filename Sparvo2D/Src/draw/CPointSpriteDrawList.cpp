@@ -28,17 +28,11 @@ void SwapPop(Entries& entries, Entries::iterator it) {
 }
 }  // namespace
 
-bool SortZBackFront(const tPointSpriteEntry& a, const tPointSpriteEntry& b) {
-  return a->depth < b->depth;
-}
+bool SortZBackFront(const tPointSpriteEntry& a, const tPointSpriteEntry& b) { return a->depth < b->depth; }
 
-bool SortZFrontBack(const tPointSpriteEntry& a, const tPointSpriteEntry& b) {
-  return b->depth < a->depth;
-}
+bool SortZFrontBack(const tPointSpriteEntry& a, const tPointSpriteEntry& b) { return b->depth < a->depth; }
 
-bool CheckExpired(const boost::weak_ptr<tElementPointSpriteChunkPairEntryStruct>& entry) {
-  return entry.expired();
-}
+bool CheckExpired(const boost::weak_ptr<tElementPointSpriteChunkPairEntryStruct>& entry) { return entry.expired(); }
 
 CPointSpriteDrawList::CPointSpriteDrawList() : mPointSize(), mHiddenVertexCount(0), mAlphaCursor(0) {}
 
@@ -140,9 +134,7 @@ void CPointSpriteDrawList::clear() {
   mAlphaCursor = 0;
 }
 
-bool CPointSpriteDrawList::empty() {
-  return mVisibleEntries.empty() && mHiddenEntries.empty();
-}
+bool CPointSpriteDrawList::empty() { return mVisibleEntries.empty() && mHiddenEntries.empty(); }
 
 void CPointSpriteDrawList::placePoints(tElementPointSpriteChunkPairEntryStruct& entry, uint16_t position) {
   const std::vector<tVect3>& points = entry.chunk->mVertices;

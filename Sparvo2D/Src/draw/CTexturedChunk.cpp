@@ -69,8 +69,7 @@ void CTexturedChunk::merge(boost::shared_ptr<CGraphicElement> element, boost::sh
   const size_t p = textured->mIndices.size();
   const uint16_t newIndexCount = static_cast<uint16_t>(k + p);
   mIndices.resize(newIndexCount);
-  for (size_t j = 0; k + j < newIndexCount; ++j)
-    mIndices[k + j] = static_cast<uint16_t>(base + textured->mIndices[j]);
+  for (size_t j = 0; k + j < newIndexCount; ++j) mIndices[k + j] = static_cast<uint16_t>(base + textured->mIndices[j]);
 
   // Triangles whose first index points past the vertices (wrapped counts) sort as depth 0.
   std::vector<tTriangleInfo> triangles(mIndices.size() / 3);

@@ -182,9 +182,7 @@ bool CTexturedDrawList::markDirtyTexCoords(boost::shared_ptr<CGraphicElement> el
   return markPair(element, chunk, 2u);
 }
 
-bool CTexturedDrawList::empty() {
-  return mEntries.empty();
-}
+bool CTexturedDrawList::empty() { return mEntries.empty(); }
 
 void CTexturedDrawList::shrink() {
   mBufferedVertexCount = 0;

@@ -58,8 +58,8 @@ int CTexturedDrawList::prepareAlphaDraw() {
 int CTexturedDrawList::drawZDepth(int limit) {
   if (mVisibleIndexCount == 0 || mAlphaCursor >= mVisibleEntries.size()) return kEnd;
   const auto from = mVisibleEntries.begin() + static_cast<std::ptrdiff_t>(mAlphaCursor);
-  const auto to = std::upper_bound(from, mVisibleEntries.end(), limit,
-                                   [](int l, const Entry* e) { return l < e->depth.raw(); });
+  const auto to =
+      std::upper_bound(from, mVisibleEntries.end(), limit, [](int l, const Entry* e) { return l < e->depth.raw(); });
   if (to == from) return kEnd;
   size_t count = 0;
   for (auto it = from; it != to; ++it) count += (*it)->chunk->mIndices.size();

@@ -12,9 +12,7 @@
 namespace {
 constexpr char kBillboardUnit[] = "Sparvo2D/Src/CBillboard";
 
-tFixed PixelsOf(int32_t n) {
-  return tFixed::FromInt(n);
-}
+tFixed PixelsOf(int32_t n) { return tFixed::FromInt(n); }
 
 // (a << 16) / b in 64 bits, truncated toward zero.
 tFixed Ratio(tFixed a, tFixed b) {
@@ -22,9 +20,7 @@ tFixed Ratio(tFixed a, tFixed b) {
 }
 }  // namespace
 
-CBillboard::CBillboard() : mWidth(), mHeight() {
-  init();
-}
+CBillboard::CBillboard() : mWidth(), mHeight() { init(); }
 
 CBillboard::CBillboard(const Glib::ustring& name, bool visible) : CBillboard() {
   loadTexture(name, nullptr);
@@ -84,13 +80,9 @@ bool CBillboard::applyTexture(boost::shared_ptr<CTexture> texture, const bool* a
   return true;
 }
 
-bool CBillboard::setTexture(boost::shared_ptr<CTexture> texture) {
-  return applyTexture(texture, nullptr);
-}
+bool CBillboard::setTexture(boost::shared_ptr<CTexture> texture) { return applyTexture(texture, nullptr); }
 
-bool CBillboard::setTexture(boost::shared_ptr<CTexture> texture, bool alpha) {
-  return applyTexture(texture, &alpha);
-}
+bool CBillboard::setTexture(boost::shared_ptr<CTexture> texture, bool alpha) { return applyTexture(texture, &alpha); }
 
 bool CBillboard::loadTexture(const Glib::ustring& name, CTextureSheet* sheet) {
   if (sheet) {
@@ -131,8 +123,8 @@ void CBillboard::setVertices(tFixed x1, tFixed y1, tFixed x2, tFixed y2) {
 void CBillboard::setTexCoords(tFixed s1, tFixed t1, tFixed s2, tFixed t2) {
   changeQuad([&](CTexturedChunk& chunk) { chunk.mTexCoords = {{s1, t1}, {s2, t1}, {s1, t2}, {s2, t2}}; });
   CGraphics2D::Instance()->mDebug.DebugOut(Plovix::Tessel::kDbgLvlVerbose,
-                                           "setting texture coordinates to: %f, %f, %f, %f\n", s1.toReal(),
-                                           t1.toReal(), s2.toReal(), t2.toReal());
+                                           "setting texture coordinates to: %f, %f, %f, %f\n", s1.toReal(), t1.toReal(),
+                                           s2.toReal(), t2.toReal());
 }
 
 void CBillboard::setTextureCoords(tFixed x1, tFixed y1, tFixed x2, tFixed y2) {
@@ -153,9 +145,7 @@ void CBillboard::setTextureCoords(tFixed x1, tFixed y1, tFixed x2, tFixed y2) {
   });
 }
 
-void CBillboard::setTextureCoords(tVect2 p1, tVect2 p2) {
-  setTextureCoords(p1.x, p1.y, p2.x, p2.y);
-}
+void CBillboard::setTextureCoords(tVect2 p1, tVect2 p2) { setTextureCoords(p1.x, p1.y, p2.x, p2.y); }
 
 void CBillboard::draw(tColor* tint) {
   const CTexturedChunk* chunk = quad();

@@ -49,9 +49,7 @@ CGraphicElement& CGraphicElement::operator=(const CGraphicElement& other) {
 
 CGraphicElement::~CGraphicElement() = default;
 
-void CGraphicElement::setDrawManaged(bool managed) {
-  mDrawManaged = managed;
-}
+void CGraphicElement::setDrawManaged(bool managed) { mDrawManaged = managed; }
 
 void CGraphicElement::draw() {}
 
@@ -109,9 +107,7 @@ void CGraphicElement::scaleBy(tVect2 s) {
   markDirtyVertices();
 }
 
-void CGraphicElement::alphaTo(unsigned char value) {
-  mColor.a = value;
-}
+void CGraphicElement::alphaTo(unsigned char value) { mColor.a = value; }
 
 void CGraphicElement::alphaBy(tFixed factor) {
   // The low byte of the 32-bit product: 1.5 x 200 gives 44, not 255.
@@ -129,43 +125,19 @@ void CGraphicElement::moveRegBy(tVect2 v) {
   markDirtyVertices();
 }
 
-void CGraphicElement::setColor(tColor c) {
-  mColor = c;
-}
+void CGraphicElement::setColor(tColor c) { mColor = c; }
 
-tVect3 CGraphicElement::getPos() const {
-  return mPos;
-}
-tFixed CGraphicElement::getX() const {
-  return mPos.x;
-}
-tFixed CGraphicElement::getY() const {
-  return mPos.y;
-}
-tFixed CGraphicElement::getZ() const {
-  return mPos.z;
-}
-tVect2 CGraphicElement::getScale() const {
-  return mScale;
-}
-tFixed CGraphicElement::getXscale() const {
-  return mScale.x;
-}
-tFixed CGraphicElement::getYscale() const {
-  return mScale.y;
-}
-tFixed CGraphicElement::getRotation() const {
-  return mRotation;
-}
-tVect2 CGraphicElement::getReg() const {
-  return mReg;
-}
-tColor CGraphicElement::getColor() const {
-  return mColor;
-}
-unsigned char CGraphicElement::getAlpha() const {
-  return mColor.a;
-}
+tVect3 CGraphicElement::getPos() const { return mPos; }
+tFixed CGraphicElement::getX() const { return mPos.x; }
+tFixed CGraphicElement::getY() const { return mPos.y; }
+tFixed CGraphicElement::getZ() const { return mPos.z; }
+tVect2 CGraphicElement::getScale() const { return mScale; }
+tFixed CGraphicElement::getXscale() const { return mScale.x; }
+tFixed CGraphicElement::getYscale() const { return mScale.y; }
+tFixed CGraphicElement::getRotation() const { return mRotation; }
+tVect2 CGraphicElement::getReg() const { return mReg; }
+tColor CGraphicElement::getColor() const { return mColor; }
+unsigned char CGraphicElement::getAlpha() const { return mColor.a; }
 
 tMatrix23 CGraphicElement::getMatrix() {
   if (mMatrixDirty) {
@@ -190,13 +162,9 @@ void CGraphicElement::setVisibility(bool visible) {
   mVisible = visible;
 }
 
-bool CGraphicElement::getVisibility() const {
-  return mVisible;
-}
+bool CGraphicElement::getVisibility() const { return mVisible; }
 
-std::vector<boost::shared_ptr<CDrawChunk>>& CGraphicElement::getChunks() {
-  return mChunks;
-}
+std::vector<boost::shared_ptr<CDrawChunk>>& CGraphicElement::getChunks() { return mChunks; }
 
 void CGraphicElement::markDirtyVertices() {
   mMatrixDirty = true;

@@ -6,7 +6,8 @@
 
 void CGraphicElement::pushPlacement() {
   glPushMatrix();
-  if (mPos.x.raw() != 0 || mPos.y.raw() != 0 || mPos.z.raw() != 0) glTranslatex(mPos.x.raw(), mPos.y.raw(), mPos.z.raw());
+  if (mPos.x.raw() != 0 || mPos.y.raw() != 0 || mPos.z.raw() != 0)
+    glTranslatex(mPos.x.raw(), mPos.y.raw(), mPos.z.raw());
   if (mRotation.raw() != 0) glRotatex(mRotation.raw(), 0, 0, ONE_X.raw());
   if (mScale.x != ONE_X || mScale.y != ONE_X) glScalex(mScale.x.raw(), mScale.y.raw(), ONE_X.raw());
 }
@@ -17,9 +18,7 @@ void CGraphicElement::pushTransform() {
   if (mReg.x.raw() != 0 || mReg.y.raw() != 0) glTranslatex(-mReg.x.raw(), -mReg.y.raw(), 0);
 }
 
-void CGraphicElement::popTransform() {
-  glPopMatrix();
-}
+void CGraphicElement::popTransform() { glPopMatrix(); }
 
 void CGraphicElement::applyColor(tColor* color) {
   const tColor c = color ? *color : mColor;

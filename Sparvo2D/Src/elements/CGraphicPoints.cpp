@@ -6,9 +6,7 @@
 #include <Sparvo2D/CTextureManager.h>
 #include <SparvoJSON/BaseUtils.h>
 
-CGraphicPoints::CGraphicPoints() {
-  mChunks.assign(1, boost::shared_ptr<CDrawChunk>(new CPointSpriteChunk()));
-}
+CGraphicPoints::CGraphicPoints() { mChunks.assign(1, boost::shared_ptr<CDrawChunk>(new CPointSpriteChunk())); }
 
 CGraphicPoints::CGraphicPoints(unsigned short count, const Glib::ustring& imagePath) : CGraphicPoints() {
   setNumberVertices(count);

@@ -17,9 +17,7 @@ void CGraphicCircle::draw(tColor* tint) {
   drawWith(tint, mNumVertices, [this] { glDrawArrays(GL_TRIANGLE_FAN, 0, mNumVertices); });
 }
 
-void CGraphicCircle::setSides(unsigned int sides) {
-  setVertexArray(static_cast<int>(sides + 2), nullptr);
-}
+void CGraphicCircle::setSides(unsigned int sides) { setVertexArray(static_cast<int>(sides + 2), nullptr); }
 
 void CGraphicCircle::setRadius(tFixed radius) {
   const int n = mNumVertices;
@@ -49,9 +47,7 @@ void CGraphicTriangle::draw(tColor* tint) {
   drawWith(tint, 3, [] { glDrawArrays(GL_TRIANGLES, 0, 3); });
 }
 
-void CGraphicTriangle::setVertexArray(tVect2* vertices) {
-  CGraphicShape::setVertexArray(3, vertices);
-}
+void CGraphicTriangle::setVertexArray(tVect2* vertices) { CGraphicShape::setVertexArray(3, vertices); }
 
 void CGraphicPoint::draw(tColor* tint) {
   drawWith(tint, 1, [this] {
@@ -60,25 +56,17 @@ void CGraphicPoint::draw(tColor* tint) {
   });
 }
 
-void CGraphicPoint::setVertexArray(tVect2* vertices) {
-  CGraphicShape::setVertexArray(1, vertices);
-}
+void CGraphicPoint::setVertexArray(tVect2* vertices) { CGraphicShape::setVertexArray(1, vertices); }
 
-void CGraphicPoint::setPointSize(tFixed size) {
-  mPointSize = size;
-}
+void CGraphicPoint::setPointSize(tFixed size) { mPointSize = size; }
 
-tFixed CGraphicPoint::getPointSize() {
-  return mPointSize;
-}
+tFixed CGraphicPoint::getPointSize() { return mPointSize; }
 
 void CGraphicRectangle::draw(tColor* tint) {
   drawWith(tint, 4, [] { glDrawArrays(GL_TRIANGLE_STRIP, 0, 4); });
 }
 
-void CGraphicRectangle::setVertexArray(tVect2* vertices) {
-  CGraphicShape::setVertexArray(4, vertices);
-}
+void CGraphicRectangle::setVertexArray(tVect2* vertices) { CGraphicShape::setVertexArray(4, vertices); }
 
 void CGraphicRectangle::setWidthHeight(tVect2 size) {
   if (!mVertices || mNumVertices < 4) setVertexArray(nullptr);
@@ -96,14 +84,8 @@ void CGraphicLine::draw(tColor* tint) {
   });
 }
 
-void CGraphicLine::setVertexArray(tVect2* vertices) {
-  CGraphicShape::setVertexArray(2, vertices);
-}
+void CGraphicLine::setVertexArray(tVect2* vertices) { CGraphicShape::setVertexArray(2, vertices); }
 
-void CGraphicLine::setLineWidth(tFixed width) {
-  mLineWidth = width;
-}
+void CGraphicLine::setLineWidth(tFixed width) { mLineWidth = width; }
 
-tFixed CGraphicLine::getLineWidth() {
-  return mLineWidth;
-}
+tFixed CGraphicLine::getLineWidth() { return mLineWidth; }

@@ -41,16 +41,11 @@ CSpriteCel::~CSpriteCel() = default;
 void CSpriteCel::pushBackOperation(operation op) {
   switch (op.opcode) {
     case 1:
-    case 2:
-      mExitOperations.push_back(op);
-      break;
+    case 2: mExitOperations.push_back(op); break;
     case 3:
     case 4:
-    case 5:
-      mEnterOperations.push_back(op);
-      break;
-    default:
-      break;
+    case 5: mEnterOperations.push_back(op); break;
+    default: break;
   }
 }
 

@@ -46,6 +46,4 @@ tFixed cos(tFixed angle) {
   return sin(tFixed::FromRaw(static_cast<int32_t>(static_cast<uint32_t>(angle.raw()) + kDeg90)));
 }
 
-tFixed tan(tFixed angle) {
-  return sin(angle) / cos(angle);
-}
+tFixed tan(tFixed angle) { return sin(angle) / cos(angle); }

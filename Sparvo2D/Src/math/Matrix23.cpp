@@ -20,6 +20,4 @@ void tMatrix23::setTransform(tVect2 reg, tVect2 scale, tFixed rotation, tVect3 p
   tz = pos.z;
 }
 
-tVect3 tMatrix23::operator*(tVect3 v) const {
-  return tVect3{v.x * a + v.y * b + tx, v.x * c + v.y * d + ty, v.z + tz};
-}
+tVect3 tMatrix23::operator*(tVect3 v) const { return tVect3{v.x * a + v.y * b + tx, v.x * c + v.y * d + ty, v.z + tz}; }

@@ -84,20 +84,15 @@ boost::shared_ptr<CGraphicElement> CSceneLoaderJson::parseJsonValue(const OZM::V
         SCENE_JSON_ASSERT(type.type() == OZM::nullValue || IsInteger(type),
                           "CSceneLoaderJson::parseJsonValue value ElementType is not an int");
         switch (Int(type)) {
-          case 0:
-            return parseBillboard(value);
-          case 1:
-            return parseSprite(value);
-          case 2:
-            return parseSpriteCel(value);
+          case 0: return parseBillboard(value);
+          case 1: return parseSprite(value);
+          case 2: return parseSpriteCel(value);
           case 3:
             CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CSceneLoaderJson::parseJsonValue embedded Actor");
             return parseActor2D(value);
           case 4:
-          case 5:
-            return parseAvatarPiece(value);
-          default:
-            return boost::shared_ptr<CGraphicElement>();
+          case 5: return parseAvatarPiece(value);
+          default: return boost::shared_ptr<CGraphicElement>();
         }
       });
 }

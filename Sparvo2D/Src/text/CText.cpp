@@ -24,9 +24,7 @@ namespace {
 const Plovix::Tessel::tFontProp kInitialProp = {2, 12, 0, 0};
 const tFontAttr kInitialAttr = {2, 0xFFFFFFFFu, 1, 1, 0, 0};
 
-void Report(const char* line) {
-  Plovix::Tessel::CDebugMPI(0).DebugOut(Plovix::Tessel::kDbgLvlNoteable, "%s", line);
-}
+void Report(const char* line) { Plovix::Tessel::CDebugMPI(0).DebugOut(Plovix::Tessel::kDbgLvlNoteable, "%s", line); }
 
 boost::shared_ptr<CTexturedChunk> NewQuad() {
   boost::shared_ptr<CTexturedChunk> chunk(new CTexturedChunk(4, 6));
@@ -64,9 +62,7 @@ CText::CText(Glib::ustring text, Glib::ustring& font, unsigned char size) : CTex
   setText(text);
 }
 
-CText::CText(const CText& other) : CText() {
-  copySettings(other);
-}
+CText::CText(const CText& other) : CText() { copySettings(other); }
 
 void CText::copySettings(const CText& other) {
   mShowDebugTextures = other.mShowDebugTextures;
@@ -189,17 +185,11 @@ void CText::setColor(tColor c) {
   changed();
 }
 
-void CText::showDebugTextures(bool show) {
-  mShowDebugTextures = show;
-}
+void CText::showDebugTextures(bool show) { mShowDebugTextures = show; }
 
-Glib::ustring CText::getText() {
-  return mText;
-}
+Glib::ustring CText::getText() { return mText; }
 
-tFontAttr CText::getFontAttributes() {
-  return mFontAttr;
-}
+tFontAttr CText::getFontAttributes() { return mFontAttr; }
 
 int CText::widthOf(const Glib::ustring& text) {
   tRect rect{0, 0, 0, 0};

@@ -15,11 +15,15 @@ using Plovix::Tessel::CDebugMPI;
 using Plovix::Tessel::kDbgLvlNoteable;
 
 CTexture::CTexture()
-    : mInfo{0, 0, 0, 0}, mInRAM(false), mpRAMData(nullptr), mpPalette(nullptr), mpImage(nullptr), mTextureId(0), mGLGeneration(0) {}
+    : mInfo{0, 0, 0, 0},
+      mInRAM(false),
+      mpRAMData(nullptr),
+      mpPalette(nullptr),
+      mpImage(nullptr),
+      mTextureId(0),
+      mGLGeneration(0) {}
 
-CTexture::CTexture(tImageInfo& info, bool clear) : CTexture() {
-  InitRAMTexture(info, clear);
-}
+CTexture::CTexture(tImageInfo& info, bool clear) : CTexture() { InitRAMTexture(info, clear); }
 
 CTexture::~CTexture() {
   DeleteRAMTexture();
@@ -110,8 +114,7 @@ void CTexture::InitGLTexture() {
     const int directType = direct.GetGLType();
     debug.DebugOut(kDbgLvlNoteable, ">> Calling glTexImage2D with internalFormat %x, type %x\n", directFormat,
                    directType);
-    glTexImage2D(GL_TEXTURE_2D, 0, directFormat, mInfo.width, mInfo.height, 0, directFormat, directType,
-                 pixels.get());
+    glTexImage2D(GL_TEXTURE_2D, 0, directFormat, mInfo.width, mInfo.height, 0, directFormat, directType, pixels.get());
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
       debug.DebugOut(kDbgLvlNoteable, "CTexture::InitGLTexture 3 OpenGL Error 0x%x, may have run out of memory\n",

@@ -32,7 +32,8 @@ tImageInfo CTexturePNG::LoadPNGInfo(png_struct* png, png_info* info) {
           result.palType = PAL_PALETTE4;
           break;
         default:
-          TEXTURE_PNG_ASSERT(entries <= 256, "CTexturePNG: Paletted 8-bit PNG file contains too many palette entries\n");
+          TEXTURE_PNG_ASSERT(entries <= 256,
+                             "CTexturePNG: Paletted 8-bit PNG file contains too many palette entries\n");
           result.palType = PAL_PALETTE8;
           break;
       }
@@ -48,9 +49,7 @@ tImageInfo CTexturePNG::LoadPNGInfo(png_struct* png, png_info* info) {
       result.palType = PAL_NONE;
       result.pixelFormat = type == PNG_COLOR_TYPE_RGB ? PF_RGB888 : PF_RGBA8888;
       break;
-    default:
-      TEXTURE_PNG_ASSERT(false, "CTexturePNG: Unsupported PNG type %d", type);
-      break;
+    default: TEXTURE_PNG_ASSERT(false, "CTexturePNG: Unsupported PNG type %d", type); break;
   }
   return result;
 }
@@ -92,9 +91,7 @@ void CTexturePNG::LoadPNGPalette(png_struct* png, png_info* info) {
         entry[2] = c.b;
         entry[3] = c.a;
         break;
-      default:
-        TEXTURE_PNG_ASSERT(false, "CTexturePNG: Unknown color mode");
-        return;
+      default: TEXTURE_PNG_ASSERT(false, "CTexturePNG: Unknown color mode"); return;
     }
   }
 }

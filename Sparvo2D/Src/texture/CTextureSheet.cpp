@@ -10,19 +10,13 @@ using Plovix::Tessel::kDbgLvlNoteable;
 
 namespace {
 // Whole pixels from the file; a missing element reads as 0.
-tFixed Pixel(const OZM::Value& array, int index) {
-  return tFixed::FromInt(array[index].asInt());
-}
-tVect2 Point(const OZM::Value& array) {
-  return tVect2{Pixel(array, 0), Pixel(array, 1)};
-}
+tFixed Pixel(const OZM::Value& array, int index) { return tFixed::FromInt(array[index].asInt()); }
+tVect2 Point(const OZM::Value& array) { return tVect2{Pixel(array, 0), Pixel(array, 1)}; }
 }  // namespace
 
 CTextureSheet::CTextureSheet() = default;
 
-CTextureSheet::CTextureSheet(const Glib::ustring& path) {
-  addFromJson(path);
-}
+CTextureSheet::CTextureSheet(const Glib::ustring& path) { addFromJson(path); }
 
 CTextureSheet::~CTextureSheet() = default;
 
@@ -30,7 +24,8 @@ void CTextureSheet::addFromJson(const Glib::ustring& path) {
   CDebugMPI debug(0);
   debug.DebugOut(kDbgLvlNoteable, "Adding file to textureMap: [%s]...\n", path.c_str());
   const std::string::size_type slash = path.raw().rfind('/');
-  const Glib::ustring folder = slash == std::string::npos ? Glib::ustring() : Glib::ustring(path.raw().substr(0, slash + 1));
+  const Glib::ustring folder =
+      slash == std::string::npos ? Glib::ustring() : Glib::ustring(path.raw().substr(0, slash + 1));
   OZM::CJSonFile document(path, 0);
   document.Load();  // an unreadable document reads as empty
   const OZM::Value& root = document.mRoot;

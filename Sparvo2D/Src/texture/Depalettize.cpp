@@ -39,12 +39,8 @@ unsigned char* CTexture::ConvertImageToNoPalette(tImageInfo* out) {
     case PAL_PALETTE2: line = "Depalettizing a PAL_PALETTE2\n"; break;
     case PAL_PALETTE4: line = "Depalettizing a PAL_PALETTE4\n"; break;
     case PAL_PALETTE8: line = "Depalettizing a PAL_PALETTE8\n"; break;
-    case PAL_NONE:
-      TEXTURE_ASSERT(false, "ConvertImageToNoPalette: image already non-paletted\n");
-      return pixels;
-    default:
-      TEXTURE_ASSERT(false, "palType incorrect type %d\n", static_cast<int>(mInfo.palType));
-      return pixels;
+    case PAL_NONE: TEXTURE_ASSERT(false, "ConvertImageToNoPalette: image already non-paletted\n"); return pixels;
+    default: TEXTURE_ASSERT(false, "palType incorrect type %d\n", static_cast<int>(mInfo.palType)); return pixels;
   }
   debug.DebugOut(Plovix::Tessel::kDbgLvlNoteable, "%s", line);
   // Nothing to read without a RAM image (or with a palette of unknown entries).

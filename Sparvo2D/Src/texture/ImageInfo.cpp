@@ -19,9 +19,7 @@ int Fit(int64_t size) {
 }
 }  // namespace
 
-bool tImageInfo::IsPowerOf2(unsigned long n) {
-  return n != 0 && (n & (n - 1)) == 0;
-}
+bool tImageInfo::IsPowerOf2(unsigned long n) { return n != 0 && (n & (n - 1)) == 0; }
 
 int tImageInfo::GetBytesPerEntry() const {
   switch (pixelFormat) {
@@ -67,11 +65,8 @@ int tImageInfo::GetImageSize() const {
     case PAL_PALETTE2:
       TEXTURE_ASSERT(width % 4 == 0, "2-bit paletted image not multiple of 4 in width\n");
       return Fit(pixels / 4);
-    case PAL_PALETTE4:
-      TEXTURE_ASSERT(width % 2 == 0, "4-bit paletted image not even width\n");
-      return Fit(pixels / 2);
-    case PAL_PALETTE8:
-      return Fit(pixels);
+    case PAL_PALETTE4: TEXTURE_ASSERT(width % 2 == 0, "4-bit paletted image not even width\n"); return Fit(pixels / 2);
+    case PAL_PALETTE8: return Fit(pixels);
     case PAL_NONE: {
       const int bytes = GetBytesPerEntry();
       return bytes < 0 ? -1 : Fit(pixels * bytes);
@@ -138,8 +133,7 @@ unsigned short tImageInfo::PackColor16(tColor c) const {
   switch (pixelFormat) {
     case PF_RGBA4444:
       return static_cast<unsigned short>((c.r >> 4) << 12 | (c.g >> 4) << 8 | (c.b >> 4) << 4 | (c.a >> 4));
-    case PF_RGB565:
-      return static_cast<unsigned short>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
+    case PF_RGB565: return static_cast<unsigned short>((c.r >> 3) << 11 | (c.g >> 2) << 5 | (c.b >> 3));
   }
   TEXTURE_ASSERT(false, "PackColor16 can only pack into 16-bit color format");
   TEXTURE_ASSERT(false, "%s", "");

@@ -42,7 +42,7 @@ class SPARVO2D_API CBillboard : public CGraphicElement {
   uint32_t getTextureId() const;
   boost::shared_ptr<CTexture> getTexture() const;
 
-  tFixed mWidth;   // of the texture last set, in pixels
+  tFixed mWidth;  // of the texture last set, in pixels
   tFixed mHeight;
 
  private:

@@ -66,8 +66,8 @@ class SPARVO2D_API CTexturedChunk : public CDrawChunk {
   boost::shared_ptr<CDrawChunk> createTransformedChunk(boost::shared_ptr<CGraphicElement> element) const override;
   void merge(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> other) override;
 
-  std::vector<uint16_t> mIndices;   // three per triangle
-  std::vector<tVect2> mTexCoords;   // one per vertex; 1.0 is the full texture
-  uint32_t mTextureId;              // GL name of mTexture, copied when it is set
+  std::vector<uint16_t> mIndices;  // three per triangle
+  std::vector<tVect2> mTexCoords;  // one per vertex; 1.0 is the full texture
+  uint32_t mTextureId;             // GL name of mTexture, copied when it is set
   boost::shared_ptr<CTexture> mTexture;
 };

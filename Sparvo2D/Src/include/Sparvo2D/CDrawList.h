@@ -26,8 +26,7 @@ class SPARVO2D_API CDrawList : public boost::enable_shared_from_this<CDrawList> 
   virtual bool remove(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   virtual bool show(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   virtual bool hide(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
-  virtual bool markDirtyVertices(boost::shared_ptr<CGraphicElement> element,
-                                 boost::shared_ptr<CDrawChunk> chunk) = 0;
+  virtual bool markDirtyVertices(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) = 0;
   // Give back spare room, drop every entry (freeing the elements from management), and upload the
   // vertices that changed.
   virtual void shrink() = 0;

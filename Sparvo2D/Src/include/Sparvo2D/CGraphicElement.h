@@ -92,5 +92,5 @@ class SPARVO2D_API CGraphicElement : public boost::enable_shared_from_this<CGrap
 
  private:
   friend class CDrawManager;  // reads mDrawManaged
-  void pushPlacement();  // translate, rotate and scale, without the registration point
+  void pushPlacement();       // translate, rotate and scale, without the registration point
 };

@@ -4,9 +4,9 @@
 #include <map>
 #include <string>
 
+#include <glibmm/ustring.h>
 #include <boost/shared_ptr.hpp>
 #include <boost/weak_ptr.hpp>
-#include <glibmm/ustring.h>
 
 #include <Sparvo2D/CTexture.h>
 

@@ -3,8 +3,8 @@
 #include <map>
 #include <string>
 
-#include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_ptr.hpp>
 
 #include <Sparvo2D/CTexture.h>
 

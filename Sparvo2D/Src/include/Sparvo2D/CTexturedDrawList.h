@@ -20,8 +20,8 @@ struct tElementTexturedChunkPairEntryStruct {
   uint16_t vertexOffset;  // 0xFFFF until placed
   boost::shared_ptr<CGraphicElement> element;
   boost::shared_ptr<CTexturedChunk> chunk;
-  bool visible;           // held by mVisibleEntries, else by mHiddenEntries
-  uint32_t slot;          // position in that vector
+  bool visible;   // held by mVisibleEntries, else by mHiddenEntries
+  uint32_t slot;  // position in that vector
 };
 
 class SPARVO2D_API CTexturedDrawList : public CDrawList {

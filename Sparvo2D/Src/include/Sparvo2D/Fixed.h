@@ -23,8 +23,12 @@ class tFixed {
   double toReal() const { return mValue / 65536.0; }
 
   // Wrapping 32-bit sums and differences.
-  friend constexpr tFixed operator+(tFixed a, tFixed b) { return FromRaw(Wrap(static_cast<uint32_t>(a.mValue) + static_cast<uint32_t>(b.mValue))); }
-  friend constexpr tFixed operator-(tFixed a, tFixed b) { return FromRaw(Wrap(static_cast<uint32_t>(a.mValue) - static_cast<uint32_t>(b.mValue))); }
+  friend constexpr tFixed operator+(tFixed a, tFixed b) {
+    return FromRaw(Wrap(static_cast<uint32_t>(a.mValue) + static_cast<uint32_t>(b.mValue)));
+  }
+  friend constexpr tFixed operator-(tFixed a, tFixed b) {
+    return FromRaw(Wrap(static_cast<uint32_t>(a.mValue) - static_cast<uint32_t>(b.mValue)));
+  }
   friend constexpr tFixed operator-(tFixed a) { return FromRaw(Wrap(0u - static_cast<uint32_t>(a.mValue))); }
   // Full 64-bit product shifted right arithmetically: rounds toward minus infinity.
   friend constexpr tFixed operator*(tFixed a, tFixed b) {
