@@ -168,14 +168,11 @@ void CBlitActor::RunStartOperations(const CBlitActorFrame& frame) {
         if (mTriggerFunction != nullptr) mTriggerFunction(this, op.mArgument);
         mFlags |= kTriggered;
         break;
-      case CBlitActorOperation::kStop:
-        stop();
-        break;
+      case CBlitActorOperation::kStop: stop(); break;
       case CBlitActorOperation::kPlayAudio:
         for (const Glib::ustring& name : op.mAudioNames) PlayAudio(name);
         break;
-      default:
-        break;
+      default: break;
     }
   }
 }

@@ -42,7 +42,8 @@ CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& fol
       mX = static_cast<int32_t>(actorX + px);
       mY = static_cast<int32_t>(240 - actorY - py);  // the file's y runs upward from the bottom of 240 rows
       if (position.size() > 2) mZ = static_cast<int32_t>(Number(position[2]));
-      debug.DebugOut(kDbgLvlNoteable, "offset x is %d and y is %d\n", static_cast<int>(actorX), static_cast<int>(actorY));
+      debug.DebugOut(kDbgLvlNoteable, "offset x is %d and y is %d\n", static_cast<int>(actorX),
+                     static_cast<int>(actorY));
       debug.DebugOut(kDbgLvlNoteable, "position x is %d and y is %d\n", static_cast<int>(px), static_cast<int>(py));
       debug.DebugOut(kDbgLvlNoteable, "offset +_ position x is %d and y is %d\n", mX, mY);
     } else {

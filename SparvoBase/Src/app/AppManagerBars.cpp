@@ -22,13 +22,10 @@ const int kTopBrightness = 3;
 int VolumeSplit(BaseUtils::tPlatformType type, int level, int fullWidth) {
   switch (type) {
     case BaseUtils::kPlatformTypeTamsel:
-    case BaseUtils::kPlatformTypeTuva:
-      return 35 * level + 21;
+    case BaseUtils::kPlatformTypeTuva: return 35 * level + 21;
     case BaseUtils::kPlatformTypeBremona:
-    case BaseUtils::kPlatformTypeVestrima:
-      return 16 * level + 19;
-    default:
-      return fullWidth;
+    case BaseUtils::kPlatformTypeVestrima: return 16 * level + 19;
+    default: return fullWidth;
   }
 }
 
@@ -40,7 +37,7 @@ bool IsTablet(BaseUtils::tPlatformType type) {
 Glib::ustring HandheldSound(BaseUtils::tPlatformType type, const char* name) {
   const char* folder = type == BaseUtils::kPlatformTypeTamsel ? "V7D/Audio/"
                        : type == BaseUtils::kPlatformTypeTuva ? "TuvaAssets/Audio/"
-                                                             : nullptr;
+                                                              : nullptr;
   if (folder == nullptr) return Glib::ustring();
   return CSystemData::Instance()->GetBasePath() + folder + name;
 }
@@ -102,8 +99,9 @@ void CAppManager::UpdateVolumeBars() {
     SaveBarBackground(mVolumeBarBackground, mVolumeFullArt, mVolumeBarRect);
     const int volume = std::max(0, std::min(kTopVolume, utils->GetSystemVolume()));
     if (volume != 0 && !mPaused) PlayKeySound(VolumeSound(type, volume, mLastVolume));
-    const int split = volume == 0 ? 0 : volume == kTopVolume ? mVolumeFullArt.width
-                                                             : VolumeSplit(type, volume, mVolumeFullArt.width);
+    const int split = volume == 0            ? 0
+                      : volume == kTopVolume ? mVolumeFullArt.width
+                                             : VolumeSplit(type, volume, mVolumeFullArt.width);
     DrawBar(mVolumeFullArt, mVolumeEmptyArt, mVolumeBarRect, split);
     mLastVolume = volume;
     drawn = true;
@@ -148,9 +146,9 @@ void CAppManager::SaveBarBackground(CBlitBuffer*& background, const CBlitBuffer&
 bool CAppManager::RestoreBarBackground(CBlitBuffer*& background, const tRect& rect, const CBlitBuffer& art) {
   if (background == nullptr) return false;
   if (mOverlayBuffer) {
-    mOverlayBuffer->blitFromBuffer(
-        *background, tRect{0, static_cast<int16_t>(art.width), 0, static_cast<int16_t>(art.height)}, rect.left,
-        rect.top, false);
+    mOverlayBuffer->blitFromBuffer(*background,
+                                   tRect{0, static_cast<int16_t>(art.width), 0, static_cast<int16_t>(art.height)},
+                                   rect.left, rect.top, false);
   }
   delete background;
   background = nullptr;

@@ -85,7 +85,8 @@ tEventStatus CAppManager::Notify(const IEventMessage& msg) {
       if (pressed & kPauseKey) mPauseKeyPressed = true;
       if ((pressed & kHomeKey) && mHomeSoundID == kNoAudioID) {
         const int root = eventstate::gRootKind;
-        const bool play = root == eventstate::kOtherRoot || (root == eventstate::kTabletMainRoot && eventstate::gTitles >= 2);
+        const bool play =
+            root == eventstate::kOtherRoot || (root == eventstate::kTabletMainRoot && eventstate::gTitles >= 2);
         if (play) {
           const Glib::ustring sound =
               CSystemData::Instance()->GetLanguagePackPath(false) + "Audio/h_SX_HomeButtonSfx_6.wav";
@@ -122,19 +123,17 @@ tEventStatus CAppManager::Notify(const IEventMessage& msg) {
         case kPowerRechargeable:
           mLowBatteryReminderActive = false;
           mUserActivity = true;
-          mDebugMPI.DebugOut(kDbgLvlNoteable, "kPowerRechargable event = user switched to rechargeable battery power\n");
+          mDebugMPI.DebugOut(kDbgLvlNoteable,
+                             "kPowerRechargable event = user switched to rechargeable battery power\n");
           break;
         case kPowerCharging:
           mBatteryChargingDetected = true;
           mDebugMPI.DebugOut(kDbgLvlNoteable, "kPowerCharging event - temporary shutdown pending\n");
           break;
-        default:
-          break;
+        default: break;
       }
       break;
-    case kTouchStateChanged:
-      mUserActivity = true;
-      break;
+    case kTouchStateChanged: mUserActivity = true; break;
     case kUSBDeviceStateChange: {
       const tUSBDeviceData usb = static_cast<const CUSBDeviceMessage&>(msg).GetUSBDeviceState();
       const unsigned long state = usb.USBDeviceState;
@@ -144,8 +143,7 @@ tEventStatus CAppManager::Notify(const IEventMessage& msg) {
       mUserActivity = true;
       break;
     }
-    default:
-      break;
+    default: break;
   }
   return kEventStatusOK;
 }

@@ -97,8 +97,7 @@ void CAppManager::UpdateInactivity() {
           mKernelMPI.StartTimer(timer, once);
         }
         break;
-      case kShuttingDown:
-        break;
+      case kShuttingDown: break;
       default:
         BaseUtils::Instance()->Assert(false, "SparvoBase/Src/AppManager", 2993, "Invalid tInactivityState");
         break;

@@ -115,16 +115,18 @@ void CAppManager::LoadNewApp(Glib::ustring const& path, void* launchData) {
 
   const unsigned long handle = mKernelMPI.LoadModule(plan.module);
   if (handle == 0) {
-    mDebugMPI.DebugOut(kDbgLvlCritical,
-                       "CAppManager::PushApp(CPath &newAppPath, void* userData), Could not LoadModule the application so, %s\n",
-                       plan.module.c_str());
+    mDebugMPI.DebugOut(
+        kDbgLvlCritical,
+        "CAppManager::PushApp(CPath &newAppPath, void* userData), Could not LoadModule the application so, %s\n",
+        plan.module.c_str());
     return;
   }
   auto create = reinterpret_cast<tCreateAppFcn>(mKernelMPI.RetrieveSymbolFromModule(handle, kCreateAppSymbol));
   if (create == nullptr) {
-    mDebugMPI.DebugOut(kDbgLvlCritical,
-                       "CAppManager::PushApp(CPath &newAppPath, void* userData), Could not load Create App symbol, %s\n",
-                       plan.module.c_str());
+    mDebugMPI.DebugOut(
+        kDbgLvlCritical,
+        "CAppManager::PushApp(CPath &newAppPath, void* userData), Could not load Create App symbol, %s\n",
+        plan.module.c_str());
     mKernelMPI.UnloadModule(handle);
     return;
   }
@@ -216,18 +218,11 @@ void CAppManager::AddFpsMultiplier(std::string const& folder, Glib::ustring& que
 void CAppManager::ReportMainTitle(std::string const& path) {
   const char* main = nullptr;
   switch (BaseUtils::Instance()->GetPlatformType()) {
-    case BaseUtils::kPlatformTypeTamsel:
-      main = "V7N/main.swf";
-      break;
+    case BaseUtils::kPlatformTypeTamsel: main = "V7N/main.swf"; break;
     case BaseUtils::kPlatformTypeBremona:
-    case BaseUtils::kPlatformTypeVestrima:
-      main = "SLAT/main.swf";
-      break;
-    case BaseUtils::kPlatformTypeTuva:
-      main = "TUVA/main.swf";
-      break;
-    default:
-      return;
+    case BaseUtils::kPlatformTypeVestrima: main = "SLAT/main.swf"; break;
+    case BaseUtils::kPlatformTypeTuva: main = "TUVA/main.swf"; break;
+    default: return;
   }
   SendMsg2CartManager(path.find(main) != std::string::npos ? 1 : 0);
 }
@@ -235,7 +230,7 @@ void CAppManager::ReportMainTitle(std::string const& path) {
 // On the tablets a title that asks for a view frame is hosted by one, unless a frame is on
 // top already: then it goes into that frame when entered.
 boost::shared_ptr<CAppInterface> CAppManager::WrapInViewFrame(boost::shared_ptr<CAppInterface> app,
-                                                             std::string const& folder) {
+                                                              std::string const& folder) {
   const BaseUtils::tPlatformType type = BaseUtils::Instance()->GetPlatformType();
   if (type != BaseUtils::kPlatformTypeBremona && type != BaseUtils::kPlatformTypeVestrima) return app;
   if (!mApps.empty() && boost::dynamic_pointer_cast<CGameViewFrame>(mApps.back())) return app;

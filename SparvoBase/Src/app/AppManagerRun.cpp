@@ -26,15 +26,11 @@ namespace {
 // The main title's folder code of the platform, or null.
 const char* MainFolder(BaseUtils::tPlatformType type) {
   switch (type) {
-    case BaseUtils::kPlatformTypeTamsel:
-      return "V7N";
+    case BaseUtils::kPlatformTypeTamsel: return "V7N";
     case BaseUtils::kPlatformTypeBremona:
-    case BaseUtils::kPlatformTypeVestrima:
-      return "SLAT";
-    case BaseUtils::kPlatformTypeTuva:
-      return "TUVA";
-    default:
-      return nullptr;
+    case BaseUtils::kPlatformTypeVestrima: return "SLAT";
+    case BaseUtils::kPlatformTypeTuva: return "TUVA";
+    default: return nullptr;
   }
 }
 }  // namespace
@@ -106,8 +102,7 @@ int CAppManager::Run(int argc, char const** argv) {
   mFrameCount = -3;
 
   int result = 0;
-  while (!Turn(argc, argv, result)) {
-  }
+  while (!Turn(argc, argv, result)) {}
   return result;
 }
 
@@ -126,10 +121,10 @@ bool CAppManager::Turn(int argc, char const** argv, int& result) {
     bool again = false;  // kNone and kStartApp past its limit decide again within the turn
     switch (mCurrentTransition) {
       case kNone:
-        mCurrentTransition = !mApps.empty() ? kUpdateApp
+        mCurrentTransition = !mApps.empty()           ? kUpdateApp
                              : mPowerShutdownOccurred ? kEmptyApp
-                             : argc > 2 ? kStartApp
-                                        : kLoginApp;
+                             : argc > 2               ? kStartApp
+                                                      : kLoginApp;
         again = true;
         break;
       case kPushApp:
@@ -180,9 +175,7 @@ bool CAppManager::Turn(int argc, char const** argv, int& result) {
         mDebugMPI.DebugOut(kDbgLvlCritical, "::Run return true\n");
         result = 1;
         return true;
-      case kUpdateApp:
-        UpdateApp();
-        break;
+      case kUpdateApp: UpdateApp(); break;
       case kEmptyApp:
       case kStartApp:
         BaseUtils::Instance()->SetupTrace(0, true);
@@ -234,8 +227,7 @@ bool CAppManager::Turn(int argc, char const** argv, int& result) {
       case kLoginApp:
         if (LoginApp(result)) return true;
         break;
-      default:
-        break;
+      default: break;
     }
     if (!again) break;
   }
@@ -305,7 +297,9 @@ bool CAppManager::LoginApp(int& result) {
       if (type == BaseUtils::kPlatformTypeBremona || type == BaseUtils::kPlatformTypeVestrima) {
         mButtonMPI.SetDpadOrientation(kDpadLandscape);
       }
-      const int line = type == BaseUtils::kPlatformTypeTamsel ? 1099 : type == BaseUtils::kPlatformTypeTuva ? 1140 : 1121;
+      const int line = type == BaseUtils::kPlatformTypeTamsel ? 1099
+                       : type == BaseUtils::kPlatformTypeTuva ? 1140
+                                                              : 1121;
       PrintUptime("Bgn Load main.swf");
       PrintMemDebug(Glib::ustring("PushApp Start: ") + folder + "/main.swf", "SparvoBase/Src/AppManager", line);
       PushApp(base + "main.swf", nullptr);

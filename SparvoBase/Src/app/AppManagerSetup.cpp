@@ -141,9 +141,9 @@ CAppManager::CAppManager()
   }
   mOverlayBuffer.reset(new CBlitBuffer);
   mOverlayBuffer->setFromDisplayHandle(mOverlayHandle);
-  mOverlayBuffer->blitRect(tRect{0, static_cast<int16_t>(mOverlayBuffer->width), 0,
-                                 static_cast<int16_t>(mOverlayBuffer->height)},
-                           0, 0, 0, 0, false);
+  mOverlayBuffer->blitRect(
+      tRect{0, static_cast<int16_t>(mOverlayBuffer->width), 0, static_cast<int16_t>(mOverlayBuffer->height)}, 0, 0, 0,
+      0, false);
   mDisplayMPI.SetAlpha(mOverlayHandle, 100, true);
   mDisplayMPI.Register(mOverlayHandle, 0, 0, kDisplayOnOverlay, 0xFFFFFFFFul);
 
@@ -221,20 +221,11 @@ unsigned char RenewApps(Glib::ustring const& file, void* record) {
     renew->loaded = true;
     Glib::ustring launcher;
     switch (utils->GetPlatformType()) {
-      case BaseUtils::kPlatformTypeTamsel:
-        launcher = "WEK3-0x0017000C-000003";
-        break;
-      case BaseUtils::kPlatformTypeBremona:
-        launcher = "SLAT-0x1F1E0002-100000";
-        break;
-      case BaseUtils::kPlatformTypeTuva:
-        launcher = "HOV2-0x00210008-100000";
-        break;
-      case BaseUtils::kPlatformTypeVestrima:
-        launcher = "ZEM2-0x1F1E0002-100000";
-        break;
-      default:
-        break;
+      case BaseUtils::kPlatformTypeTamsel: launcher = "WEK3-0x0017000C-000003"; break;
+      case BaseUtils::kPlatformTypeBremona: launcher = "SLAT-0x1F1E0002-100000"; break;
+      case BaseUtils::kPlatformTypeTuva: launcher = "HOV2-0x00210008-100000"; break;
+      case BaseUtils::kPlatformTypeVestrima: launcher = "ZEM2-0x1F1E0002-100000"; break;
+      default: break;
     }
     for (int slot = 0; slot < 4; ++slot) {
       const Glib::ustring path =

@@ -16,7 +16,9 @@ bool bSplashPlaying = false;
 namespace {
 // The debug texts name the request that was cancelled.
 const char* RequestName(int kind) {
-  return kind == CAppManager::kPushApp ? "PushApp" : kind == CAppManager::kReplaceTopApp ? "ReplaceTopApp" : "ReplaceAllWithApp";
+  return kind == CAppManager::kPushApp         ? "PushApp"
+         : kind == CAppManager::kReplaceTopApp ? "ReplaceTopApp"
+                                               : "ReplaceAllWithApp";
 }
 }  // namespace
 

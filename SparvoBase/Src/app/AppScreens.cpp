@@ -245,8 +245,7 @@ void CUSBState::Update() {
     if (last.USBDeviceState != mState.USBDeviceState) break;
   }
   mKernelMPI.UnlockMutex(mMutex);
-  if (last.USBDeviceState == mState.USBDeviceState &&
-      (mCritical || (live.USBDeviceState & kUSBDeviceConnected))) {
+  if (last.USBDeviceState == mState.USBDeviceState && (mCritical || (live.USBDeviceState & kUSBDeviceConnected))) {
     mKernelMPI.TaskSleep(10);
     return;
   }

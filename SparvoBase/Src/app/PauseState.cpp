@@ -104,8 +104,7 @@ void CPauseState::Exit() {
             0);
         break;
       }
-      default:
-        break;
+      default: break;
     }
     delete mAudioMPI;
     mAudioMPI = nullptr;

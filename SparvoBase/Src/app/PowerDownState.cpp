@@ -30,8 +30,7 @@ void CPowerDownState::Enter() {
       mRect = tRect{0, 480, 0, 272};
       path = screens::DescriptionPath("PowerDown", locale);
       break;
-    default:
-      break;
+    default: break;
   }
   Log("json=%s\n", path.c_str());
   OpenDescription(path);

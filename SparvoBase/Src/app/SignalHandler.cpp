@@ -2,9 +2,9 @@
 // it tidies up (video request, core dumps after a pulled cartridge, the save-data sentinel,
 // the GL display) and lets the signal end the process as it would have.
 #include <EGL/egl.h>
-#include <csignal>
 #include <sys/prctl.h>
 #include <unistd.h>
+#include <csignal>
 
 #include <SparvoBase/AppManager.h>
 #include "Plovix/Tessel/CartridgeMPI.h"
@@ -33,7 +33,8 @@ void SignalHandler(int signal) {
     }
   }
   struct stat st;
-  if (appstate::gCartPulled != 0 && appstate::gSentinelPath[0] != '\0' && pxos::Stat(appstate::gSentinelPath, &st) == 0) {
+  if (appstate::gCartPulled != 0 && appstate::gSentinelPath[0] != '\0' &&
+      pxos::Stat(appstate::gSentinelPath, &st) == 0) {
     pxos::Unlink(appstate::gSentinelPath);
   }
   eglTerminate(eglGetCurrentDisplay());

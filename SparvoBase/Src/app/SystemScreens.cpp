@@ -24,15 +24,11 @@ Locale ResetLocale() {
 
 Glib::ustring AssetFolder() {
   switch (BaseUtils::Instance()->GetPlatformType()) {
-    case BaseUtils::kPlatformTypeTamsel:
-      return "V7D";
+    case BaseUtils::kPlatformTypeTamsel: return "V7D";
     case BaseUtils::kPlatformTypeBremona:
-    case BaseUtils::kPlatformTypeVestrima:
-      return "SlatAssets";
-    case BaseUtils::kPlatformTypeTuva:
-      return "TuvaAssets";
-    default:
-      return "";
+    case BaseUtils::kPlatformTypeVestrima: return "SlatAssets";
+    case BaseUtils::kPlatformTypeTuva: return "TuvaAssets";
+    default: return "";
   }
 }
 

@@ -13,12 +13,9 @@ namespace {
 Glib::ustring CompatibilityPath() {
   const Glib::ustring downloads = CSystemData::Instance()->GetDownloadsPath();
   switch (BaseUtils::Instance()->GetPlatformType()) {
-    case BaseUtils::kPlatformTypeTuva:
-      return downloads + "HOV2-0x00210008-200000" + "/TuvaCompatibility.json";
-    case BaseUtils::kPlatformTypeVestrima:
-      return downloads + "ZEM2-0x00210008-200000" + "/VestrimaCompatibility.json";
-    default:
-      return "";
+    case BaseUtils::kPlatformTypeTuva: return downloads + "HOV2-0x00210008-200000" + "/TuvaCompatibility.json";
+    case BaseUtils::kPlatformTypeVestrima: return downloads + "ZEM2-0x00210008-200000" + "/VestrimaCompatibility.json";
+    default: return "";
   }
 }
 

@@ -19,7 +19,10 @@ C2DBufferManager* C2DBufferManager::Instance() {
 }
 
 C2DBufferManager::C2DBufferManager()
-    : mOrder(kDisplayOnBottom), mBufferCount(kMaxBuffers), mCurrent(0), mHandles{nullptr, nullptr},
+    : mOrder(kDisplayOnBottom),
+      mBufferCount(kMaxBuffers),
+      mCurrent(0),
+      mHandles{nullptr, nullptr},
       mRegistered{false, false} {}
 
 C2DBufferManager::~C2DBufferManager() {
@@ -28,7 +31,8 @@ C2DBufferManager::~C2DBufferManager() {
   for (int i = 0; i < kMaxBuffers; ++i) {
     if (mHandles[i] == nullptr) continue;
     debug.DebugOut(kDbgLvlCritical,
-                   "C2DBufferManager::~C2DBufferManager - Buffer %i hasn't been cleaned up yet.  Call Cleanup2D().\n", i);
+                   "C2DBufferManager::~C2DBufferManager - Buffer %i hasn't been cleaned up yet.  Call Cleanup2D().\n",
+                   i);
   }
 }
 

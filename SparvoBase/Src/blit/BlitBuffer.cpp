@@ -53,18 +53,12 @@ void CBlitBuffer::setFromDisplayHandle(void* displayHandle) {
 
 void CBlitBuffer::blitRect(tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a, bool blend) {
   switch (format) {
-    case kPixelFormatARGB4444:
-      return blitRectTo4444(rect, r, g, b, a, blend);
-    case kPixelFormatRGB565:
-      return blitRectTo565(rect, r, g, b, a, blend);
-    case kPixelFormatARGB8888:
-      return blitRectTo8888(rect, r, g, b, a, blend);
-    case kPixelFormatRGB888:
-      return blitRectTo888(rect, r, g, b, a, blend);
-    case kPixelFormatYUV420:
-      return blitRectToYUV420(rect, r, g, b, a, blend);
-    default:
-      BLIT_REPORT(blit::kUnsupportedDestination, format);
+    case kPixelFormatARGB4444: return blitRectTo4444(rect, r, g, b, a, blend);
+    case kPixelFormatRGB565: return blitRectTo565(rect, r, g, b, a, blend);
+    case kPixelFormatARGB8888: return blitRectTo8888(rect, r, g, b, a, blend);
+    case kPixelFormatRGB888: return blitRectTo888(rect, r, g, b, a, blend);
+    case kPixelFormatYUV420: return blitRectToYUV420(rect, r, g, b, a, blend);
+    default: BLIT_REPORT(blit::kUnsupportedDestination, format);
   }
 }
 
@@ -81,20 +75,16 @@ void CBlitBuffer::blitFromBuffer(const CBlitBuffer& src, tRect srcRect, long x, 
       BLIT_REPORT(blit::kSameFormatMismatch);
       return;
     }
-    if (pixels != nullptr && pitch > 0 && height > 0) std::memmove(pixels, src.pixels, static_cast<size_t>(pitch) * height);
+    if (pixels != nullptr && pitch > 0 && height > 0)
+      std::memmove(pixels, src.pixels, static_cast<size_t>(pitch) * height);
     return;
   }
   switch (format) {
-    case kPixelFormatARGB4444:
-      return blitFromBufferTo4444(src, srcRect, x, y, blend);
-    case kPixelFormatRGB565:
-      return blitFromBufferTo565(src, srcRect, x, y, blend);
-    case kPixelFormatARGB8888:
-      return blitFromBufferTo8888(src, srcRect, x, y, blend);
-    case kPixelFormatRGB888:
-      return blitFromBufferTo888(src, srcRect, x, y, blend);
-    case kPixelFormatYUV420:
-      return blitFromBufferToYUV420(src, srcRect, x, y, blend);
+    case kPixelFormatARGB4444: return blitFromBufferTo4444(src, srcRect, x, y, blend);
+    case kPixelFormatRGB565: return blitFromBufferTo565(src, srcRect, x, y, blend);
+    case kPixelFormatARGB8888: return blitFromBufferTo8888(src, srcRect, x, y, blend);
+    case kPixelFormatRGB888: return blitFromBufferTo888(src, srcRect, x, y, blend);
+    case kPixelFormatYUV420: return blitFromBufferToYUV420(src, srcRect, x, y, blend);
     default: {
       CDebugMPI debug(0);
       debug.DebugOut(kDbgLvlNoteable, blit::kUnsupportedDestination, format);

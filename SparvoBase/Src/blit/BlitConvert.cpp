@@ -52,14 +52,10 @@ void CBlitBuffer::copyNon8888To8888(const CBlitBuffer& src, tRect srcRect) {
     return;
   }
   switch (src.format) {
-    case kPixelFormatARGB4444:
-      return copy4444To8888(src, srcRect);
-    case kPixelFormatRGB565:
-      return copy565To8888(src, srcRect);
-    case kPixelFormatRGB888:
-      return copy888To8888(src, srcRect);
-    default:
-      BLIT_REPORT(kUnsupportedSource);
+    case kPixelFormatARGB4444: return copy4444To8888(src, srcRect);
+    case kPixelFormatRGB565: return copy565To8888(src, srcRect);
+    case kPixelFormatRGB888: return copy888To8888(src, srcRect);
+    default: BLIT_REPORT(kUnsupportedSource);
   }
 }
 

@@ -14,10 +14,10 @@ using namespace blit;
 
 namespace {
 struct Plan {
-  int left, top;          // the source rectangle's first column and row (exclusive ends when mirrored)
+  int left, top;  // the source rectangle's first column and row (exclusive ends when mirrored)
   bool mirrorX, mirrorY;
-  int width, height;      // copy size
-  int x, y;               // destination of copy pixel (0, 0)
+  int width, height;  // copy size
+  int x, y;           // destination of copy pixel (0, 0)
 };
 
 // Source edges are clamped to the source; a right below the left (bottom below top) mirrors.
@@ -81,16 +81,17 @@ void Copy(const CBlitBuffer& src, const Plan& p, bool blend, Store store, Mix mi
 void CBlitBuffer::blitFromBufferTo4444(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
   Plan p;
   if (!PlanCopy(*this, kPixelFormatARGB4444, src, srcRect, x, y, p)) return;
-  Copy(src, p, blend,
-       [&](const uint8_t* s, int, int dx, int dy) {
-         uint8_t* d = At(*this, dx, dy, 2);
-         d[0] = static_cast<uint8_t>((s[1] & 0xF0) | (s[0] >> 4));
-         d[1] = static_cast<uint8_t>((s[3] & 0xF0) | (s[2] >> 4));
-       },
-       [&](const uint8_t* s, int, int dx, int dy) {
-         uint8_t* d = At(*this, dx, dy, 2);
-         Store16(d, Blend4444(Load16(d), s[2], s[1], s[0], s[3]));
-       });
+  Copy(
+      src, p, blend,
+      [&](const uint8_t* s, int, int dx, int dy) {
+        uint8_t* d = At(*this, dx, dy, 2);
+        d[0] = static_cast<uint8_t>((s[1] & 0xF0) | (s[0] >> 4));
+        d[1] = static_cast<uint8_t>((s[3] & 0xF0) | (s[2] >> 4));
+      },
+      [&](const uint8_t* s, int, int dx, int dy) {
+        uint8_t* d = At(*this, dx, dy, 2);
+        Store16(d, Blend4444(Load16(d), s[2], s[1], s[0], s[3]));
+      });
 }
 
 void CBlitBuffer::blitFromBufferTo565(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
@@ -103,12 +104,13 @@ void CBlitBuffer::blitFromBufferTo565(const CBlitBuffer& src, tRect srcRect, lon
     }
     return;
   }
-  Copy(src, p, blend,
-       [&](const uint8_t* s, int, int dx, int dy) { Store16(At(*this, dx, dy, 2), Pack565(s[2], s[1], s[0])); },
-       [&](const uint8_t* s, int, int dx, int dy) {
-         uint8_t* d = At(*this, dx, dy, 2);
-         Store16(d, Blend565(Load16(d), s[2], s[1], s[0], s[3]));
-       });
+  Copy(
+      src, p, blend,
+      [&](const uint8_t* s, int, int dx, int dy) { Store16(At(*this, dx, dy, 2), Pack565(s[2], s[1], s[0])); },
+      [&](const uint8_t* s, int, int dx, int dy) {
+        uint8_t* d = At(*this, dx, dy, 2);
+        Store16(d, Blend565(Load16(d), s[2], s[1], s[0], s[3]));
+      });
 }
 
 void CBlitBuffer::blitFromBufferTo8888(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
@@ -128,40 +130,43 @@ void CBlitBuffer::blitFromBufferTo8888(const CBlitBuffer& src, tRect srcRect, lo
     }
     return;
   }
-  Copy(src, p, blend, [&](const uint8_t* s, int, int dx, int dy) { std::memcpy(At(*this, dx, dy, 4), s, 4); },
-       [&](const uint8_t* s, int, int dx, int dy) { Blend8888(At(*this, dx, dy, 4), s[2], s[1], s[0], s[3]); });
+  Copy(
+      src, p, blend, [&](const uint8_t* s, int, int dx, int dy) { std::memcpy(At(*this, dx, dy, 4), s, 4); },
+      [&](const uint8_t* s, int, int dx, int dy) { Blend8888(At(*this, dx, dy, 4), s[2], s[1], s[0], s[3]); });
 }
 
 void CBlitBuffer::blitFromBufferTo888(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
   Plan p;
   if (!PlanCopy(*this, kPixelFormatRGB888, src, srcRect, x, y, p)) return;
-  Copy(src, p, blend, [&](const uint8_t* s, int, int dx, int dy) { std::memcpy(At(*this, dx, dy, 3), s, 3); },
-       [&](const uint8_t* s, int, int dx, int dy) {
-         uint8_t* d = At(*this, dx, dy, 3);
-         for (int c = 0; c < 3; ++c) d[c] = Mix256(d[c], s[c], s[3]);
-       });
+  Copy(
+      src, p, blend, [&](const uint8_t* s, int, int dx, int dy) { std::memcpy(At(*this, dx, dy, 3), s, 3); },
+      [&](const uint8_t* s, int, int dx, int dy) {
+        uint8_t* d = At(*this, dx, dy, 3);
+        for (int c = 0; c < 3; ++c) d[c] = Mix256(d[c], s[c], s[3]);
+      });
 }
 
 void CBlitBuffer::blitFromBufferToYUV420(const CBlitBuffer& src, tRect srcRect, long x, long y, bool blend) {
   Plan p;
   if (!PlanCopy(*this, kPixelFormatYUV420, src, srcRect, x, y, p)) return;
   // Chroma is taken from the pixels of even copy columns on even destination rows.
-  Copy(src, p, blend,
-       [&](const uint8_t* s, int j, int dx, int dy) {
-         *LumaAt(pixels, pitch, dx, dy) = ToY(s[2], s[1], s[0]);
-         if ((j & 1) == 0 && (dy & 1) == 0) {
-           *UAt(pixels, pitch, dx, dy) = ToU(s[2], s[1], s[0]);
-           *VAt(pixels, pitch, height, dx, dy) = ToV(s[2], s[1], s[0]);
-         }
-       },
-       [&](const uint8_t* s, int j, int dx, int dy) {
-         uint8_t* luma = LumaAt(pixels, pitch, dx, dy);
-         *luma = Mix256(*luma, ToY(s[2], s[1], s[0]), s[3]);
-         if ((j & 1) == 0 && (dy & 1) == 0) {
-           uint8_t* u = UAt(pixels, pitch, dx, dy);
-           uint8_t* v = VAt(pixels, pitch, height, dx, dy);
-           *u = Mix256(*u, ToU(s[2], s[1], s[0]), s[3]);
-           *v = Mix256(*v, ToV(s[2], s[1], s[0]), s[3]);
-         }
-       });
+  Copy(
+      src, p, blend,
+      [&](const uint8_t* s, int j, int dx, int dy) {
+        *LumaAt(pixels, pitch, dx, dy) = ToY(s[2], s[1], s[0]);
+        if ((j & 1) == 0 && (dy & 1) == 0) {
+          *UAt(pixels, pitch, dx, dy) = ToU(s[2], s[1], s[0]);
+          *VAt(pixels, pitch, height, dx, dy) = ToV(s[2], s[1], s[0]);
+        }
+      },
+      [&](const uint8_t* s, int j, int dx, int dy) {
+        uint8_t* luma = LumaAt(pixels, pitch, dx, dy);
+        *luma = Mix256(*luma, ToY(s[2], s[1], s[0]), s[3]);
+        if ((j & 1) == 0 && (dy & 1) == 0) {
+          uint8_t* u = UAt(pixels, pitch, dx, dy);
+          uint8_t* v = VAt(pixels, pitch, height, dx, dy);
+          *u = Mix256(*u, ToU(s[2], s[1], s[0]), s[3]);
+          *v = Mix256(*v, ToV(s[2], s[1], s[0]), s[3]);
+        }
+      });
 }

@@ -6,7 +6,8 @@
 namespace blit {
 
 const char kUnsupportedDestination[] = "Unsupported destination PixelFormat used %d";
-const char kSourceNot8888[] = "BlitBuffer does not support blitting FROM a source buffer that isn't kPixelFormatARGB8888";
+const char kSourceNot8888[] =
+    "BlitBuffer does not support blitting FROM a source buffer that isn't kPixelFormatARGB8888";
 const char kDimensionsDiffer[] = "The destination buffer must have the same pixel dimentions as the source rect\n";
 const char kDestinationNot8888[] = "The destination format must be kPixelFormatARGB8888\n";
 const char kUnsupportedSource[] = "Unsupported source PixelFormat used";

@@ -1,11 +1,11 @@
 // Loading a PNG file into an ARGB8888 blit buffer through libpng. Every colour type and bit
 // depth arrives as 8-bit B, G, R, A; a damaged file is a load failure that leaves the buffer as
 // it was.
+#include <png.h>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <png.h>
 #include <vector>
 
 #include <SparvoBase/BlitBuffer.h>

@@ -17,8 +17,8 @@ void CBlitBuffer::preMixWithBuffer(const CBlitBuffer& background, long x, long y
     BLIT_REPORT(blit::kSourceNot8888);
     return;
   }
-  if (mask != nullptr && (mask->format != kPixelFormatARGB8888 || mask->width != width ||
-                          mask->height != height || mask->pitch != pitch || mask->pixels == nullptr)) {
+  if (mask != nullptr && (mask->format != kPixelFormatARGB8888 || mask->width != width || mask->height != height ||
+                          mask->pitch != pitch || mask->pixels == nullptr)) {
     BLIT_REPORT(blit::kMaskMismatch);
     return;
   }

@@ -43,7 +43,8 @@ void Blend16(const CBlitBuffer& buf, const Span& s, Blend blend) {
 }
 
 void Fill16(const CBlitBuffer& buf, const Span& s, unsigned word) {
-  for (int y = s.top; y < s.bottom; ++y) FillRow16(Row(buf, y) + 2 * s.left, s.right - s.left, static_cast<uint16_t>(word));
+  for (int y = s.top; y < s.bottom; ++y)
+    FillRow16(Row(buf, y) + 2 * s.left, s.right - s.left, static_cast<uint16_t>(word));
 }
 }  // namespace
 

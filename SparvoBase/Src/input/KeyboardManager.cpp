@@ -46,7 +46,10 @@ void KeyboardManager::clearButtonReleasedMask(unsigned long bits) {
 }
 
 void KeyboardManager::printKeyboardStuff() {
-  LibraryDebug().DebugOut(kDbgLvlNoteable, "buttons currently pressed: %lx\n", static_cast<unsigned long>(mButtonState));
-  LibraryDebug().DebugOut(kDbgLvlNoteable, "buttons pressed right now: %lx\n", static_cast<unsigned long>(mPressedMask));
-  LibraryDebug().DebugOut(kDbgLvlNoteable, "buttons released rightnow: %lx\n", static_cast<unsigned long>(mReleasedMask));
+  LibraryDebug().DebugOut(kDbgLvlNoteable, "buttons currently pressed: %lx\n",
+                          static_cast<unsigned long>(mButtonState));
+  LibraryDebug().DebugOut(kDbgLvlNoteable, "buttons pressed right now: %lx\n",
+                          static_cast<unsigned long>(mPressedMask));
+  LibraryDebug().DebugOut(kDbgLvlNoteable, "buttons released rightnow: %lx\n",
+                          static_cast<unsigned long>(mReleasedMask));
 }

@@ -9,19 +9,35 @@ namespace {
 unsigned long kMyControllerTypes[] = {kAllButtonEvents};
 
 // The flag of each button bit, from 0x1 up.
-bool TransitionController::* const kFlags[12] = {
-    &TransitionController::mUp,           &TransitionController::mDown,  &TransitionController::mRight,
-    &TransitionController::mLeft,         &TransitionController::mA,     &TransitionController::mB,
-    &TransitionController::mLeftShoulder, &TransitionController::mRightShoulder,
-    &TransitionController::mMenu,         &TransitionController::mHint,  &TransitionController::mPause,
+bool TransitionController::*const kFlags[12] = {
+    &TransitionController::mUp,
+    &TransitionController::mDown,
+    &TransitionController::mRight,
+    &TransitionController::mLeft,
+    &TransitionController::mA,
+    &TransitionController::mB,
+    &TransitionController::mLeftShoulder,
+    &TransitionController::mRightShoulder,
+    &TransitionController::mMenu,
+    &TransitionController::mHint,
+    &TransitionController::mPause,
     &TransitionController::mBrightness,
 };
 }  // namespace
 
 TransitionController::TransitionController()
     : IEventListener(kMyControllerTypes, 1),
-      mUp(false), mDown(false), mRight(false), mLeft(false), mA(false), mB(false),
-      mLeftShoulder(false), mRightShoulder(false), mMenu(false), mHint(false), mPause(false),
+      mUp(false),
+      mDown(false),
+      mRight(false),
+      mLeft(false),
+      mA(false),
+      mB(false),
+      mLeftShoulder(false),
+      mRightShoulder(false),
+      mMenu(false),
+      mHint(false),
+      mPause(false),
       mBrightness(false) {}
 
 tEventStatus TransitionController::Notify(const IEventMessage& msg) {

@@ -5,10 +5,10 @@
 
 namespace appstate {
 
-extern volatile sig_atomic_t gShuttingDown;       // copied from mShuttingDown after every turn
-extern volatile sig_atomic_t gCartTitleRunning;   // a cartridge title runs
-extern volatile sig_atomic_t gCartPulled;         // the cartridge was pulled during one
-extern volatile sig_atomic_t gRestartSlot;        // the player to restart with; -1 at load
-extern char gSentinelPath[512];                   // the current legacy save-data sentinel, or ""
+extern volatile sig_atomic_t gShuttingDown;      // copied from mShuttingDown after every turn
+extern volatile sig_atomic_t gCartTitleRunning;  // a cartridge title runs
+extern volatile sig_atomic_t gCartPulled;        // the cartridge was pulled during one
+extern volatile sig_atomic_t gRestartSlot;       // the player to restart with; -1 at load
+extern char gSentinelPath[512];                  // the current legacy save-data sentinel, or ""
 
 }  // namespace appstate

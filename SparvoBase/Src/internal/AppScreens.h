@@ -2,9 +2,9 @@
 // connection screens, and the pause and low-battery screens, which are pushed directly even
 // over a view frame.
 #pragma once
+#include <glibmm/ustring.h>
 #include <boost/shared_ptr.hpp>
 #include <deque>
-#include <glibmm/ustring.h>
 
 #include <SparvoBase/BlitBuffer.h>
 #include <SparvoBase/SparvoBaseExport.h>

@@ -3,7 +3,7 @@
 
 namespace blit {
 
-extern const char kUnsupportedDestination[];   // takes the format value
+extern const char kUnsupportedDestination[];  // takes the format value
 extern const char kSourceNot8888[];
 extern const char kDimensionsDiffer[];
 extern const char kDestinationNot8888[];

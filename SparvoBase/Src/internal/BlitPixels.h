@@ -47,7 +47,9 @@ inline uint8_t Mix256(unsigned d, unsigned s, unsigned a) { return static_cast<u
 
 // YUV from 8-bit RGB (arithmetic shifts, low 8 bits kept).
 inline uint8_t ToY(int r, int g, int b) { return static_cast<uint8_t>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16); }
-inline uint8_t ToU(int r, int g, int b) { return static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128); }
+inline uint8_t ToU(int r, int g, int b) {
+  return static_cast<uint8_t>(((-38 * r - 74 * g + 112 * b + 128) >> 8) + 128);
+}
 inline uint8_t ToV(int r, int g, int b) { return static_cast<uint8_t>(((112 * r - 94 * g - 18 * b + 128) >> 8) + 128); }
 
 // YUV420 planes: luma in the left half of each row; U in the right half of the upper rows,

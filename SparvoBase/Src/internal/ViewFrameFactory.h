@@ -1,7 +1,7 @@
 // How the manager wraps a title that asks for a view frame.
 #pragma once
-#include <boost/shared_ptr.hpp>
 #include <glibmm/ustring.h>
+#include <boost/shared_ptr.hpp>
 
 #include <SparvoBase/AppInterface.h>
 

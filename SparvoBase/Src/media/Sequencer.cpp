@@ -240,8 +240,7 @@ void CSequencer::HandleQueue() {
       mCurrentAudio = mAudioMPI->StartAudio(path, volume, mPriority, 0, mListener.get(), 0, 1);
       mKernelMPI.UnlockMutex(mLock);
       if (!found)
-        mDebugMPI.DebugOut(kDbgLvlNoteable, "CSequencer::HandleQueue() failed to open file: %s\n",
-                           node->name.c_str());
+        mDebugMPI.DebugOut(kDbgLvlNoteable, "CSequencer::HandleQueue() failed to open file: %s\n", node->name.c_str());
       delete node;
       break;
     }

@@ -2,8 +2,8 @@
 // surface the video service decodes into.
 #include <SparvoBase/VideoPlayback.h>
 
-#include <cstring>
 #include <sys/stat.h>
+#include <cstring>
 
 #include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/DebugMPI.h"
@@ -27,15 +27,11 @@ BackgroundFormat BackgroundFormatOf(CDisplayMPI& display) {
   const int format = display.GetPixelFormat(current);
   switch (format) {
     case kPixelFormatARGB4444:
-    case kPixelFormatRGB565:
-      return {static_cast<tPixelFormat>(format), 2};
-    case kPixelFormatRGB888:
-      return {kPixelFormatRGB888, 3};
+    case kPixelFormatRGB565: return {static_cast<tPixelFormat>(format), 2};
+    case kPixelFormatRGB888: return {kPixelFormatRGB888, 3};
     case kPixelFormatYUV420:
-    case kPixelFormatYUV420 + 1:
-      return {kPixelFormatARGB8888, 4};
-    default:
-      return {static_cast<tPixelFormat>(format), 4};
+    case kPixelFormatYUV420 + 1: return {kPixelFormatARGB8888, 4};
+    default: return {static_cast<tPixelFormat>(format), 4};
   }
 }
 
@@ -54,7 +50,9 @@ void DropBackground(CDisplayMPI& display) {
 }  // namespace
 
 CVideoPlayback::CVideoPlayback()
-    : mVideoSurface(nullptr), mCurrentVideo(kInvalidVideoHndl), mSurf{0, 0, 0, nullptr, kPixelFormatError},
+    : mVideoSurface(nullptr),
+      mCurrentVideo(kInvalidVideoHndl),
+      mSurf{0, 0, 0, nullptr, kPixelFormatError},
       mLoop(false) {}
 
 CVideoPlayback::~CVideoPlayback() {}
@@ -65,8 +63,7 @@ void CVideoPlayback::Start(const Glib::ustring& video, const Glib::ustring& audi
   mAudioPath = audio;
   BaseUtils* utils = BaseUtils::Instance();
   if (!IsVideoFile(video)) {
-    utils->Assert(false, "SparvoBase/Src/VideoPlayback", __LINE__, "Splash video can not be found %s\n",
-                  video.c_str());
+    utils->Assert(false, "SparvoBase/Src/VideoPlayback", __LINE__, "Splash video can not be found %s\n", video.c_str());
     return;
   }
 
@@ -122,8 +119,8 @@ void CVideoPlayback::Start(const Glib::ustring& video, const Glib::ustring& audi
     x = (W - w) >> 1;
     y = (H - h) >> 1;
   }
-  const tErrType registered = mDisplayMPI.Register(mVideoSurface, static_cast<short>(x), static_cast<short>(y),
-                                                   kDisplayOnLayer1, 0xFFFFFFFFul);
+  const tErrType registered =
+      mDisplayMPI.Register(mVideoSurface, static_cast<short>(x), static_cast<short>(y), kDisplayOnLayer1, 0xFFFFFFFFul);
   utils->Assert(registered == kNoErr, "SparvoBase/Src/VideoPlayback", __LINE__, "Display manager registration failed.");
   // Without a surface there is nothing to decode into.
   if (mVideoSurface == nullptr) return;

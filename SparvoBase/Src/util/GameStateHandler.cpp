@@ -32,17 +32,10 @@ void CGameStateHandler::Resume() {
 void CGameStateHandler::Update() {
   if (mUpdating && !mStates.empty()) mStates.back()->Update(this);
   switch (mPendingKind) {
-    case kPendingRequest:
-      DoRequest();
-      break;
-    case kPendingSuspend:
-      DoSuspend();
-      break;
-    case kPendingResume:
-      DoResume();
-      break;
-    default:
-      break;
+    case kPendingRequest: DoRequest(); break;
+    case kPendingSuspend: DoSuspend(); break;
+    case kPendingResume: DoResume(); break;
+    default: break;
   }
   mPendingKind = kPendingNone;
   mPendingState = nullptr;

@@ -205,6 +205,7 @@ bool CGameViewFrame::Pop() {
 
 int CGameViewFrame::Size() { return static_cast<int>(mNested.size()) + 1; }
 
-boost::shared_ptr<CAppInterface> CreateViewFrame(boost::shared_ptr<CAppInterface> title, Glib::ustring const& document) {
+boost::shared_ptr<CAppInterface> CreateViewFrame(boost::shared_ptr<CAppInterface> title,
+                                                 Glib::ustring const& document) {
   return boost::shared_ptr<CAppInterface>(new CGameViewFrame(title, document));
 }

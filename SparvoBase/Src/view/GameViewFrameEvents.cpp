@@ -48,7 +48,8 @@ void CGameViewFrame::DrawBar(int level) {
   if (split > mBarFull.width) split = mBarFull.width;
   if (split > 0) mOverlay->blitFromBuffer(mBarFull, tRect{0, static_cast<int16_t>(split), 0, height}, x, y, true);
   if (split < mBarFull.width && mBarEmpty.pixels != nullptr) {
-    mOverlay->blitFromBuffer(mBarEmpty, tRect{static_cast<int16_t>(split), static_cast<int16_t>(mBarEmpty.width), 0, height},
+    mOverlay->blitFromBuffer(mBarEmpty,
+                             tRect{static_cast<int16_t>(split), static_cast<int16_t>(mBarEmpty.width), 0, height},
                              x + split, y, true);
   }
 }

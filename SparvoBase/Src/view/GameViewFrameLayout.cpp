@@ -28,7 +28,8 @@ tRect Whole(const CBlitBuffer& image) {
 }  // namespace
 
 void CGameViewFrame::LoadImage(OZM::Value const& layout) {
-  const OZM::Value& title = Member(Member(mTitleFile ? mTitleFile->mRoot : OZM::Value::null, "ViewFrameConfigs"), "Default");
+  const OZM::Value& title =
+      Member(Member(mTitleFile ? mTitleFile->mRoot : OZM::Value::null, "ViewFrameConfigs"), "Default");
   const OZM::Value& fallback =
       Member(Member(mDefaultFile ? mDefaultFile->mRoot : OZM::Value::null, "ViewFrameConfigs"), "Default");
   Glib::ustring folder = mTitleFolder, name;
@@ -48,7 +49,8 @@ void CGameViewFrame::LoadImage(OZM::Value const& layout) {
     view[i] = Number(Member(from, keys[i]));
   }
   const int16_t x = static_cast<int16_t>(view[0]), y = static_cast<int16_t>(view[1]);
-  const uint16_t w = static_cast<uint16_t>(view[2] < 0 ? 0 : view[2]), h = static_cast<uint16_t>(view[3] < 0 ? 0 : view[3]);
+  const uint16_t w = static_cast<uint16_t>(view[2] < 0 ? 0 : view[2]),
+                 h = static_cast<uint16_t>(view[3] < 0 ? 0 : view[3]);
   Lock();  // the event thread reads the viewport
   const bool moved = x != mViewX || y != mViewY || w != mViewW || h != mViewH;
   mViewX = x;
@@ -123,7 +125,8 @@ unsigned char CGameViewFrame::ShowVirtualButton(Glib::ustring const& name, unsig
     mVisibleButtons[id] = button;
   } else {
     const tRect place = button.getPosRect();
-    if (mOverlay && mFrameImage.pixels != nullptr) mOverlay->blitFromBuffer(mFrameImage, place, place.left, place.top, false);
+    if (mOverlay && mFrameImage.pixels != nullptr)
+      mOverlay->blitFromBuffer(mFrameImage, place, place.left, place.top, false);
     mHiddenButtons[id] = button;
     // A hidden button blinks no more.
     if (mBlinkMask == id) mBlinkMask = 0;
@@ -172,7 +175,7 @@ unsigned long CGameViewFrame::ButtonIdToMask(Glib::ustring const& name) {
   static const struct {
     const char* word;
     unsigned long mask;
-  } kWords[] = {{"A", 0x10},     {"B", 0x20},    {"LeftShoulder", 0x40}, {"RightShoulder", 0x80},
+  } kWords[] = {{"A", 0x10},     {"B", 0x20},     {"LeftShoulder", 0x40}, {"RightShoulder", 0x80},
                 {"Home", 0x100}, {"Hint", 0x200}, {"Pause", 0x400}};
   const std::string& text = name.raw();
   const std::string::size_type end = text.find("Button");

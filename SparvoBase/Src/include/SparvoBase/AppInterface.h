@@ -21,9 +21,9 @@ class SPARVOBASE_API CAppInterface {
   virtual void Resume();
 
   // Set by the application manager (and the view frame) only.
-  bool mLoadedFromModule;   // created by a module's CreateApp; the module is unloaded after the title
-  uint32_t mModuleHandle;   // the kernel service's module handle, while mLoadedFromModule
-  Glib::ustring mAppPath;   // the title's folder, ending in "/"
+  bool mLoadedFromModule;  // created by a module's CreateApp; the module is unloaded after the title
+  uint32_t mModuleHandle;  // the kernel service's module handle, while mLoadedFromModule
+  Glib::ustring mAppPath;  // the title's folder, ending in "/"
 };
 
 // A title module exports, unmangled:

@@ -1,11 +1,11 @@
 // The application manager: the process-wide title stack, its main loop and transitions, and
 // the report messages it sends. The launcher calls Instance() and then Run().
 #pragma once
+#include <glibmm/ustring.h>
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <deque>
-#include <glibmm/ustring.h>
 #include <string>
 
 #include <SparvoBase/AppInterface.h>
@@ -184,8 +184,7 @@ class SPARVOBASE_API CAppManager : public Plovix::Tessel::IEventListener {
   // Loading, entering and leaving titles.
   void LoadNewApp(Glib::ustring const& path, void* launchData);
   void ApplyLegacyPatch(std::string& module);
-  bool RestartForPatchOrExternalLaunch(Glib::ustring const& path, std::string const& module,
-                                       std::string const& folder);
+  bool RestartForPatchOrExternalLaunch(Glib::ustring const& path, std::string const& module, std::string const& folder);
   void AddFpsMultiplier(std::string const& folder, Glib::ustring& query);
   void ReportMainTitle(std::string const& path);
   boost::shared_ptr<CAppInterface> WrapInViewFrame(boost::shared_ptr<CAppInterface> app, std::string const& folder);

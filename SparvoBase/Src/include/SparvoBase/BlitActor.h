@@ -3,8 +3,8 @@
 // stop, play sounds), and named animations by labels. Titles call update (elapsed ms) and draw
 // once per turn.
 #pragma once
-#include <cstdint>
 #include <glibmm/ustring.h>
+#include <cstdint>
 #include <map>
 #include <vector>
 
@@ -75,8 +75,8 @@ class SPARVOBASE_API CBlitActor {
  public:
   enum {
     kPlaying = 0x01,
-    kSkippable = 0x02,   // may pass several frames in one update
-    kTriggered = 0x10,   // a trigger ran in this step
+    kSkippable = 0x02,  // may pass several frames in one update
+    kTriggered = 0x10,  // a trigger ran in this step
     kAnimationEnded = 0x40,
   };
   // Playing, with nothing loaded.

@@ -38,16 +38,16 @@ class SPARVOBASE_API CBlitBuffer {
   void preMixWithBuffer(const CBlitBuffer& background, long x, long y, CBlitBuffer* mask);
 
   // Per-format workers of the three operations above; the caller vouches for the format.
-  void blitRectTo4444(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b,
-                      unsigned char a, bool blend);
-  void blitRectTo565(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b,
-                     unsigned char a, bool blend);
-  void blitRectTo8888(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b,
-                      unsigned char a, bool blend);
-  void blitRectTo888(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b,
-                     unsigned char a, bool blend);
-  void blitRectToYUV420(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b,
-                        unsigned char a, bool blend);
+  void blitRectTo4444(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                      bool blend);
+  void blitRectTo565(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                     bool blend);
+  void blitRectTo8888(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                      bool blend);
+  void blitRectTo888(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                     bool blend);
+  void blitRectToYUV420(Plovix::Tessel::tRect rect, unsigned char r, unsigned char g, unsigned char b, unsigned char a,
+                        bool blend);
   void blitFromBufferTo4444(const CBlitBuffer& src, Plovix::Tessel::tRect srcRect, long x, long y, bool blend);
   void blitFromBufferTo565(const CBlitBuffer& src, Plovix::Tessel::tRect srcRect, long x, long y, bool blend);
   void blitFromBufferTo8888(const CBlitBuffer& src, Plovix::Tessel::tRect srcRect, long x, long y, bool blend);
@@ -59,8 +59,8 @@ class SPARVOBASE_API CBlitBuffer {
 
   int width;
   int height;
-  int pitch;               // bytes from one row to the next
-  unsigned char* pixels;   // row 0
-  int format;              // a Plovix::Tessel::tPixelFormat
+  int pitch;                                       // bytes from one row to the next
+  unsigned char* pixels;                           // row 0
+  int format;                                      // a Plovix::Tessel::tPixelFormat
   boost::shared_array<unsigned char> ownedPixels;  // empty while aliasing a surface
 };

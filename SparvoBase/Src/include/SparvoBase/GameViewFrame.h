@@ -3,11 +3,11 @@
 // for the handheld's keys; touches and button messages are rewritten for the title. Later
 // titles are pushed into the frame.
 #pragma once
+#include <glibmm/ustring.h>
 #include <atomic>
 #include <boost/shared_ptr.hpp>
 #include <cstdint>
 #include <deque>
-#include <glibmm/ustring.h>
 #include <map>
 
 #include <SparvoBase/AppInterface.h>

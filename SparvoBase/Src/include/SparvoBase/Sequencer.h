@@ -1,9 +1,9 @@
 // Plays a queue of steps one after another: sounds (each waits for its done event), calls of a
 // function and pauses, the pauses carried out by a kernel task of the sequencer's own.
 #pragma once
+#include <glibmm/ustring.h>
 #include <atomic>
 #include <cstdint>
-#include <glibmm/ustring.h>
 #include <memory>
 
 #include <SparvoBase/SparvoBaseExport.h>
