@@ -29,8 +29,7 @@ BaseUtils* BaseUtils::Instance() {
   return mInstance;
 }
 
-BaseUtils::BaseUtils()
-    : mTraceOn(true), mTraceMask(0xFFFFFFFFu), mStartMSecs(0), mHotPlugID(0), mHotPlugPath("") {
+BaseUtils::BaseUtils() : mTraceOn(true), mTraceMask(0xFFFFFFFFu), mStartMSecs(0), mHotPlugID(0), mHotPlugPath("") {
   CKernelMPI kernel;
   mStartMSecs = kernel.GetElapsedTimeAsUSecs() / 1000u;
 }

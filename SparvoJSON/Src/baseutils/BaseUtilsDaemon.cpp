@@ -17,7 +17,6 @@ const uint32_t kReplyMark = 0x80000000u;
 // Longest wait for the daemon in any one step (connect, send, receive).
 const int kDaemonTimeoutMSecs = 2000;
 
-
 bool IsQuery(uint32_t command) {
   return command == BaseUtils::kPxdGetMasterVolume || command == BaseUtils::kPxdGetDisplayBrightness;
 }
@@ -108,9 +107,7 @@ int BaseUtils::DaemonControl(pxd_command command, int* value) {
   return 0;
 }
 
-int BaseUtils::SetSystemBrightness(int brightness) {
-  return DaemonControl(kPxdSetDisplayBrightness, &brightness);
-}
+int BaseUtils::SetSystemBrightness(int brightness) { return DaemonControl(kPxdSetDisplayBrightness, &brightness); }
 
 int BaseUtils::GetSystemBrightness() {
   int brightness = 0;

@@ -153,9 +153,7 @@ bool BaseUtils::CreateFile(Glib::ustring const& path) {
   // At most one round of creating the parent: a second failure is final.
   for (int round = 0; round < 2; ++round) {
     FILE* stream = pxos::Fopen(path.c_str(), "w");
-    if (stream != nullptr) {
-      return fclose(stream) == 0;
-    }
+    if (stream != nullptr) { return fclose(stream) == 0; }
     const std::string& raw = path.raw();
     const size_t slash = raw.rfind('/');
     const Glib::ustring parent(slash == std::string::npos ? std::string() : raw.substr(0, slash));
@@ -234,8 +232,9 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
     Trace("BaseUtils::CopyPNGFile unable to write %s\n", destination.c_str());
     return false;
   }
-  bool ok = CopyPieces(in, [out](const char* data, size_t size) { return SparvoInternal::WriteFully(out, data, size) == size; }) ==
-            CopyEnd::kDone;
+  bool ok = CopyPieces(in, [out](const char* data, size_t size) {
+              return SparvoInternal::WriteFully(out, data, size) == size;
+            }) == CopyEnd::kDone;
   ::close(in);
   if (::close(out) != 0) ok = false;
   return ok;

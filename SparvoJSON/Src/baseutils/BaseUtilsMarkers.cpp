@@ -69,8 +69,10 @@ std::string ShellWord(std::string const& text) {
   if (plain) return text;
   std::string quoted("'");
   for (char c : text) {
-    if (c == '\'') quoted += "'\\''";
-    else quoted += c;
+    if (c == '\'')
+      quoted += "'\\''";
+    else
+      quoted += c;
   }
   return quoted + "'";
 }

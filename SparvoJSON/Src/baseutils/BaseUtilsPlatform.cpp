@@ -1,9 +1,9 @@
 // BaseUtils platform identity: platform type and id, touch screen, device serial number.
 #include <SparvoJSON/BaseUtils.h>
 
-#include "mfg/MfgData.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/Platform.h"
+#include "mfg/MfgData.h"
 
 using namespace Plovix::Tessel;
 
@@ -21,8 +21,8 @@ BaseUtils::tPlatformType BaseUtils::GetPlatformType() {
     const char* name;
     tPlatformType type;
   } kNames[] = {
-      {"TUVA", kPlatformTypeTuva},       {"VESTRIMA", kPlatformTypeVestrima}, {"Bremona", kPlatformTypeBremona},
-      {"Tamsel", kPlatformTypeTamsel},   {"Kobi", kPlatformTypeKobi},
+      {"TUVA", kPlatformTypeTuva},     {"VESTRIMA", kPlatformTypeVestrima}, {"Bremona", kPlatformTypeBremona},
+      {"Tamsel", kPlatformTypeTamsel}, {"Kobi", kPlatformTypeKobi},
   };
   Glib::ustring name = Plovix::Tessel::GetPlatformName();
   for (const auto& entry : kNames) {

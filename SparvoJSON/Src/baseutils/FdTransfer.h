@@ -1,9 +1,9 @@
 // Whole transfers on a file descriptor: short reads and writes carry on, and a call cut
 // off by a signal is made again. Writes go through the OS seam.
 #pragma once
+#include <unistd.h>
 #include <cerrno>
 #include <cstddef>
-#include <unistd.h>
 
 #include "pxos/FileSystem.h"
 

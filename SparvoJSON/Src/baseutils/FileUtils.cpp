@@ -1,10 +1,10 @@
 // Recursive file operations over the CTesselInterface wrappers, and the descriptor wrapper.
 #include <SparvoJSON/FileUtils.h>
 
-#include <cstring>
 #include <sys/stat.h>
-#include <string>
 #include <unistd.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include <SparvoJSON/EFdWrapper.h>
@@ -73,10 +73,10 @@ bool CFileUtils::RecursiveCopy(char const* source, char const* target) {
   }
   return ForEachEntry(dir, source, "cp -r: failed to stat %s.", true,
                       [target](char const* child, char const* name, tStatLite const& s) {
-    std::vector<char> to = ChildPath(target, name);
-    if (s.kind == kStatKindFile) return CTesselInterface::CpFile(child, to.data(), true);
-    return CTesselInterface::MkDir(to.data()) && RecursiveCopy(child, to.data());
-  });
+                        std::vector<char> to = ChildPath(target, name);
+                        if (s.kind == kStatKindFile) return CTesselInterface::CpFile(child, to.data(), true);
+                        return CTesselInterface::MkDir(to.data()) && RecursiveCopy(child, to.data());
+                      });
 }
 
 bool CFileUtils::RecursiveRm(char const* path) {
@@ -92,12 +92,13 @@ bool CFileUtils::RecursiveRm(char const* path) {
     CTesselInterface::Trace("rm -r: failed to opendir %s.", path);
     return false;
   }
-  return ForEachEntry(dir, path, "cp -r: failed to stat %s.", true, [](char const* child, char const*, tStatLite const& s) {
-    // A link goes itself, untouched: what it points to lies outside this tree.
-    if (SparvoInternal::IsLink(child)) return pxos::Unlink(child) == 0;
-    if (s.kind == kStatKindFile) return CTesselInterface::RmFile(child, false);
-    return RecursiveRm(child) && CTesselInterface::RmDir(child);
-  });
+  return ForEachEntry(dir, path, "cp -r: failed to stat %s.", true,
+                      [](char const* child, char const*, tStatLite const& s) {
+                        // A link goes itself, untouched: what it points to lies outside this tree.
+                        if (SparvoInternal::IsLink(child)) return pxos::Unlink(child) == 0;
+                        if (s.kind == kStatKindFile) return CTesselInterface::RmFile(child, false);
+                        return RecursiveRm(child) && CTesselInterface::RmDir(child);
+                      });
 }
 
 bool CFileUtils::MkPath(char* path, bool isFile) {
@@ -142,9 +143,9 @@ uint32_t CFileUtils::GetDirSize(char const* path) {
   uint32_t total = 0;
   ForEachEntry(dir, path, "dir size: failed to stat %s.", false,
                [&total](char const* child, char const*, tStatLite const& s) {
-    total += s.kind == kStatKindFile ? s.size : GetDirSize(child);
-    return true;
-  });
+                 total += s.kind == kStatKindFile ? s.size : GetDirSize(child);
+                 return true;
+               });
   return total;
 }
 

@@ -1,9 +1,9 @@
 // Small texts (locale codes, package ids, folder paths): slices that never throw, the checks
 // and forms shared by everything that builds paths from them, and the one link test.
 #pragma once
-#include <string>
-#include <sys/stat.h>
 #include <glibmm/ustring.h>
+#include <sys/stat.h>
+#include <string>
 
 #include "pxos/FileSystem.h"
 

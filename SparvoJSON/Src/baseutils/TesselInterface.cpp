@@ -1,11 +1,11 @@
 // Stream, file-system, memory and debug wrappers.
 #include <SparvoJSON/TesselInterface.h>
 
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"

@@ -21,9 +21,7 @@ const char kRelinkExtension[] = "relinkBin";
 using SparvoInternal::LoadLE32;
 using SparvoInternal::StoreLE32;
 
-uint32_t LowAddress(const unsigned char* p) {
-  return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
-}
+uint32_t LowAddress(const unsigned char* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
 
 // Size of a file that the loader accepts: present, not empty, and within 32 bits.
 bool UsableSize(const std::string& path, uint32_t& size) {
@@ -42,8 +40,8 @@ bool ReadExactly(const std::string& path, unsigned char* dst, uint32_t size) {
 
 // Turns the list's whole words into offsets; false when a link word or the place it refers
 // to would lie outside the blob (a target may sit just past the end, as an empty array does).
-bool DecodeRelinkList(const unsigned char* list, uint32_t words, const unsigned char* blob,
-                      uint32_t blobSize, std::vector<unsigned long>& offsets) {
+bool DecodeRelinkList(const unsigned char* list, uint32_t words, const unsigned char* blob, uint32_t blobSize,
+                      std::vector<unsigned long>& offsets) {
   offsets.resize(words);
   for (uint32_t i = 0; i < words; ++i) {
     const uint32_t at = LoadLE32(list + 4u * i);
@@ -58,8 +56,7 @@ boost::shared_array<unsigned char> LoadBlob(const std::string& blobPath, const s
   uint32_t blobSize = 0;
   uint32_t relinkSize = 0;
   if (!UsableSize(blobPath, blobSize) || !UsableSize(relinkPath, relinkSize)) return {};
-  if (GetFileExtension(blobPath) != kBlobExtension || GetFileExtension(relinkPath) != kRelinkExtension)
-    return {};
+  if (GetFileExtension(blobPath) != kBlobExtension || GetFileExtension(relinkPath) != kRelinkExtension) return {};
 
   // A trailing partial word is ignored; a list without a whole word is as good as empty.
   const uint32_t words = relinkSize / 4;
@@ -96,9 +93,7 @@ boost::shared_array<unsigned char> LoadDataset(const std::string& blobPath, cons
   }
 }
 
-uint32_t DatasetLinkOffset(const unsigned char* blob, uint32_t link) {
-  return link - LowAddress(blob);
-}
+uint32_t DatasetLinkOffset(const unsigned char* blob, uint32_t link) { return link - LowAddress(blob); }
 
 unsigned char* DatasetFollowLink(unsigned char* blob, const unsigned char* field) {
   return blob + DatasetLinkOffset(blob, LoadLE32(field));

@@ -1,11 +1,11 @@
 // OZM::CJSonFile: load through stdio, save through the SDK's atomic file replace.
 #include <SparvoJSON/JsonFile.h>
 
+#include <errno.h>
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <errno.h>
-#include <sys/stat.h>
 
 #include <SparvoJSON/JsonReader.h>
 #include <SparvoJSON/JsonWriter.h>
@@ -27,7 +27,8 @@ void LogFailure(tDebugLevel level, const char* format, const Glib::ustring& path
 
 // The texts of the four load failures (message texts, not calls).
 const char* const kOpenFailed = "CJSonFile::Load() failed to open (filehandle was NULL) mRsrcPath = %s\n";  // px-os-ok
-const char* const kNoMemory = "CJSonFile::Load() failed to open (could not allocate memory) mRsrcPath = %s\n";  // px-os-ok
+const char* const kNoMemory =
+    "CJSonFile::Load() failed to open (could not allocate memory) mRsrcPath = %s\n";  // px-os-ok
 const char* const kShortRead =
     "CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = %s\n";  // px-os-ok
 const char* const kParseFailed =
@@ -137,8 +138,8 @@ uint32_t CJSonFile::SaveText(const Glib::ustring& path, const std::string& text)
   if (stream == nullptr) return static_cast<uint32_t>(kPermissionsErr);
   // A failed write leaves the stream's error flag set, and the atomic close then keeps the
   // old file instead of committing a partial one.
-  bool written = fwrite(text.data(), 1, text.size(), stream) == text.size() && fputc('\n', stream) != EOF &&
-                 !ferror(stream);
+  bool written =
+      fwrite(text.data(), 1, text.size(), stream) == text.size() && fputc('\n', stream) != EOF && !ferror(stream);
   int closed = fcloseAtomic(stream);
   if (!written || closed != 0) return static_cast<uint32_t>(kPermissionsErr);
   return 0;

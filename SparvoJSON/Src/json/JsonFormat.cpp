@@ -293,18 +293,10 @@ void AppendName(TextOut& out, const char* name) { Quote<true>(out, name); }
 
 void AppendScalar(TextOut& out, const Value& value) {
   switch (value.type()) {
-    case intValue:
-      AppendInt(out, value.asInt());
-      break;
-    case uintValue:
-      AppendUInt(out, value.asUInt());
-      break;
-    case realValue:
-      AppendReadableReal(out, value.asDouble());
-      break;
-    case stringValue:
-      AppendQuoted(out, value.asCString());
-      break;
+    case intValue: AppendInt(out, value.asInt()); break;
+    case uintValue: AppendUInt(out, value.asUInt()); break;
+    case realValue: AppendReadableReal(out, value.asDouble()); break;
+    case stringValue: AppendQuoted(out, value.asCString()); break;
     case booleanValue:
       if (value.asBool()) {
         out.put("true");
@@ -312,9 +304,7 @@ void AppendScalar(TextOut& out, const Value& value) {
         out.put("false");
       }
       break;
-    default:
-      out.put("null");
-      break;
+    default: out.put("null"); break;
   }
 }
 

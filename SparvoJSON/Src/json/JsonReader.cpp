@@ -317,10 +317,8 @@ bool Reader::readValue(Value& value, Location p, int depth) {
       }
       return *p == '{' ? readObject(value, p, depth) : readArray(value, p, depth);
     }
-    case kString:
-      return readString(value, p, depth);
-    case kNumber:
-      return readNumber(value, p);
+    case kString: return readString(value, p, depth);
+    case kNumber: return readNumber(value, p);
     case kTrue:
       if (mEnd - p >= 4 && memcmp(p, "true", 4) == 0) {
         mCurrent = p + 4;
@@ -343,8 +341,7 @@ bool Reader::readValue(Value& value, Location p, int depth) {
         return true;  // a fresh value is null
       }
       break;
-    default:
-      break;
+    default: break;
   }
   return unexpected("Syntax error: value, object or array expected.");
 }
@@ -360,18 +357,10 @@ bool Reader::readToken(Token& token) {
   }
   Char c = *mCurrent++;
   switch (c) {
-    case '{':
-      token.mType = tokenObjectBegin;
-      break;
-    case '}':
-      token.mType = tokenObjectEnd;
-      break;
-    case '[':
-      token.mType = tokenArrayBegin;
-      break;
-    case ']':
-      token.mType = tokenArrayEnd;
-      break;
+    case '{': token.mType = tokenObjectBegin; break;
+    case '}': token.mType = tokenObjectEnd; break;
+    case '[': token.mType = tokenArrayBegin; break;
+    case ']': token.mType = tokenArrayEnd; break;
     case '"': {
       Location close = findStringEnd(token.mStart);
       mCurrent = close != nullptr ? close + 1 : mEnd;
@@ -389,15 +378,9 @@ bool Reader::readToken(Token& token) {
       }
       break;
     }
-    case ',':
-      token.mType = tokenArraySeparator;
-      break;
-    case ':':
-      token.mType = tokenMemberSeparator;
-      break;
-    case 0:
-      token.mType = tokenEndOfStream;
-      break;
+    case ',': token.mType = tokenArraySeparator; break;
+    case ':': token.mType = tokenMemberSeparator; break;
+    case 0: token.mType = tokenEndOfStream; break;
     default:
       if (IsNumberByte(c) && c != '.') {
         token.mType = tokenNumber;
@@ -892,30 +875,14 @@ char* Reader::decodeString(Token& token, size_t& length) {
     }
     Char escape = *current++;
     switch (escape) {
-      case '"':
-        *out++ = '"';
-        break;
-      case '/':
-        *out++ = '/';
-        break;
-      case '\\':
-        *out++ = '\\';
-        break;
-      case 'b':
-        *out++ = '\b';
-        break;
-      case 'f':
-        *out++ = '\f';
-        break;
-      case 'n':
-        *out++ = '\n';
-        break;
-      case 'r':
-        *out++ = '\r';
-        break;
-      case 't':
-        *out++ = '\t';
-        break;
+      case '"': *out++ = '"'; break;
+      case '/': *out++ = '/'; break;
+      case '\\': *out++ = '\\'; break;
+      case 'b': *out++ = '\b'; break;
+      case 'f': *out++ = '\f'; break;
+      case 'n': *out++ = '\n'; break;
+      case 'r': *out++ = '\r'; break;
+      case 't': *out++ = '\t'; break;
       case 'u': {
         unsigned int unicode;
         if (!decodeUnicodeEscapeSequence(token, current, end, unicode)) return nullptr;
@@ -936,9 +903,7 @@ char* Reader::decodeString(Token& token, size_t& length) {
         out = PutUtf8(out, unicode);
         break;
       }
-      default:
-        addError("Bad escape sequence in string", token, current);
-        return nullptr;
+      default: addError("Bad escape sequence in string", token, current); return nullptr;
     }
   }
   *out = '\0';

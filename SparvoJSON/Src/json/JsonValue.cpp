@@ -113,27 +113,14 @@ Value::Value(ValueType type) : mType(static_cast<unsigned char>(type)), mAllocat
   mValue.mMap = nullptr;
   switch (type) {
     case nullValue:
-    case stringValue:
-      break;
+    case stringValue: break;
     case intValue:
-    case uintValue:
-      mValue.mInt = 0;
-      break;
-    case realValue:
-      mValue.mReal = 0.0;
-      break;
-    case booleanValue:
-      mValue.mBool = 0;
-      break;
-    case arrayValue:
-      mValue.mArray = ArrayValues::Create();
-      break;
-    case objectValue:
-      mValue.mMap = new ObjectValues;
-      break;
-    default:
-      JSON_REPORT("Value::Value( ValueType type ) unknown type\n");
-      break;
+    case uintValue: mValue.mInt = 0; break;
+    case realValue: mValue.mReal = 0.0; break;
+    case booleanValue: mValue.mBool = 0; break;
+    case arrayValue: mValue.mArray = ArrayValues::Create(); break;
+    case objectValue: mValue.mMap = new ObjectValues; break;
+    default: JSON_REPORT("Value::Value( ValueType type ) unknown type\n"); break;
   }
 }
 
@@ -188,15 +175,9 @@ void Value::copyShallow(const Value& other) {
         mAllocated = mValue.mString != nullptr;
       }
       break;
-    case arrayValue:
-      mValue.mArray = ArrayValues::Create();
-      break;
-    case objectValue:
-      mValue.mMap = new ObjectValues;
-      break;
-    default:
-      mValue = other.mValue;
-      break;
+    case arrayValue: mValue.mArray = ArrayValues::Create(); break;
+    case objectValue: mValue.mMap = new ObjectValues; break;
+    default: mValue = other.mValue; break;
   }
 }
 
@@ -300,8 +281,7 @@ Value::~Value() {
     case intValue:
     case uintValue:
     case realValue:
-    case booleanValue:
-      break;
+    case booleanValue: break;
     case stringValue:
       if (mAllocated) ValueAllocator::valueAllocator()->release(mValue.mString);
       break;
@@ -309,9 +289,7 @@ Value::~Value() {
     case objectValue:
       if (mValue.mMap != nullptr) releaseTree(mType, mValue);
       break;
-    default:
-      JSON_REPORT("Value::~Value() unknown type\n");
-      break;
+    default: JSON_REPORT("Value::~Value() unknown type\n"); break;
   }
 }
 
@@ -387,22 +365,15 @@ void Value::adoptArray(ArrayValues* array) {
 
 Glib::ustring Value::asString() const {
   switch (mType) {
-    case nullValue:
-      return "";
-    case stringValue:
-      return mValue.mString != nullptr ? mValue.mString : "";
-    case booleanValue:
-      return mValue.mBool ? "true" : "false";
+    case nullValue: return "";
+    case stringValue: return mValue.mString != nullptr ? mValue.mString : "";
+    case booleanValue: return mValue.mBool ? "true" : "false";
     case intValue:
     case uintValue:
     case realValue:
     case arrayValue:
-    case objectValue:
-      JSON_REPORT("Value::asString() Type is not convertible to string\n");
-      return "";
-    default:
-      JSON_REPORT("Value::asString() unknown type\n");
-      return "";
+    case objectValue: JSON_REPORT("Value::asString() Type is not convertible to string\n"); return "";
+    default: JSON_REPORT("Value::asString() unknown type\n"); return "";
   }
 }
 
@@ -416,10 +387,8 @@ const char* Value::asCString() const {
 
 Value::Int Value::asInt() const {
   switch (mType) {
-    case nullValue:
-      return 0;
-    case intValue:
-      return mValue.mInt;
+    case nullValue: return 0;
+    case intValue: return mValue.mInt;
     case uintValue:
       if (mValue.mUint > 2147483647u) JSON_REPORT("Value::asInt() integer out of signed integer range");
       return static_cast<Int>(mValue.mUint);
@@ -430,91 +399,60 @@ Value::Int Value::asInt() const {
       if (std::isnan(real)) return 0;
       return real < 0 ? -2147483647 - 1 : 2147483647;
     }
-    case booleanValue:
-      return mValue.mBool ? 1 : 0;
+    case booleanValue: return mValue.mBool ? 1 : 0;
     case stringValue:
     case arrayValue:
-    case objectValue:
-      JSON_REPORT("Value::asInt() Type is not convertible to int");
-      return 0;
-    default:
-      JSON_REPORT("Value::asInt() unknown type\n");
-      return 0;
+    case objectValue: JSON_REPORT("Value::asInt() Type is not convertible to int"); return 0;
+    default: JSON_REPORT("Value::asInt() unknown type\n"); return 0;
   }
 }
 
 Value::UInt Value::asUInt() const {
   switch (mType) {
-    case nullValue:
-      return 0;
+    case nullValue: return 0;
     case intValue:
       if (mValue.mInt < 0) JSON_REPORT("Value::asUInt() Negative integer can not be converted to unsigned integer");
       return static_cast<UInt>(mValue.mInt);
-    case uintValue:
-      return mValue.mUint;
+    case uintValue: return mValue.mUint;
     case realValue: {
       double real = mValue.mReal;
       if (real >= 0.0 && real <= 4294967295.0) return static_cast<UInt>(real);
       JSON_REPORT("Value::asUInt() Real out of unsigned integer range");
       return real > 0 ? 4294967295u : 0u;  // NaN gives 0
     }
-    case booleanValue:
-      return mValue.mBool ? 1u : 0u;
+    case booleanValue: return mValue.mBool ? 1u : 0u;
     case stringValue:
     case arrayValue:
-    case objectValue:
-      JSON_REPORT("Value::asUInt() Type is not convertible to uint");
-      return 0;
-    default:
-      JSON_REPORT("Value::asUInt() unknown type\n");
-      return 0;
+    case objectValue: JSON_REPORT("Value::asUInt() Type is not convertible to uint"); return 0;
+    default: JSON_REPORT("Value::asUInt() unknown type\n"); return 0;
   }
 }
 
 double Value::asDouble() const {
   switch (mType) {
-    case nullValue:
-      return 0.0;
-    case intValue:
-      return mValue.mInt;
-    case uintValue:
-      return mValue.mUint;
-    case realValue:
-      return mValue.mReal;
-    case booleanValue:
-      return mValue.mBool ? 1.0 : 0.0;
+    case nullValue: return 0.0;
+    case intValue: return mValue.mInt;
+    case uintValue: return mValue.mUint;
+    case realValue: return mValue.mReal;
+    case booleanValue: return mValue.mBool ? 1.0 : 0.0;
     case stringValue:
     case arrayValue:
-    case objectValue:
-      JSON_REPORT("Value::asDouble() Type is not convertible to double");
-      return 0.0;
-    default:
-      JSON_REPORT("Value::asDouble() unknown type\n");
-      return 0.0;
+    case objectValue: JSON_REPORT("Value::asDouble() Type is not convertible to double"); return 0.0;
+    default: JSON_REPORT("Value::asDouble() unknown type\n"); return 0.0;
   }
 }
 
 bool Value::asBool() const {
   switch (mType) {
-    case nullValue:
-      return false;
-    case intValue:
-      return mValue.mInt != 0;
-    case uintValue:
-      return mValue.mUint != 0;
-    case realValue:
-      return mValue.mReal != 0.0;
-    case booleanValue:
-      return mValue.mBool != 0;
-    case stringValue:
-      return mValue.mString != nullptr && mValue.mString[0] != '\0';
-    case arrayValue:
-      return !mValue.mArray->empty();
-    case objectValue:
-      return !mValue.mMap->empty();
-    default:
-      JSON_REPORT("Value::asBool() unknown type\n");
-      return false;
+    case nullValue: return false;
+    case intValue: return mValue.mInt != 0;
+    case uintValue: return mValue.mUint != 0;
+    case realValue: return mValue.mReal != 0.0;
+    case booleanValue: return mValue.mBool != 0;
+    case stringValue: return mValue.mString != nullptr && mValue.mString[0] != '\0';
+    case arrayValue: return !mValue.mArray->empty();
+    case objectValue: return !mValue.mMap->empty();
+    default: JSON_REPORT("Value::asBool() unknown type\n"); return false;
   }
 }
 
@@ -527,15 +465,10 @@ Value::ArrayIndex Value::size() const {
     case uintValue:
     case realValue:
     case stringValue:
-    case booleanValue:
-      return 0;
-    case arrayValue:
-      return mValue.mArray->size();
-    case objectValue:
-      return static_cast<ArrayIndex>(mValue.mMap->size());
-    default:
-      JSON_REPORT("Value::size() unknown type\n");
-      return 0;
+    case booleanValue: return 0;
+    case arrayValue: return mValue.mArray->size();
+    case objectValue: return static_cast<ArrayIndex>(mValue.mMap->size());
+    default: JSON_REPORT("Value::size() unknown type\n"); return 0;
   }
 }
 

@@ -112,8 +112,10 @@ void CFileIO::Parse() {
     char* value = StripWhitespace(equals + 1);
     if (value[0] == '"') {
       char const* closing = strchr(value + 1, '"');
-      if (closing != nullptr && closing[1] == '\0') entry->quoted = 1;
-      else entry->list = 1;
+      if (closing != nullptr && closing[1] == '\0')
+        entry->quoted = 1;
+      else
+        entry->list = 1;
       entry->value = StripQuotes(value);
     } else {
       entry->value = CopyText(value);
@@ -184,7 +186,8 @@ unsigned int CFileIO::GetUIntList(char const* key, unsigned int*& items) const {
     return 0;
   }
   unsigned int count = CharCount(entry->value, ',') + 1;
-  unsigned int* numbers = static_cast<unsigned int*>(CTesselInterface::Malloc(static_cast<int>(count * sizeof(unsigned int))));
+  unsigned int* numbers =
+      static_cast<unsigned int*>(CTesselInterface::Malloc(static_cast<int>(count * sizeof(unsigned int))));
   items = numbers;
   if (numbers == nullptr) return 0;
   char const* item = entry->value;

@@ -23,8 +23,10 @@ int KeyHexDigit(char c) {
 void AppendListQuoted(std::string& out, char const* value) {
   out += '"';
   for (char const* p = value; *p != '\0'; ++p) {
-    if (*p == ',') out += "\",\"";
-    else out += *p;
+    if (*p == ',')
+      out += "\",\"";
+    else
+      out += *p;
   }
   out += '"';
 }

@@ -96,8 +96,10 @@ void CMetaInfFile::DumpDebug() const {
   CTesselInterface::Trace("*** MetaInfFile ***");
   for (uint32_t i = 0; i < mCount; ++i) {
     char const* value = mEntries[i].value != nullptr ? mEntries[i].value : "";
-    if (mEntries[i].quoted != 0) CTesselInterface::Trace("%s=\"%s\"", mEntries[i].key, value);
-    else CTesselInterface::Trace("%s=%s", mEntries[i].key, value);
+    if (mEntries[i].quoted != 0)
+      CTesselInterface::Trace("%s=\"%s\"", mEntries[i].key, value);
+    else
+      CTesselInterface::Trace("%s=%s", mEntries[i].key, value);
   }
 }
 
@@ -123,7 +125,9 @@ bool CMetaInfFile::SetPublisher(char const* text) { return SetStr("Publisher", t
 bool CMetaInfFile::SetDeveloper(char const* text) { return SetStr("Developer", text); }
 bool CMetaInfFile::SetIcon(char const* text) { return SetStr("Icon", text); }
 bool CMetaInfFile::SetHidden(bool hidden) { return SetUInt("Hidden", hidden ? 1u : 0u); }
-bool CMetaInfFile::SetDependencies(char const** items, unsigned int count) { return SetStrList("Depends", items, count); }
+bool CMetaInfFile::SetDependencies(char const** items, unsigned int count) {
+  return SetStrList("Depends", items, count);
+}
 
 bool CMetaInfFile::SetProfileAccess(unsigned int const* items, unsigned int count) {
   return SetUIntList("ProfileAccess", items, count);

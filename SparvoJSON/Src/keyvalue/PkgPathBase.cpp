@@ -162,8 +162,8 @@ bool CPkgPathBase::GetUploadDir(char* buffer, int size, tUploadDataType type, tD
   char const* folder = UploadDataDirName(type);
   if (buffer == nullptr || size <= 0 || name == nullptr || folder == nullptr) return Fail(buffer, size);
   if (slot == 10 || slot == 11 || slot == 12) {
-    return MakeFilePath(buffer, static_cast<unsigned int>(size), name, RootOrEmpty(), folder,
-                        OrEmpty(sub), static_cast<char const*>(nullptr));
+    return MakeFilePath(buffer, static_cast<unsigned int>(size), name, RootOrEmpty(), folder, OrEmpty(sub),
+                        static_cast<char const*>(nullptr));
   }
   char last[256];
   snprintf(last, sizeof(last), "%c_%.253s", static_cast<char>('0' + slot), OrEmpty(sub));
@@ -171,8 +171,7 @@ bool CPkgPathBase::GetUploadDir(char* buffer, int size, tUploadDataType type, tD
                       static_cast<char const*>(nullptr));
 }
 
-bool CPkgPathBase::GetProfileDir(char* buffer, int size, unsigned char slot, tDeviceVolumeId volume,
-                                 char const* file) {
+bool CPkgPathBase::GetProfileDir(char* buffer, int size, unsigned char slot, tDeviceVolumeId volume, char const* file) {
   char const* name = GetVolumeName(volume, kPackageTypeInvalid);
   if (buffer == nullptr || size <= 0 || name == nullptr) return Fail(buffer, size);
   return MakeFilePath(buffer, static_cast<unsigned int>(size), name, RootOrEmpty(), OrEmpty(mConfig->localDataDir),
@@ -197,9 +196,12 @@ bool CPkgPathBase::GetVolumeTagName(char* buffer, int size, tDeviceVolumeId volu
   char const* name = GetVolumeName(volume, kPackageTypeInvalid);
   if (buffer == nullptr || size <= 0 || name == nullptr) return Fail(buffer, size);
   char tag[32];
-  if (volume == 0) snprintf(tag, sizeof(tag), "Primary");
-  else if (volume == 1) snprintf(tag, sizeof(tag), "Secondary");
-  else snprintf(tag, sizeof(tag), "Volume-%d", static_cast<int>(volume));
+  if (volume == 0)
+    snprintf(tag, sizeof(tag), "Primary");
+  else if (volume == 1)
+    snprintf(tag, sizeof(tag), "Secondary");
+  else
+    snprintf(tag, sizeof(tag), "Volume-%d", static_cast<int>(volume));
   return MakeFilePath(buffer, static_cast<unsigned int>(size), name, tag, static_cast<char const*>(nullptr));
 }
 

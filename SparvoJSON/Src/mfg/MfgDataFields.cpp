@@ -1,29 +1,40 @@
 // Manufacturing record fields: each one a copy of its bytes; numbers are little-endian.
-#include "mfg/MfgData.h"
 #include "baseutils/LittleEndian.h"
+#include "mfg/MfgData.h"
 
 #include <cstring>
 
 namespace {
 // Offsets and sizes of the record's fields.
 enum {
-  kTSCal = 0, kTSCalCount = 7,
+  kTSCal = 0,
+  kTSCalCount = 7,
   kBLCal = 28,
   kADCCal = 32,
   kAudioGain = 40,
-  kSerialRaw = 44, kSerialRawSize = 24,
+  kSerialRaw = 44,
+  kSerialRawSize = 24,
   kSNValid = 68,
-  kBarcode = 72, kBarcodeSize = 32,
-  kLocale = 104, kLocaleSize = 8,
-  kTSPressure = 112, kTSPressureSize = 96,
+  kBarcode = 72,
+  kBarcodeSize = 32,
+  kLocale = 104,
+  kLocaleSize = 8,
+  kTSPressure = 112,
+  kTSPressureSize = 96,
   kSoftBoardId = 208,
-  kAclBias = 212, kAclBiasCount = 3,
+  kAclBias = 212,
+  kAclBiasCount = 3,
   kMfgVersion = 224,
-  kBL2Cal = 228, kBL2CalCount = 5,
-  kMac = 248, kMacSize = 20,
-  kIPv6 = 268, kIPv6Count = 8,
-  kSku = 288, kSkuSize = 11,
-  kAccelCal = 299, kAccelCalCount = 10,
+  kBL2Cal = 228,
+  kBL2CalCount = 5,
+  kMac = 248,
+  kMacSize = 20,
+  kIPv6 = 268,
+  kIPv6Count = 8,
+  kSku = 288,
+  kSkuSize = 11,
+  kAccelCal = 299,
+  kAccelCalCount = 10,
 };
 const int kMaxInts = 10;
 
@@ -130,8 +141,7 @@ int CMfgData::SetMacAddress(unsigned char const* mac) { return SetField(kMac, kM
 int CMfgData::GetIPv6Address(unsigned short* words) {
   unsigned char bytes[2 * kIPv6Count];
   if (words == nullptr || GetField(kIPv6, sizeof(bytes), bytes) != 0) return 1;
-  for (int i = 0; i < kIPv6Count; ++i)
-    words[i] = static_cast<unsigned short>(bytes[2 * i] | bytes[2 * i + 1] << 8);
+  for (int i = 0; i < kIPv6Count; ++i) words[i] = static_cast<unsigned short>(bytes[2 * i] | bytes[2 * i + 1] << 8);
   return 0;
 }
 

@@ -1,15 +1,15 @@
 // Raw partition access: whole-block read, erase and write.
 #include "mfg/Partition.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "baseutils/FdTransfer.h"
-#include "pxos/Mtd.h"
 #include "pxos/FileSystem.h"
+#include "pxos/Mtd.h"
 
 namespace {
 const uint32_t kPartitionSize = 4096;

@@ -26,7 +26,6 @@ std::vector<Glib::ustring> CApps::get() {
 
 void CApps::AddPath(Glib::ustring const& path) { mPaths.push_back(path); }
 
-
 CAvatars::CAvatars() : mFolder(CSystemData::Instance()->GetAvatarsPath()), mPlayer(kPlayerID_NOTSET) {
   BaseUtils* utils = BaseUtils::Instance();
   if (!utils->FileExists(mFolder)) {

@@ -24,8 +24,10 @@ CMicroDownloads::CMicroDownloads(Glib::ustring gameId)
 std::vector<Glib::ustring> CMicroDownloads::get(tPlayerID player) {
   mPlayer = player;
   mPaths.clear();
-  if (CSystemData::Instance()->GetKobiLegacyFlag()) ReadLegacyList();
-  else ScanFolder();
+  if (CSystemData::Instance()->GetKobiLegacyFlag())
+    ReadLegacyList();
+  else
+    ScanFolder();
   return mPaths;
 }
 
@@ -59,8 +61,8 @@ void CMicroDownloads::ReadLegacyList() {
   }
   const Glib::ustring member = CSystemData::Instance()->GetCurrentGameID().uppercase();
   if (!root.isMember(member)) {
-    debug.DebugOut(Plovix::Tessel::kDbgLvlNoteable, "ERROR: No key named \"%s\" in the json file: %s\n",
-                   member.c_str(), path.c_str());
+    debug.DebugOut(Plovix::Tessel::kDbgLvlNoteable, "ERROR: No key named \"%s\" in the json file: %s\n", member.c_str(),
+                   path.c_str());
     return;
   }
   Value const& folders = root[member];

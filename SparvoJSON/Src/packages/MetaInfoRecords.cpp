@@ -101,18 +101,14 @@ Glib::ustring CMetaInfo::GetLargeIcon() const { return GetTagString("LargeIcon")
 Glib::ustring CMetaInfo::GetPreviewImage() const { return GetTagString("PreviewImage"); }
 Glib::ustring CMetaInfo::GetPathToUploadContent() const { return GetTagString("PathToUploadContent"); }
 
-tPackageType CMetaInfo::GetPackageType() const {
-  return File() ? File()->GetPackageType() : kPackageTypeInvalid;
-}
+tPackageType CMetaInfo::GetPackageType() const { return File() ? File()->GetPackageType() : kPackageTypeInvalid; }
 
 unsigned long CMetaInfo::GetProductId() const { return GetTagInt("ProductID"); }
 unsigned long CMetaInfo::GetMDLType() const { return GetTagInt("MDLType"); }
 unsigned long CMetaInfo::GetDeviceAccess() const { return GetTagInt("DeviceAccess"); }
 bool CMetaInfo::IsHidden() const { return GetTagInt("Hidden") != 0; }
 
-unsigned long CMetaInfo::GetDependencies(char**& items) const {
-  return File() ? File()->GetDependencies(items) : 0;
-}
+unsigned long CMetaInfo::GetDependencies(char**& items) const { return File() ? File()->GetDependencies(items) : 0; }
 
 // --- Typed setters ---
 

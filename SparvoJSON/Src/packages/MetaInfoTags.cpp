@@ -39,9 +39,7 @@ Glib::ustring CMetaInfo::GetTagString(Glib::ustring const& key) const {
   return File() ? TextOrEmpty(File()->GetStr(key.c_str())) : Glib::ustring();
 }
 
-unsigned long CMetaInfo::GetTagInt(Glib::ustring const& key) const {
-  return File() ? File()->GetUInt(key.c_str()) : 0;
-}
+unsigned long CMetaInfo::GetTagInt(Glib::ustring const& key) const { return File() ? File()->GetUInt(key.c_str()) : 0; }
 
 std::vector<Glib::ustring> CMetaInfo::GetTagStringList(Glib::ustring const& key) const {
   std::vector<Glib::ustring> out;

@@ -23,9 +23,7 @@ tPlayerID CyoCurrentPlayer() { return CSystem().GetCurrentPlayerID(); }
 
 // The curriculum name a type stands for; empty for the by-name type and for values outside
 // the table.
-Glib::ustring NameOfType(tCyoCurricType type) {
-  return type < kCyoCurricByName ? CyoType[type] : Glib::ustring();
-}
+Glib::ustring NameOfType(tCyoCurricType type) { return type < kCyoCurricByName ? CyoType[type] : Glib::ustring(); }
 }  // namespace
 
 // --- Documents ---

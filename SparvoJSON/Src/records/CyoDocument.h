@@ -29,7 +29,7 @@ bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoSt
 // as far as it is unusable.
 void CyoRepairProgress(OZM::Value& root);
 
-Glib::ustring CyoText(OZM::Value const& value);      // "" unless a text
+Glib::ustring CyoText(OZM::Value const& value);    // "" unless a text
 unsigned long CyoNumber(OZM::Value const& value);  // the 32 bits of a number; 0 otherwise
 
 }  // namespace SparvoInternal

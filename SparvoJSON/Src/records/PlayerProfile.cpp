@@ -62,11 +62,13 @@ bool FitsU32(unsigned long value) { return value <= kPlayerProfileAllOnes; }
 CPlayerProfile::CProfileContainer::CProfileContainer(tPlayerID slot) : mLocal(nullptr), mShared(nullptr), mSlot(slot) {
   mShared = OpenWriteThrough(ProfileFiles::SharedPath(slot));
   if (mShared == nullptr) {
-    BaseUtils::Instance()->Assert(0, "SparvoJSON/Src/PlayerProfile", __LINE__, "shared profile.dsc cannot be created!\n");
+    BaseUtils::Instance()->Assert(0, "SparvoJSON/Src/PlayerProfile", __LINE__,
+                                  "shared profile.dsc cannot be created!\n");
   }
   mLocal = OpenWriteThrough(ProfileFiles::PrivatePath(slot));
   if (mLocal == nullptr) {
-    BaseUtils::Instance()->Assert(0, "SparvoJSON/Src/PlayerProfile", __LINE__, "profile_private.dsc cannot be created!\n");
+    BaseUtils::Instance()->Assert(0, "SparvoJSON/Src/PlayerProfile", __LINE__,
+                                  "profile_private.dsc cannot be created!\n");
   }
 }
 

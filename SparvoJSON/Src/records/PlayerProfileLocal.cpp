@@ -33,7 +33,8 @@ unsigned long CPlayerProfile::GetU32ByName_Local(Glib::ustring const& key, unsig
 
 bool CPlayerProfile::SetU32ByName_Local(Glib::ustring const& key, unsigned long value) {
   CProfileDscFile* file = Local();
-  return file != nullptr && ProfileFiles::FitsU32(value) && file->SetUInt(key.c_str(), static_cast<unsigned int>(value));
+  return file != nullptr && ProfileFiles::FitsU32(value) &&
+         file->SetUInt(key.c_str(), static_cast<unsigned int>(value));
 }
 
 Glib::ustring CPlayerProfile::GetStringByName_Local(Glib::ustring const& key, Glib::ustring const& fallback) {
@@ -46,7 +47,9 @@ bool CPlayerProfile::SetStringByName_Local(Glib::ustring const& key, Glib::ustri
 }
 
 Glib::ustring CPlayerProfile::GetTheme() { return GetStringByName_Local(kPlayerProfileKey_Theme, ""); }
-bool CPlayerProfile::SetTheme(Glib::ustring const& theme) { return SetStringByName_Local(kPlayerProfileKey_Theme, theme); }
+bool CPlayerProfile::SetTheme(Glib::ustring const& theme) {
+  return SetStringByName_Local(kPlayerProfileKey_Theme, theme);
+}
 
 Glib::ustring CPlayerProfile::GetProfilePicture() {
   const Glib::ustring picture = GetStringByName_Local(kPlayerProfileKey_ProfilePicture, "");

@@ -92,9 +92,7 @@ bool CSystem::SetLocale(Glib::ustring const& code) {
   return stored;
 }
 
-bool CSystem::GetDateAndTime(tDeviceDateAndTime& out) const {
-  return mFile != nullptr && mFile->GetDateAndTime(out);
-}
+bool CSystem::GetDateAndTime(tDeviceDateAndTime& out) const { return mFile != nullptr && mFile->GetDateAndTime(out); }
 
 bool CSystem::SetDateAndTime(tDeviceDateAndTime const& value) {
   return mFile != nullptr && mFile->SetDateAndTime(value);
@@ -112,9 +110,7 @@ bool CSystem::SetContrast(long contrast) {
 
 bool CSystem::AreCheatsEnabled() const { return mFile != nullptr && mFile->GetUInt("Cheats") == 1; }
 
-bool CSystem::SetCheatsEnabled(bool enabled) {
-  return mFile != nullptr && mFile->SetUInt("Cheats", enabled ? 1u : 0u);
-}
+bool CSystem::SetCheatsEnabled(bool enabled) { return mFile != nullptr && mFile->SetUInt("Cheats", enabled ? 1u : 0u); }
 
 tPlayerID CSystem::GetRestartPlayerID() const {
   if (mFile == nullptr) return kPlayerID_NOTSET;

@@ -93,8 +93,8 @@ CPath CSystemData::FindArt(Glib::ustring const& name) {
   debug_mpi.DebugOut(kDbgLvlVerbose, "CSystemData::FindArt( %s )\n", name.c_str());
   const Language language = LanguageOf(GetLocaleCode(), false);
   const Glib::ustring pack = LanguagePackOf(language.ll);
-  const CPath found = FirstPresent({pack + "Art_" + language.ll + "/" + name, pack + "Art/" + name,
-                                    mUniversalPackPath + "Art/" + name});
+  const CPath found = FirstPresent(
+      {pack + "Art_" + language.ll + "/" + name, pack + "Art/" + name, mUniversalPackPath + "Art/" + name});
   if (!found.empty()) return found;
   debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::FindArt not found %s\n", name.c_str());
   return name.raw() == kMissingArt ? CPath() : FindArt(kMissingArt);

@@ -3,9 +3,9 @@
 #include <SparvoJSON/SystemData.h>
 
 #include "baseutils/LibraryDebug.h"
+#include "baseutils/Paths.h"
 #include "mfg/MfgData.h"
 #include "systemdata/SystemDataSettings.h"
-#include "baseutils/Paths.h"
 
 using namespace Plovix::Tessel;
 using SparvoInternal::Slice;

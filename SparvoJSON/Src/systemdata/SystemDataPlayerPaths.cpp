@@ -27,7 +27,9 @@ Glib::ustring CSystemData::GameFolderName() {
   return GetKobiLegacyFlag() ? GetCurrentGameID() : GetCurrentGamePackageID();
 }
 
-CPath CSystemData::GetDataProfilePath(tPlayerID player) { return WithTrailingSlash(mDataPath + "Local/" + Decimal(player)); }
+CPath CSystemData::GetDataProfilePath(tPlayerID player) {
+  return WithTrailingSlash(mDataPath + "Local/" + Decimal(player));
+}
 
 CPath CSystemData::GetDataProfileLogPath(tPlayerID player) {
   CPkgPathBase paths;
@@ -72,7 +74,8 @@ CPath CSystemData::GetDataProfileGamePath(tPlayerID player) {
 }
 
 CPath CSystemData::GetDataProfileGamePath(tPlayerID player, tStorageType type) {
-  debug_mpi.DebugOut(kDbgLvlVerbose, "WARNING:  Use of deprecated function:  CSystemData::GetDataProfileGamePath(...)\n");
+  debug_mpi.DebugOut(kDbgLvlVerbose,
+                     "WARNING:  Use of deprecated function:  CSystemData::GetDataProfileGamePath(...)\n");
   CPath path;
   if (type == kStorageLocal || type == kStorageShared) {
     path = WithTrailingSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());

@@ -24,9 +24,9 @@ bool Before(timespec const& a, timespec const& b) {
 bool SettingsSnapshot::Same(Identity const& a, Identity const& b) {
   if (a.exists != b.exists) return false;
   if (!a.exists) return true;
-  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-         a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
-         a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+  return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+         a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
+         a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
 void SettingsSnapshot::Refresh() {

@@ -1,10 +1,10 @@
 // The two settings the system data reads on nearly every call (the current player and the
 // locale), read through a fresh settings object only when the settings file has changed.
 #pragma once
+#include <glibmm/ustring.h>
+#include <sys/types.h>
 #include <ctime>
 #include <mutex>
-#include <sys/types.h>
-#include <glibmm/ustring.h>
 
 #include <SparvoJSON/PlayerID.h>
 

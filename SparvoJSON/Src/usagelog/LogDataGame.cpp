@@ -10,14 +10,10 @@ CTutorialStart::~CTutorialStart() {}
 CTutorialExit::CTutorialExit() { Pack(65, {}); }
 CTutorialExit::~CTutorialExit() {}
 
-CCyoStart::CCyoStart(char const* text1, char const* text2) {
-  Pack(66, {tField::Text(text1), tField::Text(text2)});
-}
+CCyoStart::CCyoStart(char const* text1, char const* text2) { Pack(66, {tField::Text(text1), tField::Text(text2)}); }
 CCyoStart::~CCyoStart() {}
 
-CCyoExit::CCyoExit(char const* text1, char const* text2) {
-  Pack(67, {tField::Text(text1), tField::Text(text2)});
-}
+CCyoExit::CCyoExit(char const* text1, char const* text2) { Pack(67, {tField::Text(text1), tField::Text(text2)}); }
 CCyoExit::~CCyoExit() {}
 
 CGameStart::CGameStart(char const* name) { Pack(68, {tField::Text(name)}); }

@@ -146,6 +146,4 @@ unsigned char const* CLogDataPack::GetField(unsigned long index) const {
   return index < mFieldCount ? mData + mFieldOffsets[index] : nullptr;
 }
 
-uint32_t CLogDataPack::GetFieldSize(unsigned long index) const {
-  return index < mFieldCount ? mFieldSizes[index] : 0;
-}
+uint32_t CLogDataPack::GetFieldSize(unsigned long index) const { return index < mFieldCount ? mFieldSizes[index] : 0; }

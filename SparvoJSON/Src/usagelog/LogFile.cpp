@@ -26,8 +26,10 @@ const uint32_t kTotalTop = 0xFFFFFFFFu;
 
 void Report(char const* format, char const* path = nullptr) {
   CDebugMPI debug(0);
-  if (path != nullptr) debug.DebugOut(kDbgLvlNoteable, format, path);
-  else debug.DebugOut(kDbgLvlNoteable, "%s", format);
+  if (path != nullptr)
+    debug.DebugOut(kDbgLvlNoteable, format, path);
+  else
+    debug.DebugOut(kDbgLvlNoteable, "%s", format);
 }
 
 char const* const kResourceMessages[CLogFile::kNumLogs] = {
@@ -143,8 +145,10 @@ void CLogFile::CheckTail(int slot) {
 
 void CLogFile::SetCurrentProfile(tPlayerID player) {
   tLoggingProfile profile = kLoggingProfileUnset;
-  if (player >= kPlayerID_0 && player <= kPlayerID_2) profile = static_cast<tLoggingProfile>(player);
-  else if (player == kPlayerID_GUEST) profile = kLoggingProfileGuest;
+  if (player >= kPlayerID_0 && player <= kPlayerID_2)
+    profile = static_cast<tLoggingProfile>(player);
+  else if (player == kPlayerID_GUEST)
+    profile = kLoggingProfileGuest;
   SetCurrentProfile(profile);
 }
 

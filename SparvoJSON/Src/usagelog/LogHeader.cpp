@@ -17,7 +17,7 @@ const unsigned short kHighestPlatformCode = 11;
 }  // namespace
 
 const unsigned char CLogHeader::mConstData[44] = {
-    '6', '0', '6', 'F', '7', 'B', '9', '3', '-', '3', '0', 'D', '0', '-', '4', '2', 'b', '9', '-', '9', 'B', '6',
+    '6', '0', '6', 'F', '7', 'B', '9', '3', '-', '3', '0', 'D', '0', '-', '4', '2', 'b', '9', '-', '9', 'B',  '6',
     'F', '-', '3', 'C', '6', 'A', '9', 'C', '9', '2', 'A', 'C', '1', '9', 0,   0,   0,   0,   1,   0,   0x38, 0};
 
 void* CLogHeader::operator new(size_t size) noexcept { return malloc(size); }
@@ -51,9 +51,7 @@ void CLogHeader::SetWord(size_t offset, unsigned long value) {
   SparvoInternal::StoreLE32(mBytes + offset, static_cast<uint32_t>(value));
 }
 
-void CLogHeader::SetPlatform(unsigned short code) {
-  SparvoInternal::StoreLE(mBytes + kPlatformOffset, code, 2);
-}
+void CLogHeader::SetPlatform(unsigned short code) { SparvoInternal::StoreLE(mBytes + kPlatformOffset, code, 2); }
 
 void CLogHeader::SetDeviceSerialNum(char const* serial) {
   memset(mBytes + kSerialOffset, 0, kSerialNumSize);

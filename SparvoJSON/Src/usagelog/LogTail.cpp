@@ -1,13 +1,13 @@
 // Usage-log tail check: record lengths are walked from the header to the end of the file.
 #include "usagelog/LogTail.h"
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
-#include <memory>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
+#include <memory>
 
 #include <SparvoJSON/LogHeader.h>
 #include "baseutils/LittleEndian.h"
@@ -16,8 +16,8 @@
 namespace SparvoInternal {
 
 namespace {
-const uint64_t kShortHeader = 6;   // time stamp, type, length below 255
-const uint64_t kLongHeader = 10;   // the length 255 is followed by the 32-bit length
+const uint64_t kShortHeader = 6;  // time stamp, type, length below 255
+const uint64_t kLongHeader = 10;  // the length 255 is followed by the 32-bit length
 const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
 
@@ -87,10 +87,14 @@ LogTail RepairLogTail(const char* path, uint64_t longest) {
     // The platform code is not checked: a device of unknown platform writes 0 there.
     const uint64_t size = static_cast<uint64_t>(st.st_size);
     const int64_t end = EndOfWholeRecords(fd, size);
-    if (end < 0) result = LogTail::kUncut;
-    else if (static_cast<uint64_t>(end) == size) result = LogTail::kWhole;
-    else if (ftruncate(fd, static_cast<off_t>(end)) == 0) result = LogTail::kCut;
-    else result = LogTail::kUncut;
+    if (end < 0)
+      result = LogTail::kUncut;
+    else if (static_cast<uint64_t>(end) == size)
+      result = LogTail::kWhole;
+    else if (ftruncate(fd, static_cast<off_t>(end)) == 0)
+      result = LogTail::kCut;
+    else
+      result = LogTail::kUncut;
   }
   pxos::Close(fd);
   return result;

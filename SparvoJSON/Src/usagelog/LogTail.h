@@ -6,11 +6,11 @@
 namespace SparvoInternal {
 
 enum class LogTail {
-  kWhole,     // the last record is whole (or there is none)
-  kCut,       // a partial last record was cut off
-  kUncut,     // a partial last record is there and could not be cut off
-  kShort,     // shorter than a header: the header is still to be written
-  kForeign,   // missing, not ours (by its header) or full: left alone
+  kWhole,    // the last record is whole (or there is none)
+  kCut,      // a partial last record was cut off
+  kUncut,    // a partial last record is there and could not be cut off
+  kShort,    // shorter than a header: the header is still to be written
+  kForeign,  // missing, not ours (by its header) or full: left alone
 };
 
 // Walks the records of the log at a device path from the header on and cuts a partial last

@@ -31,8 +31,7 @@ class SPARVOJSON_API BaseUtils {
   // --- Assertions, trace and timing ---
   // A false condition logs the message (with line and file) as a critical-error record of the
   // usage log and hands it to the SDK's assertion; it then returns, never failing towards the caller.
-  void Assert(int condition, char const* file, int line, char const* format, ...)
-      __attribute__((format(printf, 5, 6)));
+  void Assert(int condition, char const* file, int line, char const* format, ...) __attribute__((format(printf, 5, 6)));
   // Trace prints while tracing is on; TraceEx prints when its channel's bit (0-63) of the mask is
   // set; SetupTrace sets both.
   void Trace(char const* format, ...) __attribute__((format(printf, 2, 3)));

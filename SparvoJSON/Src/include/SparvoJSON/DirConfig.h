@@ -18,7 +18,7 @@ struct tVolumeConfig {
 
 struct tDirConfig {
   char const* deviceName;
-  uint32_t deviceKind;  // 1 and 3: paths carry the device name as a folder below the volume
+  uint32_t deviceKind;       // 1 and 3: paths carry the device name as a folder below the volume
   char const* localDataDir;  // relative to the volume
   char const* uploadDir;     // relative to the volume
   uint32_t numPkgTypes;

@@ -70,7 +70,7 @@ class SPARVOJSON_API Reader {
     unsigned char* items = nullptr;
     size_t size = 0;  // in items
     size_t capacity = 0;
-    size_t peak = 0;  // the most items waiting at once, as containers close
+    size_t peak = 0;    // the most items waiting at once, as containers close
     size_t mapped = 0;  // bytes of mapped pages holding the items; 0: from malloc
     // Room for one more item of `itemSize` bytes; null when memory runs out.
     void* push(size_t itemSize);

@@ -17,7 +17,7 @@ class SPARVOJSON_API CMetaInfo {
   // Copies re-read meta.inf from disk: changes the source has not saved are not carried.
   CMetaInfo(CMetaInfo const& other);
   CMetaInfo& operator=(CMetaInfo const& other);  // drops this object's unsaved changes
-  ~CMetaInfo();  // writes the file when something changed
+  ~CMetaInfo();                                  // writes the file when something changed
 
   bool Save();  // true when nothing was unsaved or the file was written
   // A real package type, a package ID and a Version; false without a file object.

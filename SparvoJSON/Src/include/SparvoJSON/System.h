@@ -35,16 +35,16 @@ class SPARVOJSON_API CSystem {
   tPlayerID GetCurrentPlayerID() const;  // -1 when absent
   bool SetCurrentPlayerID(tPlayerID player);
   Glib::ustring GetLocale() const;
-  bool SetLocale(Glib::ustring const& code);  // also hands the code to the system data
+  bool SetLocale(Glib::ustring const& code);           // also hands the code to the system data
   bool GetDateAndTime(tDeviceDateAndTime& out) const;  // false unless exactly two numbers
   bool SetDateAndTime(tDeviceDateAndTime const& value);
-  long GetContrast() const;  // 0xFFFFFFFF when absent
+  long GetContrast() const;         // 0xFFFFFFFF when absent
   bool SetContrast(long contrast);  // refused unless it fits 32 bits
   bool AreCheatsEnabled() const;
   bool SetCheatsEnabled(bool enabled);
   tPlayerID GetRestartPlayerID() const;  // -1 when absent
   bool SetRestartPlayerID(tPlayerID player);
-  bool ClearRestartPlayerID();  // false when there was none
+  bool ClearRestartPlayerID();          // false when there was none
   tRTCAccuracy GetRTCAccuracy() const;  // 0 when absent
   bool SetRTCAccuracy(tRTCAccuracy accuracy);
   bool GetClockOnUI() const;

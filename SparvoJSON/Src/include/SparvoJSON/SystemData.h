@@ -1,8 +1,8 @@
 // CSystemData: the process-wide answer to every folder of the device's directory layout,
 // and the state of the running title and of the locale.
 #pragma once
-#include <cstdint>
 #include <glibmm/ustring.h>
+#include <cstdint>
 
 #include <SparvoJSON/PlayerID.h>
 #include <SparvoJSON/SparvoJSONExport.h>
@@ -59,8 +59,8 @@ class SPARVOJSON_API CSystemData {
   // The following create the folder when it is missing.
   Plovix::Tessel::CPath GetLocalDataPath(tPlayerID player, Glib::ustring package);
   Plovix::Tessel::CPath GetUploadDataPath(Glib::ustring sub);
-  Plovix::Tessel::CPath GetDataGamePath();                        // deprecated
-  Plovix::Tessel::CPath GetDataProfileGamePath(tPlayerID player);  // deprecated
+  Plovix::Tessel::CPath GetDataGamePath();                                            // deprecated
+  Plovix::Tessel::CPath GetDataProfileGamePath(tPlayerID player);                     // deprecated
   Plovix::Tessel::CPath GetDataProfileGamePath(tPlayerID player, tStorageType type);  // deprecated
   // The inventory package folder of the current player, described by a meta.inf when new.
   Plovix::Tessel::CPath GetManageInventoryPath();
@@ -84,13 +84,13 @@ class SPARVOJSON_API CSystemData {
   bool GetEarlyPreKBlackListed();
 
   // --- Locale and language packs (SystemDataLocale.cpp) ---
-  Glib::ustring GetLocaleCode();  // never empty
+  Glib::ustring GetLocaleCode();           // never empty
   void SetLocaleCode(Glib::ustring code);  // empty: back to the device's own locale
   // The current language's pack (false: the common pack) and its tutorial folder.
   Plovix::Tessel::CPath GetLanguagePackPath();
   Plovix::Tessel::CPath GetLanguagePackPath(bool current);  // false: the common pack
   Plovix::Tessel::CPath GetBaseTutorialPath();
-  Plovix::Tessel::CPath GetLocalizedAudioPath();  // deprecated
+  Plovix::Tessel::CPath GetLocalizedAudioPath();          // deprecated
   void SetLocalizedAudioPath(Glib::ustring const& path);  // no effect
 
   // --- Asset lookup (SystemDataAssets.cpp) ---

@@ -49,8 +49,7 @@ class SPARVOJSON_API CTesselInterface {
   static void CloseDir(tDirStream* dir);
 
   // As vsnprintf: the length the whole text needs.
-  static int SNPrintF(char* buffer, unsigned int size, char const* format, ...)
-      __attribute__((format(printf, 3, 4)));
+  static int SNPrintF(char* buffer, unsigned int size, char const* format, ...) __attribute__((format(printf, 3, 4)));
   // The system allocator: the block or null; Free ignores null and frees what this class and the
   // key=value getters hand out.
   static void* Malloc(int size);
