@@ -20,10 +20,8 @@ const OZM::Value& Member(const OZM::Value& object, const char* key) { return Has
 
 int32_t Int(const OZM::Value& value, int32_t fallback) {
   switch (value.type()) {
-    case OZM::intValue:
-      return static_cast<int32_t>(value.asInt());
-    case OZM::uintValue:
-      return static_cast<int32_t>(static_cast<uint32_t>(value.asUInt()));
+    case OZM::intValue: return static_cast<int32_t>(value.asInt());
+    case OZM::uintValue: return static_cast<int32_t>(static_cast<uint32_t>(value.asUInt()));
     case OZM::realValue: {
       const double d = value.asDouble();
       if (std::isnan(d)) return 0;
@@ -31,10 +29,8 @@ int32_t Int(const OZM::Value& value, int32_t fallback) {
       if (d <= -2147483648.0) return std::numeric_limits<int32_t>::min();
       return static_cast<int32_t>(d);
     }
-    case OZM::booleanValue:
-      return value.asBool() ? 1 : 0;
-    default:
-      return fallback;
+    case OZM::booleanValue: return value.asBool() ? 1 : 0;
+    default: return fallback;
   }
 }
 
