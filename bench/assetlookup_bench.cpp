@@ -67,14 +67,17 @@ void BM_FindAudioCountry(benchmark::State& s) { Run(s, Audio, "voice_150.ogg"); 
 // Seven probes, the eighth candidate found in the common pack.
 void BM_FindAudioCommonPack(benchmark::State& s) { Run(s, Audio, "sfx_150.ogg"); }
 void BM_FindFontTitle(benchmark::State& s) {
-  Run(s, [](CSystemData* d, const char* n) { return d->FindFont(n); }, "TitleFont.ttf");
+  Run(
+      s, [](CSystemData* d, const char* n) { return d->FindFont(n); }, "TitleFont.ttf");
 }
 void BM_FindVideoCommonPack(benchmark::State& s) {
-  Run(s, [](CSystemData* d, const char* n) { return d->FindVideo(n); }, "clip_150.flv");
+  Run(
+      s, [](CSystemData* d, const char* n) { return d->FindVideo(n); }, "clip_150.flv");
 }
 // Walks the installed packages, reading each meta.inf until the match.
 void BM_FindWidget(benchmark::State& s) {
-  Run(s, [](CSystemData* d, const char* n) { return d->FindWidget(n); }, "Package36");
+  Run(
+      s, [](CSystemData* d, const char* n) { return d->FindWidget(n); }, "Package36");
 }
 
 BENCHMARK(BM_FindArtLanguageCopy);

@@ -77,7 +77,8 @@ void OursFill(benchmark::State& state, int format, bool blend) {
   const Size s = kSizes[state.range(0)];
   Target t(format, s.w, s.h);
   for (auto _ : state) {
-    t.buf.blitRect(tRect{0, static_cast<int16_t>(s.w), 0, static_cast<int16_t>(s.h)}, 40, 90, 200, blend ? 96 : 255, blend);
+    t.buf.blitRect(tRect{0, static_cast<int16_t>(s.w), 0, static_cast<int16_t>(s.h)}, 40, 90, 200, blend ? 96 : 255,
+                   blend);
     benchmark::ClobberMemory();
   }
   Label(state, format, s);
@@ -124,15 +125,15 @@ void PixmanCopy(benchmark::State& state, int format, bool blend) {
   Label(state, format, s);
 }
 
-#define FILL_AND_COPY(NAME, FORMAT, BLEND)                                                          \
-  void Fill_##NAME##_Ours(benchmark::State& st) { OursFill(st, FORMAT, BLEND); }                   \
-  void Copy_##NAME##_Ours(benchmark::State& st) { OursCopy(st, FORMAT, BLEND); }                   \
-  BENCHMARK(Fill_##NAME##_Ours)->Arg(0)->Arg(1);                                                    \
+#define FILL_AND_COPY(NAME, FORMAT, BLEND)                                       \
+  void Fill_##NAME##_Ours(benchmark::State& st) { OursFill(st, FORMAT, BLEND); } \
+  void Copy_##NAME##_Ours(benchmark::State& st) { OursCopy(st, FORMAT, BLEND); } \
+  BENCHMARK(Fill_##NAME##_Ours)->Arg(0)->Arg(1);                                 \
   BENCHMARK(Copy_##NAME##_Ours)->Arg(0)->Arg(1);
-#define PIXMAN_PEERS(NAME, FORMAT, BLEND)                                                           \
-  void Fill_##NAME##_Pixman(benchmark::State& st) { PixmanFill(st, FORMAT, BLEND); }               \
-  void Copy_##NAME##_Pixman(benchmark::State& st) { PixmanCopy(st, FORMAT, BLEND); }               \
-  BENCHMARK(Fill_##NAME##_Pixman)->Arg(0)->Arg(1);                                                  \
+#define PIXMAN_PEERS(NAME, FORMAT, BLEND)                                            \
+  void Fill_##NAME##_Pixman(benchmark::State& st) { PixmanFill(st, FORMAT, BLEND); } \
+  void Copy_##NAME##_Pixman(benchmark::State& st) { PixmanCopy(st, FORMAT, BLEND); } \
+  BENCHMARK(Fill_##NAME##_Pixman)->Arg(0)->Arg(1);                                   \
   BENCHMARK(Copy_##NAME##_Pixman)->Arg(0)->Arg(1);
 
 FILL_AND_COPY(ARGB8888_Opaque, kPixelFormatARGB8888, false)

@@ -45,9 +45,7 @@ void BM_ZlibCrc32File(benchmark::State& state) {
     const int fd = open(host.c_str(), O_RDONLY);
     uLong crc = crc32(0L, Z_NULL, 0);
     ssize_t n;
-    while ((n = read(fd, buffer.data(), buffer.size())) > 0) {
-      crc = crc32(crc, buffer.data(), static_cast<uInt>(n));
-    }
+    while ((n = read(fd, buffer.data(), buffer.size())) > 0) { crc = crc32(crc, buffer.data(), static_cast<uInt>(n)); }
     close(fd);
     benchmark::DoNotOptimize(crc);
   }

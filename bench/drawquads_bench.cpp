@@ -58,8 +58,8 @@ boost::shared_ptr<CTexturedChunk> QuadChunk(const boost::shared_ptr<CTexture>& t
 void BM_Sparvo2D(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const bool moving = state.range(1) != 0;
-  CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(kWidth), tFixed::FromInt(kHeight)}, tColor{0, 0, 0, 255},
-                                kWidth, kHeight);
+  CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(kWidth), tFixed::FromInt(kHeight)}, tColor{0, 0, 0, 255}, kWidth,
+                                kHeight);
   tImageInfo info{PAL_NONE, PF_RGB888, kSide, kSide};
   boost::shared_ptr<CTexture> texture(new CTexture(info, false));
   const std::vector<uint8_t> texels = Texels();

@@ -22,7 +22,7 @@ std::vector<uint32_t> Noise(size_t count) {
 void LayerFill(benchmark::State& state, int format, uint8_t alpha) {
   std::vector<uint32_t> pixels = Noise(kWidth * kHeight);
   const int stride = format == kFI_Fill32 ? kWidth * 4 : kWidth * 2;
-  FI_FillOp op{0, kWidth, 0, kHeight, {40, 80, 120, alpha}, reinterpret_cast<unsigned char*>(pixels.data()),
+  FI_FillOp op{0,      kWidth, 0, kHeight, {40, 80, 120, alpha}, reinterpret_cast<unsigned char*>(pixels.data()),
                stride, format, 1};
   for (auto _ : state) {
     FillBitmap(op);
@@ -52,8 +52,22 @@ void LayerBlit2x(benchmark::State& state, bool alpha) {
   FI_BlitColorTransform transform{};
   transform.mFlags = alpha ? kFI_BlitSourceAlpha : 0;
   for (auto _ : state) {
-    FI_BlitOp op{0, reinterpret_cast<unsigned char*>(source.data()), kWidth / 2 * 4, 0, 0, 0x8000, 0x8000, 1, 1,
-                 reinterpret_cast<unsigned char*>(target.data()), 0, 0, kWidth * 4, kWidth, kHeight, &transform};
+    FI_BlitOp op{0,
+                 reinterpret_cast<unsigned char*>(source.data()),
+                 kWidth / 2 * 4,
+                 0,
+                 0,
+                 0x8000,
+                 0x8000,
+                 1,
+                 1,
+                 reinterpret_cast<unsigned char*>(target.data()),
+                 0,
+                 0,
+                 kWidth * 4,
+                 kWidth,
+                 kHeight,
+                 &transform};
     BlitBitmap(op);
     benchmark::ClobberMemory();
   }

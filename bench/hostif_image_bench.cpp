@@ -18,7 +18,8 @@ typedef std::vector<unsigned char> Bytes;
 // Smooth areas with detail, like title art.
 uint8_t Value(int x, int y, int c) {
   const int ring = ((x - 400) * (x - 400) + (y - 240) * (y - 240)) / 900;
-  return static_cast<uint8_t>((x * (c + 1) / 3 + y / 2 + ring * 9 + (((x * 7919 + y * 104729 + c * 31) >> 3) & 7)) & 0xFF);
+  return static_cast<uint8_t>((x * (c + 1) / 3 + y / 2 + ring * 9 + (((x * 7919 + y * 104729 + c * 31) >> 3) & 7)) &
+                              0xFF);
 }
 
 Bytes Png(bool alpha) {
@@ -64,7 +65,8 @@ void LayerDecode(benchmark::State& state, const Bytes& (*image)()) {
   FI_ImageData data{bytes.data(), bytes.size()};
   FI_DecodeImageInfo info{kWidth * 4, reinterpret_cast<unsigned char*>(target.data()), 4};
   for (auto _ : state) {
-    if (!(CheckIfPng(&data) ? DecodePngImage(&data, &info) : DecodeJpegImage(&data, &info))) state.SkipWithError("decode");
+    if (!(CheckIfPng(&data) ? DecodePngImage(&data, &info) : DecodeJpegImage(&data, &info)))
+      state.SkipWithError("decode");
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(state.iterations() * kWidth * kHeight * 4);
@@ -192,10 +194,22 @@ void TurboJpegShortJpeg(benchmark::State& state) {
   tjDestroy(handle);
 }
 
-const Bytes& Rgb() { static const Bytes b = Png(false); return b; }
-const Bytes& Rgba() { static const Bytes b = Png(true); return b; }
-const Bytes& Baseline() { static const Bytes b = Jpeg(false); return b; }
-const Bytes& Progressive() { static const Bytes b = Jpeg(true); return b; }
+const Bytes& Rgb() {
+  static const Bytes b = Png(false);
+  return b;
+}
+const Bytes& Rgba() {
+  static const Bytes b = Png(true);
+  return b;
+}
+const Bytes& Baseline() {
+  static const Bytes b = Jpeg(false);
+  return b;
+}
+const Bytes& Progressive() {
+  static const Bytes b = Jpeg(true);
+  return b;
+}
 }  // namespace
 
 BENCHMARK_CAPTURE(LayerDecode, png_rgb, Rgb);

@@ -12,20 +12,20 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/prettywriter.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <nlohmann/json.hpp>
-#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <random>
-#include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/writer.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -51,8 +51,7 @@ void* Counted(void* block) {
     long now = gHeapBytes.fetch_add(static_cast<long>(malloc_usable_size(block)), std::memory_order_relaxed) +
                static_cast<long>(malloc_usable_size(block));
     long peak = gHeapPeak.load(std::memory_order_relaxed);
-    while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
-    }
+    while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {}
   }
   return block;
 }
@@ -76,8 +75,7 @@ void CountMapped(void* at, size_t bytes) {
   gMapped[gMappedCount++] = MappedPiece{at, bytes};
   long now = gHeapBytes.fetch_add(static_cast<long>(bytes)) + static_cast<long>(bytes);
   long peak = gHeapPeak.load();
-  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {
-  }
+  while (now > peak && !gHeapPeak.compare_exchange_weak(peak, now)) {}
 }
 
 void UncountMapped(void* at) {
@@ -147,7 +145,9 @@ std::string Real(std::mt19937& random) {
   return std::to_string(random() % 2000) + "." + std::to_string(random() % 1000);
 }
 
-std::string Name(std::mt19937& random, const char* prefix) { return std::string(prefix) + std::to_string(random() % 100000); }
+std::string Name(std::mt19937& random, const char* prefix) {
+  return std::string(prefix) + std::to_string(random() % 100000);
+}
 
 // Files like those on the device: milestones, progress, screen and animation descriptions,
 // language lists. Compact text as the device writes it.
@@ -292,7 +292,8 @@ void Parse_OZM(benchmark::State& state) {
   const auto& docs = Corpus(static_cast<int>(state.range(0)));
   PeakHeap(state, [&] {
     std::vector<OZM::Value> roots(docs.size());
-    for (size_t i = 0; i < docs.size(); ++i) OZM::Reader().parse(docs[i].data(), docs[i].data() + docs[i].size(), roots[i]);
+    for (size_t i = 0; i < docs.size(); ++i)
+      OZM::Reader().parse(docs[i].data(), docs[i].data() + docs[i].size(), roots[i]);
   });
   for (auto _ : state) {
     for (const auto& d : docs) {
@@ -506,8 +507,8 @@ void Kept(benchmark::State& state) {
     return;
   }
   self[length] = '\0';
-  std::string command = std::string("'") + self + "' " + kKeptOption + (kOurs ? "ozm:" : "rapidjson:") +
-                        std::to_string(state.range(0));
+  std::string command =
+      std::string("'") + self + "' " + kKeptOption + (kOurs ? "ozm:" : "rapidjson:") + std::to_string(state.range(0));
   double kept = -1;
   for (auto _ : state) {
     FILE* child = popen(command.c_str(), "r");

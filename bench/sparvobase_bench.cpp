@@ -1,6 +1,6 @@
 // The framework's per-event and per-frame paths. The view frame's event handler, which runs
-// for every touch and button event: a touch in the viewport (moved into the title's coordinates in place), a touch on the frame outside every
-// button, and a button message (rewritten in place). The counter "allocs" is the number of
+// for every touch and button event: a touch in the viewport (moved into the title's coordinates in place), a touch on
+// the frame outside every button, and a button message (rewritten in place). The counter "allocs" is the number of
 // allocations per event, to be kept at 0.
 #include <benchmark/benchmark.h>
 

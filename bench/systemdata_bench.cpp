@@ -23,8 +23,9 @@ void WriteRecord() {
   record.replace(104, 5, "fr-fr");
   const uint32_t sum = static_cast<uint32_t>(~crc32(0xFFFFFFFFul, reinterpret_cast<const Bytef*>(record.data()), 4092));
   for (int b = 0; b < 4; ++b) record[4092 + b] = static_cast<char>(sum >> (8 * b));
-  WriteDeviceFile("/proc/mtd", "dev:    size   erasesize  name\nmtd3: 00001000 00001000 \"MfgData0\"\n"
-                               "mtd4: 00001000 00001000 \"MfgData1\"\n");
+  WriteDeviceFile("/proc/mtd",
+                  "dev:    size   erasesize  name\nmtd3: 00001000 00001000 \"MfgData0\"\n"
+                  "mtd4: 00001000 00001000 \"MfgData1\"\n");
   WriteDeviceFile("/dev/mtd3", record);
   WriteDeviceFile("/dev/mtd4", record);
 }

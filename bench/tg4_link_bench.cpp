@@ -16,7 +16,8 @@ std::string Vertex(int symbols) {
   text += ".text\nmain: .func kernel\nmad.f32 $r1, position, $r2, $r3\nintp colour, $r1\n";
   for (int i = 0; i < symbols; ++i) text += "add.s32 $r1, $r2, u" + std::to_string(i) + " + 4\n";
   text += "end\n";
-  for (int i = 0; i < symbols; ++i) text += "f" + std::to_string(i) + ": .func static\nend\n.globl f" + std::to_string(i) + "\n";
+  for (int i = 0; i < symbols; ++i)
+    text += "f" + std::to_string(i) + ": .func static\nend\n.globl f" + std::to_string(i) + "\n";
   return text;
 }
 
@@ -25,8 +26,8 @@ const char kFragment[] =
     "intp colour, $r1\nend\n";
 
 void BM_LinkLargeShader(benchmark::State& state) {
-  ShaderObject* vertex = _zq_tg4_asm_do_(Vertex(static_cast<int>(state.range(0))).c_str(), std::malloc, std::free,
-                                         nullptr);
+  ShaderObject* vertex =
+      _zq_tg4_asm_do_(Vertex(static_cast<int>(state.range(0))).c_str(), std::malloc, std::free, nullptr);
   ShaderObject* fragment = _zq_tg4_asm_do_(kFragment, std::malloc, std::free, nullptr);
   if (vertex == nullptr || fragment == nullptr) {
     state.SkipWithError("assembly failed");

@@ -63,7 +63,8 @@ BENCHMARK_CAPTURE(BM_UploadRgba, ETC1_blocks, 0x8D64, kUByte);
 void BM_GenerateMipmap565(benchmark::State& state) {
   std::vector<uint8_t> pixels = Pixels();
   EGL::Texture* texture = new EGL::Texture;
-  texture->CreateLevel(0, 0, 0x8D62, 0x8363, kSide, kSide)->CopyBits(pixels.data(), kRgba, kUByte, 4, 0, 0, kSide, kSide);
+  texture->CreateLevel(0, 0, 0x8D62, 0x8363, kSide, kSide)
+      ->CopyBits(pixels.data(), kRgba, kUByte, 4, 0, 0, kSide, kSide);
   for (auto _ : state) texture->GenerateMipmap();
   texture->Release();
 }

@@ -54,13 +54,14 @@ struct Bench {
         "_RGB_BarHeight_Pixels=150;\n_RES_NumRegions=1;\n_RES_R0_ImageRowNum_0=800;\n"
         "_RES_R0_MinVEdgeSpacing_Pixels=10;\n_RES_R0_MaxVEdgeSpacing_Pixels=100;\n_RES_R0_sColNum_0=100;\n"
         "_RES_R0_eColNum_0=1500;\n";
-    const char* common[] = {"_MaxNumEdges", "_ExpectedNumVEdges", "_ExpectedNumHEdges", "_VEdgePeakThreshold",
-                            "_HEdgePeakThreshold", "_EdgeWidthMax_Pixels", "_EdgePeakSearchRange_Pixels"};
+    const char* common[] = {
+        "_MaxNumEdges",        "_ExpectedNumVEdges",   "_ExpectedNumHEdges",         "_VEdgePeakThreshold",
+        "_HEdgePeakThreshold", "_EdgeWidthMax_Pixels", "_EdgePeakSearchRange_Pixels"};
     const char* rgb[] = {"12", "7", "4", "500", "500", "10", "5"};
     const char* res[] = {"20", "10", "0", "500", "500", "10", "5"};
     for (int i = 0; i < 7; ++i)
-      config += std::string("_ORGB") + common[i] + "=" + rgb[i] + ";\n_RGB" + common[i] + "=" + rgb[i] +
-                ";\n_RES_R0" + common[i] + "=" + res[i] + ";\n";
+      config += std::string("_ORGB") + common[i] + "=" + rgb[i] + ";\n_RGB" + common[i] + "=" + rgb[i] + ";\n_RES_R0" +
+                common[i] + "=" + res[i] + ";\n";
     for (const char* t : {"_BlueColor", "_GreenColor", "_RedColor"})
       for (const char* c : {"_R", "_G", "_B"})
         config += std::string(t) + c + "_Min=0;\n" + t + c + "_Expected=128;\n" + t + c + "_Max=255;\n";

@@ -2,8 +2,8 @@
 // 32-bit layers (320x240 and 1024x600).
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <pixman.h>
+#include <cstdint>
 #include <vector>
 
 #include "globals/Globals.h"
@@ -56,11 +56,11 @@ void BM_PixmanGraduatedRows(benchmark::State& state) {
   std::vector<uint32_t> colors(H);
   for (int r = 0; r < H; ++r) {
     const uint32_t v = static_cast<uint32_t>((255 * r / Q) % 256);
-    colors[r] = r < Q ? 0xff000000u | v << 16 | v << 8 | v
-                : r < H / 2 ? 0xff000000u | v
+    colors[r] = r < Q                            ? 0xff000000u | v << 16 | v << 8 | v
+                : r < H / 2                      ? 0xff000000u | v
                 : (r == H / 2 || r == 3 * H / 4) ? 0xff000000u
-                : r < 3 * H / 4 ? 0xff000000u | v << 8
-                : 0xff000000u | v << 16;
+                : r < 3 * H / 4                  ? 0xff000000u | v << 8
+                                                 : 0xff000000u | v << 16;
   }
   for (auto _ : state) {
     for (int r = 0; r < H; ++r) pixman_fill(layer.pixels.data(), layer.width, 32, 0, r, layer.width, 1, colors[r]);

@@ -105,8 +105,7 @@ void VelvikDecode(benchmark::State& state) {
   void* context = DecompressOpen(width, height, &gAllocator);
   for (auto _ : state) {
     for (const auto& picture : stream) {
-      int result = DecompressFrame(context, const_cast<uint8_t*>(picture.data()), picture.size(),
-                                   nullptr);
+      int result = DecompressFrame(context, const_cast<uint8_t*>(picture.data()), picture.size(), nullptr);
       if (result != 0) state.SkipWithError("decoding failed");
     }
   }
@@ -168,9 +167,8 @@ void LibyuvI420ToARGB(benchmark::State& state) {
   DecompressContext_t* c = DecodedPicture();
   std::vector<uint32_t> pixels(640 * 480);
   for (auto _ : state) {
-    libyuv::I420ToARGB(c->mpPlanes[0], c->mLumaStride, c->mpPlanes[1], c->mChromaStride,
-                       c->mpPlanes[2], c->mChromaStride, reinterpret_cast<uint8_t*>(pixels.data()),
-                       640 * 4, 640, 480);
+    libyuv::I420ToARGB(c->mpPlanes[0], c->mLumaStride, c->mpPlanes[1], c->mChromaStride, c->mpPlanes[2],
+                       c->mChromaStride, reinterpret_cast<uint8_t*>(pixels.data()), 640 * 4, 640, 480);
     benchmark::DoNotOptimize(pixels.data());
   }
   state.SetItemsProcessed(state.iterations() * 640 * 480);
@@ -278,9 +276,15 @@ BENCHMARK(VelvikToBGRA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibyuvI420ToARGB)->Unit(benchmark::kMicrosecond);
 // {picture side, tags}: one square tag, or 20 alternating with tags 16 narrower.
 BENCHMARK(VelvikSmallTags)
-    ->Args({2048, 1})->Args({16384, 1})->Args({2048, 20})->Args({4096, 20})
+    ->Args({2048, 1})
+    ->Args({16384, 1})
+    ->Args({2048, 20})
+    ->Args({4096, 20})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(AvcodecSmallTags)
-    ->Args({2048, 1})->Args({16384, 1})->Args({2048, 20})->Args({4096, 20})
+    ->Args({2048, 1})
+    ->Args({16384, 1})
+    ->Args({2048, 20})
+    ->Args({4096, 20})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
