@@ -36,7 +36,8 @@ CAppConfig::~CAppConfig() {
 
 void CAppConfig::SetDebugLevel(tDebugLevel level) {
   mDebug.SetDebugLevel(level);
-  mDebug.DebugOut(kDbgLvlCritical, "%s -- debug level: %d \n", "SetDebugLevel", static_cast<int>(mDebug.GetDebugLevel()));
+  mDebug.DebugOut(kDbgLvlCritical, "%s -- debug level: %d \n", "SetDebugLevel",
+                  static_cast<int>(mDebug.GetDebugLevel()));
 }
 
 int CAppConfig::OpenConfigFile(const char* path) {

@@ -1,8 +1,8 @@
 // CSysConfig: the line-wide settings of "TollgateConfig.txt" in the resource folder, with
 // their defaults, and the rewrite of the boot-test setting.
 #pragma once
-#include <cstdio>
 #include <glibmm/ustring.h>
+#include <cstdio>
 
 #include "Plovix/Tessel/DebugMPI.h"
 

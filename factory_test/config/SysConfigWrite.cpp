@@ -2,9 +2,9 @@
 // over the configuration, so the other lines keep their bytes whatever the new length.
 #include "config/SysConfig.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <string>
-#include <unistd.h>
 
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"

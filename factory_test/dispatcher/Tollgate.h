@@ -1,9 +1,9 @@
 // CTollgate: the dispatcher. Identifies the board and screen, draws the main menu, turns key
 // combinations into tests, runs the base validation, and powers the device off.
 #pragma once
+#include <glibmm/ustring.h>
 #include <atomic>
 #include <cstdint>
-#include <glibmm/ustring.h>
 
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/DisplayMPI.h"
@@ -72,14 +72,14 @@ class CTollgate : public Plovix::Tessel::IEventListener {
   std::atomic<uint32_t> pendingButtons_;
   int activeTest_;  // 11: none
   Cdebounce* debounce_;
-  CButtonTest* mButtonTest;  // index 0
-  CAudioTest* mAudioTest;    // index 1
-  CPowerTest* mPowerTest;    // index 3
-  CGPIOCart* mGpioCart;      // index 4
-  CLCDTouch* mLcdTouch;                 // index 2
-  CBacklightCal* mBacklightCal;         // index 9
-  CSpecialCommands* mSpecialCommands;   // index 10
-  CMicTest* mMicTest;                   // index 7
-  CAccelTest* mAccelTest;               // index 6, with the calibration
-  CAccelCalTest* mAccelCalTest;         // index 6
+  CButtonTest* mButtonTest;            // index 0
+  CAudioTest* mAudioTest;              // index 1
+  CPowerTest* mPowerTest;              // index 3
+  CGPIOCart* mGpioCart;                // index 4
+  CLCDTouch* mLcdTouch;                // index 2
+  CBacklightCal* mBacklightCal;        // index 9
+  CSpecialCommands* mSpecialCommands;  // index 10
+  CMicTest* mMicTest;                  // index 7
+  CAccelTest* mAccelTest;              // index 6, with the calibration
+  CAccelCalTest* mAccelCalTest;        // index 6
 };

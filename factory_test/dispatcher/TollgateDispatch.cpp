@@ -30,9 +30,9 @@ struct Dispatch {
 };
 // Both key names of a row count on every board.
 const Dispatch kTable[] = {
-    {{0x1, 0x1}, kTest, 0},          {{0x2, 0x2}, kTest, 1},          {{0x8, 0x8}, kTest, 2},
-    {{0x4, 0x4}, kTest, 3},          {{0x11, 0x8001}, kGpio, 4},      {{0x12, 0x8002}, kBacklight, 9},
-    {{0x18, 0x8008}, kValidate, -1}, {{0x14, 0x8004}, kSpecial, 10},  {{0x21, 0x4001}, kNotCipTest, 6},
+    {{0x1, 0x1}, kTest, 0},          {{0x2, 0x2}, kTest, 1},           {{0x8, 0x8}, kTest, 2},
+    {{0x4, 0x4}, kTest, 3},          {{0x11, 0x8001}, kGpio, 4},       {{0x12, 0x8002}, kBacklight, 9},
+    {{0x18, 0x8008}, kValidate, -1}, {{0x14, 0x8004}, kSpecial, 10},   {{0x21, 0x4001}, kNotCipTest, 6},
     {{0x22, 0x4002}, kTest, 7},      {{0x28, 0x4008}, kNotCipTest, 8}, {{0x24, 0x4004}, kNotCipTest, 6},
     {{0x100, 0x10000}, kVolume, -1}, {{0xc000, 0xc000}, kQuit, -1},
 };
@@ -123,9 +123,7 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
       ExecValidateBaseROM();
       validateResultShown_ = true;
       return;
-    case kSpecial:
-      mDebug.DebugOut(kDbgLvlVerbose, "****** Special Commands Pressed \n");
-      break;
+    case kSpecial: mDebug.DebugOut(kDbgLvlVerbose, "****** Special Commands Pressed \n"); break;
     case kNotCipTest:
       if (gVestrimaCIP != 0) return;
       break;
@@ -140,8 +138,7 @@ void CTollgate::ProcessButtonEvent(unsigned long combination) {
         mDebug.DebugOut(kDbgLvlImportant, "Error! Unable to run sync command\n");
       }
       return;
-    default:
-      break;
+    default: break;
   }
   // The tests join here as they are built; until then their combination does nothing.
   if (row->index == 0) {

@@ -1,9 +1,9 @@
 // The factory program's globals and their values before the dispatcher sets them.
 #include "globals/Globals.h"
 
+#include <libgen.h>
 #include <cstdlib>
 #include <cstring>
-#include <libgen.h>
 
 char* gAppPath = nullptr;
 int gBoardID = 0;

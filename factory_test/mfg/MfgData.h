@@ -64,7 +64,7 @@ class CMfgData {
 
   CPartition* mPart0;
   CPartition* mPart1;
-  CPartition* mReadPart;   // the copy Init accepted
+  CPartition* mReadPart;  // the copy Init accepted
   CPartition* mOtherPart;
   unsigned char* mBuffer;
   bool mMfgMode;

@@ -1,11 +1,11 @@
 // Raw partition access through the device-root wrappers and the MTD seam.
 #include "mfg/Partition.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "pxos/FileSystem.h"
 #include "pxos/Mtd.h"

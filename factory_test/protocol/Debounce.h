@@ -11,7 +11,7 @@ class Cdebounce {
 
  private:
   bool mArmed;
-  clock_t mSetTime;   // microseconds of the SDK clock
+  clock_t mSetTime;  // microseconds of the SDK clock
   clock_t mTestTime;
-  double mElapsed;    // seconds, of the last Test
+  double mElapsed;  // seconds, of the last Test
 };

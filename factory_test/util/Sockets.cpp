@@ -1,11 +1,11 @@
 // Local stream sockets, connected or bound through the device-root wrappers.
 #include "util/Sockets.h"
 
-#include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include "pxos/FileSystem.h"
 

@@ -1,11 +1,11 @@
 // CUtil::SetVolumeToMax: the SDK volume, then the hardware volume by sysfs or the daemon.
 #include "util/Util.h"
 
-#include <cstdint>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdint>
+#include <cstdio>
 
 #include "pxos/FileSystem.h"
 #include "util/Sockets.h"

@@ -34,8 +34,7 @@ inline void FillRow(unsigned char* row, int width, uint32_t value) {
 inline uint32_t Bgra(unsigned b, unsigned g, unsigned r) { return 0xFF000000u | (r << 16) | (g << 8) | b; }
 }  // namespace
 
-void CUtil::MakeSolidColor(int width, int height, int pitch, unsigned char* pixels, unsigned long color,
-                           int firstRow) {
+void CUtil::MakeSolidColor(int width, int height, int pitch, unsigned char* pixels, unsigned long color, int firstRow) {
   if (pixels == nullptr || width <= 0 || firstRow < 0 || firstRow >= height) return;
   const uint32_t value = static_cast<uint32_t>(color);
   if (pitch == width * 4) {  // rows back to back: one run

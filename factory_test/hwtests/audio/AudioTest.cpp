@@ -95,8 +95,7 @@ void CAudioTest::DisplayLine(Glib::ustring& text, int line, unsigned long color)
   const int h = mProto.LineHeight();
   int last = (line + 2) * h;
   if (last > mProto.surface.height) last = mProto.surface.height;
-  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000,
-                        line * h);
+  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000, line * h);
   mProto.font.SetFontColor(color);
   int x = 0, y = line * h;
   mProto.font.DrawString(text, x, y, &mProto.surface);
@@ -109,8 +108,7 @@ void CAudioTest::EraseLine(int line) {
   const int h = mProto.LineHeight();
   int last = (line + 1) * h;
   if (last > mProto.surface.height) last = mProto.surface.height;
-  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000,
-                        line * h);
+  CUtil::MakeSolidColor(mProto.surface.width, last, mProto.surface.pitch, mProto.surface.buffer, 0xff000000, line * h);
 }
 
 void CAudioTest::ClearDisplay() {
@@ -154,8 +152,8 @@ int CAudioTest::ProcessButton() {
       StopAudio();
       {
         std::lock_guard<std::mutex> hold(mDrawLock);
-        CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch,
-                              mProto.surface.buffer, 0xffffffff, 0);
+        CUtil::MakeSolidColor(mProto.surface.width, mProto.surface.height, mProto.surface.pitch, mProto.surface.buffer,
+                              0xffffffff, 0);
         mProto.Invalidate();
       }
       if (pxos::System("sync") != 0) {

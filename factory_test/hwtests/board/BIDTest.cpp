@@ -5,8 +5,8 @@
 #include <string>
 
 #include "globals/Globals.h"
-#include "pxos/CommandRunner.h"
 #include "hwtests/ResultLine.h"
+#include "pxos/CommandRunner.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;

@@ -20,9 +20,9 @@ const char kCounterFile[] = "/mfgdata/button.counts";
 const char kHardwareQAFile[] = "/mfgdata/hwqa";
 const char kBrightness[] = "echo 511 > /sys/class/backlight/px2000-pwm-bl/brightness";
 const char* const buttonNames[] = {"<Up>", "<Down>", "<Right>", "<Left>", "<Volume Up>", "<Volume Down>", "<Home>"};
-const char* const buttonNamesTuva[] = {"<Up>",  "<Down>", "<Right>", "<Left>",  "<A>",         "<B>",
-                                       "<Left Shoulder>", "<Right Shoulder>", "<Menu>", "<Hint>",
-                                       "<Pause>", "<Volume Up>", "<Volume Down>"};
+const char* const buttonNamesTuva[] = {"<Up>",    "<Down>",          "<Right>",          "<Left>", "<A>",
+                                       "<B>",     "<Left Shoulder>", "<Right Shoulder>", "<Menu>", "<Hint>",
+                                       "<Pause>", "<Volume Up>",     "<Volume Down>"};
 const unsigned long kButtonWhite = 0xffffffff, kButtonInstruction = 0xff44cc00, kCounted = 0xff44ccff;
 
 struct KeyRow {
@@ -33,12 +33,18 @@ struct KeyRow {
   int rowOther;
 };
 const KeyRow kKeys[] = {
-    {0x1, 0x1, "<Up>", 2, 3},          {0x2, 0x2, "<Down>", 3, 4},
-    {0x4, 0x4, "<Right>", 4, 5},       {0x8, 0x8, "<Left>", 5, 6},
-    {0x10, 0x10, "<A>", 6, 6},         {0x20, 0x20, "<B>", 7, 7},
-    {0x40, 0x40, "<Left Shoulder>", 8, 8}, {0x80, 0x80, "<Right Shoulder>", 9, 9},
-    {0x200, 0x200, "<Hint>", 11, 11},  {0x400, 0x400, "<Pause>", 12, 12},
-    {0x4000, 0x4000, "<Volume Down>", 14, 8}, {0x8000, 0x8000, "<Volume UP>", 13, 7},
+    {0x1, 0x1, "<Up>", 2, 3},
+    {0x2, 0x2, "<Down>", 3, 4},
+    {0x4, 0x4, "<Right>", 4, 5},
+    {0x8, 0x8, "<Left>", 5, 6},
+    {0x10, 0x10, "<A>", 6, 6},
+    {0x20, 0x20, "<B>", 7, 7},
+    {0x40, 0x40, "<Left Shoulder>", 8, 8},
+    {0x80, 0x80, "<Right Shoulder>", 9, 9},
+    {0x200, 0x200, "<Hint>", 11, 11},
+    {0x400, 0x400, "<Pause>", 12, 12},
+    {0x4000, 0x4000, "<Volume Down>", 14, 8},
+    {0x8000, 0x8000, "<Volume UP>", 13, 7},
     {0x10000, 0x10000, "<Home>", 9, 9},
 };
 const KeyRow kHomeOnMenuKey = {0x100, 0x10000, "<Home>", 9, 9};  // SLAT and ZUK
@@ -217,7 +223,7 @@ tEventStatus CButtonTest::Notify(const IEventMessage& msg) {
   mProto.debug.DebugOut(kDbgLvlVerbose, "CButtonTest --- Event Type = 0x%x, ", static_cast<unsigned>(type));
   mProto.lastEventType = static_cast<uint32_t>(type);
   if (type != kButtonStateChanged) return kEventStatusOK;  // only button events carry keys
-  std::lock_guard<std::mutex> hold(mDrawLock);  // the loop's turn and this event, one at a time
+  std::lock_guard<std::mutex> hold(mDrawLock);             // the loop's turn and this event, one at a time
   const tButtonData data = static_cast<const CButtonMessage&>(msg).GetButtonState();
   mProto.buttonState = static_cast<uint32_t>(data.buttonState);
   mProto.buttonTransition = static_cast<uint32_t>(data.buttonTransition);

@@ -20,8 +20,8 @@ const char kFileName_ValidateCartScript[] = "ValidateCart.sh";
 const char kGPIOCartHardwareQAFile[] = "/mfgdata/hwqa";
 const char kResultFile[] = "/tmp/ValidateCartResult";
 const char kInfoFile[] = "/tmp/ValidateCartInfo";
-const int kPowerLEDPin = 38;                    // pin word
-const int kMotorPort = 0, kMotorPin = 30;       // port and pin
+const int kPowerLEDPin = 38;               // pin word
+const int kMotorPort = 0, kMotorPin = 30;  // port and pin
 const int kSlat = 2, kZuk = 3;
 const unsigned long kGPIOCartWhite = 0xffffffff, kGPIOCartInstruction = 0xff44cc00, kPass = 0xff00ff00,
                     kFail = 0xffff0000;
@@ -206,9 +206,7 @@ int CGPIOCart::ProcessButton() {
       hwqaMode_ = marker != nullptr;
       if (marker != nullptr) fclose(marker);
       if (hwqaMode_) mProto.debug.DebugOut(kDbgLvlVerbose, "Starting Cartridge test in hwqa mode\n");
-      do {
-        ExecValidateCart();
-      } while (hwqaMode_);
+      do { ExecValidateCart(); } while (hwqaMode_);
       pxos::System("fbctrl /dev/fb0 set blank 1");
       mProto.resultShown = true;
     } else if (keys == 0x8000 && gPlatformFamily == kSlat) {

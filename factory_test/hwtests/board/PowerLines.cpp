@@ -76,9 +76,14 @@ using namespace powertest;
 
 namespace {
 const char* const power_event_name[] = {
-    "Invalid power event",          "Power Source: External", "Power Source: Battery",
-    "Battery is low",               "Shutting down",          "Power is at a critical level!",
-    "Power Source: Rechargeable",   "Power Source: Rechargeable - charging",
+    "Invalid power event",
+    "Power Source: External",
+    "Power Source: Battery",
+    "Battery is low",
+    "Shutting down",
+    "Power is at a critical level!",
+    "Power Source: Rechargeable",
+    "Power Source: Rechargeable - charging",
 };
 const char kVoltageFile[] = "/sys/devices/platform/px2000-power/voltage";
 const char kAdcCommand[] = "cat /sys/devices/system/adc/channel1 > /tmp/adc1";
@@ -142,7 +147,7 @@ void* BatteryThread(void*) {
     char line[80];
     if (FirstPowerLine(kAdcFile, line, nullptr)) {
       const int adc = atoi(line);
-      const char* text = adc > 3255   ? "Master Battery not present           "
+      const char* text = adc > 3255    ? "Master Battery not present           "
                          : adc <= 1700 ? "Master Battery present and charging  "
                                        : "Master Battery present              ";
       DrawLine(text, 10, kBattery);

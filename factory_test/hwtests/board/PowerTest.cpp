@@ -50,7 +50,8 @@ CPowerTest::CPowerTest(void* displayHandle, Cdebounce* debounce)
   taskProperties_.TaskMainFcn = BatteryThread;
   stInit = 1;
   if (gpioUtil_ == nullptr) gpioUtil_ = new (std::nothrow) CGPIOUtil;
-  if (gpioUtil_ == nullptr) mDebug.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
+  if (gpioUtil_ == nullptr)
+    mDebug.DebugOut(kDbgLvlVerbose, "**ERROR! Unable to create new GPIOUtil object-Constructor\n");
 }
 
 CPowerTest::~CPowerTest() {

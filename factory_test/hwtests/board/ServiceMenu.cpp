@@ -218,9 +218,7 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
       ClearDisplay();
       DisplayMenu();
       return true;
-    case 0x4:
-      ExecTestWiFi();
-      return true;
+    case 0x4: ExecTestWiFi(); return true;
     case 0x8:
       pxos::System("fbctrl /dev/fb0 set blank 0");
       pxos::System((std::string(gAppPath != nullptr ? gAppPath : "") + "/scribo -m").c_str());
@@ -271,11 +269,8 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
       ClearDisplay();
       DisplayMenu();
       return true;
-    case 0xC000:
-      mProto.PowerOff();
-      return true;
-    default:
-      return false;
+    case 0xC000: mProto.PowerOff(); return true;
+    default: return false;
   }
 }
 

@@ -215,9 +215,10 @@ int CCameraTest::ComputeAvr(const unsigned char* picture, int sCol, int eCol, in
     HighlightToScale(sCol, eCol, sRow, eRow, 0xFFFFFF);
   }
   r.pass = pass;
-  mProto.debug.DebugOut(kDbgLvlCritical,
-                        pass ? "%s *** RGB Test for target# %d PASSED ***\n" : "%s *** RGB Test for target# %d FAILED ***\n",
-                        "[CCameraTest]", t);
+  mProto.debug.DebugOut(
+      kDbgLvlCritical,
+      pass ? "%s *** RGB Test for target# %d PASSED ***\n" : "%s *** RGB Test for target# %d FAILED ***\n",
+      "[CCameraTest]", t);
   (void)file;
   return pass ? 0 : 1;
 }
@@ -238,9 +239,11 @@ int CCameraTest::ComputeAvr(const unsigned char* picture, int row, const uint32_
     const unsigned char* line = picture + static_cast<size_t>(row) * kImagePitch;
     int segment = 0;
     for (int x = 0; x < kImageWidth; ++x) {
-      while (segment < count && static_cast<uint32_t>(x) > edges[segment]) ++segment;
-      if (x == kImageWidth - 1) segment = count;
-      else if (segment < count && static_cast<uint32_t>(x) == edges[segment]) continue;
+      while (segment<count&& static_cast<uint32_t>(x)> edges[segment]) ++segment;
+      if (x == kImageWidth - 1)
+        segment = count;
+      else if (segment < count && static_cast<uint32_t>(x) == edges[segment])
+        continue;
       points[segment]++;
       sum0[segment] += line[x * 3];
       sum1[segment] += line[x * 3 + 1];

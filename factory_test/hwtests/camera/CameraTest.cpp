@@ -98,9 +98,9 @@ int CCameraTest::Activate() {
     mProto.debug.DebugOut(kDbgLvlCritical, "Error ... disp_RGB_win == NULL\n");
     return 0;
   }
-  surf_RGB_win = tVideoSurf{display.GetWidth(disp_RGB_win), display.GetHeight(disp_RGB_win),
-                            display.GetPitch(disp_RGB_win), display.GetBuffer(disp_RGB_win),
-                            display.GetPixelFormat(disp_RGB_win)};
+  surf_RGB_win =
+      tVideoSurf{display.GetWidth(disp_RGB_win), display.GetHeight(disp_RGB_win), display.GetPitch(disp_RGB_win),
+                 display.GetBuffer(disp_RGB_win), display.GetPixelFormat(disp_RGB_win)};
   if (!RegisterRGBImageLayer()) return 0;
   UnRegisterRGBImageLayer();
   disp_YUV = display.CreateHandle(kWindowYHeight, kWindowXWidth, kPixelFormatYUV420, nullptr);
@@ -109,7 +109,8 @@ int CCameraTest::Activate() {
     return 0;
   }
   display.Register(disp_YUV, kWindowXPos, kWindowYPos, kDisplayOnLayer2, 0);
-  const tErrType placed = display.SetWindowPosition(disp_YUV, kWindowXPos, kWindowYPos, kWindowXWidth, kWindowYHeight, 1);
+  const tErrType placed =
+      display.SetWindowPosition(disp_YUV, kWindowXPos, kWindowYPos, kWindowXWidth, kWindowYHeight, 1);
   if (placed != kNoErr) {
     mProto.debug.DebugOut(kDbgLvlCritical, "Error! SetWindowPosition (disp_YUV) returned %d\n", placed);
     return 0;
@@ -246,7 +247,8 @@ void CCameraTest::SwitchCamera() {
     mProto.debug.DebugOut(kDbgLvlCritical, "***ERROR - Unable to Stop Video Capture\n");
   const tErrType result = mCamera->SetCurrentCamera(mCurrentCamera == 1 ? 2 : 1);
   if (result != kNoErr) {
-    mProto.debug.DebugOut(kDbgLvlCritical, "Failed switching camera, error code 0x%X \n", static_cast<unsigned>(result));
+    mProto.debug.DebugOut(kDbgLvlCritical, "Failed switching camera, error code 0x%X \n",
+                          static_cast<unsigned>(result));
     return;
   }
   CameraStart();

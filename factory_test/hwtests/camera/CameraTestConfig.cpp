@@ -41,7 +41,8 @@ void CCameraTest::SetDebugLevels(int level) {
 
 int CCameraTest::ReadComTestPrm(CAppConfig& config, const char* prefix, tEgdeDetectionPrm& prm) {
   const std::string p(prefix);
-  if (ReadAny(config, p + "_MaxNumEdges", prm.maxNumEdges) || ReadAny(config, p + "_ExpectedNumVEdges", prm.expectedNumVEdges) ||
+  if (ReadAny(config, p + "_MaxNumEdges", prm.maxNumEdges) ||
+      ReadAny(config, p + "_ExpectedNumVEdges", prm.expectedNumVEdges) ||
       ReadAny(config, p + "_ExpectedNumHEdges", prm.expectedNumHEdges) ||
       ReadAny(config, p + "_VEdgePeakThreshold", prm.vEdgePeakThreshold) ||
       ReadAny(config, p + "_HEdgePeakThreshold", prm.hEdgePeakThreshold) ||
@@ -69,7 +70,8 @@ int CCameraTest::ReadRGBTestPrm(CAppConfig& config) {
     return 1;
   }
   if (prm.maxNumEdges != 0 && (prm.maxNumEdges < 7 || prm.expectedNumVEdges < 7 || prm.expectedNumHEdges < 4)) {
-    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! The colour chart needs 7 vertical and 4 horizontal edges\n");
+    mProto.debug.DebugOut(kDbgLvlCritical,
+                          "[CCameraTest] Error! The colour chart needs 7 vertical and 4 horizontal edges\n");
     return 1;
   }
   mCfg.rgb = prm;
@@ -90,7 +92,8 @@ int CCameraTest::ReadResTestPrm(CAppConfig& config) {
     return 1;
   }
   // Records not read again keep what they held; new ones start with nothing to test.
-  for (int i = 0; i < count; ++i) fresh[i] = i < mRegionCount && mRegions != nullptr ? mRegions[i] : tEgdeDetectionPrm{};
+  for (int i = 0; i < count; ++i)
+    fresh[i] = i < mRegionCount && mRegions != nullptr ? mRegions[i] : tEgdeDetectionPrm{};
   mMemory.Free(mRegions);
   mRegions = fresh;
   mRegionCount = count;
@@ -121,12 +124,16 @@ int CCameraTest::ReadColorLinmits(CAppConfig& config) {
 
 int CCameraTest::ReadConfigurationPrm(bool reload) {
   Glib::ustring path = gAppPath != nullptr ? gAppPath : "";
-  if (gPlatform == 1) path += "/CameraAppConfig.txt";
-  else if (gPlatform == 2) path += "/CameraAppConfigV.txt";
-  else if (gPlatform == 3) path += "/CameraAppConfigZ.txt";
+  if (gPlatform == 1)
+    path += "/CameraAppConfig.txt";
+  else if (gPlatform == 2)
+    path += "/CameraAppConfigV.txt";
+  else if (gPlatform == 3)
+    path += "/CameraAppConfigZ.txt";
   CAppConfig config;
   if (config.OpenConfigFile(path.c_str()) != 0) {
-    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! Unable to read the configuration file %s\n", path.c_str());
+    mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Error! Unable to read the configuration file %s\n",
+                          path.c_str());
     return 1;
   }
   const int result = [&]() {
@@ -154,7 +161,8 @@ int CCameraTest::ReadConfigurationPrm(bool reload) {
     int type = mCfg.imageType;
     if (config.GetInt("_ImageType", type) != 0) return 1;
     if (type < 0 || type > 2) {
-      mProto.debug.DebugOut(kDbgLvlCritical, "[%s] Invalid config file entry! %s: %d\n", "CCameraTest", "_ImageType", type);
+      mProto.debug.DebugOut(kDbgLvlCritical, "[%s] Invalid config file entry! %s: %d\n", "CCameraTest", "_ImageType",
+                            type);
       return 1;
     }
     mCfg.imageType = type;
@@ -173,7 +181,8 @@ void CCameraTest::LogTestResult(bool pass, const char* text) {
     fputs(text != nullptr ? text : "", f);
     fclose(f);
   } else {
-    mProto.debug.DebugOut(kDbgLvlCritical, "%s Unable to open the test result file: %s\n", "[CCameraTest]", kTestResultFile);
+    mProto.debug.DebugOut(kDbgLvlCritical, "%s Unable to open the test result file: %s\n", "[CCameraTest]",
+                          kTestResultFile);
   }
   mTestPassed = pass;
   mProto.debug.DebugOut(kDbgLvlCritical, "%s", kCriticalSeparator);

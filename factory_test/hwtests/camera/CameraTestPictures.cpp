@@ -80,7 +80,8 @@ bool CCameraTest::SaveImage() {
     RemoveFile(path);
     CImageIO io;
     saved = io.Save(path, surf_RGB);
-    if (!saved) mProto.debug.DebugOut(kDbgLvlCritical, "imgIO.Save Failed! -- image name: %s\n", mImageFileName.c_str());
+    if (!saved)
+      mProto.debug.DebugOut(kDbgLvlCritical, "imgIO.Save Failed! -- image name: %s\n", mImageFileName.c_str());
   }
   mProto.debug.DebugOut(kDbgLvlVerbose, "Capture & save image process time: %d (mSec) \n",
                         static_cast<int>(mProto.kernel.GetElapsedTimeAsMSecs() - start));

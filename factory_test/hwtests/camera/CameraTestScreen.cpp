@@ -68,10 +68,14 @@ void CCameraTest::DrawImageAlignmentMarkers() {
   const int c = mCfg.markerColOffset, r = mCfg.markerRowOffset;
   overlay.blitRect(Rect(X, X + W, Y, Y + H), 0, 0, 0, 0, false);
   const tRect bars[] = {
-      Rect(X + c, X + c + 20, Y + r, Y + r + 5),                 Rect(X + c, X + c + 5, Y + r, Y + r + 20),
-      Rect(X + W - c - 20, X + W - c, Y + r, Y + r + 5),         Rect(X + W - c - 5, X + W - c, Y + r, Y + r + 20),
-      Rect(X + c, X + c + 20, Y + H - r - 5, Y + H - r),         Rect(X + c, X + c + 5, Y + H - r - 20, Y + H - r),
-      Rect(X + W - c - 20, X + W - c, Y + H - r - 5, Y + H - r), Rect(X + W - c - 5, X + W - c, Y + H - r - 20, Y + H - r),
+      Rect(X + c, X + c + 20, Y + r, Y + r + 5),
+      Rect(X + c, X + c + 5, Y + r, Y + r + 20),
+      Rect(X + W - c - 20, X + W - c, Y + r, Y + r + 5),
+      Rect(X + W - c - 5, X + W - c, Y + r, Y + r + 20),
+      Rect(X + c, X + c + 20, Y + H - r - 5, Y + H - r),
+      Rect(X + c, X + c + 5, Y + H - r - 20, Y + H - r),
+      Rect(X + W - c - 20, X + W - c, Y + H - r - 5, Y + H - r),
+      Rect(X + W - c - 5, X + W - c, Y + H - r - 20, Y + H - r),
   };
   for (const tRect& bar : bars) overlay.blitRect(bar, 0, 255, 0, 150, false);
   mProto.Invalidate();
@@ -86,8 +90,7 @@ void CCameraTest::Resume() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "Camera Resume Exit\n");
 }
 
-void CCameraTest::Highlight(int sCol, int eCol, int sRow, int eRow, unsigned char r, unsigned char g,
-                            unsigned char b) {
+void CCameraTest::Highlight(int sCol, int eCol, int sRow, int eRow, unsigned char r, unsigned char g, unsigned char b) {
   mProto.debug.DebugOut(kDbgLvlVerbose, "Highlight: sCol %d, eCol %d, sRow %d, eRow %d\n", sCol, eCol, sRow, eRow);
   CBlitBuffer overlay;
   overlay.setFromDisplayHandle(mProto.displayHandle);

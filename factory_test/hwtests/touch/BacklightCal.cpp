@@ -9,9 +9,9 @@
 #include <string>
 
 #include "globals/Globals.h"
+#include "hwtests/ResultLine.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
-#include "hwtests/ResultLine.h"
 #include "util/Util.h"
 
 using namespace Plovix::Tessel;
@@ -120,11 +120,8 @@ int CBacklightCal::ProcessButtonEvents() {
           pxos::System("fbctrl /dev/fb0 set blank 1");
           mWaitTerminate = true;
           break;
-        case 0xC000:
-          mProto.PowerOff();
-          break;
-        default:
-          break;
+        case 0xC000: mProto.PowerOff(); break;
+        default: break;
       }
     } else if (IsHome(keys)) {
       ClearDisplay();

@@ -127,26 +127,13 @@ void CLCDTest::DisplayInstructions() {
 void CLCDTest::DisplayPattern(int index) {
   tFontSurf* s = &mProto.surface;
   switch (index) {
-    case 0:
-      TestRed(s);
-      break;
-    case 1:
-      TestGreen(s);
-      break;
-    case 2:
-      TestBlue(s);
-      break;
-    case 3:
-      TestBlack(s);
-      break;
-    case 4:
-      TestWhite(s);
-      break;
-    case 5:
-      TestBacklight();
-      break;
-    default:
-      break;
+    case 0: TestRed(s); break;
+    case 1: TestGreen(s); break;
+    case 2: TestBlue(s); break;
+    case 3: TestBlack(s); break;
+    case 4: TestWhite(s); break;
+    case 5: TestBacklight(); break;
+    default: break;
   }
 }
 
@@ -188,11 +175,8 @@ tEventStatus CLCDTest::Notify(const IEventMessage& msg) {
       pxos::System("echo 511 > /sys/class/backlight/px2000-pwm-bl/brightness");
       Deactivate();
       break;
-    case 0xC000:
-      mProto.PowerOff();
-      break;
-    default:
-      break;
+    case 0xC000: mProto.PowerOff(); break;
+    default: break;
   }
   return kEventStatusOK;
 }

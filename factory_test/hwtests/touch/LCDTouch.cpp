@@ -260,7 +260,8 @@ int CLCDTouch::ProcessButton() {
         break;
       case 0x4:
         if (gPlatformFamily != 3) break;
-        if (mOpticalTouchTest == nullptr) mOpticalTouchTest = new COpticalTouchTest(mProto.displayHandle, mProto.debounce);
+        if (mOpticalTouchTest == nullptr)
+          mOpticalTouchTest = new COpticalTouchTest(mProto.displayHandle, mProto.debounce);
         mOpticalTouchTest->Activate();
         ClearDisplay();
         DisplayMenu();
@@ -275,9 +276,7 @@ int CLCDTouch::ProcessButton() {
         Back();
         break;
       case 0x20:
-      case 0x4000:
-        Combined();
-        break;
+      case 0x4000: Combined(); break;
       case 0x10000:
       case 0x100:
         if (mLcdTest != nullptr) mLcdTest->Deactivate();
@@ -285,11 +284,8 @@ int CLCDTouch::ProcessButton() {
         if (mTouchResistance != nullptr) mTouchResistance->Deactivate();
         Deactivate();
         return 0;
-      case 0xC000:
-        mProto.PowerOff();
-        break;
-      default:
-        break;
+      case 0xC000: mProto.PowerOff(); break;
+      default: break;
     }
   }
 }

@@ -194,11 +194,8 @@ void COpticalTouchTest::Process() {
         DisplayLEDLevel();
         mState = mContinuous ? 2 : 4;
         break;
-      case 4:
-        mState = 5;
-        break;
-      default:
-        break;
+      case 4: mState = 5; break;
+      default: break;
     }
   }
 }
