@@ -1,9 +1,9 @@
 // Random field sizes and SetField calls (values from the input or from the pack itself):
 // the pack must stay consistent and within its cap.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <algorithm>
 #include <vector>
 
 #include <SparvoJSON/LogDataPack.h>

@@ -1,13 +1,13 @@
 // Arbitrary manifest and progress documents behind a create-your-own activity: every query
 // and status change must give an answer without crashing, and the progress file written
 // back stays bounded whatever the indices asked for.
+#include <sys/stat.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include <SparvoJSON/Cyo.h>
 #include <SparvoJSON/CyoItem.h>

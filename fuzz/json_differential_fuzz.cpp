@@ -32,17 +32,14 @@ using Json = nlohmann::json;
 
 bool Same(const OZM::Value& ours, const Json& theirs) {
   switch (theirs.type()) {
-    case Json::value_t::null:
-      return ours.type() == OZM::nullValue;
-    case Json::value_t::boolean:
-      return ours.isBool() && ours.asBool() == theirs.get<bool>();
+    case Json::value_t::null: return ours.type() == OZM::nullValue;
+    case Json::value_t::boolean: return ours.isBool() && ours.asBool() == theirs.get<bool>();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
     case Json::value_t::number_float:
       // Integers beyond our int and uint ranges are reals here: both sides as doubles.
       return (ours.isInt() || ours.isUInt() || ours.isDouble()) && ours.asDouble() == theirs.get<double>();
-    case Json::value_t::string:
-      return ours.isString() && theirs.get_ref<const std::string&>() == ours.asCString();
+    case Json::value_t::string: return ours.isString() && theirs.get_ref<const std::string&>() == ours.asCString();
     case Json::value_t::array: {
       if (!ours.isArray() || ours.size() != theirs.size()) return false;
       for (size_t i = 0; i < theirs.size(); ++i) {
@@ -58,8 +55,7 @@ bool Same(const OZM::Value& ours, const Json& theirs) {
       }
       return true;
     }
-    default:
-      return false;
+    default: return false;
   }
 }
 

@@ -3,13 +3,13 @@
 // - a file rewritten once is stable: writing what was read back gives the same bytes
 //   (when every written line fits the reader's 255 characters and no mark leads the file);
 // - a key and value the setter accepts read back as stored (bare values lose outer blanks).
+#include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/stat.h>
 
 #include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/TesselInterface.h>

@@ -42,9 +42,7 @@ struct Graph {
 
   void Step() {
     switch (in.ConsumeIntegralInRange(0, 4)) {
-      case 0:
-        objects.push_back(host.NewObject());
-        break;
+      case 0: objects.push_back(host.NewObject()); break;
       case 1: {
         std::vector<void*> elements(in.ConsumeIntegralInRange(0, 4));
         for (void*& e : elements) e = MakeValue();
@@ -77,8 +75,7 @@ struct Graph {
         }
         break;
       }
-      default:
-        break;
+      default: break;
     }
   }
 

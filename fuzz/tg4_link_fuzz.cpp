@@ -14,7 +14,8 @@ const char kVertex[] =
     "tg4_asm V1.0\n.shadertype vertex\n.export gl_Position\n"
     ".typeinfo S, 12\n.typeinfo S.a, float, +0\n.typeinfo S.b, vec2, +4\n"
     ".section attribute\npos: .type vec4\nm: .type mat2\n.section varying\nuv: .type vec2\n"
-    ".section uniform\nk: .type vec4\ns: .type S, #2\nw: .type float, #3\n.section const\nd: .type int, #2\n.word 1\n.word 2\n"
+    ".section uniform\nk: .type vec4\ns: .type S, #2\nw: .type float, #3\n.section const\nd: .type int, #2\n.word "
+    "1\n.word 2\n"
     ".section local\nl: .size 8\n.export s\n.export w\n.export m\n.text\n"
     "main: .func kernel\nmad.f32 $r1, pos, $r2, $r3\nintp uv, $r1\nadd.s32 $r1, $r2, k + 4\nadd.s32 $r1, $r2, d\n"
     "add.s32 $r1, $r2, l\nmad.f32 $r1, VERTEX_STRIDE, $r2, $r3\nbra helper\nend\nhelper: .func static\nend\n";

@@ -16,8 +16,8 @@ std::string gFile;
 
 // A device root of its own: the program's link and resource folder, and a "sync" that succeeds.
 bool SetUpRoot() {
-  if (!tollgatefuzz::MakeRoot("tgfz", {"/proc", "/proc/self", "/PX", "/PX/Base", "/PX/Base/Tollgate",
-                                       "/PX/Base/Tollgate/rsrc"}))
+  if (!tollgatefuzz::MakeRoot(
+          "tgfz", {"/proc", "/proc/self", "/PX", "/PX/Base", "/PX/Base/Tollgate", "/PX/Base/Tollgate/rsrc"}))
     return false;
   const std::string& root = tollgatefuzz::Root();
   if (symlink("/PX/Base/Tollgate/Tollgate", (root + "/proc/self/exe").c_str()) != 0) return false;
@@ -39,15 +39,15 @@ void ReadAll(CSysConfig& config) {
   config.GetMic_Recording_Time(value);
   config.GetLCD_combined_test(value);
   config.GetBL_dim_value(value);
-  for (auto getter : {&CSysConfig::GetCalib_Opts, &CSysConfig::GetPanel_Type, &CSysConfig::GetRMSAllLimit,
-                      &CSysConfig::GetRMSAvgLimit, &CSysConfig::GetRMSMaxAbsErrLimit,
-                      &CSysConfig::GetRMSMaxAbsErrLimitX, &CSysConfig::GetRMSMaxAbsErrLimitY,
-                      &CSysConfig::GetRMSMaxAbsErrLimitX_L, &CSysConfig::GetRMSMaxAbsErrLimitY_L,
-                      &CSysConfig::GetRMSTouchToTargetLimit})
+  for (auto getter :
+       {&CSysConfig::GetCalib_Opts, &CSysConfig::GetPanel_Type, &CSysConfig::GetRMSAllLimit,
+        &CSysConfig::GetRMSAvgLimit, &CSysConfig::GetRMSMaxAbsErrLimit, &CSysConfig::GetRMSMaxAbsErrLimitX,
+        &CSysConfig::GetRMSMaxAbsErrLimitY, &CSysConfig::GetRMSMaxAbsErrLimitX_L, &CSysConfig::GetRMSMaxAbsErrLimitY_L,
+        &CSysConfig::GetRMSTouchToTargetLimit})
     (config.*getter)(text);
-  for (auto getter : {&CSysConfig::GetTR_maxX, &CSysConfig::GetTR_minX, &CSysConfig::GetTR_maxY,
-                      &CSysConfig::GetTR_minY, &CSysConfig::GetTR_touchX, &CSysConfig::GetTR_touchY,
-                      &CSysConfig::GetTR_sresX, &CSysConfig::GetTR_sresY})
+  for (auto getter :
+       {&CSysConfig::GetTR_maxX, &CSysConfig::GetTR_minX, &CSysConfig::GetTR_maxY, &CSysConfig::GetTR_minY,
+        &CSysConfig::GetTR_touchX, &CSysConfig::GetTR_touchY, &CSysConfig::GetTR_sresX, &CSysConfig::GetTR_sresY})
     (config.*getter)();
   config.SkipBoardRevValidation();
 }

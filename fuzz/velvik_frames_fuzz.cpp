@@ -13,15 +13,12 @@ namespace {
 const unsigned long kMaxBlock = 16u << 20;
 
 void* New(IAllocator*, unsigned long size) { return size > kMaxBlock ? nullptr : malloc(size); }
-void* ZeroNew(IAllocator*, unsigned long size) {
-  return size > kMaxBlock ? nullptr : calloc(1, size);
-}
+void* ZeroNew(IAllocator*, unsigned long size) { return size > kMaxBlock ? nullptr : calloc(1, size); }
 void Delete(IAllocator*, void* block) { free(block); }
 const IAllocatorFunctions kFunctions = {&New, &ZeroNew, &Delete};
 
 ComponentCreateFunction gCreate = nullptr;
-int Register(IRegistrationBroker*, unsigned long, unsigned long, unsigned long,
-             ComponentCreateFunction create) {
+int Register(IRegistrationBroker*, unsigned long, unsigned long, unsigned long, ComponentCreateFunction create) {
   gCreate = create;
   return 0;
 }
@@ -35,14 +32,12 @@ void Blits(IVideoDecompressorInstance* i, uint32_t width, uint32_t height) {
   for (uint32_t y : {0u, height - 1}) {
     IVideoBlitTo32Struct b32{0, static_cast<int32_t>(y), static_cast<int32_t>(width), row32.data()};
     i->mpFunctions->BlitTo32(i, &b32);
-    IVideoBlitTo16Struct b16{1, static_cast<int32_t>(y), static_cast<int32_t>(width - 1),
-                             row16.data(), static_cast<int32_t>(4 + y % 3)};
+    IVideoBlitTo16Struct b16{1, static_cast<int32_t>(y), static_cast<int32_t>(width - 1), row16.data(),
+                             static_cast<int32_t>(4 + y % 3)};
     i->mpFunctions->BlitTo16(i, &b16);
-    IVideoBlitTo32SingleStruct s32{static_cast<int32_t>(width - 1), static_cast<int32_t>(y),
-                                   row32.data()};
+    IVideoBlitTo32SingleStruct s32{static_cast<int32_t>(width - 1), static_cast<int32_t>(y), row32.data()};
     i->mpFunctions->BlitTo32Single(i, &s32);
-    IVideoBlitTo16SingleStruct s16{static_cast<int32_t>(width - 1), static_cast<int32_t>(y),
-                                   row16.data(), 6};
+    IVideoBlitTo16SingleStruct s16{static_cast<int32_t>(width - 1), static_cast<int32_t>(y), row16.data(), 6};
     i->mpFunctions->BlitTo16Single(i, &s16);
   }
 }
