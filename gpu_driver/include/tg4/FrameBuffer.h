@@ -22,9 +22,9 @@ class TG4_API RenderBuffer : public NamedObject {
 
   uint16_t m_Width;
   uint16_t m_Height;
-  uint16_t m_Stride;   // texels
-  uint8_t m_Layout;    // bits 0-3: swizzle level
-  uint32_t m_Format;   // hardware format word
+  uint16_t m_Stride;  // texels
+  uint8_t m_Layout;   // bits 0-3: swizzle level
+  uint32_t m_Format;  // hardware format word
   uint32_t m_CurrentIndex;
   Memory* m_pMemory[2];
   uint32_t m_Samples;

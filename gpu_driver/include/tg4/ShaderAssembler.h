@@ -17,10 +17,10 @@ typedef void (*zq_tg4_log_fn)(const char* message);
 // Block that heads every shader object. The object itself (32-bit little-endian words in tagged
 // chunks) follows the block in the same allocation; `object` points at its first word.
 typedef struct ShaderObject {
-  unsigned int size;             // bytes of the object
-  unsigned int* object;          // first word of the object
-  char* infoLog;                 // set by zq_tg4_compile_shader
-  unsigned int infoLogLength;    // set by zq_tg4_compile_shader
+  unsigned int size;           // bytes of the object
+  unsigned int* object;        // first word of the object
+  char* infoLog;               // set by zq_tg4_compile_shader
+  unsigned int infoLogLength;  // set by zq_tg4_compile_shader
 } ShaderObject;
 
 struct AsmNode;
@@ -38,21 +38,18 @@ TG4_API void _zq_tg4_asm_unload_(struct AsmNode* handle);
 TG4_API void _zq_tg4_asm_seterror_buffer(int size, char* buffer);
 // Sets the error flag and, with a buffer, formats the message into it (at most size - 2
 // characters) and passes it to log when given; answers the buffer, null without one.
-TG4_API char* _zq_tg4_asm_seterror_(zq_tg4_log_fn log, const char* format, ...)
-    __attribute__((format(printf, 2, 3)));
+TG4_API char* _zq_tg4_asm_seterror_(zq_tg4_log_fn log, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // The buffer when an error was reported since the last clear, else null; clear resets the flag.
 TG4_API char* _zq_tg4_asm_geterror_(void);
 TG4_API void _zq_tg4_asm_clearerror_(void);
 
 // Assembles one shader into a block from alloc that the caller frees (zq_tg4_delete_shader); null
 // on any error (the message is in the error buffer).
-TG4_API ShaderObject* _zq_tg4_asm_do_(const char* text, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free,
-                                      zq_tg4_log_fn log);
+TG4_API ShaderObject* _zq_tg4_asm_do_(const char* text, zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, zq_tg4_log_fn log);
 
 // Shader-language entry: the front end of this system gives no assembly, so this returns null.
-TG4_API ShaderObject* zq_tg4_compile_shader(const char* source, int sourceLength, int isVertex,
-                                            zq_tg4_alloc_fn alloc, zq_tg4_free_fn free, int logSize,
-                                            char* logBuffer);
+TG4_API ShaderObject* zq_tg4_compile_shader(const char* source, int sourceLength, int isVertex, zq_tg4_alloc_fn alloc,
+                                            zq_tg4_free_fn free, int logSize, char* logBuffer);
 // The shader-language front end: always null.
 TG4_API char* zq_tg4_llvm_compile(const char* source, int isVertex, char* logBuffer, int logSize);
 // Frees the object through free; nothing when either is null.

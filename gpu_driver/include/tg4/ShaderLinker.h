@@ -23,25 +23,25 @@ typedef struct ArrayTypeEntry {
 
 // The linked program. The program image (32-bit words) follows this record in the same block.
 typedef struct LinkedProgram {
-  unsigned int imageSize;        // image bytes
-  unsigned int* image;           // the word after this record
-  char* infoLog;                 // the caller's error buffer, or null
+  unsigned int imageSize;  // image bytes
+  unsigned int* image;     // the word after this record
+  char* infoLog;           // the caller's error buffer, or null
   unsigned int infoLogLength;
-  unsigned int* constants;       // constant buffer, its own block; null when empty
-  unsigned int constantSize;     // bytes
-  unsigned int dataSize;         // bytes of initialized data at its start
-  unsigned int* code;            // image word 31
-  unsigned int codeSize;         // bytes, both stages
-  unsigned int stackSize;        // local words x 256
-  unsigned int vertexEntry;      // byte offset from the code
-  unsigned int fragmentEntry;    // byte offset from the code
-  unsigned int valuesChanged;    // set by every setter that changes a stored value
-  unsigned int one;              // always 1
+  unsigned int* constants;     // constant buffer, its own block; null when empty
+  unsigned int constantSize;   // bytes
+  unsigned int dataSize;       // bytes of initialized data at its start
+  unsigned int* code;          // image word 31
+  unsigned int codeSize;       // bytes, both stages
+  unsigned int stackSize;      // local words x 256
+  unsigned int vertexEntry;    // byte offset from the code
+  unsigned int fragmentEntry;  // byte offset from the code
+  unsigned int valuesChanged;  // set by every setter that changes a stored value
+  unsigned int one;            // always 1
   unsigned int arrayTypeCount;
-  unsigned int colorVaryingMask; // bit r: a colour varying starts in varying register r
-  int texCoord0Register;         // -1 when absent
-  int texCoord1Register;         // -1 when absent
-  ArrayTypeEntry* arrayTypes;    // sorted by code, then count; its own block
+  unsigned int colorVaryingMask;  // bit r: a colour varying starts in varying register r
+  int texCoord0Register;          // -1 when absent
+  int texCoord1Register;          // -1 when absent
+  ArrayTypeEntry* arrayTypes;     // sorted by code, then count; its own block
 } LinkedProgram;
 
 // Links the objects of both stages into a block from alloc that the caller frees

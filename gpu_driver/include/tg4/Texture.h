@@ -86,8 +86,8 @@ class TG4_API Texture : public NamedObject {
   TextureLevel* CreateLevel(int flag, int level, uint32_t format, uint32_t type, int width, int height);
   // The level over the caller's filled memory, whose reference it takes over; null on failure, the
   // empty level object staying in its slot.
-  TextureLevel* AssignLevel(Memory* memory, int flag, int level, uint32_t format, uint32_t type, int width,
-                            int height, int stride, int swizzle);
+  TextureLevel* AssignLevel(Memory* memory, int flag, int level, uint32_t format, uint32_t type, int width, int height,
+                            int stride, int swizzle);
   // Destroys the level and its memory.
   void ReleaseLevel(int level);
   // Records in the descriptor the highest level up to which every level exists at half the size.

@@ -63,8 +63,7 @@ int AsmShaderTypeDirective(int phase, AsmNode* directive) {
   if (row == nullptr) return AsmFail(directive->line, "%s is unknown shadertype name\n", AsmNodeText(arg));
   int32_t current = SectionState().shaderType;
   if (current != kShaderUnset && current != row->code) {
-    return AsmFail(directive->line, ".shadertype is overwritten, it's already defined as %s\n",
-                   kShaderKinds[current]);
+    return AsmFail(directive->line, ".shadertype is overwritten, it's already defined as %s\n", kShaderKinds[current]);
   }
   SectionState().shaderType = row->code;
   return 1;

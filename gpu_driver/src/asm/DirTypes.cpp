@@ -83,9 +83,7 @@ bool IsPrecision(const AsmNode* node) { return Is(node, "lowp") || Is(node, "med
 // An earlier described type named by the second argument, checked before anything else.
 int FindEarlier(TypeSource* source, int line) {
   const AsmNode* node = source->node;
-  if (!IsKind(node, NODE_IDENTIFIER) || IsPrecision(node) || AsmFindBuiltin(AsmNodeText(node)) != nullptr) {
-    return 1;
-  }
+  if (!IsKind(node, NODE_IDENTIFIER) || IsPrecision(node) || AsmFindBuiltin(AsmNodeText(node)) != nullptr) { return 1; }
   char name[kScopeBytes];
   if (!JoinName(node, false, name, &source->rest)) return AsmFail(line, "typename is too long %s\n", kInfoForm);
   AsmTypeInfo* type = AsmFindType(name);
@@ -135,7 +133,8 @@ int AsmTypeDirective(int phase, AsmNode* directive) {
   if (phase != kPhaseLayout) return 1;
   AsmState& s = TypeState();
   int line = directive->line;
-  if (s.section == _zq_tg4_asm_section_text) return AsmFail(line, ".type should not be in text section %s\n", kTypeForm);
+  if (s.section == _zq_tg4_asm_section_text)
+    return AsmFail(line, ".type should not be in text section %s\n", kTypeForm);
   AsmSymbol* label = s.symbols.last;
   if (label == nullptr || label->section != s.section) {
     return AsmFail(line, "A data label should be in front of .type %s\n", kTypeForm);

@@ -53,8 +53,7 @@ extern "C" char* _zq_tg4_asm_seterror_(zq_tg4_log_fn log, const char* format, ..
   return gBuffer;
 }
 
-char* AsmSetErrorPrefixedV(zq_tg4_log_fn log, const char* tool, int line, const char* format,
-                           va_list args) {
+char* AsmSetErrorPrefixedV(zq_tg4_log_fn log, const char* tool, int line, const char* format, va_list args) {
   if (gBuffer != nullptr) FormatInto(PrefixInto(tool, line), format, args);
   Deliver(log);
   return gBuffer;

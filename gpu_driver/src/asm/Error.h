@@ -13,7 +13,6 @@ extern zq_tg4_log_fn g_zq_tg4_asm_log;
 int AsmFail(int line, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // The same with the prefix given by the caller ("tg4_link" for the linker).
-char* AsmSetErrorPrefixedV(zq_tg4_log_fn log, const char* tool, int line, const char* format,
-                           va_list args);
+char* AsmSetErrorPrefixedV(zq_tg4_log_fn log, const char* tool, int line, const char* format, va_list args);
 
 bool AsmErrorFlag();

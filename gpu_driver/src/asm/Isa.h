@@ -68,8 +68,8 @@ enum AsmQualifierForm { kFormArithmetic, kFormShift, kFormCarry };
 int AsmArithmeticQualifiers(AsmEncoding* e, AsmQualifierForm form);
 
 // Operand steps.
-int AsmRegisterNumber(const AsmNode* node);  // "$r0".."$r16", else -1
-int AsmSpecialRegister(const AsmNode* node);  // "$s" and one or two digits, else -1
+int AsmRegisterNumber(const AsmNode* node);           // "$r0".."$r16", else -1
+int AsmSpecialRegister(const AsmNode* node);          // "$s" and one or two digits, else -1
 const AsmNode* AsmAfterOperand(const AsmNode* node);  // skips an operand's '+' terms
 int AsmOperandD(AsmEncoding* e);
 int AsmOperandA(AsmEncoding* e, bool wide);

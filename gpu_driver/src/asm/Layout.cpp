@@ -25,8 +25,8 @@ bool FrontVarying(const char* text, const char* typeName) {
     name = AsmNameAdd(text, std::strlen(text), -1);
     if (name == nullptr) return false;
     AsmTypeInfo* type = AsmFindType(typeName);
-    AsmSymbol* symbol = AsmNewSymbol(nullptr, name, _zq_tg4_asm_section_varying,
-                                     s.sectionSize[_zq_tg4_asm_section_varying], -1);
+    AsmSymbol* symbol =
+        AsmNewSymbol(nullptr, name, _zq_tg4_asm_section_varying, s.sectionSize[_zq_tg4_asm_section_varying], -1);
     if (symbol == nullptr) return false;
     symbol->type = type;
     symbol->size = 1;
@@ -96,8 +96,10 @@ void AsmSettleLabels() {
   int32_t carried = s.sectionSize[_zq_tg4_asm_section_text];
   for (AsmSymbol* symbol = s.symbols.last; symbol != nullptr; symbol = symbol->prev) {
     if (symbol->section == _zq_tg4_asm_section_text) {
-      if (symbol->value == -1) symbol->value = carried;
-      else carried = symbol->value;
+      if (symbol->value == -1)
+        symbol->value = carried;
+      else
+        carried = symbol->value;
       continue;
     }
     AsmSymbol* before = symbol->prev;
@@ -110,7 +112,6 @@ void AsmSettleLabels() {
 }
 
 bool AsmLayOutInterface() {
-  return LayOut(_zq_tg4_asm_section_attribute, kAttributeBytes,
-                "The attribute is defined by forbidden type\n") &&
+  return LayOut(_zq_tg4_asm_section_attribute, kAttributeBytes, "The attribute is defined by forbidden type\n") &&
          LayOut(_zq_tg4_asm_section_varying, kVaryingBytes, "The varying is defined by forbidden type\n");
 }

@@ -9,13 +9,13 @@
 
 namespace {
 // Logic operations: the 4-bit truth table, bit (2 * b + a) holding the result for a and b.
-const AsmCode kLogicOps[13] = {{"and", 8},   {"andn", 2}, {"clr", 0}, {"nand", 7}, {"nandn", 13},
-                               {"nor", 1},   {"norn", 4}, {"not", 5}, {"or", 14},  {"orn", 11},
-                               {"set", 15},  {"xnor", 9}, {"xor", 6}};
+const AsmCode kLogicOps[13] = {{"and", 8},  {"andn", 2}, {"clr", 0}, {"nand", 7}, {"nandn", 13},
+                               {"nor", 1},  {"norn", 4}, {"not", 5}, {"or", 14},  {"orn", 11},
+                               {"set", 15}, {"xnor", 9}, {"xor", 6}};
 const AsmCode kPackTypes[6] = {{"byte0", 0}, {"byte1", 1}, {"byte2", 2}, {"byte3", 3}, {"short0", 4}, {"short1", 5}};
 const AsmCode kSpecialFunctions[4] = {{"log2", 3}, {"pow2", 2}, {"rcp", 0}, {"rsqrt", 1}};
-const AsmCode kRoundings[8] = {{"rm", 1},  {"rmi", 5}, {"rn", 0},  {"rni", 4},
-                               {"rp", 2},  {"rpi", 6}, {"rz", 3},  {"rzi", 7}};
+const AsmCode kRoundings[8] = {{"rm", 1}, {"rmi", 5}, {"rn", 0}, {"rni", 4},
+                               {"rp", 2}, {"rpi", 6}, {"rz", 3}, {"rzi", 7}};
 
 int LineOf(const AsmEncoding& e) { return e.q != nullptr ? e.q->line : e.in->node->line; }
 
@@ -76,9 +76,13 @@ int AsmEncodeCvt(int phase, AsmInstruction* in) {
   static const char kForm[] = "cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]";
   AsmEncoding e = AsmBegin(in, 0x88);
   int dtype, atype, rounding;
-  if (AsmTakeRequired(&e, kDataTypes, 8, &dtype, ".dtype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]") < 0) return -1;
+  if (AsmTakeRequired(&e, kDataTypes, 8, &dtype,
+                      ".dtype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]") < 0)
+    return -1;
   e.W0() |= static_cast<uint32_t>(dtype) << 8;
-  if (AsmTakeRequired(&e, kDataTypes, 8, &atype, ".atype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]") < 0) return -1;
+  if (AsmTakeRequired(&e, kDataTypes, 8, &atype,
+                      ".atype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]") < 0)
+    return -1;
   e.W1() |= static_cast<uint32_t>(atype) << 24;
   if (atype != 0) e.W0() |= kL;
   AsmTakeCond(&e);
@@ -123,7 +127,8 @@ int AsmEncodeB2i(int phase, AsmInstruction* in) {
   const char* t = AsmQualifierText(e.q);
   char* end = nullptr;
   long bit = t != nullptr && t[0] == 'b' && t[1] >= '0' && t[1] <= '9' ? std::strtol(t + 1, &end, 10) : -1;
-  if (bit < 0 || bit > 31 || end == nullptr || *end != '\0') return AsmFail(LineOf(e), ".bitnumber is missing: %s\n", kForm);
+  if (bit < 0 || bit > 31 || end == nullptr || *end != '\0')
+    return AsmFail(LineOf(e), ".bitnumber is missing: %s\n", kForm);
   e.q = e.q->next;
   e.W0() |= static_cast<uint32_t>(bit) << 24;
   if (AsmTrailingQualifiers(&e, kTakeCond | kTakeStall, kForm) < 0 || AsmOperandD(&e) < 0) return -1;

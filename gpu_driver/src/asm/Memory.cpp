@@ -60,7 +60,8 @@ int Access(int phase, AsmInstruction* in, bool load) {
     e.W0() |= static_cast<uint32_t>(kTypeU32) << 8;
   }
   if (AsmTakeCode(&e, kStorageClasses, 4, &storage) == 0) {
-    return AsmFail(e.q != nullptr ? e.q->line : in->node->line, load ? ".storage is missing : %s\n" : ".storage is missing: %s\n", form);
+    return AsmFail(e.q != nullptr ? e.q->line : in->node->line,
+                   load ? ".storage is missing : %s\n" : ".storage is missing: %s\n", form);
   }
   e.W1() |= static_cast<uint32_t>(storage) << 8;
   if (storage != 0) e.W0() |= kL;
@@ -98,7 +99,8 @@ int AsmEncodeAtomic(int phase, AsmInstruction* in) {
     return -1;
   }
   e.W1() |= static_cast<uint32_t>(function) << 16;
-  if (AsmTakeRequired(&e, kStorageClasses, 4, &storage, ".storage is missing: atomic.func.storage[.cond][.stall]") < 0) {
+  if (AsmTakeRequired(&e, kStorageClasses, 4, &storage, ".storage is missing: atomic.func.storage[.cond][.stall]") <
+      0) {
     return -1;
   }
   e.W1() |= static_cast<uint32_t>(storage) << 8;

@@ -57,18 +57,15 @@ int AsmSpecialExpansion(AsmEncoding* e, bool conversion) {
   uint32_t d = (w0 >> 11) & 0x1F, D = d << 11, E = d << 16, S = w0 & 2, T = w0 & 0x700;
   bool swizzled = (w0 >> 24) != kDefaultSwizzle;
   switch (n) {
-    case 1:
-      in->words[0] = (w0 & ~0x007F0000u) | 2u << 16;
-      return 1;
+    case 1: in->words[0] = (w0 & ~0x007F0000u) | 2u << 16; return 1;
     case 2:
     case 3:
       if (!conversion && swizzled) return -1;  // the sequence reads all four selectors
       Put(in, {S | D | 0x1B800581, 0x400, D | E | (n == 2 ? 0x0180053Fu : 0x0280053Fu), 0x08B50000,
-               S | D | (n == 2 ? 0x1B820581u : 0x3B820581u), n == 2 ? 0x400u : 0x01000400u,
-               D | d << 24 | 0x80010503, 0x2A, T | 0x0080008B | D | E, 0x03000000});
+               S | D | (n == 2 ? 0x1B820581u : 0x3B820581u), n == 2 ? 0x400u : 0x01000400u, D | d << 24 | 0x80010503,
+               0x2A, T | 0x0080008B | D | E, 0x03000000});
       return 1;
-    case 4:
-      return AsmFail(e->line(), "gl_FrontFacing($s4) is not implemented yet\n");
+    case 4: return AsmFail(e->line(), "gl_FrontFacing($s4) is not implemented yet\n");
     case 5:
       if (conversion) {
         uint32_t rest = w1 & ~kW1A7;
@@ -86,8 +83,7 @@ int AsmSpecialExpansion(AsmEncoding* e, bool conversion) {
                  (w0 & 0xFF000000) | 0x00800582 | E | D});
       }
       return 1;
-    default:
-      return 1;
+    default: return 1;
   }
 }
 

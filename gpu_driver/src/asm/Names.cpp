@@ -46,8 +46,7 @@ bool Grow() {
 AsmName* AsmNameFind(const char* text, size_t length) {
   const AsmNameTable& t = g_zq_tg4_asm_state.table;
   if (t.bucketCount == 0) return nullptr;
-  for (AsmName* name = t.buckets[Hash(text, length) & (t.bucketCount - 1)]; name != nullptr;
-       name = name->hashNext) {
+  for (AsmName* name = t.buckets[Hash(text, length) & (t.bucketCount - 1)]; name != nullptr; name = name->hashNext) {
     if (name->length == length && std::memcmp(AsmNameText(name), text, length) == 0) return name;
   }
   return nullptr;
@@ -93,9 +92,8 @@ bool AsmNamesSorted(AsmName*** names, size_t* count) {
   for (size_t i = 0; i < s.table.bucketCount; ++i) {
     for (AsmName* name = s.table.buckets[i]; name != nullptr; name = name->hashNext) all[n++] = name;
   }
-  std::sort(all, all + n, [](const AsmName* a, const AsmName* b) {
-    return std::strcmp(AsmNameText(a), AsmNameText(b)) < 0;
-  });
+  std::sort(all, all + n,
+            [](const AsmName* a, const AsmName* b) { return std::strcmp(AsmNameText(a), AsmNameText(b)) < 0; });
   *names = all;
   *count = n;
   return true;

@@ -56,8 +56,7 @@ int Accept(const AsmSymbol* symbol, uint32_t kind, int line) {
       if (text) return 0;
       if (symbol->section == _zq_tg4_asm_section_extern) return 1;
       return AsmFail(line, "operand should be a .text section label\n");
-    default:
-      return AsmFail(line, "critical error (%d)\n", 2467);
+    default: return AsmFail(line, "critical error (%d)\n", 2467);
   }
 }
 

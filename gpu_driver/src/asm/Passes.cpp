@@ -111,9 +111,7 @@ bool EnterFunction(const AsmInstruction* instruction, const AsmSymbol** current)
 
 bool AsmTypePass(AsmNode* sentences) {
   for (AsmNode* node = sentences; node != nullptr; node = node->next) {
-    if (node->kind == NODE_DIRECTIVE && AsmNodeText(node)[0] != '\0' && !Directive(node, kPhaseTypes)) {
-      return false;
-    }
+    if (node->kind == NODE_DIRECTIVE && AsmNodeText(node)[0] != '\0' && !Directive(node, kPhaseTypes)) { return false; }
   }
   int32_t index = 0;
   for (AsmTypeInfo* type = S().types.first; type != nullptr; type = type->next) type->index = index++;

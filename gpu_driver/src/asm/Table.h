@@ -13,8 +13,10 @@ const Row* AsmLookup(const Row* rows, size_t count, const char* name) {
     size_t mid = (low + high) / 2;
     int c = std::strcmp(name, rows[mid].name);
     if (c == 0) return &rows[mid];
-    if (c < 0) high = mid;
-    else low = mid + 1;
+    if (c < 0)
+      high = mid;
+    else
+      low = mid + 1;
   }
   return nullptr;
 }

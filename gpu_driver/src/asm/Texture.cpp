@@ -15,7 +15,8 @@ int AsmEncodeTex(int phase, AsmInstruction* in) {
   AsmEncoding e = AsmBegin(in, 0xA0);
   if (e.q != nullptr) {
     int function;
-    if (AsmTakeRequired(&e, kTextureFunctions, 3, &function, ".func is missing: tex.func[.cond][.stall]") < 0) return -1;
+    if (AsmTakeRequired(&e, kTextureFunctions, 3, &function, ".func is missing: tex.func[.cond][.stall]") < 0)
+      return -1;
     e.W1() |= static_cast<uint32_t>(function) << 21;
     if (function != 0) e.W0() |= kL;
   }

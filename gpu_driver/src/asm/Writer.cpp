@@ -42,8 +42,10 @@ bool Select(Selection* out) {
   }
   int32_t index = 0;
   for (AsmTypeInfo* type = s.types.first; type != nullptr; type = type->next) {
-    if (type->written) type->index = index++;
-    else if (type->code >= 0) type->index = -type->code;
+    if (type->written)
+      type->index = index++;
+    else if (type->code >= 0)
+      type->index = -type->code;
   }
   out->types = static_cast<uint32_t>(index);
   if (out->types > kMaxWrittenTypes) {
@@ -136,8 +138,8 @@ void WriteSymbols(Out* out, const Selection& sel) {
   out->Word(sel.symbols);
   for (AsmSymbol* symbol = WriterState().symbols.first; symbol != nullptr; symbol = symbol->next) {
     if (!IsWritten(symbol)) continue;
-    uint32_t typeRef = symbol->type != nullptr ? static_cast<uint8_t>(symbol->type->index)
-                                               : static_cast<uint32_t>(kUntypedReference);
+    uint32_t typeRef =
+        symbol->type != nullptr ? static_cast<uint8_t>(symbol->type->index) : static_cast<uint32_t>(kUntypedReference);
     out->Word(symbol->name->offset);
     out->Word(static_cast<uint32_t>(symbol->section & 0xFF) | typeRef << 8 | symbol->flags << 16);
     out->Word(static_cast<uint32_t>(symbol->size));
@@ -173,7 +175,8 @@ ShaderObject* AsmWriteObject() {
   uint32_t entry = 0;
   if (const AsmName* main = AsmNameFind("main")) {
     const AsmSymbol* symbol = main->symbol;
-    if (symbol != nullptr && symbol->section == _zq_tg4_asm_section_text && (symbol->flags & kSymbolExported)) entry = 1;
+    if (symbol != nullptr && symbol->section == _zq_tg4_asm_section_text && (symbol->flags & kSymbolExported))
+      entry = 1;
   }
   Selection sel;
   if (!Select(&sel)) {

@@ -42,7 +42,7 @@ struct LinkStageSymbol {
   int32_t stage;
   int32_t objectIndex;  // for the built-in constants: their value
   const uint32_t* symbol;
-  LinkObject* object;   // null for the built-in constants
+  LinkObject* object;  // null for the built-in constants
 };
 
 struct LinkAttribute {

@@ -13,9 +13,7 @@ bool LinkFail(int number, const char* format, ...) {
   return false;
 }
 
-bool StartsWith(const char* text, const char* prefix) {
-  return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
+bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
 
 extern "C" int _zq_tg4_link_geterror_(void) { return 0; }
 

@@ -33,8 +33,7 @@ void WriteHeader(const LinkState* s, uint32_t constantWords) {
   uint32_t dataWords = static_cast<uint32_t>(s->dataBytes / 4);
   uint32_t strideWords = 4 * static_cast<uint32_t>(s->indexesUsed + (s->varyingCount - 1) / 4) + 1;
   uint32_t strideBytes = strideWords * 4;
-  uint32_t fragmentRegisters =
-      s->fragmentHighestSlot < 0 ? 0 : static_cast<uint32_t>(s->fragmentHighestSlot + 4) / 4;
+  uint32_t fragmentRegisters = s->fragmentHighestSlot < 0 ? 0 : static_cast<uint32_t>(s->fragmentHighestSlot + 4) / 4;
   h[0] = s->vertexEntry;
   h[1] = s->fragmentEntry;
   h[2] = s->codeWords - kHeaderWords;

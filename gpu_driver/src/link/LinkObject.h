@@ -11,12 +11,12 @@ struct ObjectView {
   const uint32_t* sections;  // 10 words
   const uint32_t* text;
   uint32_t textWords;
-  const char* strings;       // null when the object has no strings chunk
+  const char* strings;  // null when the object has no strings chunk
   uint32_t stringBytes;
   uint32_t stringWords;
-  const uint32_t* types;     // first record; null when there is no types chunk
+  const uint32_t* types;  // first record; null when there is no types chunk
   int32_t typeCount;
-  const uint32_t* symbols;   // first record; null when there is no symbols chunk
+  const uint32_t* symbols;  // first record; null when there is no symbols chunk
   uint32_t symbolCount;
   const uint32_t* data;
   uint32_t dataWords;

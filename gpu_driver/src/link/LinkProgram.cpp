@@ -13,10 +13,10 @@ void FreeProgram(LinkedProgram* p, zq_tg4_free_fn free) {
 
 bool Link(LinkState* s, int vertexCount, const ShaderObject* vertex, int fragmentCount, const ShaderObject* fragment,
           int bindingCount, const _zq_tg4_attribute_mapping_* bindings, int minimumLocalBytes) {
-  return LinkBindings(s, bindingCount, bindings) &&
-         LinkAllocateWork(s, vertexCount, vertex, fragmentCount, fragment) && LinkStagePass(s, kStageFragment) &&
-         LinkStagePass(s, kStageVertex) && LinkPlaceAttributes(s) && LinkLayout(s, minimumLocalBytes) &&
-         LinkBuildImage(s) && LinkCheckLimits(s) && LinkPatchReferences(s) && LinkFinishProgram(s);
+  return LinkBindings(s, bindingCount, bindings) && LinkAllocateWork(s, vertexCount, vertex, fragmentCount, fragment) &&
+         LinkStagePass(s, kStageFragment) && LinkStagePass(s, kStageVertex) && LinkPlaceAttributes(s) &&
+         LinkLayout(s, minimumLocalBytes) && LinkBuildImage(s) && LinkCheckLimits(s) && LinkPatchReferences(s) &&
+         LinkFinishProgram(s);
 }
 }  // namespace
 
@@ -38,8 +38,8 @@ extern "C" LinkedProgram* _zq_tg4_link_program_(int vertexCount, const ShaderObj
   LinkState* s = &state;
   s->alloc = alloc;
   s->free = free;
-  bool linked = Link(s, vertexCount, vertexObjects, fragmentCount, fragmentObjects, bindingCount, bindings,
-                     minimumLocalBytes);
+  bool linked =
+      Link(s, vertexCount, vertexObjects, fragmentCount, fragmentObjects, bindingCount, bindings, minimumLocalBytes);
   LinkedProgram* program = s->program;
   if (program != nullptr) {
     program->infoLog = errorBuffer;

@@ -29,10 +29,8 @@ int PatchReference(uint32_t* image, uint32_t imageWords, uint32_t base, uint32_t
       if (!twoWord) return Critical(386);
       *w2 += value * 65536u;
       return 1;
-    case 1:
-      return AddSmall(&w, 16, value) ? 1 : Critical(395);
-    case 2:
-      return AddSmall(&w, 24, value) ? 1 : Critical(404);
+    case 1: return AddSmall(&w, 16, value) ? 1 : Critical(395);
+    case 2: return AddSmall(&w, 24, value) ? 1 : Critical(404);
     case 3:
       if (!twoWord) return Critical(412);
       return AddSmall(w2, 24, value) ? 1 : Critical(418);
@@ -65,7 +63,6 @@ int PatchReference(uint32_t* image, uint32_t imageWords, uint32_t base, uint32_t
       *w2 = ((u >> 19) & 0x3FF) << 22;
       return 1;
     }
-    default:
-      return Critical(470);
+    default: return Critical(470);
   }
 }

@@ -25,8 +25,8 @@ extern "C" int _zq_tg4_get_active_attribute_max_length(LinkedProgram* program) {
   return ProgramValid(program) ? static_cast<int>(ImageWords(program)[16]) : -1;
 }
 
-extern "C" int _zq_tg4_get_active_attribute(LinkedProgram* program, int index, int bufferSize, int* length,
-                                            char* name, int* type, int* size, int* location) {
+extern "C" int _zq_tg4_get_active_attribute(LinkedProgram* program, int index, int bufferSize, int* length, char* name,
+                                            int* type, int* size, int* location) {
   if (!ProgramValid(program) || index < 0 || static_cast<uint32_t>(index) >= ImageWords(program)[11]) return -1;
   const uint32_t* row = AttributeRow(program, static_cast<uint32_t>(index));
   const char* text = ImageName(program, row[0]);

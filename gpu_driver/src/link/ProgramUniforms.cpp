@@ -7,9 +7,7 @@
 #include "link/TypeCodes.h"
 
 namespace {
-bool Hidden(const char* name) {
-  return std::strncmp(name, "gl_", 3) == 0 || std::strncmp(name, "_zq_tg4_", 8) == 0;
-}
+bool Hidden(const char* name) { return std::strncmp(name, "gl_", 3) == 0 || std::strncmp(name, "_zq_tg4_", 8) == 0; }
 
 // Writes a name piece by piece into the caller's buffer, at most size - 1 characters.
 struct NameOut {
@@ -171,8 +169,8 @@ extern "C" int _zq_tg4_get_active_uniform_count(LinkedProgram* program, int flag
   return total > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(total);
 }
 
-extern "C" int _zq_tg4_get_active_uniform(LinkedProgram* program, int index, int bufferSize, int* length,
-                                          char* name, int* type, int* size, int* location, int flag) {
+extern "C" int _zq_tg4_get_active_uniform(LinkedProgram* program, int index, int bufferSize, int* length, char* name,
+                                          int* type, int* size, int* location, int flag) {
   if (!ProgramValid(program) || index < 0) return -1;
   uint64_t running = 0;
   uint64_t wanted = static_cast<uint64_t>(index);

@@ -90,21 +90,12 @@ struct Resolver {
           *value = e.symbol[3] + e.object->codeOffset - object->codeOffset;
           *textDistance = true;
           return 1;
-        case 8:
-          *value = e.symbol[3] + e.object->dataOffset;
-          return 1;
+        case 8: *value = e.symbol[3] + e.object->dataOffset; return 1;
         case 6:
-        case 7:
-          return 0;
-        case 2:
-          LinkFail(1095, "critical error (%s)\n", name);
-          return -1;
-        case 4:
-          LinkFail(1107, "critical error (%s)\n", name);
-          return -1;
-        default:
-          LinkFail(1134, "critical error (%s)\n", name);
-          return -1;
+        case 7: return 0;
+        case 2: LinkFail(1095, "critical error (%s)\n", name); return -1;
+        case 4: LinkFail(1107, "critical error (%s)\n", name); return -1;
+        default: LinkFail(1134, "critical error (%s)\n", name); return -1;
       }
     }
     LinkFail(1150, "%s is an undefined identifier\n", name);
@@ -118,9 +109,7 @@ struct Resolver {
     int result = 0;
     switch (SymbolSection(symbol)) {
       case 2:
-      case 8:
-        result = Global(symbol, name, &value);
-        break;
+      case 8: result = Global(symbol, name, &value); break;
       case 4:
         value = (object->localOffset + symbol[3]) * 4;
         result = 1;
@@ -135,11 +124,8 @@ struct Resolver {
         result = 1;
         break;
       }
-      case 9:
-        result = External(name, &value, &textDistance);
-        break;
-      default:
-        return true;
+      case 9: result = External(name, &value, &textDistance); break;
+      default: return true;
     }
     if (result < 0) return false;
     if (result > 0) PatchAll(symbol, object->codeOffset / 4, value, textDistance);

@@ -7,7 +7,7 @@
 #include <cstdint>
 
 enum : int32_t {
-  kCodeStruct = 77,   // locations of struct-typed places
+  kCodeStruct = 77,  // locations of struct-typed places
   kCodeUntyped = 78,
   kCodeLast = 78,
 };

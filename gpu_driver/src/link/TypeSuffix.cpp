@@ -22,8 +22,8 @@ int32_t Suffix(const ObjectView& view, int32_t* memo, int32_t type, int depth) {
     int32_t inner = Suffix(view, memo, m, depth + 1);
     if (inner < 0) return kInProgress;
     const uint32_t* r = TypeRecord(view, m);
-    int64_t length = 1 + static_cast<int64_t>(std::strlen(view.strings + r[0])) +
-                     BracketLength(static_cast<int32_t>(r[6])) + inner;
+    int64_t length =
+        1 + static_cast<int64_t>(std::strlen(view.strings + r[0])) + BracketLength(static_cast<int32_t>(r[6])) + inner;
     if (length > longest) longest = length;
   }
   memo[type] = static_cast<int32_t>(longest < kMaxName ? longest : kMaxName);

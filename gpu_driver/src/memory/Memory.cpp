@@ -48,9 +48,7 @@ int Memory::Assign(uint32_t size, void* virtualAddress, uint32_t physical) {
 }
 
 int Memory::Write(uint32_t offset, const Memory* source, uint32_t sourceOffset, uint32_t length) {
-  if (source == nullptr || source->m_pVirtual == nullptr ||
-      uint64_t(sourceOffset) + length > source->m_Size)
-    return 0;
+  if (source == nullptr || source->m_pVirtual == nullptr || uint64_t(sourceOffset) + length > source->m_Size) return 0;
   return Write(offset, source->m_pVirtual + sourceOffset, length);
 }
 

@@ -7,8 +7,13 @@
 namespace EGL {
 
 Shader::Shader(SHADER_TYPE type)
-    : ProgramObject(kShader), m_Type(type), m_pObject(nullptr), m_pSource(nullptr), m_SourceLength(0),
-      m_Message(), m_Reserved(0) {}
+    : ProgramObject(kShader),
+      m_Type(type),
+      m_pObject(nullptr),
+      m_pSource(nullptr),
+      m_SourceLength(0),
+      m_Message(),
+      m_Reserved(0) {}
 
 Shader::~Shader() { FreeAll(); }
 
@@ -63,8 +68,8 @@ int Shader::SetBinary(const void* data, int size) {
 int Shader::Compile() {
   DeleteObject();
   if (m_pSource == nullptr) return 0;
-  ShaderObject* object = zq_tg4_compile_shader(m_pSource, int(m_SourceLength), m_Type == kVertexShader ? 1 : 0,
-                                               malloc, free, int(sizeof m_Message), m_Message);
+  ShaderObject* object = zq_tg4_compile_shader(m_pSource, int(m_SourceLength), m_Type == kVertexShader ? 1 : 0, malloc,
+                                               free, int(sizeof m_Message), m_Message);
   if (object == nullptr) return 0;
   m_pObject = object;
   m_Valid = 1;

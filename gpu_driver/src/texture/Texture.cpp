@@ -193,8 +193,8 @@ int Texture::GenerateMipmap() {
     const TextureLevel* above = m_Levels[k - 1];
     if (above == nullptr || (above->GetWidth() & 1) || (above->GetHeight() & 1) || (tall && above->GetHeight() % 12))
       break;
-    TextureLevel* level = CreateLevel(tall ? 1 : 0, k, base->GetFormat(), base->GetType(), base->GetWidth() >> k,
-                                      base->GetHeight() >> k);
+    TextureLevel* level =
+        CreateLevel(tall ? 1 : 0, k, base->GetFormat(), base->GetType(), base->GetWidth() >> k, base->GetHeight() >> k);
     if (level == nullptr) return 1;
     level->CopyHalf(m_Levels[k - 1]);
   }

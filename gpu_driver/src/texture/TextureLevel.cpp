@@ -85,7 +85,8 @@ int TextureLevel::Assign(Memory* memory, uint32_t format, uint32_t type, int wid
   if (!SetFormat(format, type)) return 0;
   uint32_t rowTexels = uint32_t(stride != 0 ? stride : width);
   uint32_t maxSwizzle = 0;
-  if (height > 0 && (rowTexels & 1) == 0 && (height & 1) == 0) maxSwizzle = TrailingZeros(rowTexels | uint32_t(height), 15);
+  if (height > 0 && (rowTexels & 1) == 0 && (height & 1) == 0)
+    maxSwizzle = TrailingZeros(rowTexels | uint32_t(height), 15);
   uint32_t level = swizzle >= 0 && uint32_t(swizzle) <= maxSwizzle ? uint32_t(swizzle) : 0;
   if (m_pMemory != nullptr) m_pMemory->Release();
   m_pMemory = memory;
@@ -109,8 +110,8 @@ int TextureLevel::Assign(Memory* memory, uint32_t format, uint32_t type, int wid
   return 1;
 }
 
-int TextureLevel::CopyBits(const void* pixels, uint32_t format, uint32_t type, int alignment, int x, int y,
-                           int width, int height) {
+int TextureLevel::CopyBits(const void* pixels, uint32_t format, uint32_t type, int alignment, int x, int y, int width,
+                           int height) {
   if (width <= 0 || height <= 0) return 1;
   if (m_pMemory == nullptr || pixels == nullptr) return 0;
   HardwareFormat level = FormatOfWord(m_FormatWord);

@@ -175,57 +175,36 @@ using Walker = void (*)(const UploadArea&);
 template <class S>
 Walker To(Texel level) {
   switch (level) {
-    case Texel::A8:
-      return Walk<Convert<S, Layout<Texel::A8>>>;
-    case Texel::L8:
-      return Walk<Convert<S, Layout<Texel::L8>>>;
-    case Texel::LA88:
-      return Walk<Convert<S, Layout<Texel::LA88>>>;
-    case Texel::RGB565:
-      return Walk<Convert<S, Layout<Texel::RGB565>>>;
-    case Texel::RGBA4444:
-      return Walk<Convert<S, Layout<Texel::RGBA4444>>>;
-    case Texel::RGBA5551:
-      return Walk<Convert<S, Layout<Texel::RGBA5551>>>;
-    case Texel::RGBA8888:
-      return Walk<Convert<S, Layout<Texel::RGBA8888>>>;
-    default:
-      return nullptr;
+    case Texel::A8: return Walk<Convert<S, Layout<Texel::A8>>>;
+    case Texel::L8: return Walk<Convert<S, Layout<Texel::L8>>>;
+    case Texel::LA88: return Walk<Convert<S, Layout<Texel::LA88>>>;
+    case Texel::RGB565: return Walk<Convert<S, Layout<Texel::RGB565>>>;
+    case Texel::RGBA4444: return Walk<Convert<S, Layout<Texel::RGBA4444>>>;
+    case Texel::RGBA5551: return Walk<Convert<S, Layout<Texel::RGBA5551>>>;
+    case Texel::RGBA8888: return Walk<Convert<S, Layout<Texel::RGBA8888>>>;
+    default: return nullptr;
   }
 }
 
 Walker Choose(Texel source, Texel level) {
   if (source == level) {
     switch (FormatOf(level).bytesPerTexel) {
-      case 1:
-        return Walk<Copy<1>>;
-      case 2:
-        return Walk<Copy<2>>;
-      case 4:
-        return Walk<Copy<4>>;
-      default:
-        return nullptr;
+      case 1: return Walk<Copy<1>>;
+      case 2: return Walk<Copy<2>>;
+      case 4: return Walk<Copy<4>>;
+      default: return nullptr;
     }
   }
   switch (source) {
-    case Texel::A8:
-      return To<Layout<Texel::A8>>(level);
-    case Texel::L8:
-      return To<Layout<Texel::L8>>(level);
-    case Texel::LA88:
-      return To<Layout<Texel::LA88>>(level);
-    case Texel::RGB565:
-      return To<Layout<Texel::RGB565>>(level);
-    case Texel::RGBA4444:
-      return To<Layout<Texel::RGBA4444>>(level);
-    case Texel::RGBA5551:
-      return To<Layout<Texel::RGBA5551>>(level);
-    case Texel::RGBA8888:
-      return To<Layout<Texel::RGBA8888>>(level);
-    case Texel::RGB888:
-      return To<RGB888>(level);
-    default:
-      return nullptr;
+    case Texel::A8: return To<Layout<Texel::A8>>(level);
+    case Texel::L8: return To<Layout<Texel::L8>>(level);
+    case Texel::LA88: return To<Layout<Texel::LA88>>(level);
+    case Texel::RGB565: return To<Layout<Texel::RGB565>>(level);
+    case Texel::RGBA4444: return To<Layout<Texel::RGBA4444>>(level);
+    case Texel::RGBA5551: return To<Layout<Texel::RGBA5551>>(level);
+    case Texel::RGBA8888: return To<Layout<Texel::RGBA8888>>(level);
+    case Texel::RGB888: return To<RGB888>(level);
+    default: return nullptr;
   }
 }
 }  // namespace
