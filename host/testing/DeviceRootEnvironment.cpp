@@ -1,13 +1,13 @@
 // Test support: the process's device root and helpers on device files by logical path.
 #include "DeviceRootEnvironment.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "pxos/host/ScopedDeviceRoot.h"
 

@@ -1,8 +1,8 @@
 // Test support: each test process runs on its own fresh device root made from the device
 // image. Helpers read and write device files by their logical paths.
 #pragma once
-#include <string>
 #include <sys/types.h>
+#include <string>
 
 namespace pxtest {
 
@@ -12,12 +12,12 @@ namespace pxtest {
 void SetUpDeviceRoot();
 void TearDownDeviceRoot();
 
-std::string Root();                                  // host path of the device root
-std::string Host(const std::string& logical);        // host path of a logical device path
+std::string Root();                            // host path of the device root
+std::string Host(const std::string& logical);  // host path of a logical device path
 bool Exists(const std::string& logical);
-bool IsDir(const std::string& logical);              // follows links, as stat does
-mode_t ModeOf(const std::string& logical);           // permission bits (07777), 0 when missing
-std::string ReadFile(const std::string& logical);    // "" when missing
+bool IsDir(const std::string& logical);                                  // follows links, as stat does
+mode_t ModeOf(const std::string& logical);                               // permission bits (07777), 0 when missing
+std::string ReadFile(const std::string& logical);                        // "" when missing
 void WriteFile(const std::string& logical, const std::string& content);  // creates folders
 void MakeDirs(const std::string& logical);
 void RemoveAll(const std::string& logical);

@@ -20,7 +20,8 @@ const unsigned long kButtons[] = {kAllButtonEvents};
 
 class SwfTitle : public CAppInterface, public IEventListener {
  public:
-  SwfTitle(std::string swf, std::string query) : IEventListener(kButtons, 1), mSwf(std::move(swf)), mQuery(std::move(query)) {
+  SwfTitle(std::string swf, std::string query)
+      : IEventListener(kButtons, 1), mSwf(std::move(swf)), mQuery(std::move(query)) {
     const std::string::size_type at = mQuery.find("depth=");
     mDepth = at == std::string::npos ? 1 : std::atoi(mQuery.c_str() + at + 6);
   }

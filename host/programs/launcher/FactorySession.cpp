@@ -3,6 +3,7 @@
 // numbered PNG after every step that changed it. Ends when the program powers the device off.
 //
 //   tollgate-session [device image] [session, a device path] [folder for the pictures]
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -11,7 +12,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 
 #include "Plovix/Tessel/AccelerometerMPI.h"
 #include "Plovix/Tessel/ButtonMPI.h"
@@ -31,8 +31,8 @@ namespace fs = std::filesystem;
 using namespace Plovix::Tessel;
 
 namespace {
-const int kStepGapMs = 40;        // between two steps: the program settles its screen
-const int kEndAfterMs = 5000;     // a session that never powers off is ended this long after its last step
+const int kStepGapMs = 40;     // between two steps: the program settles its screen
+const int kEndAfterMs = 5000;  // a session that never powers off is ended this long after its last step
 std::string gPictures;
 int gPictureCount = 0;
 Host::Image gLast;
@@ -117,12 +117,9 @@ uint64_t Schedule(const pxsession::Session& session) {
         });
         break;
       }
-      case pxsession::Step::kWait:
-        at += static_cast<uint64_t>(step.msecs);
-        break;
+      case pxsession::Step::kWait: at += static_cast<uint64_t>(step.msecs); break;
       case pxsession::Step::kUSB:
-      case pxsession::Step::kCartridge:
-        break;  // events of timed sessions, never in a factory one
+      case pxsession::Step::kCartridge: break;  // events of timed sessions, never in a factory one
     }
     at += kStepGapMs;
     previous = step.text;

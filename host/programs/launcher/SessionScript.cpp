@@ -44,8 +44,8 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
   auto number = [](const std::string& word, int lo, int hi, int& value) {
     return ReadInt(word, 10, value) && value >= lo && value <= hi;
   };
-  const bool boardLine = verb == "family" || verb == "platform" || verb == "screen" || verb == "bma222" ||
-                         verb == "sdboot";
+  const bool boardLine =
+      verb == "family" || verb == "platform" || verb == "screen" || verb == "bma222" || verb == "sdboot";
   if (boardLine) {
     if (stepsBegun || w.size() != 2) return kUnreadable;  // board lines come first
     if (verb == "family") b.family = w[1];
@@ -85,8 +85,8 @@ Verdict ReadFactoryLine(const std::vector<std::string>& w, const std::string& sh
   } else if (verb == "wait" && w.size() == 2 && number(w[1], 1, INT_MAX, value)) {
     session.steps.push_back({Step::kWait, 0, value, shown});
   } else {
-    const bool known = verb == "press" || verb == "down" || verb == "release" || verb == "hold" ||
-                       verb == "headset" || verb == "power" || verb == "accel" || verb == "wait";
+    const bool known = verb == "press" || verb == "down" || verb == "release" || verb == "hold" || verb == "headset" ||
+                       verb == "power" || verb == "accel" || verb == "wait";
     return known ? kUnreadable : kUnknown;
   }
   return kRead;
@@ -139,10 +139,10 @@ unsigned long KeyMask(const std::string& name, const std::string& family) {
   static const struct {
     const char* name;
     unsigned long mask;
-  } kKeys[] = {{"Up", 0x1},          {"Down", 0x2},        {"Right", 0x4},          {"Left", 0x8},
-               {"A", 0x10},          {"B", 0x20},          {"LeftShoulder", 0x40},  {"RightShoulder", 0x80},
-               {"Menu", 0x100},      {"Hint", 0x200},      {"Pause", 0x400},        {"Brightness", 0x800},
-               {"VolumeDown", 0x4000}, {"VolumeUp", 0x8000}, {"Home", 0x10000}};
+  } kKeys[] = {
+      {"Up", 0x1},      {"Down", 0x2},          {"Right", 0x4},          {"Left", 0x8},        {"A", 0x10},
+      {"B", 0x20},      {"LeftShoulder", 0x40}, {"RightShoulder", 0x80}, {"Menu", 0x100},      {"Hint", 0x200},
+      {"Pause", 0x400}, {"Brightness", 0x800},  {"VolumeDown", 0x4000},  {"VolumeUp", 0x8000}, {"Home", 0x10000}};
   if (name == "Home" && (family == "SLAT" || family == "ZUK")) return 0x100;
   for (const auto& k : kKeys)
     if (name == k.name) return k.mask;

@@ -21,8 +21,8 @@ struct Step {
   // Key masks for kDown/kUp; 1/0 for kHeadset; the state for kPower (an int, as the power
   // service's states are) and kCartridge; the record's first word for kUSB.
   unsigned long keys;
-  int msecs;           // kWait
-  std::string text;    // the line, for the pictures' names
+  int msecs;                  // kWait
+  std::string text;           // the line, for the pictures' names
   int counts[3] = {0, 0, 0};  // kAccel: what the accelerometer reads on X, Y, Z from then on
   unsigned long driver = 0;   // kUSB: the record's third word
   unsigned long at = 0;       // timed sessions: when, in ms of device time after start
@@ -41,7 +41,7 @@ enum class Vocabulary {
 
 // A line that could not be read, as written (comments and all).
 struct Refusal {
-  int number;        // 1 for the first line
+  int number;  // 1 for the first line
   std::string line;
   bool unknownKind;  // its first word (after the time) is no step or event of the vocabulary;
                      // else a word or number of it is unreadable

@@ -64,21 +64,13 @@ void LoadSession() {
     printf("session: %s: %s\n", r.unknownKind ? "unknown event" : "unreadable line", r.line.c_str());
   for (const pxsession::Step& step : session.steps) {
     switch (step.kind) {
-      case pxsession::Step::kDown:
-        Host::InjectButton(step.keys, step.keys, Host::AtMSecs(step.at));
-        break;
-      case pxsession::Step::kUp:
-        Host::InjectButton(0, step.keys, Host::AtMSecs(step.at));
-        break;
+      case pxsession::Step::kDown: Host::InjectButton(step.keys, step.keys, Host::AtMSecs(step.at)); break;
+      case pxsession::Step::kUp: Host::InjectButton(0, step.keys, Host::AtMSecs(step.at)); break;
       case pxsession::Step::kPower:
         Host::InjectPower(static_cast<tPowerState>(static_cast<int>(step.keys)), Host::AtMSecs(step.at));
         break;
-      case pxsession::Step::kUSB:
-        Host::InjectUSB(step.keys, step.driver, Host::AtMSecs(step.at));
-        break;
-      case pxsession::Step::kCartridge:
-        Host::InjectCartridge(step.keys, Host::AtMSecs(step.at));
-        break;
+      case pxsession::Step::kUSB: Host::InjectUSB(step.keys, step.driver, Host::AtMSecs(step.at)); break;
+      case pxsession::Step::kCartridge: Host::InjectCartridge(step.keys, Host::AtMSecs(step.at)); break;
       default:  // the timed vocabulary has no other steps
         break;
     }
@@ -147,12 +139,9 @@ int main(int argc, char** argv) {
     const char* name;
     Glib::ustring path;
   } folders[] = {
-      {"root", data->GetRootPath()},
-      {"base", data->GetBasePath()},
-      {"data", data->GetDataPath()},
-      {"program files", data->GetProgramFilesPath()},
-      {"downloads", data->GetDownloadsPath()},
-      {"flash", data->GetFlashPath()},
+      {"root", data->GetRootPath()},           {"base", data->GetBasePath()},
+      {"data", data->GetDataPath()},           {"program files", data->GetProgramFilesPath()},
+      {"downloads", data->GetDownloadsPath()}, {"flash", data->GetFlashPath()},
   };
   CKernelMPI kernel;
   for (const auto& folder : folders) {

@@ -1,13 +1,13 @@
 // Fakes for the device's own shell commands, answering from the device root.
 #include "pxos/host/DeviceCommands.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "CommandWords.h"
@@ -45,7 +45,7 @@ bool IsNumber(const std::string& text) {
   return *end == '\0';
 }
 
-const int kUsage = 2;      // exit code of a malformed line
+const int kUsage = 2;       // exit code of a malformed line
 const int kNotFound = 127;  // the shell's "not found"
 
 // Installs one family: a scripted failure first, else the answer under the state's lock.
@@ -219,9 +219,8 @@ void InstallDeviceCommands() {
     s.mfgMode = atoi(w[1].c_str());
     return 0;
   });
-  Family("get-bootstrap-version2 ", [](DeviceState& s, const std::vector<std::string>& w) {
-    return BootstrapVersion(s.bootstrapVersion, w);
-  });
+  Family("get-bootstrap-version2 ",
+         [](DeviceState& s, const std::vector<std::string>& w) { return BootstrapVersion(s.bootstrapVersion, w); });
   InstallBoardQueries();
 }
 

@@ -3,9 +3,9 @@
 // ADC read, which copies the device root's channel file (a test sets it) into "/tmp/adc1".
 #include "FactoryScripts.h"
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
-#include <sys/stat.h>
 
 #include "pxos/FileSystem.h"
 #include "pxos/host/CommandControl.h"

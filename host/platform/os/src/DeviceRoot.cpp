@@ -15,8 +15,7 @@ std::string DeviceRoot() {
 
 static bool UnderRoot(const std::string& path, const std::string& root) {
   // Compare on a component boundary: "/tmp/pxr.1" is not under "/tmp/pxr".
-  return path.compare(0, root.size(), root) == 0 &&
-         (path.size() == root.size() || path[root.size()] == '/');
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
 }
 
 // True when a component of the path is "." or "..".

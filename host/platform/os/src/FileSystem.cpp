@@ -25,73 +25,115 @@ bool Injected(internal::FaultCall call) {
 }  // namespace
 
 FILE* Fopen(const char* path, const char* mode) {
-  if (path == nullptr || mode == nullptr) { errno = EINVAL; return nullptr; }
+  if (path == nullptr || mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
   return ::fopen(Map(path).c_str(), mode);
 }
 
 int Open(const char* path, int flags, mode_t mode) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::open(Map(path).c_str(), flags | O_CLOEXEC, mode);
 }
 
 int Stat(const char* path, struct stat* st) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::stat(Map(path).c_str(), st);
 }
 
 int Lstat(const char* path, struct stat* st) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::lstat(Map(path).c_str(), st);
 }
 
 int Access(const char* path, int how) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::access(Map(path).c_str(), how);
 }
 
 int Mkdir(const char* path, mode_t mode) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::mkdir(Map(path).c_str(), mode);
 }
 
 int Rmdir(const char* path) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::rmdir(Map(path).c_str());
 }
 
 int Unlink(const char* path) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::unlink(Map(path).c_str());
 }
 
 int Remove(const char* path) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::remove(Map(path).c_str());
 }
 
 int Rename(const char* from, const char* to) {
-  if (from == nullptr || to == nullptr) { errno = EINVAL; return -1; }
+  if (from == nullptr || to == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   if (Injected(internal::kFaultRename)) return -1;
   return ::rename(Map(from).c_str(), Map(to).c_str());
 }
 
 int Chmod(const char* path, mode_t mode) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::chmod(Map(path).c_str(), mode);
 }
 
 int Truncate(const char* path, off_t length) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::truncate(Map(path).c_str(), length);
 }
 
 DIR* Opendir(const char* path) {
-  if (path == nullptr) { errno = EINVAL; return nullptr; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
   return ::opendir(Map(path).c_str());
 }
 
 int Statvfs(const char* path, struct statvfs* st) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   return ::statvfs(Map(path).c_str(), st);
 }
 
@@ -122,9 +164,15 @@ int Close(int fd) {
 }
 
 static int FillLocalAddress(const char* path, sockaddr_un* addr) {
-  if (path == nullptr) { errno = EINVAL; return -1; }
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
+  }
   const std::string host = Map(path);
-  if (host.size() >= sizeof(addr->sun_path)) { errno = ENAMETOOLONG; return -1; }
+  if (host.size() >= sizeof(addr->sun_path)) {
+    errno = ENAMETOOLONG;
+    return -1;
+  }
   memset(addr, 0, sizeof(*addr));
   addr->sun_family = AF_UNIX;
   memcpy(addr->sun_path, host.c_str(), host.size() + 1);

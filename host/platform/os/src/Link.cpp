@@ -1,8 +1,8 @@
 // Symbolic links at device paths, read through the device root.
 #include "pxos/Link.h"
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include "pxos/DeviceRoot.h"
 

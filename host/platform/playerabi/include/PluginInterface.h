@@ -51,10 +51,10 @@ struct FnInfo {
   ExtensionInterface* mExtension;
   void* mReserved1;
   int32_t mArgCount;
-  void** mArgs;            // mArgCount value handles
-  void* mResult;           // value handle of the call's result
-  void* mObject;           // the object called or being constructed
-  void* mNativeInstance;   // written by a Constructor, read by instance methods and the Destructor
+  void** mArgs;           // mArgCount value handles
+  void* mResult;          // value handle of the call's result
+  void* mObject;          // the object called or being constructed
+  void* mNativeInstance;  // written by a Constructor, read by instance methods and the Destructor
 };
 
 // A class to construct or a method to call, with its arguments.
@@ -79,35 +79,35 @@ enum { kExtSpecialBadArgument = 2, kExtSpecialNull = 10 };
 // The player's value operations, 29 slots in table order, each taking the table first. Results
 // are the player's status words; handlers do not read them. Slots 4 and 23 to 26 are never called.
 struct ExtensionInterface {
-  int (*NewValue)(ExtensionInterface*, void** outValue, int zero);                           // 0
-  int (*ReleaseValue)(ExtensionInterface*, void* value);                                     // 1
-  int (*ConstructObject)(ExtensionInterface*, CallRecord* call, void** outObject);          // 2
-  int (*CallMethod)(ExtensionInterface*, void* object, CallRecord* call, void* result);     // 3
-  void (*mUnused4)();                                                                        // 4
+  int (*NewValue)(ExtensionInterface*, void** outValue, int zero);                                        // 0
+  int (*ReleaseValue)(ExtensionInterface*, void* value);                                                  // 1
+  int (*ConstructObject)(ExtensionInterface*, CallRecord* call, void** outObject);                        // 2
+  int (*CallMethod)(ExtensionInterface*, void* object, CallRecord* call, void* result);                   // 3
+  void (*mUnused4)();                                                                                     // 4
   int (*GetPropertyAt)(ExtensionInterface*, void* object, int index, void* value, const char** outName);  // 5
-  int (*GetPropertyCount)(ExtensionInterface*, void* object, int* outCount);                // 6
-  int (*SetProperty)(ExtensionInterface*, void* object, const char* name, void* value);     // 7
-  int (*GetString)(ExtensionInterface*, void* value, char** outText);                       // 8
-  int (*GetInt)(ExtensionInterface*, void* value, int* out);                                // 9
-  int (*GetDouble)(ExtensionInterface*, void* value, double* out);                          // 10
-  int (*GetBool)(ExtensionInterface*, void* value, int* out);                               // 11
-  int (*GetObject)(ExtensionInterface*, void* value, void** outObject);                     // 12
-  int (*GetType)(ExtensionInterface*, void* value, int* outCode);                           // 13
-  int (*FreeString)(ExtensionInterface*, char* text);                                        // 14
-  int (*SetString)(ExtensionInterface*, void* value, const char* text);                     // 15
-  int (*SetInt)(ExtensionInterface*, void* value, int number);                              // 16
-  int (*SetDouble)(ExtensionInterface*, void* value, double number);                        // 17
-  int (*SetBool)(ExtensionInterface*, void* value, int truth);                              // 18
-  int (*SetObject)(ExtensionInterface*, void* value, void* object);                         // 19
-  int (*SetSpecial)(ExtensionInterface*, void* value, int code);                            // 20
-  int (*RetainObject)(ExtensionInterface*, void* object);                                    // 21
-  int (*ReleaseObject)(ExtensionInterface*, void* object);                                   // 22
-  void (*mUnused23)();                                                                       // 23
-  void (*mUnused24)();                                                                       // 24
-  void (*mUnused25)();                                                                       // 25
-  void (*mUnused26)();                                                                       // 26
-  int (*GetNativeInstance)(ExtensionInterface*, void* object, void** outInstance);          // 27
-  int (*IsInstanceOf)(ExtensionInterface*, void* object, const char* className, int* out);  // 28
+  int (*GetPropertyCount)(ExtensionInterface*, void* object, int* outCount);                              // 6
+  int (*SetProperty)(ExtensionInterface*, void* object, const char* name, void* value);                   // 7
+  int (*GetString)(ExtensionInterface*, void* value, char** outText);                                     // 8
+  int (*GetInt)(ExtensionInterface*, void* value, int* out);                                              // 9
+  int (*GetDouble)(ExtensionInterface*, void* value, double* out);                                        // 10
+  int (*GetBool)(ExtensionInterface*, void* value, int* out);                                             // 11
+  int (*GetObject)(ExtensionInterface*, void* value, void** outObject);                                   // 12
+  int (*GetType)(ExtensionInterface*, void* value, int* outCode);                                         // 13
+  int (*FreeString)(ExtensionInterface*, char* text);                                                     // 14
+  int (*SetString)(ExtensionInterface*, void* value, const char* text);                                   // 15
+  int (*SetInt)(ExtensionInterface*, void* value, int number);                                            // 16
+  int (*SetDouble)(ExtensionInterface*, void* value, double number);                                      // 17
+  int (*SetBool)(ExtensionInterface*, void* value, int truth);                                            // 18
+  int (*SetObject)(ExtensionInterface*, void* value, void* object);                                       // 19
+  int (*SetSpecial)(ExtensionInterface*, void* value, int code);                                          // 20
+  int (*RetainObject)(ExtensionInterface*, void* object);                                                 // 21
+  int (*ReleaseObject)(ExtensionInterface*, void* object);                                                // 22
+  void (*mUnused23)();                                                                                    // 23
+  void (*mUnused24)();                                                                                    // 24
+  void (*mUnused25)();                                                                                    // 25
+  void (*mUnused26)();                                                                                    // 26
+  int (*GetNativeInstance)(ExtensionInterface*, void* object, void** outInstance);                        // 27
+  int (*IsInstanceOf)(ExtensionInterface*, void* object, const char* className, int* out);                // 28
 };
 
 #if defined(__arm__)

@@ -17,7 +17,7 @@ struct FI_TextInfo {
   int16_t mX;
   int16_t mY;
   int16_t mClipLeft;
-  int16_t mClipRight;   // exclusive
+  int16_t mClipRight;  // exclusive
   int16_t mClipTop;
   int16_t mClipBottom;  // exclusive
   uint8_t mReserved12;
@@ -64,7 +64,7 @@ struct FI_FillOp {
   int16_t mLeft;
   int16_t mRight;  // exclusive
   int16_t mTop;
-  int16_t mBottom;  // exclusive
+  int16_t mBottom;    // exclusive
   uint8_t mColor[4];  // B, G, R, A
   unsigned char* mPixels;
   int32_t mStride;  // bytes
@@ -76,7 +76,7 @@ enum { kFI_Fill32 = 8, kFI_Fill565 = 2 };
 // The colour transform the blit reads, at byte 32 of the record it is handed.
 struct FI_BlitColorTransform {
   uint8_t mReserved[32];
-  uint32_t mFlags;  // bit 0 per-pixel alpha, bit 1 colour transform, bit 2 not on the colour bytes
+  uint32_t mFlags;       // bit 0 per-pixel alpha, bit 1 colour transform, bit 2 not on the colour bytes
   int16_t mMultiply[4];  // 8.8, per pixel byte
   int16_t mAdd[4];
 };
@@ -88,10 +88,10 @@ struct FI_BlitOp {
   uint32_t mReserved0;
   unsigned char* mSrcPixels;
   int32_t mSrcStride;
-  int32_t mSrcX;   // 16.16
-  int32_t mSrcY;   // 16.16
-  int32_t mStepX;  // 16.16 per destination pixel
-  int32_t mStepY;  // 16.16 per destination row
+  int32_t mSrcX;    // 16.16
+  int32_t mSrcY;    // 16.16
+  int32_t mStepX;   // 16.16 per destination pixel
+  int32_t mStepY;   // 16.16 per destination row
   int16_t mCheckA;  // both must be positive
   int16_t mCheckB;
   unsigned char* mDstPixels;

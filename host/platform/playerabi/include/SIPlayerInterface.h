@@ -17,8 +17,8 @@ struct IVideoDecompressorInstance;
 
 // The player's per-movie object: first argument of every entry.
 struct MM_Object {
-  void** mCallbackTables;       // the player's callback tables (see SI_PlayerObject)
-  WMClientInterface* mClient;   // the client of the player that owns the movie
+  void** mCallbackTables;      // the player's callback tables (see SI_PlayerObject)
+  WMClientInterface* mClient;  // the client of the player that owns the movie
 };
 
 // What the client's player query returns: its first word points to the callback tables.
@@ -228,8 +228,7 @@ struct SI_URLAccessFncs {
 };
 
 struct SI_DataAccessFncs {
-  short (*SetPersistentData)(MM_Object*, const char*, const char*, const unsigned char*, unsigned long,
-                             unsigned long);
+  short (*SetPersistentData)(MM_Object*, const char*, const char*, const unsigned char*, unsigned long, unsigned long);
   short (*GetPersistentDataSize)(MM_Object*, const char*, const char*, unsigned long);
   short (*GetPersistentData)(MM_Object*, const char*, const char*, unsigned char*, unsigned long, unsigned long);
   short (*GetMaxPersistentStorage)(MM_Object*, const char*, unsigned long*);

@@ -25,7 +25,6 @@ struct FI_URLStreamInfo {
   const char* mVersion;  // the player's version string
 };
 
-
 #if UINTPTR_MAX == 0xFFFFFFFFu
 static_assert(offsetof(FI_URLStreamInfo, mPath) == 12 && offsetof(FI_URLStreamInfo, mPostData) == 20 &&
                   offsetof(FI_URLStreamInfo, mPostLength) == 24 && offsetof(FI_URLStreamInfo, mContentType) == 32 &&

@@ -190,25 +190,15 @@ std::string Quote(std::string_view s) {
 std::string ScriptHost::Model::Describe(const Value& v, int depth) {
   char number[64];
   switch (v.kind) {
-    case Kind::Unset:
-      return "<unset>";
-    case Kind::Undefined:
-      return "undefined";
-    case Kind::Null:
-      return "null";
-    case Kind::BadArgument:
-      return "<bad-argument>";
-    case Kind::Int:
-      return std::to_string(v.i);
-    case Kind::Double:
-      std::snprintf(number, sizeof(number), "%.17g", v.d);
-      return number;
-    case Kind::String:
-      return Quote(TextOf(v));
-    case Kind::Bool:
-      return v.i != 0 ? "true" : "false";
-    case Kind::Object:
-      return DescribeObject(v.held(), depth + 1);
+    case Kind::Unset: return "<unset>";
+    case Kind::Undefined: return "undefined";
+    case Kind::Null: return "null";
+    case Kind::BadArgument: return "<bad-argument>";
+    case Kind::Int: return std::to_string(v.i);
+    case Kind::Double: std::snprintf(number, sizeof(number), "%.17g", v.d); return number;
+    case Kind::String: return Quote(TextOf(v));
+    case Kind::Bool: return v.i != 0 ? "true" : "false";
+    case Kind::Object: return DescribeObject(v.held(), depth + 1);
   }
   return "?";
 }

@@ -211,8 +211,8 @@ void* Run(ScriptHost& host, ScriptHost::Model& m, PluginHandler handler, void* o
     Guard g(m.lock);
     result = m.NewValue();
   }
-  FnInfo fn{host.Interface(), nullptr, static_cast<int32_t>(args.size()),
-            const_cast<void**>(args.data()), result, object, native != nullptr ? *native : nullptr};
+  FnInfo fn{host.Interface(), nullptr, static_cast<int32_t>(args.size()),    const_cast<void**>(args.data()),
+            result,           object,  native != nullptr ? *native : nullptr};
   if (handler != nullptr) handler(&fn);
   if (native != nullptr) *native = fn.mNativeInstance;
   for (void* a : args) host.Release(a);

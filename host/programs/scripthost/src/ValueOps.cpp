@@ -110,19 +110,12 @@ int SetProperty(ExtensionInterface* ext, void* object, const char* name, void* v
 std::string Converted(const Value& v) {
   char number[64];
   switch (v.kind) {
-    case Kind::Int:
-      return std::to_string(v.i);
-    case Kind::Double:
-      std::snprintf(number, sizeof(number), "%.15g", v.d);
-      return number;
-    case Kind::Bool:
-      return v.i != 0 ? "true" : "false";
-    case Kind::Null:
-      return "null";
-    case Kind::Object:
-      return "[object Object]";
-    default:
-      return "undefined";
+    case Kind::Int: return std::to_string(v.i);
+    case Kind::Double: std::snprintf(number, sizeof(number), "%.15g", v.d); return number;
+    case Kind::Bool: return v.i != 0 ? "true" : "false";
+    case Kind::Null: return "null";
+    case Kind::Object: return "[object Object]";
+    default: return "undefined";
   }
 }
 
@@ -144,14 +137,10 @@ int GetString(ExtensionInterface* ext, void* value, char** out) {
 double NumberOf(const Value& v) {
   switch (v.kind) {
     case Kind::Int:
-    case Kind::Bool:
-      return v.i;
-    case Kind::Double:
-      return v.d;
-    case Kind::String:
-      return std::strtod(Model::TextOf(v).data(), nullptr);
-    default:
-      return 0;
+    case Kind::Bool: return v.i;
+    case Kind::Double: return v.d;
+    case Kind::String: return std::strtod(Model::TextOf(v).data(), nullptr);
+    default: return 0;
   }
 }
 
@@ -232,7 +221,9 @@ int SetBool(ExtensionInterface* ext, void* value, int truth) {
   return Store(ext, value, Kind::Bool, [&](Value& v) { v.i = truth != 0; });
 }
 int SetSpecial(ExtensionInterface* ext, void* value, int code) {
-  Kind kind = code == kExtSpecialNull ? Kind::Null : code == kExtSpecialBadArgument ? Kind::BadArgument : Kind::Undefined;
+  Kind kind = code == kExtSpecialNull          ? Kind::Null
+              : code == kExtSpecialBadArgument ? Kind::BadArgument
+                                               : Kind::Undefined;
   return Store(ext, value, kind, [](Value&) {});
 }
 

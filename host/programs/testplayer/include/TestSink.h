@@ -6,9 +6,9 @@
 #include "SIPlayerInterface.h"
 
 struct TestSink {
-  FI_ReturnString mSink;  // first: the layer passes this record back to its operations
-  std::vector<std::string> mTexts;                // 8-bit deliveries
-  std::vector<std::u16string> mWideTexts;         // UTF-16 deliveries
+  FI_ReturnString mSink;                   // first: the layer passes this record back to its operations
+  std::vector<std::string> mTexts;         // 8-bit deliveries
+  std::vector<std::u16string> mWideTexts;  // UTF-16 deliveries
   std::vector<int> mWideSecondArguments;
 
   TestSink() : mSink{SetFromCString, SetFromUTF16} {}

@@ -92,8 +92,7 @@ size_t SubmissionCount() {
 bool WaitForSubmissions(size_t count, int timeoutMs) {
   State& s = Get();
   std::unique_lock<std::mutex> guard(s.lock);
-  return s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
-                            [&] { return s.submissions.size() >= count; });
+  return s.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return s.submissions.size() >= count; });
 }
 
 uint32_t Register(uint32_t address) {

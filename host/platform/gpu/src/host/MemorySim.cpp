@@ -69,8 +69,7 @@ int Allocate(State& s, uint8_t* r) {
 
 int Release(State& s, const uint8_t* r) {
   auto it = s.blocks.find(Get32(r + 20));
-  if (!ConstantsValid(r) || it == s.blocks.end() || it->second.handle != Get32(r) ||
-      it->second.size != Get32(r + 12))
+  if (!ConstantsValid(r) || it == s.blocks.end() || it->second.handle != Get32(r) || it->second.size != Get32(r + 12))
     return Fail(s, EINVAL);
   const uint8_t* begin = it->second.bytes.get();
   for (auto& [pointer, physical] : s.mappings) {

@@ -17,8 +17,7 @@ int SemOp(int id, struct sembuf* op, const void* sync) {
   int r;
   do r = ::semop(id, op, 1);
   while (r != 0 && errno == EINTR);
-  if (r == 0 && op->sem_op < 0 && __tsan_acquire != nullptr && address != nullptr)
-    __tsan_acquire(address);
+  if (r == 0 && op->sem_op < 0 && __tsan_acquire != nullptr && address != nullptr) __tsan_acquire(address);
   return r;
 }
 

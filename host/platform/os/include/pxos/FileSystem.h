@@ -1,11 +1,11 @@
 // Every call into the OS with a device path goes through these wrappers, which map the
 // path through the device root. Same contracts and results as the libc calls they wrap.
 #pragma once
-#include <cstdio>
 #include <dirent.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/types.h>
+#include <cstdio>
 #include "pxos/Export.h"
 
 namespace pxos {

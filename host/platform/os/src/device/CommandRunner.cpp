@@ -1,9 +1,9 @@
 // Command runner, device side: the shell and fork/exec.
 #include "pxos/CommandRunner.h"
 
-#include <cstdlib>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdlib>
 
 namespace pxos {
 

@@ -9,8 +9,6 @@ int GetTimeOfDay(timeval* tv) { return gettimeofday(tv, nullptr); }
 
 int SetTimeOfDay(const timeval& tv) { return settimeofday(&tv, nullptr); }
 
-bool LocalTime(time_t seconds, tm* out) {
-  return out != nullptr && localtime_r(&seconds, out) != nullptr;
-}
+bool LocalTime(time_t seconds, tm* out) { return out != nullptr && localtime_r(&seconds, out) != nullptr; }
 
 }  // namespace pxos

@@ -1,11 +1,11 @@
 // A device root that lives as long as its owner.
 #include "pxos/host/ScopedDeviceRoot.h"
 
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <unistd.h>
 
 #include "pxos/host/DeviceImage.h"
 

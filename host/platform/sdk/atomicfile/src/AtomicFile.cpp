@@ -4,17 +4,17 @@
 // of the same target starts and when one commits.
 #include "Plovix/Tessel/AtomicFile.h"
 
-#include <cstring>
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "Plovix/Tessel/DebugMPI.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
@@ -202,8 +202,10 @@ FILE* fopenAtomic(const char* path, const char* mode) {
   FILE* f = p.lockFd >= 0 ? fopencookie(p.shadow.get(), mode, io) : nullptr;
   if (f == nullptr) {
     ::close(p.shadow->fd);
-    if (p.lockFd >= 0) Discard(p);
-    else pxos::Unlink(p.shadowPath.c_str());
+    if (p.lockFd >= 0)
+      Discard(p);
+    else
+      pxos::Unlink(p.shadowPath.c_str());
     return nullptr;
   }
   s.open[f] = std::move(p);

@@ -39,9 +39,8 @@ tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, tAudioPayload payload,
   return StartAudio(path, 100, 1, 0, mListener, payload, flags);
 }
 
-tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority,
-                               signed char pan, const IEventListener* listener, tAudioPayload payload,
-                               tAudioOptionsFlags flags) {
+tAudioID CAudioMPI::StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority, signed char pan,
+                               const IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags) {
   std::string file = path.raw();
   if (!file.empty() && file[0] != '/') {
     std::string folder = GetAudioResourcePath().raw();

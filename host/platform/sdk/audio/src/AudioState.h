@@ -49,8 +49,8 @@ class AudioState {
     const IEventListener* listener;
     tAudioPayload payload;
     bool endless;
-    uint64_t endsAt;     // while running
-    uint64_t remaining;  // while held
+    uint64_t endsAt;      // while running
+    uint64_t remaining;   // while held
     bool paused = false;  // by PauseAllAudio: sounds started later play
   };
   struct Done {

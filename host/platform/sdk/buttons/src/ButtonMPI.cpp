@@ -64,7 +64,7 @@ void InjectButton(unsigned long state, unsigned long transition, When when, unsi
 }
 void InjectTouch(unsigned short state, short x, short y, When when) {
   unsigned long time = when.kind == When::kAtMSecs ? static_cast<unsigned long>(when.value)
-                                                    : static_cast<unsigned long>(NowUSecs() / 1000u);
+                                                   : static_cast<unsigned long>(NowUSecs() / 1000u);
   Inject(CTouchMessage(tTouchData{state, x, y, time}), when);
 }
 unsigned long TouchRate() { return gTouchRate; }

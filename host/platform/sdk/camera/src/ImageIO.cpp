@@ -1,9 +1,9 @@
 // CImageIO stand-in: PNG through libpng, JPEG through libjpeg, uncompressed TGA by hand.
 #include "ImageIO.h"
 
+#include <jpeglib.h>
 #include <png.h>
 #include <stdio.h>
-#include <jpeglib.h>
 
 #include <csetjmp>
 #include <cstring>
@@ -182,7 +182,7 @@ bool CImageIO::Load(const CPath& path, tVideoSurf& surf) {
   if (!f) return false;
   std::vector<unsigned char> rgb;
   int w = 0, h = 0;
-  const bool read = kind == kPng ? ReadPng(f.get(), rgb, w, h)
+  const bool read = kind == kPng    ? ReadPng(f.get(), rgb, w, h)
                     : kind == kJpeg ? ReadJpeg(f.get(), rgb, w, h)
                                     : ReadTga(f.get(), rgb, w, h);
   // Another size would overrun or half-fill the caller's fixed buffer.
@@ -199,6 +199,8 @@ bool CImageIO::Save(const CPath& path, const tVideoSurf& surf) {
   if (kind == kUnknown) return false;
   File f(pxos::Fopen(path.c_str(), "wb"));
   if (!f) return false;
-  const bool ok = kind == kPng ? WritePng(f.get(), surf) : kind == kJpeg ? WriteJpeg(f.get(), surf) : WriteTga(f.get(), surf);
+  const bool ok = kind == kPng    ? WritePng(f.get(), surf)
+                  : kind == kJpeg ? WriteJpeg(f.get(), surf)
+                                  : WriteTga(f.get(), surf);
   return fflush(f.get()) == 0 && ok;
 }

@@ -1,12 +1,12 @@
 // The SDK clock: monotonic real time, or a frozen virtual clock that a driver thread advances,
 // firing what falls due on the way.
+#include <time.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
-#include <time.h>
 #include <vector>
 
 #include "Plovix/Tessel/Host/CoreState.h"
@@ -18,7 +18,7 @@ namespace Host {
 namespace {
 std::atomic<bool> gFrozen{false};
 std::atomic<uint64_t> gVirtualUSecs{0};
-std::mutex gChangeLock;  // guards changes and the driver id; reads of the clock take no lock
+std::mutex gChangeLock;            // guards changes and the driver id; reads of the clock take no lock
 std::condition_variable gChanged;  // waiters off the driver thread
 std::thread::id gDriver;
 int gSleepers = 0;              // threads off the driver waiting for virtual time (under gChangeLock)

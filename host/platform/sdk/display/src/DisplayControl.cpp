@@ -1,6 +1,6 @@
 // Host control of the display stand-in: layers, composing the screen and writing PNGs.
-#include <algorithm>
 #include <png.h>
+#include <algorithm>
 
 #include "Surfaces.h"
 
@@ -45,8 +45,8 @@ std::vector<Layer> Layers() {
   std::lock_guard<std::mutex> g(Display().lock);
   std::vector<Layer> out;
   for (Surface* s : SortedLayers()) {
-    out.push_back(Layer{s, s->x, s->y, s->z, s->alpha, s->format, s->width, s->height, s->viewX, s->viewY,
-                        s->viewWidth, s->viewHeight});
+    out.push_back(Layer{s, s->x, s->y, s->z, s->alpha, s->format, s->width, s->height, s->viewX, s->viewY, s->viewWidth,
+                        s->viewHeight});
   }
   return out;
 }

@@ -19,16 +19,11 @@ namespace {
 int PitchFor(tPixelFormat format, int columns) {
   switch (format) {
     case kPixelFormatARGB4444:
-    case kPixelFormatRGB565:
-      return columns * 2;
-    case kPixelFormatARGB8888:
-      return columns * 4;
-    case kPixelFormatRGB888:
-      return columns * 3;
-    case kPixelFormatYUV420:
-      return columns * 2;
-    default:
-      return 0;
+    case kPixelFormatRGB565: return columns * 2;
+    case kPixelFormatARGB8888: return columns * 4;
+    case kPixelFormatRGB888: return columns * 3;
+    case kPixelFormatYUV420: return columns * 2;
+    default: return 0;
   }
 }
 }  // namespace

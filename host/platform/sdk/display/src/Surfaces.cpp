@@ -37,10 +37,8 @@ uint32_t PixelArgb(const Surface& s, int x, int y) {
       const unsigned r = w >> 11, g = w >> 5 & 0x3F, b = w & 0x1F;
       return Argb(255, r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2);
     }
-    case kPixelFormatARGB8888:
-      return Argb(row[4 * x + 3], row[4 * x + 2], row[4 * x + 1], row[4 * x]);
-    case kPixelFormatRGB888:
-      return Argb(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    case kPixelFormatARGB8888: return Argb(row[4 * x + 3], row[4 * x + 2], row[4 * x + 1], row[4 * x]);
+    case kPixelFormatRGB888: return Argb(255, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
     case kPixelFormatYUV420: {
       // Luma in the left half of each row; U and V side by side in the right halves.
       const uint8_t* m = s.memory;
@@ -49,8 +47,7 @@ uint32_t PixelArgb(const Surface& s, int x, int y) {
       return Argb(255, Clamp((298 * Y + 409 * V + 128) >> 8), Clamp((298 * Y - 100 * U - 208 * V + 128) >> 8),
                   Clamp((298 * Y + 516 * U + 128) >> 8));
     }
-    default:
-      return 0;
+    default: return 0;
   }
 }
 

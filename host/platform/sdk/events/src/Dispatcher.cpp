@@ -35,16 +35,15 @@ void Dispatcher::Register(const IEventListener* listener, tEventPriority priorit
   // Priority listeners go after the earlier priority ones, ahead of every normal one.
   auto pos = mListeners.end();
   if (priority == kPriorityFirst) {
-    pos = std::find_if(mListeners.begin(), mListeners.end(),
-                       [](const Entry& e) { return e.priority != kPriorityFirst; });
+    pos =
+        std::find_if(mListeners.begin(), mListeners.end(), [](const Entry& e) { return e.priority != kPriorityFirst; });
   }
   mListeners.insert(pos, Entry{listener, priority});
 }
 
 bool Dispatcher::Unregister(const IEventListener* listener) {
   std::unique_lock<std::mutex> g(mLock);
-  auto it = std::find_if(mListeners.begin(), mListeners.end(),
-                         [&](const Entry& e) { return e.listener == listener; });
+  auto it = std::find_if(mListeners.begin(), mListeners.end(), [&](const Entry& e) { return e.listener == listener; });
   const bool found = it != mListeners.end();
   if (found) mListeners.erase(it);
   // A Notify in progress on the event thread ends before the caller goes on (unless the
@@ -170,8 +169,8 @@ void Dispatcher::Deliver(IEventMessage& msg, const IEventListener* target, std::
   }
   for (const IEventListener* l : order) {
     // Skip one that was taken off while an earlier one was notified.
-    bool still = l == target || std::any_of(mListeners.begin(), mListeners.end(),
-                                            [&](const Entry& e) { return e.listener == l; });
+    bool still = l == target ||
+                 std::any_of(mListeners.begin(), mListeners.end(), [&](const Entry& e) { return e.listener == l; });
     if (!still) continue;
     mCurrent = l;
     g.unlock();

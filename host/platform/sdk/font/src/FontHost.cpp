@@ -56,7 +56,8 @@ void Blend(const tFontSurf& surface, int x, int y, int coverage, uint32_t argb) 
   const int out = alpha * 255 + below;     // the new alpha, times 255
   const int source[3] = {static_cast<int>(argb & 0xFF), static_cast<int>((argb >> 8) & 0xFF),
                          static_cast<int>((argb >> 16) & 0xFF)};
-  for (int i = 0; i < 3; ++i) p[i] = static_cast<unsigned char>((source[i] * alpha * 255 + p[i] * below + out / 2) / out);
+  for (int i = 0; i < 3; ++i)
+    p[i] = static_cast<unsigned char>((source[i] * alpha * 255 + p[i] * below + out / 2) / out);
   p[3] = static_cast<unsigned char>((out + 127) / 255);
 }
 

@@ -25,9 +25,7 @@ bool ReadAll(const std::string& path, std::string* bytes) {
 
 CFontMPI::CFontMPI() : mSelected(kInvalidFontHndl), mAttr{2, 0xFFFFFFFFu, 1, 1, 0, 0}, mRotation(0) {}
 
-CFontMPI::~CFontMPI() {
-  font_host::CountFont(-static_cast<int>(mFonts.size()));
-}
+CFontMPI::~CFontMPI() { font_host::CountFont(-static_cast<int>(mFonts.size())); }
 
 tErrType CFontMPI::SetFontResourcePath(const CPath& path) {
   font_host::SetResourcePath(path);
@@ -36,9 +34,7 @@ tErrType CFontMPI::SetFontResourcePath(const CPath& path) {
 
 CPath CFontMPI::GetFontResourcePath() const { return font_host::ResourcePath(); }
 
-tFontHndl CFontMPI::LoadFont(const CPath& name, unsigned char size) {
-  return LoadFont(name, tFontProp{2, size, 0, 0});
-}
+tFontHndl CFontMPI::LoadFont(const CPath& name, unsigned char size) { return LoadFont(name, tFontProp{2, size, 0, 0}); }
 
 tFontHndl CFontMPI::LoadFont(const CPath& name, tFontProp prop) {
   if (name.empty() || prop.size == 0) return kInvalidFontHndl;

@@ -24,10 +24,22 @@ void ForEachLine(const CString& text, Each each) {
 // counter-clockwise on the screen.
 void Turn(unsigned rotation, int u, int v, int& dx, int& dy) {
   switch (rotation & 3) {
-    case 0: dx = u; dy = v; break;
-    case 1: dx = v; dy = -u; break;
-    case 2: dx = -u; dy = -v; break;
-    default: dx = -v; dy = u; break;
+    case 0:
+      dx = u;
+      dy = v;
+      break;
+    case 1:
+      dx = v;
+      dy = -u;
+      break;
+    case 2:
+      dx = -u;
+      dy = -v;
+      break;
+    default:
+      dx = -v;
+      dy = u;
+      break;
   }
 }
 

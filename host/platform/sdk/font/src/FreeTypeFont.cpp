@@ -84,8 +84,15 @@ class FreeTypeFont : public CFontMPI::Font {
     if (FT_Load_Char(mFace, c, FT_LOAD_RENDER) != 0) return nullptr;
     const FT_GlyphSlot slot = mFace->glyph;
     const FT_Glyph_Metrics& m = slot->metrics;
-    Glyph g{static_cast<int>(slot->advance.x >> 6), slot->bitmap_left, slot->bitmap_top, 0, 0,
-            m.width > 0 && m.height > 0, Ceil26(m.horiBearingY), Floor26(m.horiBearingY - m.height), {}};
+    Glyph g{static_cast<int>(slot->advance.x >> 6),
+            slot->bitmap_left,
+            slot->bitmap_top,
+            0,
+            0,
+            m.width > 0 && m.height > 0,
+            Ceil26(m.horiBearingY),
+            Floor26(m.horiBearingY - m.height),
+            {}};
     const FT_Bitmap& bitmap = slot->bitmap;
     if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
       g.width = static_cast<int>(bitmap.width);

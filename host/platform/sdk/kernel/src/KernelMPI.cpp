@@ -3,10 +3,10 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
-#include <map>
-#include <mutex>
 #include <sys/stat.h>
 #include <time.h>
+#include <map>
+#include <mutex>
 
 #include <atomic>
 
@@ -14,8 +14,8 @@
 #include "Plovix/Tessel/Host/KernelControl.h"
 #include "Tasks.h"
 #include "TimerService.h"
-#include "pxos/Rtc.h"
 #include "pxos/FileSystem.h"
+#include "pxos/Rtc.h"
 
 namespace Plovix {
 namespace Tessel {
@@ -48,9 +48,7 @@ CKernelMPI::~CKernelMPI() {}
 
 uint64_t CKernelMPI::GetElapsedTimeAsUSecs() const { return Host::NowUSecs(); }
 
-unsigned long CKernelMPI::GetElapsedTimeAsMSecs() const {
-  return static_cast<uint32_t>(Host::NowUSecs() / 1000u);
-}
+unsigned long CKernelMPI::GetElapsedTimeAsMSecs() const { return static_cast<uint32_t>(Host::NowUSecs() / 1000u); }
 
 tErrType CKernelMPI::GetElapsedAsSec(unsigned long& seconds) const {
   seconds = static_cast<uint32_t>(pxos::CalendarTime());

@@ -28,7 +28,7 @@ struct Task {
   pthread_t thread{};
   Run run = Run::kRunning;
   bool cancel = false;
-  uint64_t wake = 0;  // virtual microseconds, while asleep on a frozen clock
+  uint64_t wake = 0;           // virtual microseconds, while asleep on a frozen clock
   const void* cond = nullptr;  // while waiting on a condition
 };
 

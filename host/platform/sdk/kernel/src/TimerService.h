@@ -40,8 +40,8 @@ class TimerService {
   std::mutex mLock;
   std::condition_variable mWake;
   std::condition_variable mIdle;
-  uint64_t mChanges = 0;  // changes of the table or the clock
-  uint64_t mHandled = 0;  // the change the thread last looked at, all due callbacks run
+  uint64_t mChanges = 0;           // changes of the table or the clock
+  uint64_t mHandled = 0;           // the change the thread last looked at, all due callbacks run
   std::condition_variable mFired;  // a callback returned
   bool mFiring = false;
   uint64_t mReleased = 0;  // virtual time: timers fire only up to what the driver released

@@ -51,8 +51,7 @@ bool WritePNG(const Image& image, const std::string& path) {
     png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    for (int y = 0; y < image.height; ++y)
-      png_write_row(png, &image.rgba[static_cast<size_t>(y) * image.width * 4]);
+    for (int y = 0; y < image.height; ++y) png_write_row(png, &image.rgba[static_cast<size_t>(y) * image.width * 4]);
     png_write_end(png, nullptr);
     ok = true;
   }

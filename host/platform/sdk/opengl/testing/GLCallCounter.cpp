@@ -3,9 +3,9 @@
 
 #include <EGL/egl.h>
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <link.h>
 #include <string>
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
@@ -99,29 +99,25 @@ GLTEST_EXPORT void GL_APIENTRY glBufferSubData(GLenum target, GLintptr offset, G
 GLTEST_EXPORT void GL_APIENTRY glTexImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width,
                                             GLsizei height, GLint border, GLenum format, GLenum type,
                                             const void* pixels) {
-  static auto real =
-      gltest::Next<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
-          "glTexImage2D");
+  static auto real = gltest::Next<void (*)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*)>(
+      "glTexImage2D");
   gltest::Count(&GLCalls::texImage);
   real(target, level, internalformat, width, height, border, format, type, pixels);
 }
 
-GLTEST_EXPORT void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset,
-                                               GLsizei width, GLsizei height, GLenum format, GLenum type,
-                                               const void* pixels) {
-  static auto real =
-      gltest::Next<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
-          "glTexSubImage2D");
+GLTEST_EXPORT void GL_APIENTRY glTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLsizei width,
+                                               GLsizei height, GLenum format, GLenum type, const void* pixels) {
+  static auto real = gltest::Next<void (*)(GLenum, GLint, GLint, GLint, GLsizei, GLsizei, GLenum, GLenum, const void*)>(
+      "glTexSubImage2D");
   gltest::Count(&GLCalls::texSubImage);
   real(target, level, xoffset, yoffset, width, height, format, type, pixels);
 }
 
-GLTEST_EXPORT void GL_APIENTRY glCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat,
-                                                      GLsizei width, GLsizei height, GLint border, GLsizei imageSize,
+GLTEST_EXPORT void GL_APIENTRY glCompressedTexImage2D(GLenum target, GLint level, GLenum internalformat, GLsizei width,
+                                                      GLsizei height, GLint border, GLsizei imageSize,
                                                       const void* data) {
-  static auto real =
-      gltest::Next<void (*)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(
-          "glCompressedTexImage2D");
+  static auto real = gltest::Next<void (*)(GLenum, GLint, GLenum, GLsizei, GLsizei, GLint, GLsizei, const void*)>(
+      "glCompressedTexImage2D");
   gltest::Count(&GLCalls::compressedTexImage);
   real(target, level, internalformat, width, height, border, imageSize, data);
 }

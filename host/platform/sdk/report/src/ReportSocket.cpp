@@ -3,11 +3,11 @@
 #include "Plovix/Tessel/ReportSocket.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <functional>
 #include <map>
 #include <mutex>
-#include <sys/socket.h>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 

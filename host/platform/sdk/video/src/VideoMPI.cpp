@@ -1,9 +1,9 @@
 // Video service stand-in: videos play for their virtual length; their state follows the clock.
 #include "Plovix/Tessel/VideoMPI.h"
 
+#include <unistd.h>
 #include <map>
 #include <mutex>
-#include <unistd.h>
 
 #include "Plovix/Tessel/Host/CoreState.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
@@ -48,8 +48,8 @@ bool RunningLocked(const Video& v) {
   return now - v.startedAt < v.info.msecs * 1000u;
 }
 
-tVideoHndl Open(const Glib::ustring& path, const Glib::ustring& audioPath, tVideoSurf* surf, bool play,
-                bool loop, IEventListener* listener) {
+tVideoHndl Open(const Glib::ustring& path, const Glib::ustring& audioPath, tVideoSurf* surf, bool play, bool loop,
+                IEventListener* listener) {
   if (pxos::Access(path.c_str(), R_OK) != 0) return kInvalidVideoHndl;
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
@@ -63,8 +63,8 @@ tVideoHndl Open(const Glib::ustring& path, const Glib::ustring& audioPath, tVide
   s.videos[id] = v;
   if (play) {
     s.current = id;
-    s.starts.push_back(Host::VideoStart{id, path.raw(), audioPath.raw(), surf != nullptr ? *surf : tVideoSurf{},
-                                        loop, listener});
+    s.starts.push_back(
+        Host::VideoStart{id, path.raw(), audioPath.raw(), surf != nullptr ? *surf : tVideoSurf{}, loop, listener});
   }
   return id;
 }

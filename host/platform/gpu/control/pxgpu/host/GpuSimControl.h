@@ -19,11 +19,11 @@ struct MemoryStats {
   uint32_t blocksFreed = 0;      // successful release requests
   uint32_t liveBlocks = 0;
   uint64_t liveBytes = 0;
-  uint32_t refused = 0;          // allocations refused (injected failure or cap)
-  uint32_t badRequests = 0;      // malformed records, unknown handles, bad mappings
+  uint32_t refused = 0;      // allocations refused (injected failure or cap)
+  uint32_t badRequests = 0;  // malformed records, unknown handles, bad mappings
   uint32_t maps = 0;
   uint32_t unmaps = 0;
-  uint32_t lastBlockSize = 0;    // size of the last block handed out
+  uint32_t lastBlockSize = 0;  // size of the last block handed out
 };
 PXGPU_API MemoryStats GetMemoryStats();
 // Refuses the `nth` allocation request from now on (1 = the next one); 0 cancels.
@@ -37,10 +37,10 @@ PXGPU_API void* PhysToPtr(uint32_t physical, uint32_t length);
 // One submitted command buffer as the core parsed it.
 struct Submission {
   uint32_t physical = 0;
-  std::vector<uint32_t> words;                           // every word up to the trailer's end
-  std::vector<std::pair<uint32_t, uint32_t>> writes;     // (register, value) in order
-  bool wellFormed = false;                               // packets valid and trailer present
-  int answer = 0;                                        // what the submit request returned
+  std::vector<uint32_t> words;                        // every word up to the trailer's end
+  std::vector<std::pair<uint32_t, uint32_t>> writes;  // (register, value) in order
+  bool wellFormed = false;                            // packets valid and trailer present
+  int answer = 0;                                     // what the submit request returned
 };
 PXGPU_API std::vector<Submission> Submissions();
 PXGPU_API size_t SubmissionCount();

@@ -3,8 +3,8 @@
 // laid it removes it: a forked child (a death test) leaves its parent's root alone. Used by the
 // test main, the benchmark programs and the launcher stand-in.
 #pragma once
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include "pxos/Export.h"
 
 namespace pxos {

@@ -49,8 +49,8 @@ class TESSEL_API CAudioMPI {
   tAudioID StartAudio(const Glib::ustring& path, unsigned char volume, unsigned char priority, signed char pan,
                       const IEventListener* listener, tAudioPayload payload, tAudioOptionsFlags flags);
   tAudioID StartAudio(tAudioHeader* header, void* buffer, tGetStereoAudioStreamFcn callback, unsigned char volume,
-                      unsigned char priority, signed char pan, const IEventListener* listener,
-                      tAudioPayload payload, tAudioOptionsFlags flags);
+                      unsigned char priority, signed char pan, const IEventListener* listener, tAudioPayload payload,
+                      tAudioOptionsFlags flags);
   bool IsAudioPlaying(unsigned long id);
   bool IsAudioPlaying();
   tErrType StopAudio(unsigned long id, unsigned char suppressDoneMsg);

@@ -71,8 +71,8 @@ class TESSEL_API CCameraMPI {
   CPath GetCameraStillPath() const;  // with a trailing "/"
 
   // Draws the camera's picture into `surf` (YUV420) until paused or stopped; 0 on failure.
-  tVidCapHndl StartVideoCapture(tVideoSurf* surf, IEventListener* listener, const CPath& path,
-                                unsigned long seconds, bool audio);
+  tVidCapHndl StartVideoCapture(tVideoSurf* surf, IEventListener* listener, const CPath& path, unsigned long seconds,
+                                bool audio);
   bool PauseVideoCapture(tVidCapHndl handle, bool display);
   bool ResumeVideoCapture(tVidCapHndl handle);
   bool StopVideoCapture(tVidCapHndl handle);

@@ -1,8 +1,8 @@
 // Basic types of the device SDK as the system uses them.
 #pragma once
-#include <cstdint>
 #include <glibmm/ustring.h>
 #include <pthread.h>
+#include <cstdint>
 
 namespace Plovix {
 namespace Tessel {

@@ -35,8 +35,7 @@ class TESSEL_API CDisplayMPI {
   ~CDisplayMPI();
 
   // A new surface of rows x columns; null on failure. Without memory the service allocates it.
-  tDisplayHandle CreateHandle(unsigned short rows, unsigned short columns, tPixelFormat format,
-                              unsigned char* memory);
+  tDisplayHandle CreateHandle(unsigned short rows, unsigned short columns, tPixelFormat format, unsigned char* memory);
   tErrType Register(tDisplayHandle handle, short x, short y, tDisplayZOrder z, unsigned long screen);
   tErrType UnRegister(tDisplayHandle handle, unsigned long screen);
   tErrType DestroyHandle(tDisplayHandle handle, unsigned char destroyMemory);

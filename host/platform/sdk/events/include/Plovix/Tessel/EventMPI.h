@@ -72,8 +72,7 @@ class TESSEL_API CEventMPI {
   tErrType UnregisterEventListener(const IEventListener* listener);
   // Queues the message for the event thread and returns; never delivers inside the call.
   // With a listener, only that listener receives it.
-  tErrType PostEvent(const IEventMessage& msg, unsigned char priority,
-                     const IEventListener* listener = nullptr) const;
+  tErrType PostEvent(const IEventMessage& msg, unsigned char priority, const IEventListener* listener = nullptr) const;
 };
 
 }  // namespace Tessel

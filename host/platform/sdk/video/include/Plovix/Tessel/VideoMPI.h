@@ -30,8 +30,8 @@ class TESSEL_API CVideoMPI {
   // Opens a video without playing it, to ask for its size.
   tVideoHndl StartVideo(const Glib::ustring& path);
   tVideoHndl StartVideo(const Glib::ustring& path, tVideoSurf* surf, unsigned char loop, IEventListener* listener);
-  tVideoHndl StartVideo(const Glib::ustring& path, const Glib::ustring& audioPath, tVideoSurf* surf,
-                        unsigned char loop, IEventListener* listener);
+  tVideoHndl StartVideo(const Glib::ustring& path, const Glib::ustring& audioPath, tVideoSurf* surf, unsigned char loop,
+                        IEventListener* listener);
   tErrType GetVideoInfo(unsigned long video, tVideoInfo* info);
   tVideoHndl GetCurrentVideoHandle();
   bool IsVideoPlaying(unsigned long video);
