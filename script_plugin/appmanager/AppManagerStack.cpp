@@ -77,7 +77,8 @@ void pushApp(FnInfo* fn) {
       // Such a title would read the document's address as text: it gets none, and the resume
       // still comes back to the script.
       if (ReadsLaunchText(path.raw())) {
-        debugMPI_.DebugOut(kPluginWarning, "WARNING:  AppManagerPlugin::pushApp, %s takes text launch data: object not passed\n",
+        debugMPI_.DebugOut(kPluginWarning,
+                           "WARNING:  AppManagerPlugin::pushApp, %s takes text launch data: object not passed\n",
                            path.c_str());
         launchData = nullptr;
       }

@@ -97,12 +97,9 @@ const MethodRow kOS[] = {
     {"system", kClass, PX_OS_system},
 };
 const MethodRow kFRLogging[] = {
-    {"LogError", kClass, FRLoggingPlugin::LogError},
-    {"LogWarning", kClass, FRLoggingPlugin::LogWarning},
-    {"LogInfo", kClass, FRLoggingPlugin::LogInfo},
-    {"LogVerbose", kClass, FRLoggingPlugin::LogVerbose},
-    {"GetLogLevel", kClass, FRLoggingPlugin::GetLogLevel},
-    {"SetLogLevel", kClass, FRLoggingPlugin::SetLogLevel},
+    {"LogError", kClass, FRLoggingPlugin::LogError},       {"LogWarning", kClass, FRLoggingPlugin::LogWarning},
+    {"LogInfo", kClass, FRLoggingPlugin::LogInfo},         {"LogVerbose", kClass, FRLoggingPlugin::LogVerbose},
+    {"GetLogLevel", kClass, FRLoggingPlugin::GetLogLevel}, {"SetLogLevel", kClass, FRLoggingPlugin::SetLogLevel},
 };
 const MethodRow kJSON[] = {
     {"load", kClass, PX_JSON::load},
@@ -174,10 +171,8 @@ const MethodRow kMicrophone[] = {
     {"StopMicrophoneCapture", kClass, PX_Microphone::StopMicrophoneCapture},
 };
 const MethodRow kCMilestones[] = {
-    {"Add", kClass, PX_CMilestones::Add},
-    {"Remove", kClass, PX_CMilestones::Remove},
-    {"Get", kClass, PX_CMilestones::Get},
-    {"GetMatch", kClass, PX_CMilestones::GetMatch},
+    {"Add", kClass, PX_CMilestones::Add},           {"Remove", kClass, PX_CMilestones::Remove},
+    {"Get", kClass, PX_CMilestones::Get},           {"GetMatch", kClass, PX_CMilestones::GetMatch},
     {"ClearAll", kClass, PX_CMilestones::ClearAll},
 };
 const MethodRow kCPlayerProfile[] = {
@@ -251,11 +246,8 @@ const MethodRow kCSystemData[] = {
     {"FindWidget", kClass, FindWidget},
 };
 const MethodRow kRTC[] = {
-    {"__resolve", kClass, RTC__resolve},
-    {"GetSeconds", kClass, GetSeconds},
-    {"SetRTC", kClass, SetRTC},
-    {"GetRTCAccuracy", kClass, GetRTCAccuracy},
-    {"SetRTCAccuracy", kClass, SetRTCAccuracy},
+    {"__resolve", kClass, RTC__resolve},        {"GetSeconds", kClass, GetSeconds},         {"SetRTC", kClass, SetRTC},
+    {"GetRTCAccuracy", kClass, GetRTCAccuracy}, {"SetRTCAccuracy", kClass, SetRTCAccuracy},
 };
 const MethodRow kTouchscreen[] = {
     {"calibrate", kClass, TouchscreenPlugin::calibrate},
@@ -315,8 +307,8 @@ const ClassRow kRows[] = {
     {"PX.CMetaInfo", METHODS(kCMetaInfo), PX_CMetaInfo::Constructor, PX_CMetaInfo::Destructor, 0},
     {"PX.Microphone", METHODS(kMicrophone), PX_Microphone::Constructor, PX_Microphone::Destructor, 0},
     {"PX.CMilestones", METHODS(kCMilestones), nullptr, nullptr, 0},
-    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), PlayerProfilePlugin::Constructor,
-     PlayerProfilePlugin::Destructor, 0},
+    {"PX.CPlayerProfile", METHODS(kCPlayerProfile), PlayerProfilePlugin::Constructor, PlayerProfilePlugin::Destructor,
+     0},
     {"PX.Power", METHODS(kPower), nullptr, nullptr, 0},
     {"PX.CSystem", METHODS(kCSystem), nullptr, nullptr, 0},
     {"PX.CSystemData", METHODS(kCSystemData), nullptr, nullptr, 0},

@@ -6,7 +6,7 @@
 extern Plovix::Tessel::CDebugMPI debugMPI_;
 
 // Levels of the plug-in's lines.
-const Plovix::Tessel::tDebugLevel kPluginError = Plovix::Tessel::kDbgLvlCritical;  // "ERROR:  " lines
+const Plovix::Tessel::tDebugLevel kPluginError = Plovix::Tessel::kDbgLvlCritical;     // "ERROR:  " lines
 const Plovix::Tessel::tDebugLevel kPluginWarning = Plovix::Tessel::kDbgLvlImportant;  // "WARNING:  " lines
 const Plovix::Tessel::tDebugLevel kPluginInfo = Plovix::Tessel::kDbgLvlNoteable;
 const Plovix::Tessel::tDebugLevel kPluginTrace = Plovix::Tessel::kDbgLvlVerbose;

@@ -6,8 +6,8 @@
 #include "PluginInterface.h"
 #include "appmanager/AppManagerPlugin.h"
 #include "entry/ClassTable.h"
-#include "entry/PluginEntry.h"
 #include "entry/PluginDebug.h"
+#include "entry/PluginEntry.h"
 #include "system/SystemPlugin.h"
 
 namespace {

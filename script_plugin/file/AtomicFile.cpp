@@ -39,9 +39,9 @@ CAtomicFile::CAtomicFile(const char* path, const char* mode)
   const char* shadowMode = "w";
   if (kind == 'a' && BaseUtils::Instance()->FileExists(mTarget)) {
     if (CopyTextFile(mTarget, mShadow) == 0) {
-      debugMPI_.DebugOut(kPluginError,
-                         "CAtomicFile::CAtomicFile( %s, %s ): failed to copy the existing file to the shadow file: %s\n",
-                         mTarget.c_str(), shown, mShadow.c_str());
+      debugMPI_.DebugOut(
+          kPluginError, "CAtomicFile::CAtomicFile( %s, %s ): failed to copy the existing file to the shadow file: %s\n",
+          mTarget.c_str(), shown, mShadow.c_str());
       // Committing a partial copy would cut the target down to the appended text.
       pxos::Unlink(mShadow.c_str());
       return;

@@ -2,8 +2,8 @@
 // ".atomic") and moves it over the target only once its data is on the medium; CopyTextFile
 // gives an append the old content to start from.
 #pragma once
-#include <cstdio>
 #include <glibmm/ustring.h>
+#include <cstdio>
 
 extern const char kAtomicSuffix[];  // ".atomic"
 

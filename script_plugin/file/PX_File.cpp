@@ -2,9 +2,9 @@
 // object in the call's native-instance word (0 when the script made it without arguments).
 #include "file/PX_File.h"
 
+#include <sys/stat.h>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "entry/PluginDebug.h"
 #include "file/AtomicFile.h"

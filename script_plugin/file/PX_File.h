@@ -2,8 +2,8 @@
 // for any other mode directly, and the class functions on paths (tests, removal, listing,
 // free space, atomic copy).
 #pragma once
-#include <cstdio>
 #include <glibmm/ustring.h>
+#include <cstdio>
 
 #include "PluginInterface.h"
 
@@ -40,6 +40,6 @@ class PX_File {
   static void Put(FnInfo* fn, const char* error, bool newline);
 
   Glib::ustring mPath;
-  FILE* mFile = nullptr;            // opened directly
+  FILE* mFile = nullptr;           // opened directly
   CAtomicFile* mAtomic = nullptr;  // "w" or "a"
 };

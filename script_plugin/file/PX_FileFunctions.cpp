@@ -1,8 +1,8 @@
 // PX.File's class functions: questions about a path, removal, folder listing, free space and
 // the atomic copy. Paths are device paths; every call into the OS maps them.
 #include <dirent.h>
-#include <cstring>
 #include <sys/stat.h>
+#include <cstring>
 #include <vector>
 
 #include <SparvoJSON/BaseUtils.h>
@@ -69,7 +69,8 @@ void PX_File::listdir(FnInfo* fn) {
   CallRecord call = {"Array", names.empty() ? nullptr : names.data(), static_cast<int32_t>(names.size()), 0};
   void* array = nullptr;
   ext->ConstructObject(ext, &call, &array);
-  if (array != nullptr) ext->SetObject(ext, fn->mResult, array);
+  if (array != nullptr)
+    ext->SetObject(ext, fn->mResult, array);
   else
     SetArgumentRejected(fn);
   for (void* name : names) ext->ReleaseValue(ext, name);

@@ -84,7 +84,7 @@ void EventDestructor(FnInfo* fn) {
 }
 
 // Each class's hooks, for the registration table.
-#define PX_EVENT_HOOKS(n) \
+#define PX_EVENT_HOOKS(n)                     \
   template void EventConstructor<n>(FnInfo*); \
   template void EventDestructor<n>(FnInfo*);
 PX_EVENT_HOOKS(0)

@@ -4,13 +4,13 @@
 #include <SparvoJSON/LogData.h>
 
 struct EventArgs {
-  int ints[2];            // the int arguments in order (missing: 0)
-  const char* texts[3];   // the text arguments in order (missing: "null")
+  int ints[2];           // the int arguments in order (missing: 0)
+  const char* texts[3];  // the text arguments in order (missing: "null")
 };
 
 struct EventRow {
-  const char* nativeName;  // "PX_Logging_CHintRequest"
-  const char* kinds;       // one letter per argument: 'i' int, 't' text
+  const char* nativeName;                 // "PX_Logging_CHintRequest"
+  const char* kinds;                      // one letter per argument: 'i' int, 't' text
   CLogData* (*make)(const EventArgs& a);  // the record, narrowed to its fields' widths
 };
 

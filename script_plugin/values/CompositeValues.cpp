@@ -56,22 +56,14 @@ namespace {
 template <typename Maker>
 BaseValue* Wrap(const Maker& make, const OZM::Value& member) {
   switch (member.type()) {
-    case OZM::intValue:
-      return make.template Scalar<IntValue>(member.asInt());
-    case OZM::uintValue:
-      return make.template Scalar<UIntValue>(member.asUInt());
-    case OZM::realValue:
-      return make.template Scalar<DoubleValue>(member.asDouble());
-    case OZM::stringValue:
-      return make.template Scalar<StringValue>(member.asCString());
-    case OZM::booleanValue:
-      return make.template Scalar<BooleanValue>(member.asBool());
-    case OZM::arrayValue:
-      return make.template Composite<ArrayValue>(member);
-    case OZM::objectValue:
-      return make.template Composite<ObjectValue>(member);
-    default:
-      return make.template Scalar<NullValue>();
+    case OZM::intValue: return make.template Scalar<IntValue>(member.asInt());
+    case OZM::uintValue: return make.template Scalar<UIntValue>(member.asUInt());
+    case OZM::realValue: return make.template Scalar<DoubleValue>(member.asDouble());
+    case OZM::stringValue: return make.template Scalar<StringValue>(member.asCString());
+    case OZM::booleanValue: return make.template Scalar<BooleanValue>(member.asBool());
+    case OZM::arrayValue: return make.template Composite<ArrayValue>(member);
+    case OZM::objectValue: return make.template Composite<ObjectValue>(member);
+    default: return make.template Scalar<NullValue>();
   }
 }
 

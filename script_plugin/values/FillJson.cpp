@@ -63,8 +63,7 @@ class WalkBase {
       case kExtTypeInt:
       case kExtTypeDouble:
       case kExtTypeString:
-      case kExtTypeBool:
-        return type;
+      case kExtTypeBool: return type;
       case kExtTypeObject:
         child = nullptr;
         mExt->GetObject(mExt, value, &child);
@@ -82,8 +81,7 @@ class WalkBase {
           return -1;
         }
         return type;
-      default:
-        return -1;
+      default: return -1;
     }
   }
 
@@ -176,8 +174,7 @@ class Walk : WalkBase {
           FillObject(child, place(), depth + 1);
         }
         break;
-      default:
-        break;
+      default: break;
     }
   }
 };
