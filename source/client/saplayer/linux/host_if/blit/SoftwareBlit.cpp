@@ -144,8 +144,8 @@ void BlitBitmap(FI_BlitOp& op, const PixelRows& kernels) {
 
 short CanBlitTransformation(const FI_BlitTransformation& t) {
   const int32_t* w = t.mWords;
-  const bool handed = w[0] >= 1 && w[1] == 0 && w[2] >= 1 && w[3] == 0 && w[4] == 0 && w[5] >= 1 &&
-                      (w[13] & 3) != 0 && w[6] == 5;
+  const bool handed =
+      w[0] >= 1 && w[1] == 0 && w[2] >= 1 && w[3] == 0 && w[4] == 0 && w[5] >= 1 && (w[13] & 3) != 0 && w[6] == 5;
   return handed ? 0 : 1;
 }
 

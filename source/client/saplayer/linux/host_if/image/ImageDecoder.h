@@ -11,9 +11,9 @@ class ImageDecoder : public GenTimerListener {
   struct ImageRequest {
     ImageDecoder* mOwner;
     unsigned long mId;
-    FI_ImageData mData;            // the bytes stay the player's
-    FI_DecodeImageInfo* mTarget;   // null until the size step
-    int mState;                    // 1 size to be read, 2 pixels to be decoded
+    FI_ImageData mData;           // the bytes stay the player's
+    FI_DecodeImageInfo* mTarget;  // null until the size step
+    int mState;                   // 1 size to be read, 2 pixels to be decoded
   };
   enum { kStateSize = 1, kStateDecode = 2 };
 
@@ -32,6 +32,6 @@ class ImageDecoder : public GenTimerListener {
   const SI_ImageCallbacks* Callbacks(SI_PlayerObject** player) const;
   void Done(unsigned long id, int status) const;
 
-  WMClientInterface* mClient;          // not owned
-  std::vector<ImageRequest*> mQueue;   // owned, served from the front
+  WMClientInterface* mClient;         // not owned
+  std::vector<ImageRequest*> mQueue;  // owned, served from the front
 };

@@ -38,14 +38,10 @@ inline void StoreRow(unsigned char* row, uint32_t width, int format, ArgbOf argb
         std::memcpy(row + 4 * static_cast<size_t>(x), &argb, 4);
       }
       return;
-    case kFI_ImageRGB565:
-      return image_pixels::PackRow(row, width, PackRGB565, argbOf);
-    case kFI_ImageRGB555:
-      return image_pixels::PackRow(row, width, PackRGB555, argbOf);
-    case kFI_ImageRGB444:
-      return image_pixels::PackRow(row, width, PackRGB444, argbOf);
-    default:
-      return;
+    case kFI_ImageRGB565: return image_pixels::PackRow(row, width, PackRGB565, argbOf);
+    case kFI_ImageRGB555: return image_pixels::PackRow(row, width, PackRGB555, argbOf);
+    case kFI_ImageRGB444: return image_pixels::PackRow(row, width, PackRGB444, argbOf);
+    default: return;
   }
 }
 

@@ -1,8 +1,8 @@
 // PNG headers and pixels through libpng, read from the player's bytes in memory.
 #include <png.h>
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -68,7 +68,7 @@ class PngReader {
   png_infop mInfo = nullptr;
   png_uint_32 mWidth = 0, mHeight = 0;
   int mDepth = 0, mColorType = 0;
-  Buffer mWork;       // freed with the reader, also after a libpng error
+  Buffer mWork;                // freed with the reader, also after a libpng error
   png_bytep* mRows = nullptr;  // row pointers, in mRowTable
 
  private:

@@ -139,8 +139,7 @@ class SIInterface {
   static short SI_SetPersistentData(MM_Object*, const char*, const char*, const unsigned char*, unsigned long,
                                     unsigned long);
   static short SI_GetPersistentDataSize(MM_Object*, const char*, const char*, unsigned long);
-  static short SI_GetPersistentData(MM_Object*, const char*, const char*, unsigned char*, unsigned long,
-                                    unsigned long);
+  static short SI_GetPersistentData(MM_Object*, const char*, const char*, unsigned char*, unsigned long, unsigned long);
   static short SI_GetMaxPersistentStorage(MM_Object*, const char*, unsigned long*);
   static void SI_CancelSharedObjectRequest(MM_Object*, unsigned long);
   // As SI_SetPersistentData; a zero quota check writes without looking at the quota.
@@ -155,14 +154,14 @@ class SIInterface {
   static void SI_NativeVideoDestroyDecompressor(MM_Object*, IVideoDecompressorInstance*);
   static PluginInfo* SI_GetPluginInfo(MM_Object*, ExtensionInterface*);
 
-  UnixFont* mSelectedFont = nullptr;                 // not owned
-  SoundObject* mSoundObject = nullptr;               // owned
-  StreamObject* mStreamObject = nullptr;             // owned
+  UnixFont* mSelectedFont = nullptr;                    // not owned
+  SoundObject* mSoundObject = nullptr;                  // owned
+  StreamObject* mStreamObject = nullptr;                // owned
   PersistentStorageHandler* mStorageHandler = nullptr;  // owned, made on first use
-  WMClientInterface* mClient = nullptr;              // not owned
-  ImageDecoder* mImageDecoder = nullptr;             // owned
-  SocketHandler* mSocketHandler = nullptr;           // owned
-  GenTimer* mTimer = nullptr;                        // the player's timer list while registered
+  WMClientInterface* mClient = nullptr;                 // not owned
+  ImageDecoder* mImageDecoder = nullptr;                // owned
+  SocketHandler* mSocketHandler = nullptr;              // owned
+  GenTimer* mTimer = nullptr;                           // the player's timer list while registered
 
  private:
   SIInterface(const SIInterface&) = delete;

@@ -5,8 +5,8 @@
 
 // The broker record a library registers its one creation function with.
 struct CFMiniBrokerRecord {
-  IRegistrationBroker mInterface;        // points at mTable
-  IRegistrationBrokerFunctions mTable;   // CreateInstance, null, RegisterComponent, ReleaseComponent
+  IRegistrationBroker mInterface;             // points at mTable
+  IRegistrationBrokerFunctions mTable;        // CreateInstance, null, RegisterComponent, ReleaseComponent
   ComponentCreateFunction mCreate = nullptr;  // the registered creation function
 };
 

@@ -88,7 +88,8 @@ void SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool w
       if (s->mResolve && s->mResolved != nullptr && callbacks != nullptr && callbacks->Resolved != nullptr) {
         callbacks->Resolved(player, handle, s->mResolved);
       }
-      if (callbacks != nullptr && callbacks->Status != nullptr) callbacks->Status(player, handle, kSISocketConnected, 0);
+      if (callbacks != nullptr && callbacks->Status != nullptr)
+        callbacks->Status(player, handle, kSISocketConnected, 0);
       s->mState = LinuxSocket::kOpen;
       return;
     case LinuxSocket::kFailed:
@@ -101,8 +102,7 @@ void SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool w
       if (callbacks != nullptr && callbacks->Status != nullptr) callbacks->Status(player, handle, kSISocketClosed, 0);
       Forget(handle, s);
       return;
-    default:
-      break;
+    default: break;
   }
   if (writable) s->SendPending();
   if (!readable || s->mState != LinuxSocket::kOpen) return;

@@ -29,6 +29,6 @@ class SocketHandler : public GenTimerListener {
   void Forget(uint32_t handle, LinuxSocket* socket);
 
   WMClientInterface* mClient;
-  Win32Map mSockets;        // handle -> LinuxSocket*, in the order they were opened
+  Win32Map mSockets;         // handle -> LinuxSocket*, in the order they were opened
   uint32_t mNextHandle = 1;  // handles are ids: unique and 32-bit on every word size
 };

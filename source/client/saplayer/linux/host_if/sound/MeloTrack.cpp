@@ -90,8 +90,7 @@ void CMidiDecomp::ReadMeloExtended() {
         drumChannel = (data / 8) & 15;
       }
       break;
-    default:
-      break;
+    default: break;
   }
 }
 

@@ -41,23 +41,16 @@ void CMidiDecomp::ReadMidiEvent(uint8_t status) {
       return;
     }
     case 0xA0:
-    case 0xE0:
-      Skip(2);
-      return;
+    case 0xE0: Skip(2); return;
     case 0xB0: {
       uint8_t number = ReadU8();
       uint8_t value = ReadU8() & 0x7F;
       ReadController(channel, number, value);
       return;
     }
-    case 0xC0:
-      mProgram[channel] = ReadU8() & 0x7F;
-      return;
-    case 0xD0:
-      Skip(1);
-      return;
-    default:
-      break;
+    case 0xC0: mProgram[channel] = ReadU8() & 0x7F; return;
+    case 0xD0: Skip(1); return;
+    default: break;
   }
   if (status == 0xF0) {
     Skip(ReadVarLen());
@@ -82,18 +75,10 @@ void CMidiDecomp::ReadMidiEvent(uint8_t status) {
 
 void CMidiDecomp::ReadController(uint8_t channel, uint8_t number, uint8_t value) {
   switch (number) {
-    case 0:
-      mBank[channel] = value;
-      break;
-    case 32:
-      mBank[channel] = static_cast<uint16_t>(mBank[channel] * 128 + value);
-      break;
-    case 7:
-      mVolume[channel] = value;
-      break;
-    case 11:
-      mExpression[channel] = value;
-      break;
+    case 0: mBank[channel] = value; break;
+    case 32: mBank[channel] = static_cast<uint16_t>(mBank[channel] * 128 + value); break;
+    case 7: mVolume[channel] = value; break;
+    case 11: mExpression[channel] = value; break;
     case 64:
       if (value >= 64) {
         mSustain[channel] = 1;
@@ -106,7 +91,6 @@ void CMidiDecomp::ReadController(uint8_t channel, uint8_t number, uint8_t value)
       mVolume[channel] = 100;
       mExpression[channel] = 127;
       break;
-    default:
-      break;
+    default: break;
   }
 }

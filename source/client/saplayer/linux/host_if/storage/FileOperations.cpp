@@ -1,12 +1,12 @@
 // File-system helpers of the shared-object store, through the device-path wrappers.
 #include "storage/FileOperations.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <dirent.h>
 #include <string>
-#include <sys/stat.h>
 
 #include "pxos/FileSystem.h"
 

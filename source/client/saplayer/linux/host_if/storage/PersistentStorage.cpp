@@ -2,13 +2,13 @@
 // running total.
 #include "storage/PersistentStorage.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 #include <SparvoJSON/SystemData.h>
 #include "pxos/FileSystem.h"
@@ -51,8 +51,7 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, size_t* written) {
 PersistentStorage::PersistentStorage(unsigned long, unsigned long) : mRoot(PERSISTENCE_ROOT_DIRECTORY) {
   CSystemData* data = CSystemData::Instance();
   const std::string root =
-      data->GetLocalDataPath(data->GetCurrentPlayerID(), data->GetCurrentGamePackageID()).raw() + "/" +
-      "sharedobjects";
+      data->GetLocalDataPath(data->GetCurrentPlayerID(), data->GetCurrentGamePackageID()).raw() + "/" + "sharedobjects";
   const std::string total = root + "/" + kTotalFile;
   // A root that does not fit stays empty: every request then fails instead of landing elsewhere.
   if (total.size() > kMaxPath) {

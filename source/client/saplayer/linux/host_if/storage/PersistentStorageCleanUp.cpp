@@ -1,8 +1,8 @@
 // Freeing room in the store: whole namespaces go, least recently used first.
-#include <cstring>
 #include <dirent.h>
-#include <string>
 #include <sys/stat.h>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "pxos/FileSystem.h"

@@ -1,11 +1,11 @@
 // Serving the queued shared-object requests in the player's ticks.
 #include "storage/PersistentStorageHandler.h"
 
-#include <cerrno>
 #include <fcntl.h>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <string>
 
 #include "SIPlayerDataAccess.h"
 #include "pxos/FileSystem.h"
@@ -140,8 +140,10 @@ void PersistentStorageHandler::GetData(PersistentStorageRequest& request) {
   while (ok && done < size) {
     const ssize_t n = read(fd, request.mReadBuffer + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<unsigned long>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<unsigned long>(n);
   }
   close(fd);
   Answer(request.mId, size, ok ? kSIPersistentData : kSIPersistentReadFailed);
@@ -153,7 +155,8 @@ int PersistentStorageHandler::SetData(PersistentStorageRequest& request) {
   delete node;
   const char* ns = request.mNameSpace;
   const char* name = request.mName;
-  if (request.mWriteData == nullptr) return mStore->DeleteBlob(ns, name) ? kSIPersistentWritten : kSIPersistentWriteFailed;
+  if (request.mWriteData == nullptr)
+    return mStore->DeleteBlob(ns, name) ? kSIPersistentWritten : kSIPersistentWriteFailed;
   if (request.mQuotaCheck != 0) {
     unsigned long first;
     unsigned long quota;
@@ -165,5 +168,5 @@ int PersistentStorageHandler::SetData(PersistentStorageRequest& request) {
     if (quota < request.mSize + used - old) return kSIPersistentWriteFailed;
   }
   return mStore->WriteBlob(ns, name, request.mWriteData, request.mSize) ? kSIPersistentWritten
-                                                                          : kSIPersistentWriteFailed;
+                                                                        : kSIPersistentWriteFailed;
 }

@@ -6,9 +6,9 @@
 
 #include "util/StringHelpers.h"
 
-PersistentStorageRequest::PersistentStorageRequest(Kind kind, unsigned long id, const char* nameSpace,
-                                                   const char* name, const unsigned char* writeData,
-                                                   unsigned char* readBuffer, unsigned long size)
+PersistentStorageRequest::PersistentStorageRequest(Kind kind, unsigned long id, const char* nameSpace, const char* name,
+                                                   const unsigned char* writeData, unsigned char* readBuffer,
+                                                   unsigned long size)
     : mKind(kind),
       mId(id),
       mNameSpace(CreateStr(nameSpace)),

@@ -1,11 +1,11 @@
 // "file://" streams: open, the one header a file has (its length), reads and close.
 #include "stream/StreamFileRequest.h"
 
-#include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
 
 #include "pxos/FileSystem.h"
 #include "util/StringHelpers.h"
@@ -56,9 +56,7 @@ void StreamFileRequest::ReadNext() {
   StreamLock hold(this);
   if (mFd < 0 || mBuffer == nullptr) return;
   ssize_t n;
-  do {
-    n = read(mFd, mBuffer->mData, mBuffer->mCapacity);
-  } while (n < 0 && errno == EINTR);
+  do { n = read(mFd, mBuffer->mData, mBuffer->mCapacity); } while (n < 0 && errno == EINTR);
   if (n > 0) {
     mBuffer->mCount = static_cast<unsigned long>(n);
     mState = kTransferring;

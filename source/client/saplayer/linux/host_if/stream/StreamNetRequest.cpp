@@ -2,10 +2,10 @@
 // and response headers that the transfer thread fills.
 #include "stream/StreamNetRequest.h"
 
+#include <curl/curl.h>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <curl/curl.h>
 
 #include "stream/StreamFileRequest.h"
 #include "util/StringHelpers.h"

@@ -1,9 +1,9 @@
 // Network streams, thread side: the transfer with libcurl and its data and header callbacks.
+#include <curl/curl.h>
+#include <pthread.h>
 #include <condition_variable>
 #include <cstdio>
-#include <curl/curl.h>
 #include <mutex>
-#include <pthread.h>
 
 #include "stream/StreamNetRequest.h"
 #include "util/HostOutput.h"

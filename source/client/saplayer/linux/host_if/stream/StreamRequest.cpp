@@ -5,10 +5,15 @@
 #include "SIPlayerInterface.h"
 #include "util/HostOutput.h"
 
-const char* const StreamRequest::kHeaderNames[kHeaderCount] = {
-    "Content-Type",        "Content-size", "Content-Length",
-    "Content-Encoding",    "Content-Disposition", "Set-Cookie",
-    "Transfer-Encoding",   "x-permitted-cross-domain-policies", "permitted-cross-domain-policies"};
+const char* const StreamRequest::kHeaderNames[kHeaderCount] = {"Content-Type",
+                                                               "Content-size",
+                                                               "Content-Length",
+                                                               "Content-Encoding",
+                                                               "Content-Disposition",
+                                                               "Set-Cookie",
+                                                               "Transfer-Encoding",
+                                                               "x-permitted-cross-domain-policies",
+                                                               "permitted-cross-domain-policies"};
 
 StreamRequest::StreamRequest(StreamObject* owner, MM_Object* movie, unsigned short id, const char* path)
     : mOwner(owner), mMovie(movie), mPath(path != nullptr ? path : ""), mId(id) {}
@@ -85,9 +90,8 @@ void StreamRequest::StreamOpened() {
   mBufferStatus = kNoBuffer;
   int16_t flag = 0;
   const SI_StreamCallbacks* callbacks = Callbacks();
-  FI_NetworkBufferInfo* buffer = callbacks != nullptr && callbacks->Opened != nullptr
-                                     ? callbacks->Opened(mMovie, mId, &mHeaders, &flag)
-                                     : nullptr;
+  FI_NetworkBufferInfo* buffer =
+      callbacks != nullptr && callbacks->Opened != nullptr ? callbacks->Opened(mMovie, mId, &mHeaders, &flag) : nullptr;
   if (buffer != nullptr) {
     if (buffer->mFlags == kFI_KeepAfterClose) mKeepAfterClose = true;
     if (mState == kHeadersReady) mState = kOpened;

@@ -18,7 +18,7 @@ class StreamRequest : public Thread {
     kCreated = 0,
     kHeadersReady = 2,  // headers (network) or file opened: the open callback is due
     kClosing = 3,
-    kOpened = 4,        // the final URL is due
+    kOpened = 4,  // the final URL is due
     kTransferring = 5,
     kFailed = 6,
     kEnded = 7,

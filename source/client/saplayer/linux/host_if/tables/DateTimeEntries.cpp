@@ -71,8 +71,9 @@ short SIInterface::SI_FormatDate(MM_Object* movie, const FI_LargeInteger* time, 
                                  FI_ReturnString* out) {
   Trace(movie, "SI_FormatDate\r\n");
   return DeliverTimeText(movie, time, out, [flags](char* text, size_t size, const struct tm& t) {
-    return (flags & 0x400) != 0 ? snprintf(text, size, "%02d %s %04d", t.tm_mday, monthNames[t.tm_mon], t.tm_year + 1900)
-                                : snprintf(text, size, "%02d:%02d:%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
+    return (flags & 0x400) != 0
+               ? snprintf(text, size, "%02d %s %04d", t.tm_mday, monthNames[t.tm_mon], t.tm_year + 1900)
+               : snprintf(text, size, "%02d:%02d:%04d", t.tm_mday, t.tm_mon + 1, t.tm_year + 1900);
   });
 }
 

@@ -51,17 +51,10 @@ short SIInterface::SI_SeekFile(MM_Object* movie, void* file, long offset, unsign
   if (ClientOf(movie) == nullptr || file == nullptr) return 0;
   int origin;
   switch (whence) {
-    case 0:
-      origin = SEEK_SET;
-      break;
-    case 1:
-      origin = SEEK_CUR;
-      break;
-    case 2:
-      origin = SEEK_END;
-      break;
-    default:
-      return 0;
+    case 0: origin = SEEK_SET; break;
+    case 1: origin = SEEK_CUR; break;
+    case 2: origin = SEEK_END; break;
+    default: return 0;
   }
   return fseek(static_cast<FILE*>(file), offset, origin) == 0 ? 1 : 0;
 }

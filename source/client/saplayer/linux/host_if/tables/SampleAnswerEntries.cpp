@@ -17,25 +17,13 @@ short SIInterface::SI_GetNetworkInfo(MM_Object* movie, unsigned short kind, long
   long answer = 0;
   short result = 1;
   switch (kind) {
-    case 4:
-      answer = 100;
-      break;
-    case 5:
-      answer = 80;
-      break;
+    case 4: answer = 100; break;
+    case 5: answer = 80; break;
     case 6:
-    case 8:
-      answer = 2;
-      break;
-    case 7:
-      answer = 1;
-      break;
-    case 9:
-      answer = 9;
-      break;
-    default:
-      result = -1;
-      break;
+    case 8: answer = 2; break;
+    case 7: answer = 1; break;
+    case 9: answer = 9; break;
+    default: result = -1; break;
   }
   if (value != nullptr) *value = answer;
   return result;

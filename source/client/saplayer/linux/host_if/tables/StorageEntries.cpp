@@ -33,8 +33,7 @@ short SIInterface::SI_SetPersistentData(MM_Object* movie, const char* nameSpace,
 
 // A namespace or name that could reach outside the store is refused like a missing one.
 short SIInterface::SetPersistentData(MM_Object* movie, const char* nameSpace, const char* name,
-                                     const unsigned char* data, unsigned long size, unsigned long id,
-                                     int quotaCheck) {
+                                     const unsigned char* data, unsigned long size, unsigned long id, int quotaCheck) {
   if (movie == nullptr || !PersistentStorage::IsSafeLocation(nameSpace, name)) return 0;
   PersistentStorageHandler* handler = HandlerFor(movie);
   if (handler == nullptr) return 0;
@@ -53,7 +52,7 @@ short SIInterface::SI_GetPersistentDataSize(MM_Object* movie, const char* nameSp
   PersistentStorageHandler* handler = HandlerFor(movie);
   if (handler == nullptr || !PersistentStorage::IsSafeLocation(nameSpace, name)) return 0;
   if (!Queue(handler, new (std::nothrow) PersistentStorageRequest(PersistentStorageRequest::kGetSize, id, nameSpace,
-                                                                   name, nullptr, nullptr, 0))) {
+                                                                  name, nullptr, nullptr, 0))) {
     return 0;
   }
   Trace(movie, "SI_GetPersistentDataSize\r\n");
@@ -67,7 +66,7 @@ short SIInterface::SI_GetPersistentData(MM_Object* movie, const char* nameSpace,
   PersistentStorageHandler* handler = HandlerFor(movie);
   if (handler == nullptr) return 0;
   if (!Queue(handler, new (std::nothrow) PersistentStorageRequest(PersistentStorageRequest::kGetData, id, nameSpace,
-                                                                   name, nullptr, buffer, size))) {
+                                                                  name, nullptr, buffer, size))) {
     return 0;
   }
   Trace(movie, "SI_GetPersistentData\r\n");

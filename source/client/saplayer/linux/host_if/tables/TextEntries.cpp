@@ -34,8 +34,7 @@ int LayoutText(UnixFont* font, const FI_Text* text, int size, int angle) {
 short SIInterface::SI_CreateFont(MM_Object* movie, const FI_FontInfo* info, void** out) {
   SIInterface* hub = FromMovie(movie);
   if (hub == nullptr || info == nullptr || info->mName == nullptr || out == nullptr) return 0;
-  std::unique_ptr<char[]> family(
-      UTF16ToChar(static_cast<const char*>(info->mName->mChars), info->mName->mLength));
+  std::unique_ptr<char[]> family(UTF16ToChar(static_cast<const char*>(info->mName->mChars), info->mName->mLength));
   if (!family) return 0;
   const char* name = DeviceFamily(family.get());
   HostOutput("newFontName: %s\n", name);

@@ -10,14 +10,10 @@ PlatformDynamicLibrary_VideoDecompressor* gSlots[3] = {nullptr, nullptr, nullptr
 
 int SlotIndex(unsigned long codec) {
   switch (codec) {
-    case 2:
-      return 0;
-    case 4:
-      return 1;
-    case 7:
-      return 2;
-    default:
-      return -1;
+    case 2: return 0;
+    case 4: return 1;
+    case 7: return 2;
+    default: return -1;
   }
 }
 }  // namespace
@@ -58,7 +54,8 @@ void SIInterface::SI_NativeVideoDestroyDecompressor(MM_Object*, IVideoDecompress
   int i = SlotIndex(static_cast<unsigned long>(instance->mpFunctions->CodecSubType(instance, 0)));
   if (i < 0 || gSlots[i] == nullptr) return;
   PlatformDynamicLibrary_VideoDecompressor* library = gSlots[i];
-  if (library->mComponent != nullptr) library->mComponent->mpFunctions->DestroyDecompressor(library->mComponent, instance);
+  if (library->mComponent != nullptr)
+    library->mComponent->mpFunctions->DestroyDecompressor(library->mComponent, instance);
   if (--library->mUseCount == 0) {
     library->DoReleaseAction();
     gSlots[i] = nullptr;

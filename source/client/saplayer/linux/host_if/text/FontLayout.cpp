@@ -78,8 +78,9 @@ int FontFreeType::LayoutGlyphs() {
     LaidOutGlyph& g = mGlyphs[i];
     if (static_cast<int>(g.mIndex) >= mCacheCount) AllocCache(static_cast<int>(g.mIndex));
     if (static_cast<int>(g.mIndex) >= mCacheCount) continue;  // no memory for the cache
-    if (g.mFace != mFace) FT_Set_Char_Size(g.mFace, static_cast<FT_F26Dot6>(mPointSize) * 64,
-                                           static_cast<FT_F26Dot6>(mPointSize) * 64, 0, 0);
+    if (g.mFace != mFace)
+      FT_Set_Char_Size(g.mFace, static_cast<FT_F26Dot6>(mPointSize) * 64, static_cast<FT_F26Dot6>(mPointSize) * 64, 0,
+                       0);
     g.mX = pen;
     g.mY = 0;
     pen += mCache[g.mIndex].SetGlyph(g.mFace, static_cast<int>(g.mIndex), mPointSize, FT_LOAD_NO_BITMAP);
@@ -113,8 +114,9 @@ void FontFreeType::Draw(UnixFontBlit blit, FI_TextInfo* info, void* target, int 
       if (bitmap.pitch != w) {
         packed.resize(static_cast<size_t>(w) * rows);
         for (int y = 0; y < rows; ++y) {
-          const unsigned char* row = bitmap.pitch > 0 ? bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch
-                                                      : bitmap.buffer + static_cast<ptrdiff_t>(rows - 1 - y) * -bitmap.pitch;
+          const unsigned char* row = bitmap.pitch > 0
+                                         ? bitmap.buffer + static_cast<ptrdiff_t>(y) * bitmap.pitch
+                                         : bitmap.buffer + static_cast<ptrdiff_t>(rows - 1 - y) * -bitmap.pitch;
           std::memcpy(&packed[static_cast<size_t>(y) * w], row, static_cast<size_t>(w));
         }
         pixels = packed.data();

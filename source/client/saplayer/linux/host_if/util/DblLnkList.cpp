@@ -28,9 +28,7 @@ int DblLnkNode::Unlink() {
 }
 
 DblLnkList::DblLnkList(MemoryAllocator* allocator) : mSentinel(new DblLnkNode), mAllocator(allocator) {
-  if (allocator != nullptr) {
-    HostAssert(0, "0", "source/client/saplayer/linux/host_if/DblLnkList", 95);
-  }
+  if (allocator != nullptr) { HostAssert(0, "0", "source/client/saplayer/linux/host_if/DblLnkList", 95); }
   mSentinel->mNext = mSentinel;
   mSentinel->mPrev = mSentinel;
   mSentinel->mOwner = this;

@@ -12,28 +12,14 @@ void SI_FlashString::AppendFormatV(const char* format, va_list args) {
     }
     ++p;
     switch (*p) {
-      case '\0':
-        return;
-      case 'b':
-        AppendString(va_arg(args, int) != 0 ? "t" : "f");
-        break;
-      case 'c':
-        AppendChar(static_cast<char>(va_arg(args, int)));
-        break;
-      case 'd':
-        AppendInt(va_arg(args, int), 10);
-        break;
-      case 's':
-        AppendString(va_arg(args, const char*));
-        break;
-      case '2':
-        AppendTwoDigits(va_arg(args, int));
-        break;
-      case '3':
-        AppendThreeChars(va_arg(args, const char*));
-        break;
-      default:
-        break;  // takes no argument; "%%" appends nothing
+      case '\0': return;
+      case 'b': AppendString(va_arg(args, int) != 0 ? "t" : "f"); break;
+      case 'c': AppendChar(static_cast<char>(va_arg(args, int))); break;
+      case 'd': AppendInt(va_arg(args, int), 10); break;
+      case 's': AppendString(va_arg(args, const char*)); break;
+      case '2': AppendTwoDigits(va_arg(args, int)); break;
+      case '3': AppendThreeChars(va_arg(args, const char*)); break;
+      default: break;  // takes no argument; "%%" appends nothing
     }
   }
 }

@@ -117,6 +117,6 @@ int ParseHexChar(char c) {
 
 void deleteArray(char** list) {
   if (list == nullptr) return;
-  for (char** p = list; *p != nullptr; ++p) delete[] *p;
+  for (char** p = list; *p != nullptr; ++p) delete[] * p;
   delete[] list;
 }

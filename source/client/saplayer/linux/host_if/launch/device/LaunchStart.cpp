@@ -32,9 +32,7 @@ int StartProgram(char* const* argv) {
   close(fds[1]);
   char byte;
   ssize_t n;
-  do {
-    n = read(fds[0], &byte, 1);
-  } while (n < 0 && errno == EINTR);
+  do { n = read(fds[0], &byte, 1); } while (n < 0 && errno == EINTR);
   close(fds[0]);
   if (n == 1) {
     waitpid(pid, nullptr, 0);  // the failed child is exiting: reap it
