@@ -57,7 +57,7 @@ TEST(BlitCopy, YuvTakesChromaFromEvenColumnsOnEvenRows) {
     return b;
   };
   CBlitBuffer src = Make(kPixelFormatARGB8888, 3, 2);
-  FillPixels(src, {0x56, 0x34, 0x12, 0x78});          // Y 55, U 148, V 111
+  FillPixels(src, {0x56, 0x34, 0x12, 0x78});           // Y 55, U 148, V 111
   std::memcpy(src.pixels + 4, "\xFF\xFF\xFF\x78", 4);  // column 1: white (Y 235, U 128, V 128)
   CBlitBuffer d = yuv();
   d.blitFromBuffer(src, tRect{0, 3, 0, 2}, 1, 1, false);  // rows 1-2, columns 1-3
@@ -97,14 +97,10 @@ Px Stored(int format, const unsigned char* s) {
   switch (format) {
     case kPixelFormatARGB4444:
       return {static_cast<unsigned char>((g & 0xF0) | (b >> 4)), static_cast<unsigned char>((a & 0xF0) | (r >> 4))};
-    case kPixelFormatRGB565:
-      return Word((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-    case kPixelFormatRGB888:
-      return {s[0], s[1], s[2]};
-    case kPixelFormatYUV420:
-      return {static_cast<unsigned char>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16)};
-    default:
-      return Px(s, s + 4);
+    case kPixelFormatRGB565: return Word((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+    case kPixelFormatRGB888: return {s[0], s[1], s[2]};
+    case kPixelFormatYUV420: return {static_cast<unsigned char>(((66 * r + 129 * g + 25 * b + 128) >> 8) + 16)};
+    default: return Px(s, s + 4);
   }
 }
 // Where each destination pixel came from: "x,y" per pixel, "-" where nothing was drawn (all
@@ -187,8 +183,9 @@ TEST(BlitCopy, SameFormatWholeBufferIsAPlainCopy) {
     d.blitFromBuffer(src, c.rect, c.x, 0, c.blend);
     EXPECT_EQ(std::string(12, '\0'), Bytes(d));
   }
-  EXPECT_EQ(std::vector<std::string>(3, "BlitBuffer does not support blitting FROM a source buffer that isn't "
-                                        "kPixelFormatARGB8888"),
+  EXPECT_EQ(std::vector<std::string>(3,
+                                     "BlitBuffer does not support blitting FROM a source buffer that isn't "
+                                     "kPixelFormatARGB8888"),
             Asserts());
   // A plain copy needs the same geometry, or it would read or write past a buffer.
   Host::ClearCapturedAsserts();
@@ -210,7 +207,8 @@ TEST(BlitCopy, UnknownDestinationIsLoggedAndReported) {
   EXPECT_EQ(std::vector<std::string>{"Unsupported destination PixelFormat used 6"}, Asserts());
   bool logged = false;
   for (const auto& line : Host::CapturedDebug()) {
-    logged |= line.text == "Unsupported destination PixelFormat used 6" && line.level == kDbgLvlNoteable && line.module == 0;
+    logged |=
+        line.text == "Unsupported destination PixelFormat used 6" && line.level == kDbgLvlNoteable && line.module == 0;
   }
   EXPECT_TRUE(logged);
 }
@@ -225,8 +223,8 @@ TEST(BlitCopy, WideRowsMatchPixelByPixel) {
   std::memcpy(src.pixels, noise.data(), w * h * 4);
   std::memcpy(dst.pixels, noise.data() + w * h * 4, w * h * 4);
   for (int i = 0; i < w * h; i += 3) src.pixels[4 * i + 3] = i % 2 ? 0 : 255;  // the two shortcuts
-  for (int i = 0; i < 8; ++i) src.pixels[4 * i + 3] = 0;   // a group wholly transparent
-  for (int i = 8; i < 16; ++i) src.pixels[4 * i + 3] = 255;  // and one wholly opaque
+  for (int i = 0; i < 8; ++i) src.pixels[4 * i + 3] = 0;                       // a group wholly transparent
+  for (int i = 8; i < 16; ++i) src.pixels[4 * i + 3] = 255;                    // and one wholly opaque
   CBlitBuffer whole;
   whole.createFromBuffer(dst);
   whole.blitFromBuffer(src, tRect{0, w, 0, h}, 0, 0, true);
@@ -239,8 +237,10 @@ TEST(BlitCopy, WideRowsMatchPixelByPixel) {
       std::memcpy(one.pixels, dst.pixels + y * dst.pitch + 4 * x, 4);
       CBlitBuffer pixelFill;
       pixelFill.createFromBuffer(one);
-      one.blitFromBuffer(src, tRect{static_cast<int16_t>(x), static_cast<int16_t>(x + 1), static_cast<int16_t>(y),
-                                    static_cast<int16_t>(y + 1)}, 0, 0, true);
+      one.blitFromBuffer(src,
+                         tRect{static_cast<int16_t>(x), static_cast<int16_t>(x + 1), static_cast<int16_t>(y),
+                               static_cast<int16_t>(y + 1)},
+                         0, 0, true);
       pixelFill.blitRect(tRect{0, 1, 0, 1}, 0x12, 0x9A, 0xF0, 0x63, true);
       ASSERT_EQ(At(one, 0, 0), At(whole, x, y)) << x << "," << y;
       ASSERT_EQ(At(pixelFill, 0, 0), At(fill, x, y)) << x << "," << y;

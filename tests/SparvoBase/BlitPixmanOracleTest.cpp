@@ -23,7 +23,8 @@ TEST(BlitPixmanOracle, PackingMatchesPixman) {
   } cases[] = {{kPixelFormatRGB565, PIXMAN_r5g6b5},
                {kPixelFormatARGB4444, PIXMAN_a4r4g4b4},
                {kPixelFormatRGB888, PIXMAN_r8g8b8}};
-  pixman_image_t* ps = pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, reinterpret_cast<uint32_t*>(src.pixels), src.pitch);
+  pixman_image_t* ps =
+      pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, reinterpret_cast<uint32_t*>(src.pixels), src.pitch);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.format);
     CBlitBuffer ours = Make(c.format, w, h);

@@ -2,9 +2,9 @@
 // 8-bit files, libpng's simplified API; the failures leave the buffer as it was.
 #include <gtest/gtest.h>
 
+#include <png.h>
 #include <cstring>
 #include <fstream>
-#include <png.h>
 #include <sstream>
 
 #include <SparvoBase/BlitBuffer.h>
@@ -57,14 +57,15 @@ TEST(BlitPng, EveryColourTypeDecodesToBgra) {
   struct Case {
     const char* name;
     bool sixteen;  // 16-bit channels: rounded to 8 bits; libpng's simplified API would take them as linear
-  } cases[] = {{"grey1", false},  {"grey8", false},  {"grey16", true},  {"greyalpha8", false},
-               {"rgb8", false},   {"rgb16", true},   {"rgba8", false},  {"rgba16", true},
-               {"rgba8interlaced", false}, {"palette", false}, {"palettetrns", false}};
+  } cases[] = {{"grey1", false},      {"grey8", false},      {"grey16", true},
+               {"greyalpha8", false}, {"rgb8", false},       {"rgb16", true},
+               {"rgba8", false},      {"rgba16", true},      {"rgba8interlaced", false},
+               {"palette", false},    {"palettetrns", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string png = Fixture(std::string(c.name) + ".png");
-    const std::string magick = c.sixteen ? Rounded(Fixture(std::string(c.name) + ".bgra16"))
-                                         : Fixture(std::string(c.name) + ".bgra");
+    const std::string magick =
+        c.sixteen ? Rounded(Fixture(std::string(c.name) + ".bgra16")) : Fixture(std::string(c.name) + ".bgra");
     ASSERT_FALSE(png.empty());
     CBlitBuffer b;
     b.createFromPng(Install(std::string(c.name) + ".png", png));
@@ -82,9 +83,7 @@ TEST(BlitPng, EveryColourTypeDecodesToBgra) {
       }
     }
     EXPECT_EQ(theirs, ours);
-    if (!c.sixteen) {
-      EXPECT_EQ(SimplifiedBgra(png), Pixels(b));
-    }
+    if (!c.sixteen) { EXPECT_EQ(SimplifiedBgra(png), Pixels(b)); }
   }
 }
 

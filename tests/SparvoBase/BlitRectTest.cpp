@@ -50,14 +50,17 @@ TEST(BlitRect, ExactStoredColours) {
 TEST(BlitRect, YuvFormulasGiveTheStudioValues) {
   struct Case {
     unsigned char r, g, b, y, u, v;
-  } cases[] = {{255, 255, 255, 235, 128, 128}, {0, 0, 0, 16, 128, 128}, {255, 0, 0, 82, 90, 240},
-               {0, 255, 0, 144, 54, 34},       {0, 0, 255, 41, 240, 110}};
+  } cases[] = {{255, 255, 255, 235, 128, 128},
+               {0, 0, 0, 16, 128, 128},
+               {255, 0, 0, 82, 90, 240},
+               {0, 255, 0, 144, 54, 34},
+               {0, 0, 255, 41, 240, 110}};
   for (const Case& c : cases) {
     CBlitBuffer b = Make(kPixelFormatYUV420, 2, 2);
     b.blitRect(tRect{0, 2, 0, 2}, c.r, c.g, c.b, 255, false);
     EXPECT_EQ(c.y, b.pixels[0]);
     EXPECT_EQ(c.y, b.pixels[b.pitch + 1]);
-    EXPECT_EQ(c.u, b.pixels[b.pitch / 2]);  // U: right half of the upper rows
+    EXPECT_EQ(c.u, b.pixels[b.pitch / 2]);            // U: right half of the upper rows
     EXPECT_EQ(c.v, b.pixels[b.pitch + b.pitch / 2]);  // V: right half of the lower rows
   }
 }
@@ -115,12 +118,48 @@ TEST(BlitRect, ClipsToTheBuffer) {
     const char* drawn;   // rows of a 4x4 buffer, '#' where filled
     const char* chroma;  // YUV420's 2x2 chroma blocks, row by row
   } cases[] = {
-      {{2, 10, 1, 10}, "...." "..##" "..##" "..##", ".#" ".#"},  // right and bottom beyond the edge
-      {{1, 9, 0, 9}, ".###" ".###" ".###" ".###", "#." "#."},    // chroma: (4 - 1) / 2 blocks from 0
-      {{3, 3, 0, 4}, "...." "...." "...." "....", ".." ".."},    // empty
-      {{3, 1, 0, 4}, "...." "...." "...." "....", ".." ".."},    // left beyond right
-      {{0, 4, 2, 1}, "...." "...." "...." "....", ".." ".."},
-      {{-2, 2, -1, 1}, "##.." "...." "...." "....", ".." ".."},  // a negative left or top starts at the edge
+      {{2, 10, 1, 10},
+       "...."
+       "..##"
+       "..##"
+       "..##",
+       ".#"
+       ".#"},  // right and bottom beyond the edge
+      {{1, 9, 0, 9},
+       ".###"
+       ".###"
+       ".###"
+       ".###",
+       "#."
+       "#."},  // chroma: (4 - 1) / 2 blocks from 0
+      {{3, 3, 0, 4},
+       "...."
+       "...."
+       "...."
+       "....",
+       ".."
+       ".."},  // empty
+      {{3, 1, 0, 4},
+       "...."
+       "...."
+       "...."
+       "....",
+       ".."
+       ".."},  // left beyond right
+      {{0, 4, 2, 1},
+       "...."
+       "...."
+       "...."
+       "....",
+       ".."
+       ".."},
+      {{-2, 2, -1, 1},
+       "##.."
+       "...."
+       "...."
+       "....",
+       ".."
+       ".."},  // a negative left or top starts at the edge
   };
   for (const Case& c : cases) {
     std::ostringstream where;

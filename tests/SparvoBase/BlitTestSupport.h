@@ -11,12 +11,9 @@ namespace blittest {
 
 inline int BytesPerPixel(int format) {
   switch (format) {
-    case Plovix::Tessel::kPixelFormatARGB8888:
-      return 4;
-    case Plovix::Tessel::kPixelFormatRGB888:
-      return 3;
-    default:
-      return 2;  // ARGB4444, RGB565, and YUV420's row of luma plus chroma halves
+    case Plovix::Tessel::kPixelFormatARGB8888: return 4;
+    case Plovix::Tessel::kPixelFormatRGB888: return 3;
+    default: return 2;  // ARGB4444, RGB565, and YUV420's row of luma plus chroma halves
   }
 }
 
@@ -77,7 +74,10 @@ struct PackedCase {
 const PackedCase kPacked[] = {
     {Plovix::Tessel::kPixelFormatARGB4444, Word(0xF8C4), Word(0x7135), Word(0xF474)},
     {Plovix::Tessel::kPixelFormatRGB565, Word(0xA50A), Word(0x11AA), Word(0x5B6A)},
-    {Plovix::Tessel::kPixelFormatARGB8888, {0x40, 0x80, 0xC0, 0x80}, {0x56, 0x34, 0x12, 0x78}, {0x39, 0x3A, 0x3B, 0xBC}},
+    {Plovix::Tessel::kPixelFormatARGB8888,
+     {0x40, 0x80, 0xC0, 0x80},
+     {0x56, 0x34, 0x12, 0x78},
+     {0x39, 0x3A, 0x3B, 0xBC}},
     {Plovix::Tessel::kPixelFormatRGB888, {0x40, 0x80, 0xC0}, {0x56, 0x34, 0x12}, {0x4A, 0x5C, 0x6E}},
 };
 

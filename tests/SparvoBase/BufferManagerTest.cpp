@@ -83,7 +83,7 @@ TEST(BufferManager, NothingAfterCleanUp) {
   EXPECT_EQ(1, m->cleanup2D());
   ASSERT_EQ(3u, Host::CapturedAsserts().size());
   EXPECT_EQ(0u, Host::CapturedAsserts()[2].find("C2DBufferManager::cleanup2D - Init appears to not have been called "
-                                                 "before cleanup.  Current buffer count is zero.\n"));
+                                                "before cleanup.  Current buffer count is zero.\n"));
 }
 
 // At process exit the manager cleans up and names every surface left: a manager never set up

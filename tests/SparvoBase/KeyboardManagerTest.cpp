@@ -21,9 +21,9 @@ TEST(KeyboardManager, LatchesPressesAndReleases) {
     unsigned long state, transition;
     uint32_t buttons, pressed, released;
   } steps[] = {
-      {0x10, 0x10, 0x10, 0x10, 0},        // A down
-      {0x0, 0x10, 0x0, 0x10, 0x10},       // A up
-      {0x10, 0x30, 0x10, 0x30, 0x10},     // A and B changed, A now down: both latched as pressed
+      {0x10, 0x10, 0x10, 0x10, 0},                 // A down
+      {0x0, 0x10, 0x0, 0x10, 0x10},                // A up
+      {0x10, 0x30, 0x10, 0x30, 0x10},              // A and B changed, A now down: both latched as pressed
       {0x10000, 0x10000, 0x10000, 0x10030, 0x10},  // Home
       {0x0, 0x10000, 0x0, 0x10030, 0x10010},
   };
@@ -42,10 +42,9 @@ TEST(KeyboardManager, ClearingAlsoDropsHighBitsTheArgumentLacks) {
     unsigned long bits;
     uint32_t after;
   } cases[] = {
-      {0x10010, 0x10, 0x0},          // Home and A latched; clearing A drops Home too
-      {0x10010, 0x10010, 0x10000},
-      {0x18030, 0x20, 0x10},
-      {0x10010, 0x10000, 0x10010},   // a high bit survives only when the argument holds it
+      {0x10010, 0x10, 0x0},  // Home and A latched; clearing A drops Home too
+      {0x10010, 0x10010, 0x10000}, {0x18030, 0x20, 0x10},
+      {0x10010, 0x10000, 0x10010},  // a high bit survives only when the argument holds it
       {0x0FFF, 0xFFF, 0x0},
   };
   KeyboardManager km;
@@ -75,9 +74,8 @@ TEST(KeyboardManager, PrintsItsThreeMasks) {
   km.Notify(Button(0x10, 0x30));
   Host::ClearCapturedDebug();
   km.printKeyboardStuff();
-  EXPECT_EQ(
-      "buttons currently pressed: 10\nbuttons pressed right now: 30\nbuttons released rightnow: 0\n",
-      Host::CapturedDebugText());
+  EXPECT_EQ("buttons currently pressed: 10\nbuttons pressed right now: 30\nbuttons released rightnow: 0\n",
+            Host::CapturedDebugText());
   for (const auto& line : Host::CapturedDebug()) EXPECT_EQ(kDbgLvlNoteable, line.level);
 }
 
@@ -93,8 +91,8 @@ TEST(TransitionController, FollowsSingleButtonTransitionsOnly) {
   tc.Notify(Button(0x0, 0x10));
   EXPECT_FALSE(tc.mA);
   EXPECT_TRUE(tc.mBrightness);
-  EXPECT_FALSE(tc.mUp || tc.mDown || tc.mRight || tc.mLeft || tc.mLeftShoulder || tc.mRightShoulder ||
-               tc.mMenu || tc.mHint || tc.mPause);
+  EXPECT_FALSE(tc.mUp || tc.mDown || tc.mRight || tc.mLeft || tc.mLeftShoulder || tc.mRightShoulder || tc.mMenu ||
+               tc.mHint || tc.mPause);
 }
 
 TEST(AllocHooks, AnswerNoAndDoNothing) {

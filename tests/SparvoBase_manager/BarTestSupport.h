@@ -45,8 +45,8 @@ inline void InstallKeySounds() {
       pxtest::WriteFile(BasePath() + folder + name, "");
     }
   }
-  for (const char* name : {"h_SX_ArrowRtSfx_6.wav", "h_SX_ArrowLtSfx_6.wav", "h_SX_NotificationSfx_6.wav",
-                           "h_SX_HomeButtonSfx_6.wav"}) {
+  for (const char* name :
+       {"h_SX_ArrowRtSfx_6.wav", "h_SX_ArrowLtSfx_6.wav", "h_SX_NotificationSfx_6.wav", "h_SX_HomeButtonSfx_6.wav"}) {
     pxtest::WriteFile(PackPath() + "Audio/" + name, "");
   }
 }

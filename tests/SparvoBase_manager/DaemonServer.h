@@ -98,8 +98,9 @@ class DaemonServer {
         mArrived.notify_all();
         if (command == kSetBrightness) mBrightness = static_cast<int>(value);
         if (command == kGetVolume || command == kGetBrightness) {
-          const uint32_t reply[2] = {command | 0x80000000u,
-                                     static_cast<uint32_t>(command == kGetVolume ? mVolume.load() : mBrightness.load())};
+          const uint32_t reply[2] = {
+              command | 0x80000000u,
+              static_cast<uint32_t>(command == kGetVolume ? mVolume.load() : mBrightness.load())};
           send(conn, reply, sizeof(reply), MSG_NOSIGNAL);
         }
       }

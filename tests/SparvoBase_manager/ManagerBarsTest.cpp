@@ -85,8 +85,8 @@ class ManagerBars : public testing::TestWithParam<Platform> {
 };
 
 std::string Handheld(const char* name) {
-  const std::string folder = BaseUtils::Instance()->GetPlatformType() == BaseUtils::kPlatformTypeTuva ? "TuvaAssets/Audio/"
-                                                                                                     : "V7D/Audio/";
+  const std::string folder =
+      BaseUtils::Instance()->GetPlatformType() == BaseUtils::kPlatformTypeTuva ? "TuvaAssets/Audio/" : "V7D/Audio/";
   return BasePath() + folder + name;
 }
 }  // namespace
@@ -117,8 +117,7 @@ TEST_P(ManagerBars, VolumeSplitAndKeySounds) {
     SCOPED_TRACE(c.level);
     const int invalidations = Host::InvalidateCalls();
     const char* sound = Tablet() ? c.tabletSound : c.handheldSound;
-    const std::string expected =
-        sound == nullptr ? "" : Tablet() ? PackPath() + "Audio/" + sound : Handheld(sound);
+    const std::string expected = sound == nullptr ? "" : Tablet() ? PackPath() + "Audio/" + sound : Handheld(sound);
     EXPECT_EQ(expected, PressVolume(c.level));
     EXPECT_EQ(Tablet() ? c.tabletSplit : c.handheldSplit, FullColumns(rect, 300));
     EXPECT_EQ(invalidations + 1, Host::InvalidateCalls());

@@ -31,7 +31,9 @@ std::string TimeSyncTail(long seconds) {
   return bytes + '\x04';
 }
 
-std::string LogOf(int slot) { return pxtest::ReadFile("/PX/Bulk/Data/Uploads/" + std::to_string(slot) + "/profile.log"); }
+std::string LogOf(int slot) {
+  return pxtest::ReadFile("/PX/Bulk/Data/Uploads/" + std::to_string(slot) + "/profile.log");
+}
 
 // The library's own messages (module 512), in order.
 std::vector<std::string> ClockLines() {
@@ -81,9 +83,9 @@ void ExpectClockSet(const ClockSeen& seen, DaemonServer& daemon) {
   const tm* libc = localtime(&t);
   ASSERT_NE(nullptr, libc);
   EXPECT_EQ(0, seen.dateResult);
-  const int got[9] = {seen.date.sec, seen.date.min, seen.date.hour, seen.date.mday, seen.date.mon,
+  const int got[9] = {seen.date.sec,  seen.date.min,  seen.date.hour, seen.date.mday, seen.date.mon,
                       seen.date.year, seen.date.wday, seen.date.yday, seen.date.isdst};
-  const int want[9] = {libc->tm_sec, libc->tm_min, libc->tm_hour, libc->tm_mday, libc->tm_mon,
+  const int want[9] = {libc->tm_sec,  libc->tm_min,  libc->tm_hour, libc->tm_mday, libc->tm_mon,
                        libc->tm_year, libc->tm_wday, libc->tm_yday, libc->tm_isdst};
   for (int i = 0; i < 9; ++i) EXPECT_EQ(want[i], got[i]) << "field " << i;
   EXPECT_EQ(1, libc->tm_isdst);
@@ -103,8 +105,8 @@ void ExpectClockSet(const ClockSeen& seen, DaemonServer& daemon) {
   EXPECT_EQ(1, RTC::GetRTCAccuracy());
 
   const std::vector<std::string> lines = ClockLines();
-  const std::vector<std::string> wantLines = {"RTC::SetRTC( 1311111111 )\n", "CRTCState::Enter()\n", "CRTCState::Update()\n",
-                                         "CRTCState::Exit()\n"};
+  const std::vector<std::string> wantLines = {"RTC::SetRTC( 1311111111 )\n", "CRTCState::Enter()\n",
+                                              "CRTCState::Update()\n", "CRTCState::Exit()\n"};
   EXPECT_EQ(wantLines, lines);
   // The title under the screen was suspended and resumed around it.
   const std::vector<std::string> calls = CallsOf(MainSwf());

@@ -154,13 +154,12 @@ TEST_P(ManagerSaveData, RestoredOnEntryAndBackedUpOnExit) {
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("ExitPopUnloadApp: backup " + data + " --> " + backup));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ManagerSaveData,
-    testing::Values(SaveCase{"Clean", false, true, "latest", "PushEnterApp: restore? "},
-                    SaveCase{"StaleWithBackup", true, true, "backed-up", "Sentinel restored "},
-                    // The only copy of the data is kept.
-                    SaveCase{"StaleWithoutBackup", true, false, "latest", "Sentinel destroyed "}),
-    [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ManagerSaveData,
+                         testing::Values(SaveCase{"Clean", false, true, "latest", "PushEnterApp: restore? "},
+                                         SaveCase{"StaleWithBackup", true, true, "backed-up", "Sentinel restored "},
+                                         // The only copy of the data is kept.
+                                         SaveCase{"StaleWithoutBackup", true, false, "latest", "Sentinel destroyed "}),
+                         [](const testing::TestParamInfo<SaveCase>& info) { return std::string(info.param.name); });
 
 // The guest keeps no legacy save data.
 TEST(ManagerEnter, NoSaveDataForTheGuest) {

@@ -62,10 +62,12 @@ struct Flag {
 std::vector<Flag> Flags() {
   return {
       {"power-off", [](bool v) { M()->mPowerShutdownOccurred = v; }, [] { return M()->mPowerShutdownOccurred.load(); }},
-      {"charging", [](bool v) { M()->mBatteryChargingDetected = v; }, [] { return M()->mBatteryChargingDetected.load(); }},
+      {"charging", [](bool v) { M()->mBatteryChargingDetected = v; },
+       [] { return M()->mBatteryChargingDetected.load(); }},
       {"usb", [](bool v) { M()->mUsbConnectPending = v; }, [] { return M()->mUsbConnectPending.load(); }},
       {"hot-plug", [](bool v) { M()->mHotPlugCheckPending = v; }, [] { return M()->mHotPlugCheckPending.load(); }},
-      {"low battery", [](bool v) { M()->mLowBatteryEventOccurred = v; }, [] { return M()->mLowBatteryEventOccurred.load(); }},
+      {"low battery", [](bool v) { M()->mLowBatteryEventOccurred = v; },
+       [] { return M()->mLowBatteryEventOccurred.load(); }},
       {"pause", [](bool v) { M()->mPauseKeyPressed = v; }, [] { return M()->mPauseKeyPressed.load(); }},
       {"critical", [](bool v) { M()->mCriticalLowBatteryOccurred = v; },
        [] { return M()->mCriticalLowBatteryOccurred.load(); }},
@@ -165,9 +167,7 @@ TEST(ManagerEvents, PowerStates) {
     m->mBatteryChargingDetected = false;
     Host::ClearCapturedDebug();
     EXPECT_EQ(0, m->Notify(CPowerMessage(c.state)));
-    if (c.flag != nullptr) {
-      EXPECT_TRUE((m->*c.flag).load());
-    }
+    if (c.flag != nullptr) { EXPECT_TRUE((m->*c.flag).load()); }
     EXPECT_EQ(!c.endsGuard, m->mLowBatteryReminderActive);
     EXPECT_EQ(c.activity, m->mUserActivity);
     const auto lines = Host::CapturedDebug();
@@ -186,7 +186,7 @@ TEST(ManagerEvents, UsbConnectionRule) {
     bool connect;
   };
   const Case cases[] = {
-      {0x01, 0x2, true}, {0x10, 0x2, false}, {0x01, 0x4, true}, {0x10, 0x4, true},
+      {0x01, 0x2, true},  {0x10, 0x2, false}, {0x01, 0x4, true},  {0x10, 0x4, true},
       {0x02, 0x4, false}, {0x01, 0x0, false}, {0x11, 0x1, false}, {0x00, 0x6, false},
   };
   for (const Case& c : cases) {
@@ -210,7 +210,7 @@ TEST(ManagerEvents, KeysAndHeadphones) {
     bool pause, volume, brightness;
   };
   const Case cases[] = {
-      {0x400, 0x400, true, false, false},  {0x400, 0x000, false, false, false}, {0x000, 0x400, false, false, false},
+      {0x400, 0x400, true, false, false},   {0x400, 0x000, false, false, false},  {0x000, 0x400, false, false, false},
       {0x4000, 0x4000, false, true, false}, {0x8000, 0x8000, false, true, false}, {0x800, 0x800, false, false, true},
       {0xCC00, 0xCC00, true, true, true},
   };
@@ -226,7 +226,7 @@ TEST(ManagerEvents, KeysAndHeadphones) {
     EXPECT_EQ(c.brightness, M()->mBrightnessChanged);
     EXPECT_TRUE(M()->mUserActivity);
   }
-  EXPECT_TRUE(Host::EqualizerCalls().empty());  // no headphone change yet
+  EXPECT_TRUE(Host::EqualizerCalls().empty());                   // no headphone change yet
   M()->Notify(CButtonMessage(tButtonData2{0x1000, 0x1000, 0}));  // plugged in
   M()->Notify(CButtonMessage(tButtonData2{0x0000, 0x1000, 0}));  // pulled out
   M()->Notify(CButtonMessage(tButtonData2{0x1000, 0x0000, 0}));  // no change

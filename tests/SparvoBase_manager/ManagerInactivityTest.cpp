@@ -120,7 +120,7 @@ TEST(ManagerInactivity, BrightnessKeyWhileDimmed) {
   });
   EXPECT_EQ(0, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<uint32_t>{0, 0}), Sets(daemon, 2));  // two dimmings, no restore
-  const auto reads = DimTimes(daemon);  // the dimming, the bar's own reading, the dimming
+  const auto reads = DimTimes(daemon);                        // the dimming, the bar's own reading, the dimming
   ASSERT_EQ(3u, reads.size());
   ExpectAbout(pressedAt, reads[1]);
   ExpectAbout(pressedAt + 120000, reads[2]);
@@ -162,10 +162,13 @@ TEST(ManagerInactivity, ALongStepCountsNothing) {
   InstallDevice();
   DaemonServer daemon;
   unsigned long resumedAt = 0;
-  AtTime(1000, [&resumedAt] {
-    CKernelMPI().TaskSleep(130000);
-    resumedAt = Now();
-  }, 260000);
+  AtTime(
+      1000,
+      [&resumedAt] {
+        CKernelMPI().TaskSleep(130000);
+        resumedAt = Now();
+      },
+      260000);
   EXPECT_EQ(1, RunManager({"launcher"}));
   ASSERT_EQ(std::vector<uint32_t>{0}, Sets(daemon));
   // 1000 ms of idle time before the block, none for the block, 119000 after it.

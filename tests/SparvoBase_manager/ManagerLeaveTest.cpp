@@ -74,8 +74,8 @@ TEST_P(ManagerLastTitle, LeavesNothingBehind) {
   Host::ClearCapturedDebug();
   EXPECT_EQ(42, RunManager({"launcher", "A/Title.so", "0"}));
   EXPECT_EQ(liveContext ? 1 : 0, pxegl::TerminateCalls());
-  EXPECT_EQ(liveContext, Host::CapturedDebugText().find("ExitPopUnloadApp: OGL context still active after unloading\n") !=
-                             std::string::npos);
+  EXPECT_EQ(liveContext, Host::CapturedDebugText().find(
+                             "ExitPopUnloadApp: OGL context still active after unloading\n") != std::string::npos);
   EXPECT_FALSE(CAudioMPI().IsAudioPlaying());
   EXPECT_EQ(surfacesBefore, Host::LiveSurfaces());
   EXPECT_EQ(0, Host::OpenAtomicCount());
@@ -133,8 +133,9 @@ TEST_P(ManagerPatchedTitle, LeavingRemovesThePatch) {
   unsetenv("LD_LIBRARY_PATH");
 }
 
-INSTANTIATE_TEST_SUITE_P(PowerOff, ManagerPatchedTitle, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) { return info.param ? "ShuttingDown" : "Running"; });
+INSTANTIATE_TEST_SUITE_P(PowerOff, ManagerPatchedTitle, testing::Bool(), [](const testing::TestParamInfo<bool>& info) {
+  return info.param ? "ShuttingDown" : "Running";
+});
 
 // On the tablet a title that asks for a view frame is hosted by one; a title pushed after it
 // goes into the frame, and popping it leaves the frame (and its first title) in place.

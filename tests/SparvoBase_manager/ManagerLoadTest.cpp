@@ -67,8 +67,9 @@ TEST(ManagerLoad, EmptyCreateAppResultUnloadsTheModule) {
   Host::ClearCapturedAsserts();
   EXPECT_EQ("", Load(Title("A"), const_cast<char*>("empty")));
   ASSERT_EQ(1u, Host::CapturedAsserts().size());
-  EXPECT_EQ(0u, Host::CapturedAsserts()[0].find(
-                    "CGamesManager::PushApp(CPath &newAppPath, void* userData), Unable to call Create App, " + Title("A")));
+  EXPECT_EQ(0u,
+            Host::CapturedAsserts()[0].find(
+                "CGamesManager::PushApp(CPath &newAppPath, void* userData), Unable to call Create App, " + Title("A")));
   EXPECT_LT(IndexOf(Loaded(Title("A"))), IndexOf(Unloaded(Title("A"))));
   EXPECT_NE(-1, IndexOf(Loaded(Title("A"))));
 }
@@ -80,8 +81,8 @@ TEST(ManagerLoad, TutorialLaunchRecords) {
   pxtest::WriteFile(t + "TutorialApp.so", Built(PX_TUTORIAL_MODULE));
   pxtest::WriteFile(t + "EnglishMathFactsTutorial.so", Built(PX_MATHFACTS_MODULE));
   pxtest::WriteFile(t + "JVT_Tutorials.swf", "");
-  Glib::ustring jvt("JVT.abc"), hello("hello"), pairs("tutorialId=T1&customSpellingWord=cat&offsetIntoCustomSpellingWord=2&x=y"),
-      word("customSpellingWord=dog");
+  Glib::ustring jvt("JVT.abc"), hello("hello"),
+      pairs("tutorialId=T1&customSpellingWord=cat&offsetIntoCustomSpellingWord=2&x=y"), word("customSpellingWord=dog");
   uint32_t words[4] = {1, 2, 3, 0xFFFFFFFFu};
   struct Case {
     std::string path;

@@ -16,7 +16,9 @@ using namespace mgrtest;
 namespace {
 CAppManager* RunTestManager() { return CAppManager::Instance(); }
 void RequestNext(int kind) { RunTestManager()->SetNextTransition(CAppManager::Transition{kind}); }
-bool Has(const std::vector<std::string>& v, const std::string& s) { return std::find(v.begin(), v.end(), s) != v.end(); }
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+  return std::find(v.begin(), v.end(), s) != v.end();
+}
 }  // namespace
 
 TEST(ManagerRun, LogInStartsTheMainTitleThroughTheFlashModule) {
@@ -80,7 +82,7 @@ TEST(ManagerRun, OnlyTheLaterRequestOfATurnSurvives) {
   });
   EXPECT_EQ(1, RunManager({"launcher"}));
   EXPECT_EQ((std::vector<std::string>{"Create", "Dtor"}), CallsOf("A"));
-  EXPECT_TRUE(Has(CallsOf("B"), "Exit"));     // replaced, not suspended
+  EXPECT_TRUE(Has(CallsOf("B"), "Exit"));  // replaced, not suspended
   EXPECT_FALSE(Has(CallsOf("B"), "Suspend"));
   EXPECT_EQ((std::vector<std::string>{"Create", "Enter", "Update"}), CallsOf("C"));
   EXPECT_EQ(2u, RunTestManager()->getApps().size());

@@ -15,7 +15,7 @@
 using namespace Plovix::Tessel;
 
 TEST(ManagerSetup, TransitionNames) {
-  const char* names[] = {"kNone",     "kPushApp",   "kPopApp",   "kReplaceTopApp", "kReplaceAllWithApp", "kShutdown",
+  const char* names[] = {"kNone",      "kPushApp",  "kPopApp",   "kReplaceTopApp", "kReplaceAllWithApp", "kShutdown",
                          "kUpdateApp", "kEmptyApp", "kStartApp", "kRestartApp",    "kLoginApp"};
   for (int i = 0; i < 11; ++i) EXPECT_STREQ(names[i], transitionName[i]);
 }
@@ -48,8 +48,10 @@ TEST(ManagerSetup, PowerStateAtStart) {
     tPowerState state;
     bool critical, shutdown, charging, low, timers;
   } cases[] = {
-      {kPowerCritical, true, false, false, false, false}, {kPowerShutdown, false, true, false, false, false},
-      {kPowerCharging, false, false, true, false, false}, {kPowerLowBattery, false, false, false, true, true},
+      {kPowerCritical, true, false, false, false, false},
+      {kPowerShutdown, false, true, false, false, false},
+      {kPowerCharging, false, false, true, false, false},
+      {kPowerLowBattery, false, false, false, true, true},
   };
   for (const Case& c : cases) {
     // A fresh manager per state, each dropped again; the service records are reset between.
@@ -113,8 +115,8 @@ TEST(ManagerSetup, FreeMemoryTextStopsBeforeTheUnit) {
 }
 
 TEST(ManagerSetup, RenewedTitlesGetVersionZeroOnce) {
-  const std::string list = CSystemData::Instance()->GetLocalDataPath(kPlayerID_1, "WEK3-0x0017000C-000003").raw() +
-                           "RecentGames.json";
+  const std::string list =
+      CSystemData::Instance()->GetLocalDataPath(kPlayerID_1, "WEK3-0x0017000C-000003").raw() + "RecentGames.json";
   pxtest::WriteFile(list, R"({"Puzzle":{"Version":"7"},"Other":{"Version":"2"}})");
   const std::string renew = CSystemData::Instance()->GetLocalDataPath(kPlayerID_ALL, "Renew").raw();
   pxtest::WriteFile(renew + "Puzzle", "");

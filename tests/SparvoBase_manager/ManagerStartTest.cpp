@@ -47,7 +47,7 @@ TEST(ManagerStart, ASlotSelectsItsPlayerAndLog) {
   EXPECT_EQ(kPlayerID_2, OZM::CSystem().GetCurrentPlayerID());
   EXPECT_EQ(2, CLogFile::Instance()->GetCurrentProfile());
   EXPECT_EQ(5u, CAppManager::Instance()->mLaunchCount);  // start 2, log-in 1 + 2
-  EXPECT_FALSE(pxtest::Exists("/tmp/initial"));         // no cold start with a slot
+  EXPECT_FALSE(pxtest::Exists("/tmp/initial"));          // no cold start with a slot
 }
 
 // A slot outside -1 to 3 is reported and stored in the settings all the same.

@@ -38,9 +38,8 @@ TEST(DeviceImage, ScreenDescriptionsNameFilesOfTheImage) {
         ASSERT_TRUE(file.mRoot.isMember(key)) << folder << " " << doc.name << " " << key;
         const std::string value = file.mRoot[key].asString().raw();
         // The tablets' pause sounds are bare names found among the audio folders.
-        const std::string path = value.find('/') == std::string::npos
-                                     ? CSystemData::Instance()->FindAudio(value).raw()
-                                     : Base() + value;
+        const std::string path =
+            value.find('/') == std::string::npos ? CSystemData::Instance()->FindAudio(value).raw() : Base() + value;
         EXPECT_TRUE(utils->FileExists(path)) << folder << " " << doc.name << " " << key << " " << path;
         EXPECT_EQ(value.substr(value.rfind('/') + 1), path.substr(path.rfind('/') + 1)) << path;
       }

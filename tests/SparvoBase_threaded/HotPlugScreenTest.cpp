@@ -69,18 +69,14 @@ TEST(HotPlugScreen, CloseRules) {
     unsigned short touchState;
     bool closes;
   } cases[] = {
-      {false, 0x00, 0x10, 0, true},    // A released
-      {false, 0x10, 0x10, 0, false},   // A pressed
-      {false, 0x20, 0x00, 0, true},    // B held, no change
-      {false, 0x00, 0x100, 0, true},   // Menu released
-      {false, 0x100, 0x100, 0, false}, // Menu pressed
-      {false, 0x00, 0x01, 0, false},   // another key released
-      {false, 0x400, 0x00, 0, false},
-      {true, 241, 59, 1, true},
-      {true, 241, 0, 1, true},
-      {true, 240, 10, 1, false},
-      {true, 300, 60, 1, false},
-      {true, 300, 10, 0, false},  // not touching
+      {false, 0x00, 0x10, 0, true},     // A released
+      {false, 0x10, 0x10, 0, false},    // A pressed
+      {false, 0x20, 0x00, 0, true},     // B held, no change
+      {false, 0x00, 0x100, 0, true},    // Menu released
+      {false, 0x100, 0x100, 0, false},  // Menu pressed
+      {false, 0x00, 0x01, 0, false},    // another key released
+      {false, 0x400, 0x00, 0, false},  {true, 241, 59, 1, true},  {true, 241, 0, 1, true},
+      {true, 240, 10, 1, false},       {true, 300, 60, 1, false}, {true, 300, 10, 0, false},  // not touching
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << (c.touch ? "touch " : "button ") << c.a << " " << c.b);
@@ -189,9 +185,7 @@ TEST(HotPlugScreen, TitleVideoLayerCarriesOurVideo) {
         EXPECT_EQ(240, starts[1].surf.height);
       }
       screen.Exit();
-      if (starts.size() == 2) {
-        EXPECT_FALSE(video.IsVideoPlaying(starts[1].id));
-      }
+      if (starts.size() == 2) { EXPECT_FALSE(video.IsVideoPlaying(starts[1].id)); }
       EXPECT_TRUE(video.IsVideoPlaying(titleVideo));
       EXPECT_FALSE(video.IsVideoPaused(titleVideo));
     }
@@ -261,8 +255,8 @@ TEST(HotPlugScreen, PopsAtOnce) {
       ASSERT_EQ(1u, Host::Layers().size());
       EXPECT_TRUE(Host::AllAudioPaused());
     }
-    EXPECT_NE(std::string::npos, Host::CapturedDebugText().find(usb ? "HotPlug USB already connected\n"
-                                                                    : "HotPlug device not found\n"));
+    EXPECT_NE(std::string::npos,
+              Host::CapturedDebugText().find(usb ? "HotPlug USB already connected\n" : "HotPlug device not found\n"));
     CDisplayMPI().UnRegister(title, 0);
     CDisplayMPI().DestroyHandle(title, true);
     CAudioMPI().ResumeAllAudio();

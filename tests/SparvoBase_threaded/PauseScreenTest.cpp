@@ -50,8 +50,8 @@ CAppManager* InstallPause(const char* platform, int width, int height, const cha
   CAppManager* manager = CAppManager::Instance();
   if (manager->GetOverlayHandle()) {
     boost::shared_ptr<CBlitBuffer> overlay = manager->GetOverlayBuffer();
-    overlay->blitRect(tRect{0, static_cast<int16_t>(overlay->width), 0, static_cast<int16_t>(overlay->height)},
-                      255, 255, 255, 255, false);
+    overlay->blitRect(tRect{0, static_cast<int16_t>(overlay->width), 0, static_cast<int16_t>(overlay->height)}, 255,
+                      255, 255, 255, false);
   }
   return manager;
 }
@@ -115,7 +115,7 @@ TEST(PauseScreen, ViewportOnTheTablet) {
   struct Case {
     int x, y;
     uint32_t expected;
-  } cases[] = {{208, 104, kIcon}, {271, 167, kIcon}, {207, 104, veil}, {80, 16, veil},
+  } cases[] = {{208, 104, kIcon}, {271, 167, kIcon}, {207, 104, veil},   {80, 16, veil},
                {399, 255, veil},  {79, 16, kWhite},  {400, 255, kWhite}, {80, 15, kWhite}};
   for (const Case& c : cases) EXPECT_EQ(c.expected, PausePixel(layer, c.x, c.y)) << c.x << "," << c.y;
   KeepPicture(layer, "PauseTablet.png");
@@ -154,7 +154,9 @@ TEST_P(PauseScreenUnpause, SoundByType) {
 INSTANTIATE_TEST_SUITE_P(Types, PauseScreenUnpause,
                          testing::Values(UnpauseCase{"Bremona", 480, 272, "SlatAssets", true},
                                          UnpauseCase{"TUVA", 320, 240, "TuvaAssets", false}),
-                         [](const testing::TestParamInfo<UnpauseCase>& info) { return std::string(info.param.platform); });
+                         [](const testing::TestParamInfo<UnpauseCase>& info) {
+                           return std::string(info.param.platform);
+                         });
 
 // The audio system is paused once the pause sound ends, given back to a screen pushed over the
 // pause screen, and resumed at Exit; then the unpause sound plays.

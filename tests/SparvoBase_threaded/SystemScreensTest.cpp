@@ -31,7 +31,10 @@ TEST(SystemScreens, DescriptionLookup) {
     std::vector<std::string> present;  // under the base folder
     const char* expected;              // under the base folder; "" for no path
   } cases[] = {
-      {"Tamsel", "fr-ca", "PowerDown", {"V7D_fr/Data/PowerDown_ca.json", "V7D_fr/Data/PowerDown.json"},
+      {"Tamsel",
+       "fr-ca",
+       "PowerDown",
+       {"V7D_fr/Data/PowerDown_ca.json", "V7D_fr/Data/PowerDown.json"},
        "V7D_fr/Data/PowerDown_ca.json"},
       {"Tamsel", "fr-ca", "Second", {"V7D_fr/Data/Second.json"}, "V7D_fr/Data/Second.json"},
       {"Tamsel", "fr-ca", "Third", {}, "V7D/Data/Third.json"},
@@ -84,8 +87,8 @@ CAppManager* InstallPowerDown() {
 
 void ClearOverlay(CAppManager* manager) {
   boost::shared_ptr<CBlitBuffer> overlay = manager->GetOverlayBuffer();
-  overlay->blitRect(tRect{0, static_cast<int16_t>(overlay->width), 0, static_cast<int16_t>(overlay->height)}, 0,
-                    0, 0, 0, false);
+  overlay->blitRect(tRect{0, static_cast<int16_t>(overlay->width), 0, static_cast<int16_t>(overlay->height)}, 0, 0, 0,
+                    0, false);
 }
 }  // namespace
 
@@ -102,12 +105,12 @@ TEST(PowerDownScreen, CauseByPowerStateBySaveScreen) {
     bool video;
     bool stops;
   } cases[] = {
-      {1, kPowerBattery, false, kHome, false, true},      {2, kPowerBattery, false, kShut, true, true},
-      {3, kPowerBattery, false, kShut, true, true},       {3, kPowerShutdown, false, kNone, false, true},
-      {4, kPowerLowBattery, false, kLow, true, true},     {4, kPowerShutdown, false, kNone, false, true},
-      {5, kPowerBattery, false, kHome, false, true},      {5, kPowerShutdown, false, kHome, false, true},
-      {6, kPowerExternal, false, kShut, true, true},      {5, kPowerCharging, false, kCharging, false, false},
-      {5, kPowerExternal, true, kNone, false, false},     {5, kPowerRechargeable, true, kNone, false, true},
+      {1, kPowerBattery, false, kHome, false, true},  {2, kPowerBattery, false, kShut, true, true},
+      {3, kPowerBattery, false, kShut, true, true},   {3, kPowerShutdown, false, kNone, false, true},
+      {4, kPowerLowBattery, false, kLow, true, true}, {4, kPowerShutdown, false, kNone, false, true},
+      {5, kPowerBattery, false, kHome, false, true},  {5, kPowerShutdown, false, kHome, false, true},
+      {6, kPowerExternal, false, kShut, true, true},  {5, kPowerCharging, false, kCharging, false, false},
+      {5, kPowerExternal, true, kNone, false, false}, {5, kPowerRechargeable, true, kNone, false, true},
       {2, kPowerBattery, true, kShut, true, true},
   };
   for (const Case& c : cases) {
@@ -149,8 +152,8 @@ TEST(PowerDownScreen, ChargingWaitsForTheChargerToGo) {
   CPowerDownState screen;
   screen.Enter();
   EXPECT_TRUE(manager->mDisplaySaveScreen);
-  for (tPowerState state : {kPowerExternal, kPowerBattery, kPowerLowBattery, kPowerShutdown, kPowerCritical,
-                            kPowerCharging}) {
+  for (tPowerState state :
+       {kPowerExternal, kPowerBattery, kPowerLowBattery, kPowerShutdown, kPowerCritical, kPowerCharging}) {
     Host::SetPowerState(state);
     screen.Update();
     EXPECT_FALSE(manager->mShutDownRequested) << state;

@@ -5,9 +5,9 @@
 
 #include <sys/stat.h>
 
+#include "../SparvoBase_manager/DaemonServer.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "ViewFrameTestSupport.h"
-#include "../SparvoBase_manager/DaemonServer.h"
 
 using namespace Plovix::Tessel;
 using namespace vftest;
@@ -160,8 +160,11 @@ TEST(ViewFrame, VolumeBar) {
     int level;
     const char* sound;  // null: none
     int split;
-  } cases[] = {{7, "h_SX_ArrowRtSfx_6.wav", 131}, {8, "h_SX_ArrowRtSfx_6.wav", 160},
-               {8, "h_SX_NotificationSfx_6.wav", 160}, {3, "h_SX_ArrowLtSfx_6.wav", 67}, {0, nullptr, 0}};
+  } cases[] = {{7, "h_SX_ArrowRtSfx_6.wav", 131},
+               {8, "h_SX_ArrowRtSfx_6.wav", 160},
+               {8, "h_SX_NotificationSfx_6.wav", 160},
+               {3, "h_SX_ArrowLtSfx_6.wav", 67},
+               {0, nullptr, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.level);
     daemon.SetVolume(c.level);
@@ -176,12 +179,8 @@ TEST(ViewFrame, VolumeBar) {
       ASSERT_EQ(1u, starts.size());
       EXPECT_EQ(audio + c.sound, starts[0].path);
     }
-    if (c.split > 0) {
-      EXPECT_EQ(kBarFull, OverlayPixel(barX + c.split - 1, barY));
-    }
-    if (c.split < 160) {
-      EXPECT_EQ(kBarEmpty, OverlayPixel(barX + c.split, barY));
-    }
+    if (c.split > 0) { EXPECT_EQ(kBarFull, OverlayPixel(barX + c.split - 1, barY)); }
+    if (c.split < 160) { EXPECT_EQ(kBarEmpty, OverlayPixel(barX + c.split, barY)); }
   }
   Host::AdvanceClock(999 * 1000);
   f.frame->Update();

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "DeviceRootEnvironment.h"
 #include "../host_if/OracleTool.h"
+#include "DeviceRootEnvironment.h"
 #include "globals/Globals.h"
 #include "pxos/host/DeviceCommands.h"
 

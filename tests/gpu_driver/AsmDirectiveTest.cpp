@@ -32,9 +32,9 @@ TEST_F(AsmDirective, SectionSizesFromSizeTypeAndAlign) {
   Result r = Assemble(
       ".section uniform\nu: .size 4\n"
       ".section const\nc: .size 13\n"
-      ".align 4\n"                       // 17 bytes round up to 32
-      "x: .type vec4, #3\n"              // 48 more
-      "k: .type lowp vec4\n"             // lp-vec4: 8 bytes
+      ".align 4\n"            // 17 bytes round up to 32
+      "x: .type vec4, #3\n"   // 48 more
+      "k: .type lowp vec4\n"  // lp-vec4: 8 bytes
       ".section local\nl: .type lowp mat3\n"
       ".export u\n.export x\n.export k\n");
   ASSERT_NE(nullptr, r.object) << r.error;
@@ -45,8 +45,8 @@ TEST_F(AsmDirective, SectionSizesFromSizeTypeAndAlign) {
   EXPECT_EQ(178u, Find(r, "u").typeRef);
   EXPECT_EQ(32, Find(r, "x").value);
   EXPECT_EQ(3u, Find(r, "x").size);
-  EXPECT_EQ(252u, Find(r, "x").typeRef);        // vec4: 256 - 4
-  EXPECT_EQ(256u - 15, Find(r, "k").typeRef);   // lp-vec4
+  EXPECT_EQ(252u, Find(r, "x").typeRef);       // vec4: 256 - 4
+  EXPECT_EQ(256u - 15, Find(r, "k").typeRef);  // lp-vec4
   EXPECT_EQ(80, Find(r, "k").value);
 }
 
@@ -154,8 +154,9 @@ TEST_F(AsmDirective, AttributeAndVaryingLayout) {
     int32_t value;
     uint32_t section;
     uint32_t typeRef;
-  } expected[] = {{"gl_Position", 0, 7, 252}, {"gl_PointSize", 16, 7, 255}, {"a", 0, 6, 250},
-                  {"b", 48, 6, 252},          {"v", 20, 7, 250},            {"w", 56, 7, 255}};
+  } expected[] = {{"gl_Position", 0, 7, 252}, {"gl_PointSize", 16, 7, 255},
+                  {"a", 0, 6, 250},           {"b", 48, 6, 252},
+                  {"v", 20, 7, 250},          {"w", 56, 7, 255}};
   for (const auto& e : expected) {
     EXPECT_EQ(e.value, Find(r, e.name).value) << e.name;
     EXPECT_EQ(e.section, Find(r, e.name).section) << e.name;
@@ -181,8 +182,10 @@ TEST_F(AsmDirective, Refusals) {
       // Initialized data never writes past its label's space.
       {".section const\nx:\n.word 1\n", "*E: tg4_asm(4): initialized data exceeds the label's size\n"},
       {".section const\nx: .size 2\n.ascii \"abc\"\n", "*E: tg4_asm(4): initialized data exceeds the label's size\n"},
-      {".section const\nx: .type int\n.word 1\n.byte 2\n", "*E: tg4_asm(5): initialized data exceeds the label's size\n"},
-      {".section const\nx: .size 4\n.space 3\n.half 1\n", "*E: tg4_asm(5): initialized data exceeds the label's size\n"},
+      {".section const\nx: .type int\n.word 1\n.byte 2\n",
+       "*E: tg4_asm(5): initialized data exceeds the label's size\n"},
+      {".section const\nx: .size 4\n.space 3\n.half 1\n",
+       "*E: tg4_asm(5): initialized data exceeds the label's size\n"},
       {".section const\nx: .size 4\n.space -4\n", "*E: tg4_asm(4): Invalid byte_size [.space byte_size ]\n"},
       // .align and .stacksize only take what they can use.
       {".section const\n.align x\n", "*E: tg4_asm(3): x is invalid align size\n"},
@@ -212,11 +215,14 @@ TEST_F(AsmDirective, Refusals) {
       {".section const\nx: .type lowp averyverylongname\n",
        "*E: tg4_asm(3): type_name is missing [.type type_name [,#array_count] ]\n"},
       {".section const\nx: .type vec5\n", "*E: tg4_asm(3): undefined type_name [.type type_name [,#array_count] ]\n"},
-      {".section const\nx: .type vec4, #0\n", "*E: tg4_asm(3): Invalid array_count[.type type_name [,#array_count] ]\n"},
-      {".section const\nx: .type vec4, 2, 3\n", "*E: tg4_asm(3): .type has 2 arguments[.type type_name [,#array_count] ]\n"},
+      {".section const\nx: .type vec4, #0\n",
+       "*E: tg4_asm(3): Invalid array_count[.type type_name [,#array_count] ]\n"},
+      {".section const\nx: .type vec4, 2, 3\n",
+       "*E: tg4_asm(3): .type has 2 arguments[.type type_name [,#array_count] ]\n"},
       {".shadertype vertex\n.section attribute\np: .type lowp vec4\n",
        "*E: tg4_asm(4): The attribute is defined by forbidden type\n"},
-      {".shadertype vertex\n.section varying\np: .type int\n", "*E: tg4_asm(4): The varying is defined by forbidden type\n"},
+      {".shadertype vertex\n.section varying\np: .type int\n",
+       "*E: tg4_asm(4): The varying is defined by forbidden type\n"},
       // data directives
       {".section local\nx: .size 4\n.word 1\n",
        "*E: tg4_asm(4): initialized data should be in const section [.word/half/byte/ascii/asciz value ]\n"},
@@ -230,25 +236,41 @@ TEST_F(AsmDirective, Refusals) {
        "*E: tg4_asm(4): initialized data should have 1 argument [.word/half/byte/ascii/asciz value ]\n"},
       // symbols
       {".export\n", "*E: tg4_asm(2): label name is missing [.export label_name]\n"},
-      {".globl a b\n", "*E: tg4_asm(2): There are more than one arguments for .export directive [.export label_name]\n"},
+      {".globl a b\n",
+       "*E: tg4_asm(2): There are more than one arguments for .export directive [.export label_name]\n"},
       {".export nothing\n", "*E: tg4_asm(2): undefined identifier (nothing)\n"},
       {".export vec4\n", "*E: tg4_asm(2): undefined label (vec4)\n"},
       {"main: .func kernel\nfoo: end\n.export foo\n", "*E: tg4_asm(4): undefined identifier (foo)\n"},
       {".import 3\n", "*E: tg4_asm(2): label name is missing [.import label_name]\n"},
-      {".import a, b\n", "*E: tg4_asm(2): There are more than one arguments for .import directive [.import label_name]\n"},
+      {".import a, b\n",
+       "*E: tg4_asm(2): There are more than one arguments for .import directive [.import label_name]\n"},
       {"main: .func kernel\nend\n.import main\n", "*E: tg4_asm(4): main is already defined\n"},
       // .typeinfo
-      {".typeinfo\n", "*E: tg4_asm(2): typesize or typename is missing [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t\n", "*E: tg4_asm(2): typesize or typename is missing [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo 4, vec4\n", "*E: tg4_asm(2): struct or variable name is missing [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo 4, nothing\n", "*E: tg4_asm(2): undefined typename [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t, -1\n", "*E: tg4_asm(2): Invalid typesize [.typeinfo name, typesize, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t, lowp int8\n", "*E: tg4_asm(2): Invalid typename [.typeinfo name, typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t, highp\n", "*E: tg4_asm(2): Invalid typename [.typeinfo name, typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t, vec4, +-2\n", "*E: tg4_asm(2): Invalid offset [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t, vec4, #0\n", "*E: tg4_asm(2): Invalid element_count [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo t, vec4, x\n", "*E: tg4_asm(2): Invalid element_count [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
-      {".typeinfo light.dir, vec4\n", "*E: tg4_asm(2): Type definition is missing. light must be defined for light.dir\n"},
+      {".typeinfo\n",
+       "*E: tg4_asm(2): typesize or typename is missing [.typeinfo name, typesize|typename, [,+offset] "
+       "[,#element_count] ]\n"},
+      {".typeinfo t\n",
+       "*E: tg4_asm(2): typesize or typename is missing [.typeinfo name, typesize|typename, [,+offset] "
+       "[,#element_count] ]\n"},
+      {".typeinfo 4, vec4\n",
+       "*E: tg4_asm(2): struct or variable name is missing [.typeinfo name, typesize|typename, [,+offset] "
+       "[,#element_count] ]\n"},
+      {".typeinfo 4, nothing\n",
+       "*E: tg4_asm(2): undefined typename [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo t, -1\n",
+       "*E: tg4_asm(2): Invalid typesize [.typeinfo name, typesize, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo t, lowp int8\n",
+       "*E: tg4_asm(2): Invalid typename [.typeinfo name, typename, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo t, highp\n",
+       "*E: tg4_asm(2): Invalid typename [.typeinfo name, typename, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo t, vec4, +-2\n",
+       "*E: tg4_asm(2): Invalid offset [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo t, vec4, #0\n",
+       "*E: tg4_asm(2): Invalid element_count [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo t, vec4, x\n",
+       "*E: tg4_asm(2): Invalid element_count [.typeinfo name, typesize|typename, [,+offset] [,#element_count] ]\n"},
+      {".typeinfo light.dir, vec4\n",
+       "*E: tg4_asm(2): Type definition is missing. light must be defined for light.dir\n"},
       {".typeinfo t, 4\n.typeinfo t, 4\n", "*E: tg4_asm(3): t is already defined\n"},
       {".typeinfo vec4, 4\n", "*E: tg4_asm(2): vec4 is already defined\n"},
   };

@@ -53,20 +53,31 @@ struct NumberCase {
 
 TEST_F(FrontEnd, NumberTokensAndTheirValues) {
   const NumberCase cases[] = {
-      {"017", NODE_INTEGER, 15},       {"0x1F", NODE_INTEGER, 31},   {"0X1fU", NODE_INTEGER, 31},
-      {"12U", NODE_INTEGER, 12},       {"12ul", NODE_INTEGER, 12},   {"-0", NODE_INTEGER, 0},
-      {"0789", NODE_INTEGER, 7},       {"0u", NODE_INTEGER, 0},      {"012u", NODE_INTEGER, 10},
-      {"-5", NODE_INTEGER, -5},        {"7L", NODE_INTEGER, 7},      {"4294967295u", NODE_INTEGER, -1},
+      {"017", NODE_INTEGER, 15},
+      {"0x1F", NODE_INTEGER, 31},
+      {"0X1fU", NODE_INTEGER, 31},
+      {"12U", NODE_INTEGER, 12},
+      {"12ul", NODE_INTEGER, 12},
+      {"-0", NODE_INTEGER, 0},
+      {"0789", NODE_INTEGER, 7},
+      {"0u", NODE_INTEGER, 0},
+      {"012u", NODE_INTEGER, 10},
+      {"-5", NODE_INTEGER, -5},
+      {"7L", NODE_INTEGER, 7},
+      {"4294967295u", NODE_INTEGER, -1},
       {"99999999999", NODE_INTEGER, 2147483647},
       {"-99999999999", NODE_INTEGER, -2147483647.0 - 1},
-      {"15E-1", NODE_FLOAT, 1.5},      {"2f", NODE_FLOAT, 2},        {"-012", NODE_FLOAT, -12},
+      {"15E-1", NODE_FLOAT, 1.5},
+      {"2f", NODE_FLOAT, 2},
+      {"-012", NODE_FLOAT, -12},
       {"3e+2F", NODE_FLOAT, 300},
   };
   for (const NumberCase& c : cases) {
     AsmNode* node = Operand(c.text);
     ASSERT_NE(nullptr, node) << c.text << ": " << Error();
     EXPECT_EQ(c.kind, node->kind) << c.text;
-    double value = node->kind == NODE_FLOAT ? static_cast<double>(AsmNodeFloat(node)) : static_cast<double>(AsmNodeInt(node));
+    double value =
+        node->kind == NODE_FLOAT ? static_cast<double>(AsmNodeFloat(node)) : static_cast<double>(AsmNodeInt(node));
     EXPECT_EQ(c.value, value) << c.text;
     EXPECT_EQ(nullptr, node->next) << c.text << " is more than one token";
   }
@@ -119,8 +130,8 @@ TEST_F(FrontEnd, DirectiveArgumentsAndOffsets) {
   AsmNode* unit = Load("tg4_asm V1.0\n.typeinfo light.pos, lowp vec4, +8, #2, \"s\", 1e1\n");
   ASSERT_NE(nullptr, unit) << Error();
   AsmNode* a = unit->next->child;
-  const int32_t kinds[] = {NODE_IDENTIFIER, NODE_SUFFIX, NODE_IDENTIFIER, NODE_IDENTIFIER, NODE_PLUS,
-                           NODE_INTEGER,    NODE_INTEGER, NODE_STRING,    NODE_FLOAT};
+  const int32_t kinds[] = {NODE_IDENTIFIER, NODE_SUFFIX,  NODE_IDENTIFIER, NODE_IDENTIFIER, NODE_PLUS,
+                           NODE_INTEGER,    NODE_INTEGER, NODE_STRING,     NODE_FLOAT};
   for (int32_t kind : kinds) {
     ASSERT_NE(nullptr, a);
     EXPECT_EQ(kind, a->kind);
@@ -204,7 +215,8 @@ TEST_F(FrontEnd, ErrorBufferKeepsSizeMinusTwoCharacters) {
 TEST_F(FrontEnd, RefusedArguments) {
   EXPECT_EQ(nullptr, _zq_tg4_asm_load_(nullptr, CountingAllocator::Alloc, CountingAllocator::Free, nullptr, 4096));
   EXPECT_EQ(nullptr, _zq_tg4_asm_load_("tg4_asm V1.0\nend", nullptr, CountingAllocator::Free, nullptr, 4096));
-  EXPECT_EQ(nullptr, _zq_tg4_asm_load_("tg4_asm V1.0\nend", CountingAllocator::Alloc, CountingAllocator::Free, nullptr, 0));
+  EXPECT_EQ(nullptr,
+            _zq_tg4_asm_load_("tg4_asm V1.0\nend", CountingAllocator::Alloc, CountingAllocator::Free, nullptr, 0));
   CountingAllocator::Reset(1);
   EXPECT_EQ(nullptr, Load("tg4_asm V1.0\nend"));
   // Unloading ignores anything that is not a unit handle.

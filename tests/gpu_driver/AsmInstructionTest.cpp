@@ -74,9 +74,12 @@ TEST_F(AsmInstruction, QualifiersAndOperands) {
       {"sub.s32 $r1, $r2", {}, "*E: tg4_asm(3): operand 'b' is missing.\n"},
       {"mad.f32 $r1, $r2, $r3", {}, "*E: tg4_asm(3): operand 'c' is missing.\n"},
       {"add $r1, $r2, $r3", {}, "*E: tg4_asm(3): .dtype is missing\n"},
-      {"add.s32.stall.sat $r1, $r2, $r3", {},
+      {"add.s32.stall.sat $r1, $r2, $r3",
+       {},
        "*E: tg4_asm(3): Check instruction qualifier: add.dtype[.nwe][.cond][.pred][.mod][.stall]\n"},
-      {"shl.s32.sat $r1, $r2, $r3", {}, "*E: tg4_asm(3): Check instruction qualifier: shl.dtype[.nwe][.cond][.pred][.stall]\n"},
+      {"shl.s32.sat $r1, $r2, $r3",
+       {},
+       "*E: tg4_asm(3): Check instruction qualifier: shl.dtype[.nwe][.cond][.pred][.stall]\n"},
       {"addc.s32 $r1, $r2, $r3", {}, "*E: tg4_asm(3): .carry is missing\n"},
       {"add.s32 $r1, $r2, main", {}, "*E: tg4_asm(3): operand should not be a .text section label\n"},
       {"mad.f32 $r1, k, $r2, $r3", {}, "*E: tg4_asm(3): operand 'a' should be an signed/unsigned 8bit immediate\n"},
@@ -109,19 +112,27 @@ TEST_F(AsmInstruction, ArithmeticLogicAndConversion) {
       {"cvt.f32.s16.rz.normalize $r1, $r2", {0x23820F89, 0x02000000}, ""},
       {"cvt.f32.s8.sat $r1, $r2", {0x00820F89, 0x00000100}, ""},
       {"cvt.f32.u16 $r1, $s5",
-       {0x1B800D81, 0x00000400, 0x03810D3F, 0x08000000, 0x04810D1A, 0x00810F8B, 0x03000000}, ""},
+       {0x1B800D81, 0x00000400, 0x03810D3F, 0x08000000, 0x04810D1A, 0x00810F8B, 0x03000000},
+       ""},
       {"b2i.p1.b7 $r2", {0x0700158D, 0x01000000}, ""},
       {"shl.s16 $r1, $r2, 3", {}, "*E: tg4_asm(3): shl.dtype must be one of {s32,u32}\n"},
       {"mad.s32 $r1, $r2, $r3, $r4", {}, "*E: tg4_asm(3): mad.dtype must be one of {s8,u8,s16,u16,f16,f32}\n"},
       {"subc.f32.p0 $r1, $r2, $r3", {}, "*E: tg4_asm(3): subc.dtype must be one of {s8,u8,s16,u16,s32,u32}\n"},
       {"logic $r3", {}, "*E: tg4_asm(3): .logicop is missing\n"},
-      {"logic.or.sat $r3, $r4, $r5", {}, "*E: tg4_asm(3): Check instruction qualifier: logic.logicop[.nwe][.cond][.pred][.stall]\n"},
+      {"logic.or.sat $r3, $r4, $r5",
+       {},
+       "*E: tg4_asm(3): Check instruction qualifier: logic.logicop[.nwe][.cond][.pred][.stall]\n"},
       {"pack $r1, $r2", {}, "*E: tg4_asm(3): .type is missing: pack.type[.nwe][.cond][.pred][.stall]\n"},
       {"sf $r1, $r2", {}, "*E: tg4_asm(3): .func is missing: sfu.func[.cond][.stall]\n"},
       {"sf.rcp.nwe $r1, $r2", {}, "*E: tg4_asm(3): Check instruction qualifier: sfu.func[.cond][.stall]\n"},
-      {"cvt $r1, $r2", {}, "*E: tg4_asm(3): .dtype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]\n"},
-      {"cvt.f32 $r1, $r2", {}, "*E: tg4_asm(3): .atype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]\n"},
-      {"cvt.f32.s8.normalize.rz $r1, $r2", {},
+      {"cvt $r1, $r2",
+       {},
+       "*E: tg4_asm(3): .dtype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]\n"},
+      {"cvt.f32 $r1, $r2",
+       {},
+       "*E: tg4_asm(3): .atype is missing: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]\n"},
+      {"cvt.f32.s8.normalize.rz $r1, $r2",
+       {},
        "*E: tg4_asm(3): Check instruction qualifier: cvt.dtype.atype[.cond][.mod][.round][.normalize][.stall]\n"},
       {"b2i.p4 $r2", {}, "*E: tg4_asm(3): .predreg is missing: b2i.predreg.bitnumber[.cond][.stall]\n"},
       {"b2i.p0.b32 $r2", {}, "*E: tg4_asm(3): .bitnumber is missing: b2i.predreg.bitnumber[.cond][.stall]\n"},
@@ -181,12 +192,13 @@ TEST_F(AsmInstruction, MemoryTextureInterpolationPortsAndMoves) {
       {"mov.u32.sw0120 $r1, $r2", {0x24820D80}, ""},
       {"mov $r1, $s1", {0x1B820D81, 0x00000400}, ""},
       {"mov $r1, $s2",
-       {0x1B800D81, 0x400, 0x01810D3F, 0x08B50000, 0x1B820D81, 0x400, 0x81010D03, 0x2A, 0x00810D8B, 0x03000000}, ""},
+       {0x1B800D81, 0x400, 0x01810D3F, 0x08B50000, 0x1B820D81, 0x400, 0x81010D03, 0x2A, 0x00810D8B, 0x03000000},
+       ""},
       {"mov $r1, $s3",
-       {0x1B800D81, 0x400, 0x02810D3F, 0x08B50000, 0x3B820D81, 0x01000400, 0x81010D03, 0x2A, 0x00810D8B, 0x03000000}, ""},
+       {0x1B800D81, 0x400, 0x02810D3F, 0x08B50000, 0x3B820D81, 0x01000400, 0x81010D03, 0x2A, 0x00810D8B, 0x03000000},
+       ""},
       {"mov $r1, $s5", {0x1B800D81, 0x00000400, 0x03810D3F, 0x08000000, 0x04810D1A}, ""},
-      {"mov.sw0120 $r1, $s5",
-       {0x1B800D81, 0x00000400, 0x03810D3F, 0x08000000, 0x04810D1A, 0x24810D82}, ""},
+      {"mov.sw0120 $r1, $s5", {0x1B800D81, 0x00000400, 0x03810D3F, 0x08000000, 0x04810D1A, 0x24810D82}, ""},
       {"mov $r1, k + 300", {0x1B2C0D81, 0x00000102}, ""},
       {"load.s16.global $r1, $r2, 8", {}, "*E: tg4_asm(3): .dtype for global/local must be one of {s32,u32,f32}\n"},
       {"load $r1, $r2, 4", {}, "*E: tg4_asm(3): .storage is missing : load.storage[.cond][.stall]\n"},
@@ -195,7 +207,9 @@ TEST_F(AsmInstruction, MemoryTextureInterpolationPortsAndMoves) {
       {"load.global $r1, $r2", {}, "*E: tg4_asm(0): operand 'offset' is missing.\n"},
       {"store.global $r2, 4", {}, "*E: tg4_asm(0): operand 'a' is missing.\n"},
       {"load.global $r1, $r2, main", {}, "*E: tg4_asm(3): operand should not be a .text section label\n"},
-      {"atomic.global $r1, $r2, $r3, $r4", {}, "*E: tg4_asm(3): .storage is missing: atomic.func.storage[.cond][.stall]\n"},
+      {"atomic.global $r1, $r2, $r3, $r4",
+       {},
+       "*E: tg4_asm(3): .storage is missing: atomic.func.storage[.cond][.stall]\n"},
       {"atomic $r1, $r2, $r3, $r4", {}, "*E: tg4_asm(3): .func is missing: atomic.func.storage[.cond][.stall]\n"},
       {"tex", {}, "*E: tg4_asm(0): Sampler is missing.\n"},
       {"tex.blur sampler0, $r1, $r2, $r3", {}, "*E: tg4_asm(3): .func is missing: tex.func[.cond][.stall]\n"},
@@ -232,9 +246,9 @@ TEST_F(AsmInstruction, BranchTargetsResolvedAfterLayout) {
   Result r = Assemble(
       "main: .func kernel\n"
       "loop: nop\nnop\nnop\n"
-      "bra.p1 loop\n"         // three words after loop: -3
-      "bra done\n"            // forward, in the same function
-      "bra helper\n"          // a global label
+      "bra.p1 loop\n"  // three words after loop: -3
+      "bra done\n"     // forward, in the same function
+      "bra helper\n"   // a global label
       "done: end\n"
       "helper: .func static\nloop: bra loop\n");
   ASSERT_NE(nullptr, r.object) << r.error;
@@ -248,9 +262,11 @@ TEST_F(AsmInstruction, BranchTargetsResolvedAfterLayout) {
 namespace {
 // Every row of the two largest name tables is found by its binary search with its own code.
 TEST_F(AsmInstruction, EveryConditionAndBuiltInTypeIsFound) {
-  const char* conditions[26] = {"false", "lt", "eq", "le", "gt", "ne", "ge", "num", "nan", "ltu", "equ", "leu", "gtu",
-                                "neu",   "geu", "true", "ab", "be", "s", "ns", "z",  "nz",  "c",   "nv", "v", "nc"};
-  const uint32_t codes[26] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25, 24, 23};
+  const char* conditions[26] = {"false", "lt",  "eq",  "le",  "gt",  "ne",  "ge",   "num", "nan",
+                                "ltu",   "equ", "leu", "gtu", "neu", "geu", "true", "ab",  "be",
+                                "s",     "ns",  "z",   "nz",  "c",   "nv",  "v",    "nc"};
+  const uint32_t codes[26] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                              13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 25, 24, 23};
   for (int i = 0; i < 26; ++i) {
     Result r = Assemble(std::string("main: .func kernel\nadd.s32.p2_") + conditions[i] + " $r1, $r2, $r3\n");
     ASSERT_EQ(2u, r.parsed.text.size()) << conditions[i] << r.error;
@@ -273,8 +289,7 @@ TEST_F(AsmInstruction, EveryConditionAndBuiltInTypeIsFound) {
       {"char2 uchar2 short2 ushort2 int2 uint2 long2 ulong2 float2", 41, {2, 2, 4, 4, 8, 8, 8, 8, 8}},
       {"char4 uchar4 short4 ushort4 int4 uint4 long4 ulong4 float4", 50, {4, 4, 8, 8, 16, 16, 16, 16, 16}},
       {"char8 uchar8 short8 ushort8 int8 uint8 long8 ulong8 float8", 59, {8, 8, 16, 16, 32, 32, 32, 32, 32}},
-      {"char16 uchar16 short16 ushort16 int16 uint16 long16 ulong16 float16", 68,
-       {16, 16, 32, 32, 64, 64, 64, 64, 64}},
+      {"char16 uchar16 short16 ushort16 int16 uint16 long16 ulong16 float16", 68, {16, 16, 32, 32, 64, 64, 64, 64, 64}},
   };
   int rows = 0;
   for (const Family& f : families) {

@@ -22,13 +22,9 @@ TEST_F(AsmObject, MinimalFragmentShaderWordForWord) {
   Result r = Assemble(".shadertype fragment\nmain: .func kernel\nend\n");
   ASSERT_NE(nullptr, r.object) << r.error;
   const std::vector<uint32_t> expected = {
-      0xC1D00000, 32,
-      0xC1D00001, 10, 1, 1, 4, 0, 0, 0, 0, 0, 0, 0,
-      0xC1D00002, 1, 0x000000CE,
-      0xC1D00003, 2, 0x6E69616D, 0x00000000,
-      0xC1D00004, 1, 0,
-      0xC1D00005, 6, 1, 0, 0x0002B201, 4, 0, 0,
-      0xC1D00006, 0,
+      0xC1D00000, 32, 0xC1D00001, 10, 1,          1,          4, 0,          0,          0,          0, 0,
+      0,          0,  0xC1D00002, 1,  0x000000CE, 0xC1D00003, 2, 0x6E69616D, 0x00000000, 0xC1D00004, 1, 0,
+      0xC1D00005, 6,  1,          0,  0x0002B201, 4,          0, 0,          0xC1D00006, 0,
   };
   EXPECT_EQ(expected, r.parsed.words);
   EXPECT_EQ(136u, r.object->size);
@@ -49,8 +45,8 @@ TEST_F(AsmObject, ShaderTypeAndSectionSizes) {
   Result vertex = Assemble(".shadertype vertex\n.shadertype vertex\nmain: .func static\nend\n");
   ASSERT_NE(nullptr, vertex.object) << vertex.error;
   EXPECT_EQ(0u, vertex.parsed.shaderType);
-  EXPECT_EQ(0u, vertex.parsed.entry);  // main is not exported
-  EXPECT_EQ(20u, vertex.parsed.sizes[6]);  // gl_Position and gl_PointSize
+  EXPECT_EQ(0u, vertex.parsed.entry);          // main is not exported
+  EXPECT_EQ(20u, vertex.parsed.sizes[6]);      // gl_Position and gl_PointSize
   EXPECT_TRUE(vertex.parsed.symbols.empty());  // neither is referred to
 }
 
@@ -183,8 +179,8 @@ TEST_F(AsmObject, EveryFailedAllocationFailsCleanly) {
 TEST_F(AsmObject, CompileEntryGivesNoObject) {
   char log[64] = "previous";
   EXPECT_EQ(nullptr, zq_tg4_llvm_compile("void main() {}", 1, log, sizeof log));
-  EXPECT_EQ(nullptr, zq_tg4_compile_shader("void main() {}", 14, 1, CountingAllocator::Alloc,
-                                           CountingAllocator::Free, sizeof log, log));
+  EXPECT_EQ(nullptr, zq_tg4_compile_shader("void main() {}", 14, 1, CountingAllocator::Alloc, CountingAllocator::Free,
+                                           sizeof log, log));
   EXPECT_EQ(0, CountingAllocator::calls);
   EXPECT_EQ(nullptr, zq_tg4_get_shader_info_log(nullptr));
   EXPECT_EQ(0u, zq_tg4_get_shader_info_log_length(nullptr));

@@ -46,7 +46,7 @@ struct Type {
 struct Object {
   std::vector<uint32_t> words;  // the whole object
   uint32_t shaderType = 0, entry = 0;
-  uint32_t sizes[8] = {};       // text, const, shared, local, global, attribute, varying, data
+  uint32_t sizes[8] = {};  // text, const, shared, local, global, attribute, varying, data
   std::vector<uint32_t> text;
   std::vector<std::string> strings;  // in table order
   std::vector<Type> types;
@@ -64,7 +64,8 @@ struct Result {
   Object parsed;
   Result() = default;
   Result(const Result&) = delete;
-  Result(Result&& other) noexcept : object(other.object), error(std::move(other.error)), parsed(std::move(other.parsed)) {
+  Result(Result&& other) noexcept
+      : object(other.object), error(std::move(other.error)), parsed(std::move(other.parsed)) {
     other.object = nullptr;
   }
   ~Result() { zq_tg4_delete_shader(object, CountingAllocator::Free); }

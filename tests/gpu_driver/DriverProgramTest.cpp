@@ -83,12 +83,8 @@ TEST_F(DriverProgram, ContainerAnswersWithGlErrors) {
     EXPECT_EQ(c.getShader == 0 ? shader : nullptr, s) << c.name;
     EXPECT_EQ(c.getProgram, container.GetProgram(c.name, &p)) << c.name;
     EXPECT_EQ(c.getProgram == 0 ? program : nullptr, p) << c.name;
-    if (c.deleteShader != -1) {
-      EXPECT_EQ(c.deleteShader, container.DeleteShader(c.name)) << c.name;
-    }
-    if (c.deleteProgram != -1) {
-      EXPECT_EQ(c.deleteProgram, container.DeleteProgram(c.name)) << c.name;
-    }
+    if (c.deleteShader != -1) { EXPECT_EQ(c.deleteShader, container.DeleteShader(c.name)) << c.name; }
+    if (c.deleteProgram != -1) { EXPECT_EQ(c.deleteProgram, container.DeleteProgram(c.name)) << c.name; }
   }
   EXPECT_EQ(program0, container.GetObject(0, 0));
   EXPECT_EQ(0, shader->IsDeleted());
@@ -147,7 +143,7 @@ TEST_F(DriverProgram, HooksRunInChainOrderAfterEachLinkAndGoWithTheProgram) {
   auto* second = new Hook(2);
   auto* third = new Hook(3);
   first->AddLink(second);
-  first->AddLink(third);  // appended after the second
+  first->AddLink(third);   // appended after the second
   first->AddLink(second);  // already in the chain: ignored
   second->Release();
   third->Release();
@@ -165,7 +161,8 @@ TEST_F(DriverProgram, HooksRunInChainOrderAfterEachLinkAndGoWithTheProgram) {
 }
 
 TEST_F(DriverProgram, BindingsReachTheLinker) {
-  const std::string vertex = tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\n.export a\n.export b\n");
+  const std::string vertex =
+      tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\n.export a\n.export b\n");
   EGL::Program* program = tg4test::ProgramFrom(container, vertex, kFragmentMain);
   EXPECT_EQ(0x501, program->BindAttributeLocation(1, nullptr));
   EXPECT_EQ(0, program->BindAttributeLocation(5, "b"));
@@ -222,12 +219,12 @@ TEST_F(DriverProgram, ALinkWithoutTwoValidShadersFailsAndKeepsTheStatus) {
 }
 
 TEST_F(DriverProgram, LinkFillsTheRegisterBlockAndDeviceMemory) {
-  EGL::Program* program = tg4test::ProgramFrom(
-      container,
-      ".shadertype vertex\n.section attribute\npos: .type vec4\n.section varying\nuv: .type vec2\n"
-      ".section uniform\nk: .type vec4\n.export pos\n.export uv\n.export k\n.export gl_Position\n"
-      ".text\nmain: .func kernel\n.stacksize 8\nmad.f32 $r1, pos, $r2, $r3\nend\n",
-      tg4test::FragmentWith(".section varying\nuv: .type vec2\n.export uv\n"));
+  EGL::Program* program =
+      tg4test::ProgramFrom(container,
+                           ".shadertype vertex\n.section attribute\npos: .type vec4\n.section varying\nuv: .type vec2\n"
+                           ".section uniform\nk: .type vec4\n.export pos\n.export uv\n.export k\n.export gl_Position\n"
+                           ".text\nmain: .func kernel\n.stacksize 8\nmad.f32 $r1, pos, $r2, $r3\nend\n",
+                           tg4test::FragmentWith(".section varying\nuv: .type vec2\n.export uv\n"));
   // Bits the driver keeps, as a hook would set them.
   uint32_t* block = program->GetRegisterBlock();
   block[3] = 0x0000ABC0;

@@ -38,7 +38,7 @@ struct SourceCase {
   std::vector<const char*> strings;
   std::vector<int> lengths;  // empty: no lengths array
   int result;
-  const char* source;        // what the shader holds afterwards
+  const char* source;  // what the shader holds afterwards
 };
 
 TEST(DriverShader, SetSourceJoinsTheStringsAndARefusedCallKeepsTheOldSource) {
@@ -108,10 +108,9 @@ TEST(DriverShader, CompileDropsTheObjectAndTheFrontEndGivesNone) {
 
 TEST(DriverShader, ValueTypesToGl) {
   const std::pair<int, uint32_t> cases[] = {
-      {1, 0x1406},  {2, 0x8B50},  {3, 0x8B51},  {4, 0x8B52},  {5, 0x8B5A},  {6, 0x8B5B},  {7, 0x8B5C},
-      {8, 0x1404},  {9, 0x8B53},  {10, 0x8B54}, {11, 0x8B55}, {23, 0x8B56}, {24, 0x8B57}, {25, 0x8B58},
-      {26, 0x8B59}, {28, 0x8B5E}, {30, 0x8B60}, {0, 0},       {12, 0},      {27, 0},      {29, 0},
-      {-1, 0},
+      {1, 0x1406},  {2, 0x8B50},  {3, 0x8B51},  {4, 0x8B52},  {5, 0x8B5A},  {6, 0x8B5B},  {7, 0x8B5C},  {8, 0x1404},
+      {9, 0x8B53},  {10, 0x8B54}, {11, 0x8B55}, {23, 0x8B56}, {24, 0x8B57}, {25, 0x8B58}, {26, 0x8B59}, {28, 0x8B5E},
+      {30, 0x8B60}, {0, 0},       {12, 0},      {27, 0},      {29, 0},      {-1, 0},
   };
   for (const auto& c : cases) EXPECT_EQ(c.second, EGL::__conv_program_value_type_to_gl(c.first)) << c.first;
 }

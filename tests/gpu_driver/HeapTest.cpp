@@ -49,7 +49,8 @@ void CheckHeaps() {
 }
 
 TEST(Heap, BlocksAreTheSmallestPowerOfTwoMultipleOf256KiB) {
-  const std::pair<uint32_t, uint32_t> cases[] = {{1, 0x40000}, {0x40000, 0x40000}, {0x40001, 0x80000}, {0x180000, 0x200000}};
+  const std::pair<uint32_t, uint32_t> cases[] = {
+      {1, 0x40000}, {0x40000, 0x40000}, {0x40001, 0x80000}, {0x180000, 0x200000}};
   for (auto [request, block] : cases) {
     MemoryNode* node = MemoryNode::Malloc(request, 4);
     ASSERT_NE(nullptr, node);

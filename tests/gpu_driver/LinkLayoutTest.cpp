@@ -19,7 +19,6 @@ using tg4test::Objects;
 namespace {
 class LinkLayout : public tg4test::LinkTest {};
 
-
 // Attribute rows as {index, row number} in image order.
 std::vector<std::pair<int, int>> Rows(const Linked& l, const char* name) {
   std::vector<std::pair<int, int>> rows;
@@ -33,13 +32,13 @@ std::vector<std::pair<int, int>> Rows(const Linked& l, const char* name) {
 
 TEST_F(LinkLayout, WorkedExampleThroughTheRegisterWords) {
   Linked l = LinkSources(tg4test::VertexWith(".section attribute\npos: .type vec4\n.section varying\nuv: .type vec2\n"
-                                ".export pos\n.export uv\n"),
+                                             ".export pos\n.export uv\n"),
                          tg4test::FragmentWith(".section varying\nuv: .type vec2\n.export uv\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   EXPECT_EQ("", l.error);
   unsigned int r[12];
-  ASSERT_EQ(1, _zq_tg4_get_registers(l.program, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8],
-                                      &r[9], &r[10], &r[11]));
+  ASSERT_EQ(1, _zq_tg4_get_registers(l.program, &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8], &r[9],
+                                     &r[10], &r[11]));
   // Stride 13 words; gl_Position in slots 2-5 behind one attribute index; 2048 / 52 = 39 -> 36.
   const unsigned int expected[12] = {52, 0, 52, 24, 52, 16, 0, 35, 0, 16, 0, 0};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(expected[i], r[i]) << "header word " << 19 + i;
@@ -64,13 +63,14 @@ TEST_F(LinkLayout, WorkedExampleThroughTheRegisterWords) {
   EXPECT_EQ(1, _zq_tg4_get_registers(l.program, nullptr, nullptr, nullptr, &position, nullptr, nullptr, nullptr,
                                      nullptr, nullptr, nullptr, nullptr, nullptr));
   EXPECT_EQ(24u, position);
-  EXPECT_EQ(-1, _zq_tg4_get_registers(nullptr, &position, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                      nullptr, nullptr, nullptr, nullptr, nullptr));
+  EXPECT_EQ(-1, _zq_tg4_get_registers(nullptr, &position, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                      nullptr, nullptr, nullptr, nullptr));
 }
 
 TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
   Linked free = LinkSources(
-      tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type mat2\nc: .type float\n.export a\n.export b\n.export c\n"),
+      tg4test::VertexWith(
+          ".section attribute\na: .type vec4\nb: .type mat2\nc: .type float\n.export a\n.export b\n.export c\n"),
       kFragmentMain);
   ASSERT_NE(nullptr, free.program) << free.error;
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}}), Rows(free, "a"));
@@ -82,17 +82,19 @@ TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
 
   LinkOptions bound;
   bound.bindings = {{6, "m"}, {2, "unused"}};
-  Linked m = LinkSources(tg4test::VertexWith(".section attribute\nv: .type vec4\nm: .type mat2\n.export v\n.export m\n"),
-                         kFragmentMain, bound);
+  Linked m =
+      LinkSources(tg4test::VertexWith(".section attribute\nv: .type vec4\nm: .type mat2\n.export v\n.export m\n"),
+                  kFragmentMain, bound);
   ASSERT_NE(nullptr, m.program) << m.error;
   EXPECT_EQ((std::vector<std::pair<int, int>>{{6, 0}, {6, 1}}), Rows(m, "m"));
   EXPECT_EQ((std::vector<std::pair<int, int>>{{0, 0}}), Rows(m, "v"));
   EXPECT_EQ(7u, m.Header(30));  // indexes used up to 8
   EXPECT_EQ(8u * 16, m.Header(24));
 
-  Linked wide = LinkSources(tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\n"
-                                   "e: .type mat4\n.export a\n.export b\n.export c\n.export d\n.export e\n"),
-                            kFragmentMain);
+  Linked wide =
+      LinkSources(tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\n"
+                                      "e: .type mat4\n.export a\n.export b\n.export c\n.export d\n.export e\n"),
+                  kFragmentMain);
   ASSERT_NE(nullptr, wide.program) << wide.error;
   EXPECT_EQ((std::vector<std::pair<int, int>>{{4, 0}, {4, 1}, {4, 2}, {4, 3}}), Rows(wide, "e"));
   EXPECT_EQ(8u, wide.Header(11));
@@ -100,21 +102,23 @@ TEST_F(LinkLayout, AttributeIndexesWithAndWithoutBindings) {
 
 TEST_F(LinkLayout, VaryingSlotsSharedByBothStages) {
   // Fragment varyings first; a float takes two slots, gl_PointSize one.
-  Linked l = LinkSources(tg4test::VertexWith(".section varying\nf: .type float\nv: .type vec3\nonly: .type vec2\n"
-                                ".export f\n.export v\n.export only\n.export gl_PointSize\n"),
-                         tg4test::FragmentWith(".section varying\nv: .type vec3\nf: .type float\n.export v\n.export f\n"));
+  Linked l =
+      LinkSources(tg4test::VertexWith(".section varying\nf: .type float\nv: .type vec3\nonly: .type vec2\n"
+                                      ".export f\n.export v\n.export only\n.export gl_PointSize\n"),
+                  tg4test::FragmentWith(".section varying\nv: .type vec3\nf: .type float\n.export v\n.export f\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   // Fragment: v 0-3, f 4-5. Vertex: gl_Position 6-9, gl_PointSize 10, only 11-12.
-  EXPECT_EQ(2u, l.Header(15));          // highest fragment slot 5
-  EXPECT_EQ(6u * 4, l.Header(22));      // no attributes before the varyings
+  EXPECT_EQ(2u, l.Header(15));              // highest fragment slot 5
+  EXPECT_EQ(6u * 4, l.Header(22));          // no attributes before the varyings
   EXPECT_EQ(4u * 3 + 1, l.Header(19) / 4);  // slots up to 12: three registers
 }
 
 TEST_F(LinkLayout, GlobalsSharedOrderedAndActive) {
-  Linked l = LinkSources(
-      tg4test::VertexWith(".section uniform\ngl_x: .type float\nk: .type vec4\n_zq_tg4_y: .type float\nw: .type vec4, #3\n"
-             ".export gl_x\n.export k\n.export _zq_tg4_y\n.export w\n"),
-      tg4test::FragmentWith(".section uniform\nk: .type vec4\nv: .type vec4, #3\n.export k\n.export v\n"));
+  Linked l =
+      LinkSources(tg4test::VertexWith(
+                      ".section uniform\ngl_x: .type float\nk: .type vec4\n_zq_tg4_y: .type float\nw: .type vec4, #3\n"
+                      ".export gl_x\n.export k\n.export _zq_tg4_y\n.export w\n"),
+                  tg4test::FragmentWith(".section uniform\nk: .type vec4\nv: .type vec4, #3\n.export k\n.export v\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   const uint32_t* image = l.program->image;
   ASSERT_EQ(5u, l.Header(13));
@@ -140,9 +144,10 @@ TEST_F(LinkLayout, GlobalsSharedOrderedAndActive) {
 }
 
 TEST_F(LinkLayout, InitializedDataStartsTheConstantBuffer) {
-  Linked l = LinkSources(tg4test::VertexWith(".section const\nx: .type int, #2\n.word 7\n.word -3\n.section uniform\nu: .type float\n"
-                                ".export x\n.export u\n"),
-                         tg4test::FragmentWith(".section const\ny: .size 4\n.word 0x11223344\n.export y\n"));
+  Linked l = LinkSources(
+      tg4test::VertexWith(".section const\nx: .type int, #2\n.word 7\n.word -3\n.section uniform\nu: .type float\n"
+                          ".export x\n.export u\n"),
+      tg4test::FragmentWith(".section const\ny: .size 4\n.word 0x11223344\n.export y\n"));
   ASSERT_NE(nullptr, l.program) << l.error;
   ASSERT_NE(nullptr, l.program->constants);
   EXPECT_EQ(12u, l.program->dataSize);
@@ -160,8 +165,9 @@ TEST_F(LinkLayout, InitializedDataStartsTheConstantBuffer) {
 }
 
 TEST_F(LinkLayout, LocalMemoryAndItsMinimum) {
-  const std::string vertex = ".shadertype vertex\n.export gl_Position\n.section local\nb: .size 16\n.export b\n"
-                             ".text\nmain: .func kernel\n.stacksize 8\nend\n";
+  const std::string vertex =
+      ".shadertype vertex\n.export gl_Position\n.section local\nb: .size 16\n.export b\n"
+      ".text\nmain: .func kernel\n.stacksize 8\nend\n";
   Linked l = LinkSources(vertex, kFragmentMain);
   ASSERT_NE(nullptr, l.program) << l.error;
   EXPECT_EQ(6u, l.Header(5));
@@ -184,7 +190,7 @@ TEST_F(LinkLayout, InfoLogIsTheCallersBufferAndDeleteFreesEveryBlock) {
   EXPECT_EQ(0u, zq_tg4_get_program_info_log_length(nullptr));
   EXPECT_EQ(0, _zq_tg4_link_geterror_());
   EXPECT_EQ(nullptr, _zq_tg4_link_geterrormsg_());  // the buffer is gone after the link
-  zq_tg4_delete_program(l.program, nullptr);          // no free function: nothing happens
+  zq_tg4_delete_program(l.program, nullptr);        // no free function: nothing happens
   zq_tg4_delete_program(nullptr, CountingAllocator::Free);
   EXPECT_EQ(3, CountingAllocator::live);  // program, constant buffer, array types
   zq_tg4_delete_program(l.program, CountingAllocator::Free);

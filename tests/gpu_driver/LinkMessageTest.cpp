@@ -17,7 +17,6 @@ using tg4test::Objects;
 namespace {
 class LinkMessage : public tg4test::LinkTest {};
 
-
 std::string Varyings(const char* prefix, int count, const char* type) {
   std::string text = ".section varying\n";
   for (int i = 0; i < count; ++i) {
@@ -51,10 +50,18 @@ TEST_F(LinkMessage, BindingsRefused) {
   std::vector<_zq_tg4_attribute_mapping_> many(33, {0, "a"});
   ExpectFailures({
       {{kVertexMain}, {kFragmentMain}, many, "*E: tg4_link(1371): too many attribute bindings(33)\n"},
-      {{kVertexMain}, {kFragmentMain}, {{1, "a"}, {3, nullptr}}, "*E: tg4_link(1393): NULL is invalid attribute name for index(3)\n"},
+      {{kVertexMain},
+       {kFragmentMain},
+       {{1, "a"}, {3, nullptr}},
+       "*E: tg4_link(1393): NULL is invalid attribute name for index(3)\n"},
       {{kVertexMain}, {kFragmentMain}, {{8, "a"}}, "*E: tg4_link(1398): Attribute(a) is bound to too large index(8)\n"},
-      {{kVertexMain}, {kFragmentMain}, {{0xFFFFFFFFu, "a"}}, "*E: tg4_link(1398): Attribute(a) is bound to too large index(-1)\n"},
-      {{tg4test::VertexWith(".section attribute\nm: .type mat2\n.export m\n")}, {kFragmentMain}, {{7, "m"}},
+      {{kVertexMain},
+       {kFragmentMain},
+       {{0xFFFFFFFFu, "a"}},
+       "*E: tg4_link(1398): Attribute(a) is bound to too large index(-1)\n"},
+      {{tg4test::VertexWith(".section attribute\nm: .type mat2\n.export m\n")},
+       {kFragmentMain},
+       {{7, "m"}},
        "*E: tg4_link(661): Not enough index space(7) for attribute(m)\n"},
   });
 }
@@ -65,51 +72,89 @@ TEST_F(LinkMessage, LayoutRefused) {
   std::vector<_zq_tg4_attribute_mapping_> full(32, {0, "other"});
   ExpectFailures({
       {{kVertexMain}, {".shadertype fragment\n"}, {}, "*E: tg4_link(1665): main is missing in fragment shader\n"},
-      {{".shadertype vertex\n.export gl_Position\n"}, {kFragmentMain}, {}, "*E: tg4_link(1647): main is missing in vertex shader\n"},
+      {{".shadertype vertex\n.export gl_Position\n"},
+       {kFragmentMain},
+       {},
+       "*E: tg4_link(1647): main is missing in vertex shader\n"},
       {{".shadertype vertex\n.section attribute\nmain: .type vec4\n.export main\n.export gl_Position\n"},
-       {kFragmentMain}, {}, "*E: tg4_link(1638): main is not in .text section in vertex shader\n"},
-      {{tg4test::VertexWith(".section uniform\nk: .type vec4\n.export k\n")}, {tg4test::FragmentWith(".section uniform\nk: .type vec3\n.export k\n")},
-       {}, "*E: tg4_link(512): k is overwritten\n"},
-      {{tg4test::VertexWith(".section uniform\nk: .type vec4, #2\n.export k\n")}, {tg4test::FragmentWith(".section uniform\nk: .type vec4\n.export k\n")},
-       {}, "*E: tg4_link(512): k is overwritten\n"},
+       {kFragmentMain},
+       {},
+       "*E: tg4_link(1638): main is not in .text section in vertex shader\n"},
+      {{tg4test::VertexWith(".section uniform\nk: .type vec4\n.export k\n")},
+       {tg4test::FragmentWith(".section uniform\nk: .type vec3\n.export k\n")},
+       {},
+       "*E: tg4_link(512): k is overwritten\n"},
+      {{tg4test::VertexWith(".section uniform\nk: .type vec4, #2\n.export k\n")},
+       {tg4test::FragmentWith(".section uniform\nk: .type vec4\n.export k\n")},
+       {},
+       "*E: tg4_link(512): k is overwritten\n"},
       {{tg4test::VertexWith(".typeinfo t, vec4\n.section uniform\nk: .type t\n.export k\n")},
-       {tg4test::FragmentWith(".section uniform\nk: .type vec4\n.export k\n")}, {}, "*E: tg4_link(485): k is overwritten\n"},
+       {tg4test::FragmentWith(".section uniform\nk: .type vec4\n.export k\n")},
+       {},
+       "*E: tg4_link(485): k is overwritten\n"},
       {{tg4test::VertexWith(".typeinfo t, vec4\n.section uniform\nk: .type t\n.export k\n")},
-       {tg4test::FragmentWith(".typeinfo t, vec4, #2\n.section uniform\nk: .type t\n.export k\n")}, {}, "*E: tg4_link(502): k is overwritten\n"},
-      {{tg4test::VertexWith(""), ".globl main\nmain: .func static\nend\n"}, {kFragmentMain}, {}, "*E: tg4_link(859): main is duplicated\n"},
-      {{tg4test::VertexWith(".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\ne: .type mat4\n"
-               "f: .type float\n.export a\n.export b\n.export c\n.export d\n.export e\n.export f\n")},
-       {kFragmentMain}, {}, "*E: tg4_link(1505): Not enough index space for attribute(f)\n"},
-      {{tg4test::VertexWith(".section attribute\na: .type mat4\nb: .type mat4\nc: .type mat4\n.export a\n.export b\n.export c\n")},
-       {kFragmentMain}, overlapping, "*E: tg4_link(1863): too many active attributes\n"},
-      {{tg4test::VertexWith(".section attribute\na: .type vec4\n.export a\n")}, {kFragmentMain}, full,
+       {tg4test::FragmentWith(".typeinfo t, vec4, #2\n.section uniform\nk: .type t\n.export k\n")},
+       {},
+       "*E: tg4_link(502): k is overwritten\n"},
+      {{tg4test::VertexWith(""), ".globl main\nmain: .func static\nend\n"},
+       {kFragmentMain},
+       {},
+       "*E: tg4_link(859): main is duplicated\n"},
+      {{tg4test::VertexWith(
+           ".section attribute\na: .type vec4\nb: .type vec4\nc: .type vec4\nd: .type vec4\ne: .type mat4\n"
+           "f: .type float\n.export a\n.export b\n.export c\n.export d\n.export e\n.export f\n")},
+       {kFragmentMain},
+       {},
+       "*E: tg4_link(1505): Not enough index space for attribute(f)\n"},
+      {{tg4test::VertexWith(
+           ".section attribute\na: .type mat4\nb: .type mat4\nc: .type mat4\n.export a\n.export b\n.export c\n")},
+       {kFragmentMain},
+       overlapping,
        "*E: tg4_link(1863): too many active attributes\n"},
-      {{kVertexMain}, {tg4test::FragmentWith(Varyings("v", 17, "vec4"))}, {}, "*E: tg4_link(764): Not enough index space for varying(v16)\n"},
+      {{tg4test::VertexWith(".section attribute\na: .type vec4\n.export a\n")},
+       {kFragmentMain},
+       full,
+       "*E: tg4_link(1863): too many active attributes\n"},
+      {{kVertexMain},
+       {tg4test::FragmentWith(Varyings("v", 17, "vec4"))},
+       {},
+       "*E: tg4_link(764): Not enough index space for varying(v16)\n"},
       // gl_Position left out, so the fragment's varyings alone reach slot 61.
-      {{".shadertype vertex\nmain: .func kernel\nend\n"}, {tg4test::FragmentWith(Varyings("v", 15, "vec4") + "f: .type float\n.export f\n")}, {},
+      {{".shadertype vertex\nmain: .func kernel\nend\n"},
+       {tg4test::FragmentWith(Varyings("v", 15, "vec4") + "f: .type float\n.export f\n")},
+       {},
        "*E: tg4_link(1858): too many active varyings\n"},
       // A stack whose size in bytes (local words x 256) no 32-bit word can hold.
-      {{tg4test::VertexWith(".section local\nbig: .size 0x4000000\n.export big\n")}, {kFragmentMain}, {},
+      {{tg4test::VertexWith(".section local\nbig: .size 0x4000000\n.export big\n")},
+       {kFragmentMain},
+       {},
        "*E: tg4_link(1672): memory allocation error\n"},
   });
 }
 
 TEST_F(LinkMessage, ResolutionRefused) {
   ExpectFailures({
-      {{tg4test::VertexWith(".section const\ng: .type float\n.word 1\n.export g\n")}, {tg4test::FragmentWith(".section uniform\ng: .type float\n.export g\n")},
-       {}, "*E: tg4_link(1004): g is duplicated\n"},
-      {{".shadertype vertex\n.export gl_Position\n.import ext\nmain: .func kernel\nbra ext\nend\n"}, {kFragmentMain}, {},
+      {{tg4test::VertexWith(".section const\ng: .type float\n.word 1\n.export g\n")},
+       {tg4test::FragmentWith(".section uniform\ng: .type float\n.export g\n")},
+       {},
+       "*E: tg4_link(1004): g is duplicated\n"},
+      {{".shadertype vertex\n.export gl_Position\n.import ext\nmain: .func kernel\nbra ext\nend\n"},
+       {kFragmentMain},
+       {},
        "*E: tg4_link(1150): ext is an undefined identifier\n"},
       {{".shadertype vertex\n.export gl_Position\n.import b\nmain: .func kernel\nadd.s32 $r1, $r2, b\nend\n",
         ".section local\nb: .size 4\n.export b\n"},
-       {kFragmentMain}, {}, "*E: tg4_link(1107): critical error (b)\n"},
+       {kFragmentMain},
+       {},
+       "*E: tg4_link(1107): critical error (b)\n"},
   });
 }
 
 TEST_F(LinkMessage, ExhaustedMemoryFreesEverything) {
   // Allocations of the link: working records, program, array types, constant buffer.
-  const char* messages[] = {"*E: tg4_link(1421): memory allocation error\n", "*E: tg4_link(1672): memory allocation error\n",
-                            "*E: tg4_link(1672): memory allocation error\n", "*E: tg4_link(1954): memory allocation error\n"};
+  const char* messages[] = {
+      "*E: tg4_link(1421): memory allocation error\n", "*E: tg4_link(1672): memory allocation error\n",
+      "*E: tg4_link(1672): memory allocation error\n", "*E: tg4_link(1954): memory allocation error\n"};
   for (int fail = 1; fail <= 5; ++fail) {
     Objects objects;
     objects.AddVertex(tg4test::VertexWith(".section uniform\nw: .type vec4, #3\n.export w\n"));

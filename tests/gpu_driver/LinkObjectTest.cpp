@@ -47,14 +47,16 @@ struct Hand {
     std::string bytes;
     for (const std::string& n : names) bytes += n + '\0';
     while (bytes.size() % 4 != 0) bytes += '\0';
-    std::vector<uint32_t> w = {0xC1D00000, 0, 0xC1D00001, 10, shaderType, 1, static_cast<uint32_t>(text.size() * 4),
-                               0, 0, 0, 0, 0, 0, 0, 0xC1D00002, static_cast<uint32_t>(text.size())};
+    std::vector<uint32_t> w = {
+        0xC1D00000, 0, 0xC1D00001, 10, shaderType, 1,          static_cast<uint32_t>(text.size() * 4), 0, 0,
+        0,          0, 0,          0,  0,          0xC1D00002, static_cast<uint32_t>(text.size())};
     w.insert(w.end(), text.begin(), text.end());
     w.push_back(0xC1D00003);
     w.push_back(static_cast<uint32_t>(bytes.size() / 4));
     for (size_t i = 0; i < bytes.size(); i += 4) {
       w.push_back(static_cast<uint8_t>(bytes[i]) | static_cast<uint8_t>(bytes[i + 1]) << 8 |
-                  static_cast<uint8_t>(bytes[i + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 24);
+                  static_cast<uint8_t>(bytes[i + 2]) << 16 |
+                  static_cast<uint32_t>(static_cast<uint8_t>(bytes[i + 3])) << 24);
     }
     if (hasTypes) {
       w.push_back(0xC1D00004);

@@ -30,21 +30,21 @@ TEST_F(LinkPatch, FieldKindsAndTheirLimits) {
   const PatchCase cases[] = {
       {0, 0x00000001, 0x00050000, 3, 0x00000001, 0x00080000, ""},
       {0, 0x00000000, 0x00050000, 3, 0x00000000, 0x00050000, "*E: tg4_link(386): critical error\n"},
-      {1, 0x82000F0C, 0, 112, 0x82700F0C, 0, ""},                                       // attribute index 7
-      {1, 0x82140F0C, 0, 112, 0x82140F0C, 0, "*E: tg4_link(395): critical error\n"},    // 20 + 112 = 132
+      {1, 0x82000F0C, 0, 112, 0x82700F0C, 0, ""},                                     // attribute index 7
+      {1, 0x82140F0C, 0, 112, 0x82140F0C, 0, "*E: tg4_link(395): critical error\n"},  // 20 + 112 = 132
       {1, 0x82050F0C, 0, -6, 0x82050F0C, 0, "*E: tg4_link(395): critical error\n"},
       {2, 0x05000000, 0, 3, 0x08000000, 0, ""},
       {2, 0x7F000000, 0, 1, 0x7F000000, 0, "*E: tg4_link(404): critical error\n"},
       {3, 0x00000001, 0x02000010, 4, 0x00000001, 0x06000010, ""},
       {3, 0x00000000, 0x02000010, 4, 0x00000000, 0x02000010, "*E: tg4_link(412): critical error\n"},
       {3, 0x00000001, 0x7F000000, 1, 0x00000001, 0x7F000000, "*E: tg4_link(418): critical error\n"},
-      {9, 0x00080001, 0x00000000, 20, 0x001C0001, 0x00000000, ""},                      // uniform at word 5, addend 8
-      {4, 0x00E40001, 0x00000005, 100, 0x00480001, 0x00000085, ""},                     // 100 + 100 carries into w2
+      {9, 0x00080001, 0x00000000, 20, 0x001C0001, 0x00000000, ""},   // uniform at word 5, addend 8
+      {4, 0x00E40001, 0x00000005, 100, 0x00480001, 0x00000085, ""},  // 100 + 100 carries into w2
       {4, 0x00000000, 0x00000000, 4, 0x00000000, 0x00000000, "*E: tg4_link(426): critical error\n"},
       {9, 0x00000000, 0x00000000, 4, 0x00000000, 0x00000000, "*E: tg4_link(462): critical error\n"},
-      {5, 0xFFFFD0C8, 0, 10, 0x000070C8, 0, ""},                                        // -3 + 10
-      {7, 0x7FFFF0C8, 0, 1, 0x7FFFF0C8, 0, "*E: tg4_link(438): critical error\n"},      // 524287 + 1
-      {6, 0x00000001, 0x003FFFFF, -(1 << 29), 0x80000001, 0x00000000, ""},             // bits 0-21 of w2 cleared
+      {5, 0xFFFFD0C8, 0, 10, 0x000070C8, 0, ""},                                    // -3 + 10
+      {7, 0x7FFFF0C8, 0, 1, 0x7FFFF0C8, 0, "*E: tg4_link(438): critical error\n"},  // 524287 + 1
+      {6, 0x00000001, 0x003FFFFF, -(1 << 29), 0x80000001, 0x00000000, ""},          // bits 0-21 of w2 cleared
       {8, 0x00000001, 0x00000000, 1000000, 0x74240001, 0x00400000, ""},
       {6, 0x00000001, 0x00000000, 1 << 29, 0x00000001, 0x00000000, "*E: tg4_link(453): critical error\n"},
       {6, 0x00000000, 0x00000000, 1, 0x00000000, 0x00000000, "*E: tg4_link(447): critical error\n"},
@@ -83,11 +83,12 @@ uint32_t AddressField(const uint32_t* image, uint32_t at) {
 
 TEST_F(LinkPatch, UniformsDataAndLocalsInTheConstantBufferAndStack) {
   Objects o;
-  o.AddVertex(".shadertype vertex\n.export gl_Position\n"
-              ".section uniform\na: .type vec4\nb: .type float\nk: .type float\n.export a\n.export b\n"
-              ".section const\nd: .type int\n.word 9\n"
-              ".section local\npad: .size 8\nb2: .size 4\n.text\n"
-              "main: .func kernel\nadd.s32 $r1, $r2, k + 8\nadd.s32 $r1, $r2, d\nadd.s32 $r1, $r2, b2\nend\n");
+  o.AddVertex(
+      ".shadertype vertex\n.export gl_Position\n"
+      ".section uniform\na: .type vec4\nb: .type float\nk: .type float\n.export a\n.export b\n"
+      ".section const\nd: .type int\n.word 9\n"
+      ".section local\npad: .size 8\nb2: .size 4\n.text\n"
+      "main: .func kernel\nadd.s32 $r1, $r2, k + 8\nadd.s32 $r1, $r2, d\nadd.s32 $r1, $r2, b2\nend\n");
   o.AddFragment(kFragmentMain);
   Linked l = tg4test::Link(o);
   ASSERT_NE(nullptr, l.program) << l.error;
@@ -136,10 +137,12 @@ TEST_F(LinkPatch, AttributesVaryingsAndBuiltInConstants) {
 }
 
 TEST_F(LinkPatch, AttributeAtIndexSevenAndAFieldThatOverflows) {
-  const std::string fits = ".shadertype vertex\n.export gl_Position\n.section attribute\npos: .type vec4\n.text\n"
-                           "main: .func kernel\nmad.f32 $r1, pos, $r2, $r3\nend\n";
-  const std::string overflows = ".shadertype vertex\n.export gl_Position\n.section attribute\npos: .type vec4\n.text\n"
-                                "main: .func kernel\nmad.f32 $r1, pos + 20, $r2, $r3\nend\n";
+  const std::string fits =
+      ".shadertype vertex\n.export gl_Position\n.section attribute\npos: .type vec4\n.text\n"
+      "main: .func kernel\nmad.f32 $r1, pos, $r2, $r3\nend\n";
+  const std::string overflows =
+      ".shadertype vertex\n.export gl_Position\n.section attribute\npos: .type vec4\n.text\n"
+      "main: .func kernel\nmad.f32 $r1, pos + 20, $r2, $r3\nend\n";
   LinkOptions bound;
   bound.bindings = {{7, "pos"}};
   Linked l = tg4test::LinkSources(fits, kFragmentMain, bound);

@@ -50,12 +50,13 @@ void ExpectRoundTrip(LinkedProgram* p) {
 }
 
 TEST_F(ProgramQuery, AttributesByRowNameAndIndex) {
-  Linked l = tg4test::LinkSources(".shadertype vertex\n.export gl_Position\n.section attribute\nposition: .type vec4\n"
-                                  "bones: .type mat3, #2\n.export position\n.export bones\n.text\nmain: .func kernel\nend\n",
-                                  kFragmentMain);
+  Linked l = tg4test::LinkSources(
+      ".shadertype vertex\n.export gl_Position\n.section attribute\nposition: .type vec4\n"
+      "bones: .type mat3, #2\n.export position\n.export bones\n.text\nmain: .func kernel\nend\n",
+      kFragmentMain);
   ASSERT_NE(nullptr, l.program) << l.error;
   LinkedProgram* p = l.program;
-  EXPECT_EQ(7, _zq_tg4_get_active_attribute_count(p));  // 1 + 2 x 3 rows
+  EXPECT_EQ(7, _zq_tg4_get_active_attribute_count(p));       // 1 + 2 x 3 rows
   EXPECT_EQ(9, _zq_tg4_get_active_attribute_max_length(p));  // "position" and its NUL
   char name[4];
   int length = 0, type = 0, size = 0, location = -1;
@@ -78,8 +79,9 @@ TEST_F(ProgramQuery, AttributesByRowNameAndIndex) {
 }
 
 TEST_F(ProgramQuery, LocationsCarryTypeAndOffset) {
-  Linked l = WithUniforms(".section uniform\na: .type vec2\nk: .type vec4\nf: .type float, #3\n"
-                          ".export a\n.export k\n.export f\n");
+  Linked l = WithUniforms(
+      ".section uniform\na: .type vec2\nk: .type vec4\nf: .type float, #3\n"
+      ".export a\n.export k\n.export f\n");
   ASSERT_NE(nullptr, l.program) << l.error;
   LinkedProgram* p = l.program;
   int k = _zq_tg4_get_active_uniform_location(p, "k");
@@ -125,13 +127,13 @@ TEST_F(ProgramQuery, StructsAndArraysExpanded) {
   std::vector<Active> all = Enumerate(p);
   std::vector<std::string> names;
   for (const Active& a : all) names.push_back(a.name);
-  EXPECT_EQ((std::vector<std::string>{"s.a", "s.b", "t.a", "t.b", "t[1].a", "t[1].b", "lights.pos", "lights.w",
-                                      "lights.s.a", "lights.s.b", "lights[1].pos", "lights[1].w", "lights[1].s.a",
-                                      "lights[1].s.b"}),
-            names);
+  EXPECT_EQ(
+      (std::vector<std::string>{"s.a", "s.b", "t.a", "t.b", "t[1].a", "t[1].b", "lights.pos", "lights.w", "lights.s.a",
+                                "lights.s.b", "lights[1].pos", "lights[1].w", "lights[1].s.a", "lights[1].s.b"}),
+      names);
   ASSERT_EQ(14u, all.size());
   EXPECT_EQ(2, all[5].type);
-  EXPECT_EQ(2, all[7].size);  // lights.w is one active uniform of two floats
+  EXPECT_EQ(2, all[7].size);                             // lights.w is one active uniform of two floats
   EXPECT_EQ(36 + 48 + 16, all[11].location & 0x7FFFFF);  // lights[1].w
   // With a zero flag the gl_ row takes part too.
   EXPECT_EQ(16u, Enumerate(p, 0).size());

@@ -19,16 +19,26 @@ TEST(TextureLevel, FormatChoice) {
     uint32_t format, type, word;
     uint16_t bytes;
   } cases[] = {
-      {kAlpha, kUShort565, kWordA8, 1},          {kLuminance, kUByte, kWordL8, 1},
-      {kLuminanceAlpha, kUByte, kWordLA88, 2},   {kRgb, kUByte, kWordRGB565, 2},
-      {kRgb, kUShort4444, kWordRGB565, 2},       {kRgba, kUShort4444, kWordRGBA4444, 2},
-      {kRgba, kUShort5551, kWordRGBA5551, 2},    {kRgba, kUByte, kWordRGBA4444, 2},  // no flag file
-      {kRgb8, kUByte, kWordRGB565, 2},           {kRgba8, kUByte, kWordRGBA8888, 4},
-      {kRgb565, kUShort565, kWordRGB565, 2},     {kRgba4, kUShort4444, kWordRGBA4444, 2},
-      {kRgb5A1, kUShort5551, kWordRGBA5551, 2},  {kEtc1, kUByte, kWordETC1, 8},
-      {kRgba, kUShort565, 0, 0},                 {kRgb8, kUShort565, 0, 0},
-      {kRgba8, kUShort4444, 0, 0},               {kEtc1, kUShort565, 0, 0},
-      {0x8B90, kUByte, 0, 0},                    {0x1234, kUByte, 0, 0},
+      {kAlpha, kUShort565, kWordA8, 1},
+      {kLuminance, kUByte, kWordL8, 1},
+      {kLuminanceAlpha, kUByte, kWordLA88, 2},
+      {kRgb, kUByte, kWordRGB565, 2},
+      {kRgb, kUShort4444, kWordRGB565, 2},
+      {kRgba, kUShort4444, kWordRGBA4444, 2},
+      {kRgba, kUShort5551, kWordRGBA5551, 2},
+      {kRgba, kUByte, kWordRGBA4444, 2},  // no flag file
+      {kRgb8, kUByte, kWordRGB565, 2},
+      {kRgba8, kUByte, kWordRGBA8888, 4},
+      {kRgb565, kUShort565, kWordRGB565, 2},
+      {kRgba4, kUShort4444, kWordRGBA4444, 2},
+      {kRgb5A1, kUShort5551, kWordRGBA5551, 2},
+      {kEtc1, kUByte, kWordETC1, 8},
+      {kRgba, kUShort565, 0, 0},
+      {kRgb8, kUShort565, 0, 0},
+      {kRgba8, kUShort4444, 0, 0},
+      {kEtc1, kUShort565, 0, 0},
+      {0x8B90, kUByte, 0, 0},
+      {0x1234, kUByte, 0, 0},
   };
   for (const auto& c : cases) {
     TextureLevel level;
@@ -166,8 +176,10 @@ TEST(TextureLevel, UploadsThatLeaveTheLevelAreRefused) {
   TextureLevel level;
   ASSERT_EQ(1, level.Create(kRgba8, kUByte, 8, 8));
   std::vector<uint8_t> pixels(16 * 16 * 4, 0xAB);
-  const int rects[][4] = {{-1, 0, 2, 2}, {0, -1, 2, 2}, {7, 0, 2, 1}, {0, 7, 1, 2}, {0, 0, 9, 1}, {0, 0, 1, 0x7FFFFFFF}};
-  std::vector<uint8_t> before(level.GetMemory()->GetVirtual(), level.GetMemory()->GetVirtual() + level.GetMemory()->GetSize());
+  const int rects[][4] = {{-1, 0, 2, 2}, {0, -1, 2, 2}, {7, 0, 2, 1},
+                          {0, 7, 1, 2},  {0, 0, 9, 1},  {0, 0, 1, 0x7FFFFFFF}};
+  std::vector<uint8_t> before(level.GetMemory()->GetVirtual(),
+                              level.GetMemory()->GetVirtual() + level.GetMemory()->GetSize());
   for (const auto& r : rects) EXPECT_EQ(0, level.CopyBits(pixels.data(), kRgba, kUByte, 4, r[0], r[1], r[2], r[3]));
   EXPECT_EQ(before, std::vector<uint8_t>(level.GetMemory()->GetVirtual(),
                                          level.GetMemory()->GetVirtual() + level.GetMemory()->GetSize()));

@@ -13,8 +13,8 @@ namespace {
 
 using namespace tg4test;
 
-constexpr uint32_t kMinFilter = 0x2801, kMagFilter = 0x2800, kWrapS = 0x2802, kWrapT = 0x2803,
-                   kGenerateMipmap = 0x8191, kCropRect = 0x8B9D;
+constexpr uint32_t kMinFilter = 0x2801, kMagFilter = 0x2800, kWrapS = 0x2802, kWrapT = 0x2803, kGenerateMipmap = 0x8191,
+                   kCropRect = 0x8B9D;
 
 int Set(EGL::Texture* t, uint32_t pname, int32_t value) { return t->SetParameter(pname, &value, EGL_DATATYPE_INT); }
 
@@ -34,13 +34,13 @@ TEST(Texture, DefaultsAndDescriptorBitsOfEveryFilterAndWrap) {
     int byte;
     uint8_t mask, bits;
   } cases[] = {
-      {kMagFilter, 0x2600, 4, 0x01, 0x00}, {kMagFilter, 0x2601, 4, 0x01, 0x01},
+      {kMagFilter, 0x2600, 4, 0x01, 0x00},   {kMagFilter, 0x2601, 4, 0x01, 0x01},
       {kMinFilter, 0x2600, 4, 0x0E, 0 << 1}, {kMinFilter, 0x2601, 4, 0x0E, 1 << 1},
       {kMinFilter, 0x2700, 4, 0x0E, 2 << 1}, {kMinFilter, 0x2701, 4, 0x0E, 3 << 1},
       {kMinFilter, 0x2702, 4, 0x0E, 4 << 1}, {kMinFilter, 0x2703, 4, 0x0E, 5 << 1},
-      {kWrapS, 0x2901, 5, 0x30, 0x00},     {kWrapS, 0x812F, 5, 0x30, 0x10},
-      {kWrapS, 0x8370, 5, 0x30, 0x20},     {kWrapT, 0x2901, 5, 0x03, 0x00},
-      {kWrapT, 0x812F, 5, 0x03, 0x01},     {kWrapT, 0x8370, 5, 0x03, 0x02},
+      {kWrapS, 0x2901, 5, 0x30, 0x00},       {kWrapS, 0x812F, 5, 0x30, 0x10},
+      {kWrapS, 0x8370, 5, 0x30, 0x20},       {kWrapT, 0x2901, 5, 0x03, 0x00},
+      {kWrapT, 0x812F, 5, 0x03, 0x01},       {kWrapT, 0x8370, 5, 0x03, 0x02},
   };
   for (const auto& c : cases) {
     TextureHolder fresh;
@@ -48,12 +48,8 @@ TEST(Texture, DefaultsAndDescriptorBitsOfEveryFilterAndWrap) {
     Set(fresh.texture, kWrapT, 0x812F);
     ASSERT_EQ(1, Set(fresh.texture, c.pname, c.value));
     EXPECT_EQ(c.bits, fresh->GetDescriptor()[c.byte] & c.mask) << std::hex << c.pname << " " << c.value;
-    if (c.pname == kWrapS) {
-      EXPECT_EQ(0x01, fresh->GetDescriptor()[5] & 0x03);
-    }
-    if (c.pname == kWrapT) {
-      EXPECT_EQ(0x20, fresh->GetDescriptor()[5] & 0x30);
-    }
+    if (c.pname == kWrapS) { EXPECT_EQ(0x01, fresh->GetDescriptor()[5] & 0x03); }
+    if (c.pname == kWrapT) { EXPECT_EQ(0x20, fresh->GetDescriptor()[5] & 0x30); }
     int32_t back = 0;
     EXPECT_EQ(1, fresh->GetParameterv(c.pname, &back));
     EXPECT_EQ(c.value, back);
@@ -101,7 +97,7 @@ TEST(Texture, LevelZeroFillsTheDescriptor) {
   EXPECT_EQ(0x80, d[0]);
   const uint8_t size[] = {0x2C, 0x01, 0x14, 0x00, 0x94, 0x00, 0x05, 0x21};
   EXPECT_EQ(0, memcmp(size, d + 8, 8));
-  EXPECT_EQ(0x00, d[1]);  // no mip levels yet
+  EXPECT_EQ(0x00, d[1]);                                 // no mip levels yet
   EXPECT_EQ(nullptr, t->CreateLevel(0, 0, 0, 0, 0, 0));  // 0 x 0 releases
   EXPECT_EQ(nullptr, t->GetLevel(0));
   EXPECT_EQ(0x00, d[0]);
@@ -128,8 +124,23 @@ TEST(Texture, MipChainsStopAtTheFirstOddOrIndivisibleLevel) {
       {1, 64, 96, {{32, 48}, {16, 24}, {8, 12}, {4, 6}}, 4},
       {0, 64, 96, {{32, 48}, {16, 24}, {8, 12}, {4, 6}, {2, 3}}, 5},
       {0, 5, 4, {}, 0},
-      {0, 8192, 8192, {{4096, 4096}, {2048, 2048}, {1024, 1024}, {512, 512}, {256, 256}, {128, 128}, {64, 64},
-                       {32, 32}, {16, 16}, {8, 8}, {4, 4}, {2, 2}, {1, 1}}, 12},
+      {0,
+       8192,
+       8192,
+       {{4096, 4096},
+        {2048, 2048},
+        {1024, 1024},
+        {512, 512},
+        {256, 256},
+        {128, 128},
+        {64, 64},
+        {32, 32},
+        {16, 16},
+        {8, 8},
+        {4, 4},
+        {2, 2},
+        {1, 1}},
+       12},
   };
   for (const Chain& c : chains) {
     TextureHolder t;

@@ -9,8 +9,7 @@
 namespace tg4test {
 
 constexpr uint32_t kAlpha = 0x1906, kRgb = 0x1907, kRgba = 0x1908, kLuminance = 0x1909, kLuminanceAlpha = 0x190A;
-constexpr uint32_t kRgb8 = 0x8051, kRgba4 = 0x8056, kRgb5A1 = 0x8057, kRgba8 = 0x8058, kRgb565 = 0x8D62,
-                   kEtc1 = 0x8D64;
+constexpr uint32_t kRgb8 = 0x8051, kRgba4 = 0x8056, kRgb5A1 = 0x8057, kRgba8 = 0x8058, kRgb565 = 0x8D62, kEtc1 = 0x8D64;
 constexpr uint32_t kUByte = 0x1401, kUShort4444 = 0x8033, kUShort5551 = 0x8034, kUShort565 = 0x8363;
 
 constexpr uint32_t kWordA8 = 0x44400033, kWordL8 = 0x00050033, kWordLA88 = 0x00010064, kWordRGB565 = 0x21050094,

@@ -110,16 +110,14 @@ TEST_F(CommandStream, DirtyBlocksGoInTheirOrderFromTheGivenShadow) {
   cmd->FlushDirty(&cmd->m_Reg);
   EXPECT_EQ(0x400u, cmd->m_Dirty);
   std::vector<Packet> packets = Packets(FlushOne());
-  const std::vector<std::pair<uint32_t, size_t>> all = {
-      {0x070, 9}, {0x030, 3}, {0x020, 4}, {0x044, 2}, {0x03C, 2}, {0x068, 1}, {0x04C, 2}, {0x0C0, 16},
-      {0x200, 8}, {0x300, 16}, {0x400, 64}, {0x060, 1}, {0x05C, 1}};
+  const std::vector<std::pair<uint32_t, size_t>> all = {{0x070, 9},  {0x030, 3}, {0x020, 4},  {0x044, 2}, {0x03C, 2},
+                                                        {0x068, 1},  {0x04C, 2}, {0x0C0, 16}, {0x200, 8}, {0x300, 16},
+                                                        {0x400, 64}, {0x060, 1}, {0x05C, 1}};
   EXPECT_EQ(all, Shape(packets));
   EXPECT_EQ(0xFFFFFFFFu, packets[2].data[0]);
   for (const Packet& p : packets)
     for (size_t i = 0; i < p.data.size(); ++i)
-      if (p.reg != 0x020) {
-        EXPECT_EQ(0xA0000000 | (p.reg + 4 * i), p.data[i]);
-      }
+      if (p.reg != 0x020) { EXPECT_EQ(0xA0000000 | (p.reg + 4 * i), p.data[i]); }
 
   struct Case {
     uint32_t dirty;
@@ -168,7 +166,8 @@ TEST_F(CommandStream, TheTseUploadSendsEachTableOnceAndAgainAfterAReset) {
     expected.push_back({0x908, {0}});
     expected.push_back({0x910, {TseWord(owner, t, 0, 0), TseWord(owner, t, 0, 1), TseWord(owner, t, 0, 2)}});
     for (uint32_t r = 1; r < records; ++r)
-      expected.push_back({0x90C, {uint32_t(t), TseWord(owner, t, r, 0), TseWord(owner, t, r, 1), TseWord(owner, t, r, 2)}});
+      expected.push_back(
+          {0x90C, {uint32_t(t), TseWord(owner, t, r, 0), TseWord(owner, t, r, 1), TseWord(owner, t, r, 2)}});
     expected.push_back({0x90C, {uint32_t(t)}});
   }
   EXPECT_EQ(expected, packets);
@@ -219,7 +218,8 @@ TEST_F(CommandStream, RenderAndBlitPushTheirCommandRegisters) {
   cmd->Blit();
   std::vector<Packet> packets = Packets(FlushOne());
   ASSERT_EQ(4u, packets.size());
-  EXPECT_EQ((std::vector<std::pair<uint32_t, size_t>>{{0x058, 1}, {0x010, 4}, {0x280, 10}, {0x01C, 1}}), Shape(packets));
+  EXPECT_EQ((std::vector<std::pair<uint32_t, size_t>>{{0x058, 1}, {0x010, 4}, {0x280, 10}, {0x01C, 1}}),
+            Shape(packets));
   EXPECT_EQ(0x2A4u * 5, sim::Register(0x2A4));
   EXPECT_EQ(0x7000u, packets[3].data[0]);
 }

@@ -109,8 +109,8 @@ TEST(DrawEndToEnd, AssembleLinkDrawAndReadBackFromTheCore) {
 
     LinkedProgram* linked = program->GetLinkedProgram();
     unsigned int v[12];
-    ASSERT_EQ(1, _zq_tg4_get_registers(linked, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-                                       &v[9], &v[10], &v[11]));
+    ASSERT_EQ(1, _zq_tg4_get_registers(linked, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8], &v[9],
+                                       &v[10], &v[11]));
     EXPECT_EQ(v[0] << 16 | v[1], sim::Register(0x800));
     EXPECT_EQ(v[2] << 16 | v[3], sim::Register(0x804));
     EXPECT_EQ(v[4] << 16 | v[5], sim::Register(0x808));

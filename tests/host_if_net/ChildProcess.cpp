@@ -1,11 +1,11 @@
 // Outside programs of the stream tests.
 #include "ChildProcess.h"
 
-#include <csignal>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <csignal>
 
 extern char** environ;
 

@@ -1,8 +1,8 @@
 // An outside program started by a test (a server or an oracle), ended by its own id when the
 // test is done.
 #pragma once
-#include <string>
 #include <sys/types.h>
+#include <string>
 #include <vector>
 
 class ChildProcess {

@@ -2,11 +2,11 @@
 #include "LoopbackHttpServer.h"
 
 #include <arpa/inet.h>
-#include <cstring>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstring>
 
 namespace {
 bool SendAll(int fd, const std::string& data) {
@@ -135,8 +135,8 @@ void LoopbackHttpServer::Serve(int fd) {
                          "X-Permitted-Cross-Domain-Policies: master-only\r\n",
                          "hello world"));
   } else if (path == "/redirect") {
-    SendAll(fd, Response(302, "Found", "Location: /hello\r\nContent-Type: text/html\r\nSet-Cookie: moved=1\r\n",
-                         "moved"));
+    SendAll(fd,
+            Response(302, "Found", "Location: /hello\r\nContent-Type: text/html\r\nSet-Cookie: moved=1\r\n", "moved"));
   } else if (path == "/notmodified") {
     SendAll(fd, "HTTP/1.1 304 Not Modified\r\nConnection: close\r\n\r\n");
   } else if (path == "/notfound") {
@@ -145,8 +145,9 @@ void LoopbackHttpServer::Serve(int fd) {
     SendAll(fd, Response(500, "Internal Server Error", "", "broken"));
   } else if (path == "/chunked") {
     const std::string body = ChunkedBody();
-    std::string out = "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
-                      "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
+    std::string out =
+        "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+        "Transfer-Encoding: chunked\r\nConnection: close\r\n\r\n";
     for (size_t at = 0; at < body.size(); at += 1000) {
       const std::string piece = body.substr(at, 1000);
       char size[16];
@@ -155,8 +156,7 @@ void LoopbackHttpServer::Serve(int fd) {
     }
     SendAll(fd, out + "0\r\n\r\n");
   } else if (path.compare(0, 7, "/bytes/") == 0) {
-    SendAll(fd, Response(200, "OK", "Content-Type: application/octet-stream\r\n",
-                         Pattern(std::stoul(path.substr(7)))));
+    SendAll(fd, Response(200, "OK", "Content-Type: application/octet-stream\r\n", Pattern(std::stoul(path.substr(7)))));
   } else if (path == "/slow") {
     const std::string body = Pattern(2000);
     SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: 2000\r\nConnection: close\r\n\r\n");

@@ -25,9 +25,9 @@ class LoopbackHttpServer {
   std::string URL(const std::string& path) const;  // "http://127.0.0.1:<port><path>"
   int Requests() const { return mRequests.load(); }
 
-  static std::string Pattern(size_t n);       // deterministic bytes
-  static std::string ChunkedBody();           // what /chunked sends, decoded
-  static uint16_t RefusedPort();              // a port nobody listens on
+  static std::string Pattern(size_t n);  // deterministic bytes
+  static std::string ChunkedBody();      // what /chunked sends, decoded
+  static uint16_t RefusedPort();         // a port nobody listens on
 
  private:
   void Accept();

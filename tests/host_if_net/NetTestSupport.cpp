@@ -1,9 +1,9 @@
 // Network stream tests: the curl oracle and scratch files.
 #include "NetTestSupport.h"
 
+#include <sys/stat.h>
 #include <fstream>
 #include <sstream>
-#include <sys/stat.h>
 
 #include "ChildProcess.h"
 #include "DeviceRootEnvironment.h"

@@ -11,9 +11,14 @@
 #include "stream/StreamTestSupport.h"
 
 namespace {
-const char* const kShown[] = {"Content-Type",      "Content-size", "Content-Length",
-                              "Content-Encoding",  "Content-Disposition", "Set-Cookie",
-                              "Transfer-Encoding", "x-permitted-cross-domain-policies",
+const char* const kShown[] = {"Content-Type",
+                              "Content-size",
+                              "Content-Length",
+                              "Content-Encoding",
+                              "Content-Disposition",
+                              "Set-Cookie",
+                              "Transfer-Encoding",
+                              "x-permitted-cross-domain-policies",
                               "permitted-cross-domain-policies"};
 
 class StreamNet : public ::testing::Test {
@@ -127,7 +132,10 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
   const std::string longType = "text/" + std::string(3000, 'x');
   const std::vector<Row> rows = {
       {"GET", false, nullptr, 0, {"GET /echo/a+b+c HTTP/1.1", referer}, {"Content-type", "Content-length"}},
-      {"form POST", true, nullptr, 0,
+      {"form POST",
+       true,
+       nullptr,
+       0,
        {"POST /echo/a+b+c HTTP/1.1", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
         "\r\n\r\nx=1&y=2"},
        {}},
@@ -136,7 +144,11 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
       // Texts far beyond a kilobyte go out whole.
       {"long type", false, longType.c_str(), 0, {"Content-type: " + longType + "\r\n"}, {}},
       // A line break in the movie's text cannot start a header of its own.
-      {"injected", false, "text/plain\r\nX-Injected: 1", 0, {"Content-type: text/plain  X-Injected: 1\r\n"},
+      {"injected",
+       false,
+       "text/plain\r\nX-Injected: 1",
+       0,
+       {"Content-type: text/plain  X-Injected: 1\r\n"},
        {"\nX-Injected"}},
   };
   StreamPlayer p;
@@ -152,7 +164,8 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
     const std::string seen = p.Data(id);
     EXPECT_NE(std::string::npos, seen.find("x-flash-version: TEST 9,1,0,0\r\n")) << rows[i].what;
     EXPECT_NE(std::string::npos, seen.find("User-Agent: libcurl-agent/1.0\r\n")) << rows[i].what;
-    for (const std::string& s : rows[i].present) EXPECT_NE(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
+    for (const std::string& s : rows[i].present)
+      EXPECT_NE(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
     for (const std::string& s : rows[i].absent) EXPECT_EQ(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
   }
   const std::string longPath = "/echo/" + std::string(5000, 'p');

@@ -117,12 +117,12 @@ TEST(StreamNetGrowth, CapacityFollowsTheGrowthRule) {
     size_t capacity;
   };
   const std::vector<Row> rows = {
-      {100, 10380},       // 100 + 10280
-      {10280, 10380},     // fits exactly
-      {1, 20661},         // 10381 + 10280
-      {1000000, 1020661}, // 1010381 + 10280, still below the threshold
-      {20000, 2041322},   // past it: twice the old capacity
-      {5000000, 6040661}, // twice is not enough: the need plus the slack
+      {100, 10380},        // 100 + 10280
+      {10280, 10380},      // fits exactly
+      {1, 20661},          // 10381 + 10280
+      {1000000, 1020661},  // 1010381 + 10280, still below the threshold
+      {20000, 2041322},    // past it: twice the old capacity
+      {5000000, 6040661},  // twice is not enough: the need plus the slack
   };
   std::string all;
   for (const Row& row : rows) {
@@ -170,8 +170,9 @@ TEST_F(StreamNetPeers, FtpFileIsByteIdenticalAndAMissingOneFails) {
 // path can be seen, and it shows no data.
 TEST_F(StreamNetPeers, HttpsWithAnUntrustedCertificateFails) {
   const std::string dir = ScratchDir();
-  ASSERT_EQ(0, ChildProcess::Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
-                                  dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1"}));
+  ASSERT_EQ(0,
+            ChildProcess::Run({"/usr/bin/openssl", "req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout",
+                               dir + "/key.pem", "-out", dir + "/cert.pem", "-days", "1", "-subj", "/CN=127.0.0.1"}));
   ChildProcess tls({"/usr/bin/python3", "-c",
                     "import sys, ssl, http.server\n"
                     "class H(http.server.BaseHTTPRequestHandler):\n"

@@ -28,16 +28,14 @@ uint32_t ReferencePixel(const unsigned char* frame, int width, int height, int x
   const double l = 1.164 * (frame[y * width + x] - 16);
   const double u = frame[width * height + (y / 2) * cw + x / 2] - 128;
   const double v = frame[width * height + cw * ch + (y / 2) * cw + x / 2] - 128;
-  return 0xFF000000u | Clamp(l + 1.596 * v) << 16 | Clamp(l - 0.392 * u - 0.813 * v) << 8 |
-         Clamp(l + 2.017 * u);
+  return 0xFF000000u | Clamp(l + 1.596 * v) << 16 | Clamp(l - 0.392 * u - 0.813 * v) << 8 | Clamp(l + 2.017 * u);
 }
 
 struct Difference {
   double mean = 0;
   int max = 0;
 };
-Difference Compare(const std::vector<uint32_t>& ours, const unsigned char* frame, int width,
-                   int height) {
+Difference Compare(const std::vector<uint32_t>& ours, const unsigned char* frame, int width, int height) {
   Difference d;
   long sum = 0;
   for (int y = 0; y < height; ++y) {

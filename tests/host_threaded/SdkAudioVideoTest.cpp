@@ -2,10 +2,10 @@
 // recorded device settings and the EGL counting shim.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include <EGL/egl.h>
 
@@ -15,9 +15,9 @@
 #include "Plovix/Tessel/Host/AudioControl.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
 #include "Plovix/Tessel/Host/ReportControl.h"
-#include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "Plovix/Tessel/KernelMPI.h"

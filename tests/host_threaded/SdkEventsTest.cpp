@@ -58,11 +58,11 @@ TEST(SdkEvents, GroupsSelectEveryTypeOfTheirService) {
     tEventType type;
     bool wanted;
   } cases[] = {
-      {kAllButtonEvents, kButtonStateChanged, true},   {kAllTouchEvents, kTouchStateChanged, true},
-      {kAllPowerEvents, kPowerStateChanged, true},     {kAllUSBDeviceEvents, kUSBDeviceStateChange, true},
+      {kAllButtonEvents, kButtonStateChanged, true},       {kAllTouchEvents, kTouchStateChanged, true},
+      {kAllPowerEvents, kPowerStateChanged, true},         {kAllUSBDeviceEvents, kUSBDeviceStateChange, true},
       {kAllCartridgeEvents, kCartridgeStateChanged, true}, {kAllAudioEvents, kAudioCompleted, true},
-      {kAllButtonEvents, kTouchStateChanged, false},   {kAllTouchEvents, kCartridgeStateChanged, false},
-      {kAllPowerEvents, kUSBDeviceStateChange, false}, {kPowerStateChanged, kPowerStateChanged, true},
+      {kAllButtonEvents, kTouchStateChanged, false},       {kAllTouchEvents, kCartridgeStateChanged, false},
+      {kAllPowerEvents, kUSBDeviceStateChange, false},     {kPowerStateChanged, kPowerStateChanged, true},
   };
   for (const Case& c : cases) {
     Recorder r({c.group}, "r");
@@ -189,8 +189,10 @@ class StateProbe : public IEventListener {
   tEventStatus Notify(const IEventMessage& msg) override {
     // The matching getter already reports the new state when the event arrives.
     if (msg.GetEventType() == kPowerStateChanged) Mark("power" + std::to_string(CPowerMPI().GetPowerState()));
-    if (msg.GetEventType() == kCartridgeStateChanged) Mark("cart" + std::to_string(CCartridgeMPI().GetCartridgeState()));
-    if (msg.GetEventType() == kUSBDeviceStateChange) Mark("usb" + std::to_string(CUSBDeviceMPI().GetUSBDeviceState().USBDeviceState));
+    if (msg.GetEventType() == kCartridgeStateChanged)
+      Mark("cart" + std::to_string(CCartridgeMPI().GetCartridgeState()));
+    if (msg.GetEventType() == kUSBDeviceStateChange)
+      Mark("usb" + std::to_string(CUSBDeviceMPI().GetUSBDeviceState().USBDeviceState));
     return kEventStatusOK;
   }
   static const unsigned long kTypes[3];

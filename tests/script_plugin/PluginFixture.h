@@ -26,9 +26,7 @@ inline std::string RunPython(const std::string& program, const std::string& args
 
 struct HostCounts {
   size_t values, texts, objects;
-  bool operator==(const HostCounts& o) const {
-    return values == o.values && texts == o.texts && objects == o.objects;
-  }
+  bool operator==(const HostCounts& o) const { return values == o.values && texts == o.texts && objects == o.objects; }
 };
 inline std::ostream& operator<<(std::ostream& os, const HostCounts& c) {
   return os << "{values " << c.values << ", texts " << c.texts << ", objects " << c.objects << "}";

@@ -26,9 +26,9 @@ TEST_F(PluginLoaded, FileWritesAndCalibrationReachTheDeviceRoot) {
   EXPECT_EQ(std::vector<std::string>{"sync"}, pxos::commands::Recorded());
 
   pxtest::WriteFile("/tmp/force_cal", "");
-  void* calibrated = host.Call("PX.Touchscreen", "calibrate",
-                               {host.Int(10), host.Int(20), host.Int(30), host.Int(40), host.Int(50), host.Int(60),
-                                host.Int(70)});
+  void* calibrated =
+      host.Call("PX.Touchscreen", "calibrate",
+                {host.Int(10), host.Int(20), host.Int(30), host.Int(40), host.Int(50), host.Int(60), host.Int(70)});
   EXPECT_EQ("true", host.Describe(calibrated));
   host.Release(calibrated);
   EXPECT_EQ("20 30 10 50 60 40 70\n", pxtest::ReadFile("/flags/pointercal"));

@@ -22,7 +22,8 @@ TEST_F(PluginLoaded, TheListNamesTheBuiltLibraryAndOnlyInitPluginLeavesIt) {
   ASSERT_NE(nullptr, handle);
   EXPECT_EQ(handle, record->mLibraryHandle);
   EXPECT_NE(nullptr, dlsym(handle, "InitPlugin"));
-  for (const char* hidden : {"DestroyPlugin", "debugMPI_", "_ZN7PX_JSON4loadEP6FnInfo", "_Z14FillJsonObjectP18ExtensionInterfacePv"}) {
+  for (const char* hidden :
+       {"DestroyPlugin", "debugMPI_", "_ZN7PX_JSON4loadEP6FnInfo", "_Z14FillJsonObjectP18ExtensionInterfacePv"}) {
     EXPECT_EQ(nullptr, dlsym(handle, hidden)) << hidden;
   }
   // The player's library calls were resolved in the process at load: the stand-in saw them.
@@ -34,7 +35,7 @@ TEST_F(PluginLoaded, SaveThenLoadThroughTheLoadedRecord) {
   const std::string path = "/PX/Bulk/Data/fromscript.json";
   const size_t values = host.LiveValues();
   void* object = host.NewObject();
-  void* one = host.Int(1), *text = host.String("two");
+  void *one = host.Int(1), *text = host.String("two");
   void* list = host.NewArray({one, text});
   host.SetProperty(object, "a", one);
   void* listValue = host.ObjectValue(list);

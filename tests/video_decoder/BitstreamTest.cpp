@@ -82,8 +82,7 @@ TEST(BitReaderTest, ReadsMostSignificantBitFirstUpToTheLastBitOfTheBuffer) {
 // bit less gives error 4 with the position unmoved.
 TEST(CodeTableTest, EveryCodeDecodesToItsValueAndACutCodeIsOutOfData) {
   State s;
-  const int16_t* tables[] = {kMcbpcIntraCodes, kMcbpcInterCodes, kCbpyCodes, kMvdCodes,
-                             kTcoefCodes};
+  const int16_t* tables[] = {kMcbpcIntraCodes, kMcbpcInterCodes, kCbpyCodes, kMvdCodes, kTcoefCodes};
   for (int t = 0; t < 5; ++t) {
     const int16_t* codes = tables[t];
     for (int i = 0; i < codes[0]; ++i) {
@@ -112,9 +111,9 @@ TEST(CodeTableTest, APatternThatIsNoCodeIsError12) {
     int table;
     std::vector<unsigned char> bits;
   } cases[] = {
-      {kTableMcbpcIntra, {0x00, 0x00}},        // nine zeros
-      {kTableCbpy, {0x00, 0x00}},              // 00000x
-      {kTableTcoef, {0x00, 0x00}},             // 0000 0000 0
+      {kTableMcbpcIntra, {0x00, 0x00}},  // nine zeros
+      {kTableCbpy, {0x00, 0x00}},        // 00000x
+      {kTableTcoef, {0x00, 0x00}},       // 0000 0000 0
       {kTableMvd, {0x00, 0x00}},
   };
   for (const auto& c : cases) {
@@ -245,10 +244,9 @@ struct HeaderCase {
 
 TEST(PictureHeaderTest, EverySizeCode) {
   const HeaderCase cases[] = {
-      {0, 8, 8, 16, 16},        {0, 100, 60, 112, 64},   {0, 255, 0, 256, 0},
-      {1, 400, 300, 400, 304},  {1, 65535, 1, 65536, 16}, {2, 352, 288, 352, 288},
-      {3, 176, 144, 176, 144},  {4, 128, 96, 128, 96},   {5, 320, 240, 320, 240},
-      {6, 160, 120, 160, 128},
+      {0, 8, 8, 16, 16},        {0, 100, 60, 112, 64},   {0, 255, 0, 256, 0},     {1, 400, 300, 400, 304},
+      {1, 65535, 1, 65536, 16}, {2, 352, 288, 352, 288}, {3, 176, 144, 176, 144}, {4, 128, 96, 128, 96},
+      {5, 320, 240, 320, 240},  {6, 160, 120, 160, 128},
   };
   State s;
   for (const auto& c : cases) {
@@ -358,8 +356,8 @@ TEST(PictureHeaderTest, ExtraInformationBytesAreSkipped) {
 
 // ffmpeg's view of each fixture tag: picture type (I: 0, P: 1) and size.
 TEST(PictureHeaderTest, AttributesAgreeWithFfmpegOnEveryFixtureTag) {
-  const char* names[] = {"size0_100x60", "size1_400x300", "size2_352x288", "size4_128x96",
-                         "size5_320x240", "size6_160x120", "qcif_mv4", "qcif_fine", "qcif_aq"};
+  const char* names[] = {"size0_100x60",  "size1_400x300", "size2_352x288", "size4_128x96", "size5_320x240",
+                         "size6_160x120", "qcif_mv4",      "qcif_fine",     "qcif_aq"};
   void* context = nullptr;
   CountingAllocator allocator;
   context = DecompressOpen(16, 16, &allocator);

@@ -25,8 +25,7 @@ uint32_t Formula(int y, int u, int v) {
   const int r = yp + ((409 * cv + 128) >> 8);
   const int g = yp + ((-100 * cu + 128) >> 8) + ((-208 * cv + 128) >> 8);
   const int b = yp + ((516 * cu) >> 8);
-  return 0xFF000000u | std::clamp(r, 0, 255) << 16 | std::clamp(g, 0, 255) << 8 |
-         std::clamp(b, 0, 255);
+  return 0xFF000000u | std::clamp(r, 0, 255) << 16 | std::clamp(g, 0, 255) << 8 | std::clamp(b, 0, 255);
 }
 
 struct Table {
@@ -41,7 +40,7 @@ TEST(ColorTest, KnownColours) {
     int y, u, v;
     uint32_t pixel;
   } cases[] = {{235, 128, 128, 0xFFFEFEFE}, {16, 128, 128, 0xFF000000}, {0, 128, 128, 0xFF000000},
-               {128, 128, 255, 0xFFFF2782}, {81, 90, 240, 0xFFFE0000}, {255, 128, 128, 0xFFFEFEFE}};
+               {128, 128, 255, 0xFFFF2782}, {81, 90, 240, 0xFFFE0000},  {255, 128, 128, 0xFFFEFEFE}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.pixel, ConvertPixel(table.t, c.y, c.u, c.v)) << c.y << " " << c.u << " " << c.v;
     EXPECT_EQ(c.pixel, Formula(c.y, c.u, c.v));
@@ -146,9 +145,7 @@ TEST(ColorTest, SpansEqualSinglePixelsAndStayInsideThePicture) {
           uint32_t single = 7;
           BlitYUVto32Single(context, x0 + i, y, &single);
           ASSERT_EQ(single, span[i]) << x0 << " " << count << " " << i;
-          if (x0 + i < 0 || x0 + i >= 100) {
-            ASSERT_EQ(0u, span[i]);
-          }
+          if (x0 + i < 0 || x0 + i >= 100) { ASSERT_EQ(0u, span[i]); }
         }
         for (EPixelFormat f : formats) {
           std::vector<uint16_t> span16(count, 7);

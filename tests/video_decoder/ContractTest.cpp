@@ -123,12 +123,8 @@ TEST(ContractTest, AllocationFailureAtEachStepOfCreateDecompressorLeavesNothingB
     IVideoDecompressorInstance* i = c->mpFunctions->CreateDecompressor(c, 2);
     host.allocator.FailAt(0);
     const bool refused = host.allocator.Allocations() - before >= n;
-    if (n <= 2) {
-      EXPECT_EQ(nullptr, i) << "failing allocation " << n;
-    }
-    if (i != nullptr) {
-      c->mpFunctions->DestroyDecompressor(c, i);
-    }
+    if (n <= 2) { EXPECT_EQ(nullptr, i) << "failing allocation " << n; }
+    if (i != nullptr) { c->mpFunctions->DestroyDecompressor(c, i); }
     EXPECT_EQ(1u, host.allocator.Live()) << "failing allocation " << n;
     if (!refused) break;
   }

@@ -45,8 +45,7 @@ TEST(DecoderObjectTest, TagByteOfFrameTypeZeroIsRefusedUntouchedAndOthersAreSkip
 
 TEST(DecoderObjectTest, AFirstPictureOfAnotherSizeIsDecodedThroughTheRetry) {
   Decoder dec;
-  std::vector<std::vector<unsigned char>> tags =
-      ReadFlvVideoTags(FixturePath("size5_320x240.flv"));
+  std::vector<std::vector<unsigned char>> tags = ReadFlvVideoTags(FixturePath("size5_320x240.flv"));
   ASSERT_FALSE(tags.empty());
   Request first(tags[0]);
   EXPECT_EQ(1, dec.d->DecompressFrame(&first.r));

@@ -50,8 +50,8 @@ void PutCoef(BitWriter& w, const Coef& c, Escape escape = kTableCode) {
 }
 
 struct Block {
-  int dc = 0;                // intra blocks only
-  std::vector<Coef> coefs;   // coded when not empty
+  int dc = 0;               // intra blocks only
+  std::vector<Coef> coefs;  // coded when not empty
   Escape escape = kTableCode;
 };
 
@@ -67,8 +67,7 @@ int CodedMask(const std::array<Block, 6>& blocks) {
 }
 
 // An intra macroblock of an I picture (dquant: -1 none, else the 2-bit code).
-void PutIntraMb(BitWriter& w, const std::array<Block, 6>& blocks, int dquant = -1,
-                int stuffing = 0) {
+void PutIntraMb(BitWriter& w, const std::array<Block, 6>& blocks, int dquant = -1, int stuffing = 0) {
   for (int i = 0; i < stuffing; ++i) w.PutCode(kMcbpcIntraCodes, kMcbpcIntraStuffing);
   const int mask = CodedMask(blocks);
   w.PutCode(kMcbpcIntraCodes, (dquant >= 0 ? 4 : 0) + (mask & 3));
@@ -79,8 +78,7 @@ void PutIntraMb(BitWriter& w, const std::array<Block, 6>& blocks, int dquant = -
 
 // A coded macroblock of a P picture: type 0 to 4, vectors for types 0 to 2.
 void PutInterMb(BitWriter& w, int type, const std::array<Block, 6>& blocks,
-                const std::vector<std::pair<int, int>>& mvd = {}, int dquant = 0,
-                int stuffing = 0) {
+                const std::vector<std::pair<int, int>>& mvd = {}, int dquant = 0, int stuffing = 0) {
   for (int i = 0; i < stuffing; ++i) {
     w.Put(0, 1);
     w.PutCode(kMcbpcInterCodes, kMcbpcInterStuffing);
@@ -216,8 +214,8 @@ TEST(MacroblockTest, VectorPredictionBelowTheFirstRow) {
   BitWriter pic;
   PutHeader(pic, SizedHeader(1, 48, 32));
   PutInterMb(pic, 0, {}, {{4, 0}});
-  PutInterMb(pic, 0, {}, {{6, 2}});     // predicted 4: vector (10, 2)
-  pic.Put(1, 1);                        // skipped: contributes (0, 0)
+  PutInterMb(pic, 0, {}, {{6, 2}});  // predicted 4: vector (10, 2)
+  pic.Put(1, 1);                     // skipped: contributes (0, 0)
   PutInterMb(pic, 2, {}, {{1, 1}, {2, 2}, {3, 3}, {4, 4}});
   pic.Put(0b11, 2);
   ASSERT_EQ(0, pics.Decode(pic));

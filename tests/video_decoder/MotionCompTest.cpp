@@ -14,8 +14,7 @@ namespace {
 struct Plane {
   int w, h, stride;
   std::vector<unsigned char> bytes;
-  Plane(int width, int height)
-      : w(width), h(height), stride(width + 32), bytes((width + 32) * (height + 32), 0) {}
+  Plane(int width, int height) : w(width), h(height), stride(width + 32), bytes((width + 32) * (height + 32), 0) {}
   unsigned char* at(int x, int y) { return &bytes[(y + 16) * stride + x + 16]; }
 };
 
@@ -53,11 +52,11 @@ TEST(MotionCompTest, ResidualsAreAddedAndClamped) {
 }
 
 TEST(MotionCompTest, ChromaVectors) {
-  const std::pair<int, int> single[] = {{0, 0}, {3, 1}, {5, 3}, {6, 3}, {-3, -1}, {4, 2},
+  const std::pair<int, int> single[] = {{0, 0},   {3, 1}, {5, 3}, {6, 3},   {-3, -1},  {4, 2},
                                         {-4, -2}, {1, 1}, {2, 1}, {31, 15}, {-32, -16}};
   for (auto [luma, chroma] : single) EXPECT_EQ(chroma, ChromaFromLuma(luma)) << luma;
-  const std::pair<int, int> sums[] = {{4, 1}, {16, 2}, {-14, -2}, {0, 0}, {2, 0}, {3, 1},
-                                      {13, 1}, {14, 2}, {-128, -16}, {124, 15}};
+  const std::pair<int, int> sums[] = {{4, 1}, {16, 2}, {-14, -2}, {0, 0},      {2, 0},
+                                      {3, 1}, {13, 1}, {14, 2},   {-128, -16}, {124, 15}};
   for (auto [sum, chroma] : sums) EXPECT_EQ(chroma, ChromaFromLumaSum(sum)) << sum;
 }
 
@@ -94,15 +93,17 @@ TEST(MotionCompTest, PredictionFollowsTheRoundingRule) {
     for (int vy = -3; vy <= 3; ++vy) {
       for (bool withResidual : {false, true}) {
         unsigned char out[64];
-        PredictBlock(p.at(0, 0), p.stride, 24, 8, vx, vy, out, 8,
-                     withResidual ? residual.data() : nullptr, 8);
+        PredictBlock(p.at(0, 0), p.stride, 24, 8, vx, vy, out, 8, withResidual ? residual.data() : nullptr, 8);
         for (int r = 0; r < 8; ++r) {
           for (int c = 0; c < 8; ++c) {
             const unsigned char* s = p.at(24 + c + (vx >> 1), 8 + r + (vy >> 1));
             int pred = s[0];
-            if ((vx & 1) && (vy & 1)) pred = (s[0] + s[1] + s[p.stride] + s[p.stride + 1] + 2) >> 2;
-            else if (vx & 1) pred = (s[0] + s[1] + 1) >> 1;
-            else if (vy & 1) pred = (s[0] + s[p.stride] + 1) >> 1;
+            if ((vx & 1) && (vy & 1))
+              pred = (s[0] + s[1] + s[p.stride] + s[p.stride + 1] + 2) >> 2;
+            else if (vx & 1)
+              pred = (s[0] + s[1] + 1) >> 1;
+            else if (vy & 1)
+              pred = (s[0] + s[p.stride] + 1) >> 1;
             if (withResidual) pred = std::min(255, std::max(0, pred + residual[8 * r + c]));
             ASSERT_EQ(pred, out[8 * r + c]) << vx << "," << vy << " at " << c << "," << r;
           }
@@ -207,20 +208,19 @@ TEST(MotionCompTest, MacroblocksAreCopiedOrPredictedWithTheirVectors) {
   short types[1] = {2};
   macroblockvec_t vectors[1] = {{{2, -4, 6, 1}, {0, 2, -2, 3}}};
   std::vector<int16_t> residual(384, 3);
-  MotionCompensation(0, 0, 0, types, vectors, ref, cy.at(0, 0), cu.at(0, 0), cv.at(0, 0),
-                     residual.data(), y.stride, u.stride, 8 | 32);
+  MotionCompensation(0, 0, 0, types, vectors, ref, cy.at(0, 0), cu.at(0, 0), cv.at(0, 0), residual.data(), y.stride,
+                     u.stride, 8 | 32);
   unsigned char expect[64];
   PredictBlock(ref[0], y.stride, 0, 0, 2, 0, expect, 8, residual.data(), 16);
   for (int r = 0; r < 8; ++r) EXPECT_EQ(0, memcmp(cy.at(0, r), expect + 8 * r, 8));
   PredictBlock(ref[0], y.stride, 8, 8, 1, 3, expect, 8, nullptr, 0);
   for (int r = 0; r < 8; ++r) EXPECT_EQ(0, memcmp(cy.at(8, 8 + r), expect + 8 * r, 8));
-  PredictBlock(ref[1], u.stride, 0, 0, ChromaFromLumaSum(5), ChromaFromLumaSum(3), expect, 8,
-               residual.data(), 8);
+  PredictBlock(ref[1], u.stride, 0, 0, ChromaFromLumaSum(5), ChromaFromLumaSum(3), expect, 8, residual.data(), 8);
   for (int r = 0; r < 8; ++r) EXPECT_EQ(0, memcmp(cu.at(0, r), expect + 8 * r, 8));
 
   types[0] = 3;
-  EXPECT_EQ(44, MotionCompensation(0, 0, 0, types, vectors, ref, cy.at(0, 0), cu.at(0, 0),
-                                   cv.at(0, 0), residual.data(), y.stride, u.stride, 0));
+  EXPECT_EQ(44, MotionCompensation(0, 0, 0, types, vectors, ref, cy.at(0, 0), cu.at(0, 0), cv.at(0, 0), residual.data(),
+                                   y.stride, u.stride, 0));
 }
 
 }  // namespace

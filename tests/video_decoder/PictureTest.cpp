@@ -61,14 +61,12 @@ TEST(PictureTest, DecodedPictureMatchesTheReviewedPng) {
   EXPECT_EQ(1, decoder.BlitTo32(&blit));
   EXPECT_EQ(0, memcmp(row.data(), &pixels[100 * width], width * 4));
 
-  if (const char* out = getenv("VELVIK_WRITE_PNG")) {
-    ASSERT_TRUE(WritePng(out, pixels, width, height));
-  }
+  if (const char* out = getenv("VELVIK_WRITE_PNG")) { ASSERT_TRUE(WritePng(out, pixels, width, height)); }
   std::vector<uint32_t> reviewed = ReadPng(FixturePath("size5_320x240_picture1.png"), width, height);
   ASSERT_EQ(pixels.size(), reviewed.size()) << "missing or unreadable reference PNG";
   if (pixels != reviewed) {
-    const std::string path = std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") +
-                             "/size5_320x240_picture1.actual.png";
+    const std::string path =
+        std::string(getenv("TMPDIR") ? getenv("TMPDIR") : "/tmp") + "/size5_320x240_picture1.actual.png";
     WritePng(path, pixels, width, height);
     ADD_FAILURE() << "picture differs from the reviewed PNG; this decoding is in " << path;
   }

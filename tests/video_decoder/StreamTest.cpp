@@ -20,7 +20,7 @@ using namespace vktest;
 namespace {
 
 struct FrameScore {
-  double psnr;   // over the three planes; infinity when exact
+  double psnr;  // over the three planes; infinity when exact
   int maxDiff;
 };
 
@@ -75,8 +75,8 @@ StreamResult DecodeAgainstReference(const std::string& name) {
       ADD_FAILURE() << name << ": reference too short";
       break;
     }
-    out.frames.push_back(Compare(static_cast<DecompressContext_t*>(context), &ref[offset],
-                                 static_cast<int>(width), static_cast<int>(height)));
+    out.frames.push_back(Compare(static_cast<DecompressContext_t*>(context), &ref[offset], static_cast<int>(width),
+                                 static_cast<int>(height)));
     offset += frameBytes;
   }
   EXPECT_EQ(offset, ref.size()) << name;
@@ -86,8 +86,8 @@ StreamResult DecodeAgainstReference(const std::string& name) {
 }
 
 TEST(StreamTest, FixturesMatchFfmpegWithinTheTransformsRounding) {
-  const char* names[] = {"size0_100x60", "size1_400x300", "size2_352x288", "size4_128x96",
-                         "size5_320x240", "size6_160x120", "qcif_mv4", "qcif_fine", "qcif_aq"};
+  const char* names[] = {"size0_100x60",  "size1_400x300", "size2_352x288", "size4_128x96", "size5_320x240",
+                         "size6_160x120", "qcif_mv4",      "qcif_fine",     "qcif_aq"};
   for (const char* name : names) {
     StreamResult r = DecodeAgainstReference(name);
     EXPECT_EQ(0, r.decodeFailures) << name;
@@ -175,11 +175,17 @@ void WriteFlv(const std::string& path, const std::vector<std::vector<unsigned ch
   uint32_t time = 0;
   for (const auto& body : tags) {
     const uint32_t n = static_cast<uint32_t>(body.size());
-    const unsigned char head[11] = {9, static_cast<unsigned char>(n >> 16),
-                                    static_cast<unsigned char>(n >> 8), static_cast<unsigned char>(n),
+    const unsigned char head[11] = {9,
+                                    static_cast<unsigned char>(n >> 16),
+                                    static_cast<unsigned char>(n >> 8),
+                                    static_cast<unsigned char>(n),
                                     static_cast<unsigned char>(time >> 16),
                                     static_cast<unsigned char>(time >> 8),
-                                    static_cast<unsigned char>(time), 0, 0, 0, 0};
+                                    static_cast<unsigned char>(time),
+                                    0,
+                                    0,
+                                    0,
+                                    0};
     out.insert(out.end(), head, head + 11);
     out.insert(out.end(), body.begin(), body.end());
     const uint32_t prev = n + 11;
@@ -264,8 +270,7 @@ TEST(StreamTest, ResidualFreeStreamsEqualFfmpegExactly) {
   void* context = DecompressOpen(width, height, &allocator);
   for (size_t i = 0; i < tags.size(); ++i) {
     ASSERT_EQ(0, DecompressFrame(context, tags[i].data() + 1, tags[i].size() - 1, nullptr));
-    FrameScore s = Compare(static_cast<DecompressContext_t*>(context), &ref[i * frameBytes], width,
-                           height);
+    FrameScore s = Compare(static_cast<DecompressContext_t*>(context), &ref[i * frameBytes], width, height);
     EXPECT_EQ(0, s.maxDiff) << "picture " << i;
   }
   DecompressClose(context);
@@ -278,8 +283,10 @@ TEST(StreamTest, DriftStaysBoundedOverALongGroupOfPictures) {
   TempDir dir;
   ASSERT_FALSE(dir.path.empty());
   const std::string flv = dir.path + "/long.flv";
-  std::string cmd = "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=352x288:rate=25"
-                    " -frames:v 250 -c:v flv -g 250 -q:v 3 -flags +mv4 " + flv;
+  std::string cmd =
+      "ffmpeg -hide_banner -loglevel error -y -f lavfi -i testsrc2=size=352x288:rate=25"
+      " -frames:v 250 -c:v flv -g 250 -q:v 3 -flags +mv4 " +
+      flv;
   ASSERT_EQ(0, system(cmd.c_str()));
   std::vector<unsigned char> ref = FfmpegDecode(flv, dir.path + "/long.yuv");
   auto tags = ReadFlvVideoTags(flv);
@@ -291,8 +298,7 @@ TEST(StreamTest, DriftStaysBoundedOverALongGroupOfPictures) {
   double worst = INFINITY;
   for (size_t i = 0; i < tags.size(); ++i) {
     ASSERT_EQ(0, DecompressFrame(context, tags[i].data() + 1, tags[i].size() - 1, nullptr));
-    FrameScore s = Compare(static_cast<DecompressContext_t*>(context), &ref[i * frameBytes], 352,
-                           288);
+    FrameScore s = Compare(static_cast<DecompressContext_t*>(context), &ref[i * frameBytes], 352, 288);
     worst = std::min(worst, s.psnr);
     EXPECT_GE(s.psnr, 45.0) << "picture " << i;
   }

@@ -2,8 +2,8 @@
 // oracle is exact, against the plain formula elsewhere, and the shortcut forms against the full.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <jpeglib.h>
+#include <cstdio>
 
 #include <random>
 #include <vector>
@@ -163,12 +163,11 @@ TEST(TransformTest, IntraFormMatchesLibjpegIslowOnRandomBlocks) {
   cinfo.comp_info[0].quant_tbl_no = 0;
   cinfo.optimize_coding = TRUE;
   jvirt_barray_ptr arrays[1];
-  arrays[0] = (*cinfo.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                JPOOL_IMAGE, TRUE, kBlocksAcross, kBlocksDown, 1);
+  arrays[0] = (*cinfo.mem->request_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE, TRUE,
+                                                kBlocksAcross, kBlocksDown, 1);
   jpeg_write_coefficients(&cinfo, arrays);
   for (int by = 0; by < kBlocksDown; ++by) {
-    JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo),
-                                                       arrays[0], by, 1, TRUE);
+    JBLOCKARRAY row = (*cinfo.mem->access_virt_barray)(reinterpret_cast<j_common_ptr>(&cinfo), arrays[0], by, 1, TRUE);
     for (int bx = 0; bx < kBlocksAcross; ++bx) {
       const std::vector<int32_t>& b = blocks[by * kBlocksAcross + bx];
       for (int k = 0; k < 64; ++k) row[0][bx][k] = static_cast<JCOEF>(b[k]);

@@ -89,9 +89,7 @@ std::vector<std::vector<unsigned char>> ReadFlvVideoTags(const std::string& path
   return tags;
 }
 
-std::string FixturePath(const std::string& name) {
-  return std::string(VELVIK_FIXTURE_DIR) + "/" + name;
-}
+std::string FixturePath(const std::string& name) { return std::string(VELVIK_FIXTURE_DIR) + "/" + name; }
 
 std::vector<unsigned char> ReadGzip(const std::string& path) {
   std::vector<unsigned char> out;

@@ -12,16 +12,16 @@ RecordingBroker::RecordingBroker() {
   mpFunctions = &mFunctions;
 }
 
-int RecordingBroker::CreateInstance(IBroker* self, unsigned long, unsigned long,
-                                    CFFrameworkObject* framework, IGenericComponent** result) {
+int RecordingBroker::CreateInstance(IBroker* self, unsigned long, unsigned long, CFFrameworkObject* framework,
+                                    IGenericComponent** result) {
   auto* b = static_cast<RecordingBroker*>(self);
   if (b->mpCreate == nullptr) return -3;
   IGenericComponentFunctions* none = nullptr;
   return b->mpCreate(framework, &none, result);
 }
 
-int RecordingBroker::Register(IRegistrationBroker* self, unsigned long id, unsigned long a,
-                              unsigned long c, ComponentCreateFunction create) {
+int RecordingBroker::Register(IRegistrationBroker* self, unsigned long id, unsigned long a, unsigned long c,
+                              ComponentCreateFunction create) {
   auto* b = static_cast<RecordingBroker*>(self);
   b->mCalls.push_back({"register", id, a, c});
   if (b->mRegisterResult != 0) return b->mRegisterResult;

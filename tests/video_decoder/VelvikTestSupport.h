@@ -24,10 +24,8 @@ class RecordingBroker : public IRegistrationBroker {
   int mRegisterResult = 0;
 
  private:
-  static int CreateInstance(IBroker*, unsigned long, unsigned long, CFFrameworkObject*,
-                            IGenericComponent**);
-  static int Register(IRegistrationBroker*, unsigned long, unsigned long, unsigned long,
-                      ComponentCreateFunction);
+  static int CreateInstance(IBroker*, unsigned long, unsigned long, CFFrameworkObject*, IGenericComponent**);
+  static int Register(IRegistrationBroker*, unsigned long, unsigned long, unsigned long, ComponentCreateFunction);
   static int Release(IRegistrationBroker*, unsigned long, unsigned long);
   IRegistrationBrokerFunctions mFunctions;
 };
@@ -45,8 +43,7 @@ class BitWriter {
 };
 
 struct HeaderFields {
-  int version = 1, temporal = 0, sizeCode = 4, width = 0, height = 0, type = 0, deblock = 0,
-      quant = 8;
+  int version = 1, temporal = 0, sizeCode = 4, width = 0, height = 0, type = 0, deblock = 0, quant = 8;
   std::vector<int> extra;  // extra-information bytes
 };
 void PutHeader(BitWriter& w, const HeaderFields& h);
@@ -54,7 +51,6 @@ void PutHeader(BitWriter& w, const HeaderFields& h);
 HeaderFields SizedHeader(int type, int width, int height, int quant = 8, int version = 1);
 // A picture of type 3 (nothing to decode) of the given size code, behind a tag byte when
 // tagByte is not negative.
-std::vector<unsigned char> EmptyPicture(int sizeCode, int width = 0, int height = 0,
-                                        int tagByte = -1);
+std::vector<unsigned char> EmptyPicture(int sizeCode, int width = 0, int height = 0, int tagByte = -1);
 
 }  // namespace vktest

@@ -62,8 +62,9 @@ TEST(RendererShutdown, NamesKeptAcrossCleanupDeleteNothingOfTheNewScene) {
   auto e = Element(QuadChunk(green, 0, 0, 8, 8, 1));
   CDrawManager::Instance()->add(e);
   drawtest::DrawFrame();
-  ASSERT_EQ(keptBuffer, boost::dynamic_pointer_cast<CTexturedDrawList>(
-                            CDrawManager::Instance()->mOpaqueLists.at(0))->mVertexBuffer);
+  ASSERT_EQ(
+      keptBuffer,
+      boost::dynamic_pointer_cast<CTexturedDrawList>(CDrawManager::Instance()->mOpaqueLists.at(0))->mVertexBuffer);
 
   keptList.reset();
   keptChunk.reset();

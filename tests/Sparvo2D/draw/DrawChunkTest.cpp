@@ -23,9 +23,7 @@ class OtherChunk : public CDrawChunk {
                                                   boost::shared_ptr<CDrawChunk>) const override {
     return {};
   }
-  boost::shared_ptr<CDrawChunk> createTransformedChunk(boost::shared_ptr<CGraphicElement>) const override {
-    return {};
-  }
+  boost::shared_ptr<CDrawChunk> createTransformedChunk(boost::shared_ptr<CGraphicElement>) const override { return {}; }
   void merge(boost::shared_ptr<CGraphicElement>, boost::shared_ptr<CDrawChunk>) override {}
 };
 
@@ -36,9 +34,9 @@ TEST(DrawChunk, AlphaComesFromTheTexturesInternalFormat) {
     uint32_t palType, pixelFormat;
     bool alpha;
   } cases[] = {
-      {PAL_NONE, PF_RGBA8888, true},       {PAL_NONE, PF_RGBA4444, true},      {PAL_NONE, PF_RGB888, false},
-      {PAL_NONE, PF_RGB565, false},        {PAL_PALETTE8, PF_RGBA4444, true},  {PAL_PALETTE4, PF_RGBA8888, true},
-      {PAL_PALETTE8, PF_RGB565, false},    {PAL_PALETTE4, PF_RGB888, false},   {PAL_PALETTE1, PF_RGBA8888, false},
+      {PAL_NONE, PF_RGBA8888, true},    {PAL_NONE, PF_RGBA4444, true},     {PAL_NONE, PF_RGB888, false},
+      {PAL_NONE, PF_RGB565, false},     {PAL_PALETTE8, PF_RGBA4444, true}, {PAL_PALETTE4, PF_RGBA8888, true},
+      {PAL_PALETTE8, PF_RGB565, false}, {PAL_PALETTE4, PF_RGB888, false},  {PAL_PALETTE1, PF_RGBA8888, false},
   };
   for (const Case& c : cases) {
     CTexturedChunk chunk(4, 6);

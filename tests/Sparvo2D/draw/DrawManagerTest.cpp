@@ -49,11 +49,11 @@ TEST_F(DrawManager, DepthDecidesOverlapForOpaqueAndBlendedAcrossTextures) {
   auto halfBlue = SolidTexture({0, 0, 255, 128}, true);
   auto halfWhite = SolidTexture({255, 255, 255, 128}, true);
   // Added nearest first, so that only depth can give the right picture.
-  Add(halfWhite, 0, 0, 64, 48, 4);    // over everything, drawn last
-  Add(halfBlue, 24, 0, 40, 48, 3);    // over the overlap of red and green
+  Add(halfWhite, 0, 0, 64, 48, 4);  // over everything, drawn last
+  Add(halfBlue, 24, 0, 40, 48, 3);  // over the overlap of red and green
   Add(green, 16, 8, 48, 40, 2);
-  Add(red, 8, 16, 56, 32, 1);         // behind green where they overlap
-  Add(halfBlue, 0, 0, 8, 8, 0.5);     // behind the white one
+  Add(red, 8, 16, 56, 32, 1);      // behind green where they overlap
+  Add(halfBlue, 0, 0, 8, 8, 0.5);  // behind the white one
   const gltest::Image drawn = drawtest::DrawFrame();
   gltest::WritePNG(drawn, gltest::ScreenPath("DrawManager_depth"));
 
@@ -62,8 +62,8 @@ TEST_F(DrawManager, DepthDecidesOverlapForOpaqueAndBlendedAcrossTextures) {
     return Rgba{uint8_t(mix(top.r, under.r)), uint8_t(mix(top.g, under.g)), uint8_t(mix(top.b, under.b)), 255};
   };
   const Rgba white{255, 255, 255, 255}, blue{0, 0, 255, 255};
-  EXPECT_TRUE(Near(over(Rgba{255, 0, 0, 255}, white, 128), drawn.At(10, 20)));            // red
-  EXPECT_TRUE(Near(over(Rgba{0, 255, 0, 255}, white, 128), drawn.At(20, 20)));            // green over red
+  EXPECT_TRUE(Near(over(Rgba{255, 0, 0, 255}, white, 128), drawn.At(10, 20)));  // red
+  EXPECT_TRUE(Near(over(Rgba{0, 255, 0, 255}, white, 128), drawn.At(20, 20)));  // green over red
   EXPECT_TRUE(Near(over(over(Rgba{0, 255, 0, 255}, blue, 128), white, 128), drawn.At(30, 20)));
   EXPECT_TRUE(Near(over(over(kBlack, blue, 128), white, 128), drawn.At(4, 4)));
   EXPECT_TRUE(Near(over(kBlack, white, 128), drawn.At(60, 44)));

@@ -57,8 +57,6 @@ gltest::GLCalls CountFrame() {
   return gltest::Frames().back();
 }
 
-gltest::Rgba Rgba(tColor c) {
-  return gltest::Rgba{c.r, c.g, c.b, c.a};
-}
+gltest::Rgba Rgba(tColor c) { return gltest::Rgba{c.r, c.g, c.b, c.a}; }
 
 }  // namespace drawtest

@@ -34,7 +34,8 @@ class Billboard : public testing::Test {
   static std::vector<double> Corners(CBillboard& b) {
     std::vector<double> out;
     for (int i = 0; i < 4; ++i)
-      for (tFixed v : {Quad(b).mVertices[i].x, Quad(b).mVertices[i].y, Quad(b).mTexCoords[i].x, Quad(b).mTexCoords[i].y})
+      for (tFixed v :
+           {Quad(b).mVertices[i].x, Quad(b).mVertices[i].y, Quad(b).mTexCoords[i].x, Quad(b).mTexCoords[i].y})
         out.push_back(v.toReal());
     return out;
   }
@@ -72,8 +73,7 @@ TEST_F(Billboard, SubRectanglesAndSheetPictures) {
 
   CTextureSheet sheet(Path("sheet.json"));
   CBillboard star("star", &sheet, true);
-  EXPECT_EQ((std::vector<double>{-16, 48, 0, 0, 16, 48, .125, 0, -16, 16, 0, .125, 16, 16, .125, .125}),
-            Corners(star));
+  EXPECT_EQ((std::vector<double>{-16, 48, 0, 0, 16, 48, .125, 0, -16, 16, 0, .125, 16, 16, .125, .125}), Corners(star));
   const std::vector<double> before = Corners(star);
   EXPECT_FALSE(star.loadTexture("moon", &sheet));
   EXPECT_EQ(before, Corners(star));

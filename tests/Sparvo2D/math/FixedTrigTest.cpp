@@ -14,7 +14,9 @@ constexpr int32_t kDeg = 0x10000;
 constexpr int32_t kQuarter = 0x4000;
 
 // round(65536 × sin(i / 4 degrees)) from the C library, i in 0..360 (360 gives 65536).
-int32_t OracleEntry(int i) { return static_cast<int32_t>(std::floor(65536.0 * std::sin(i / 4.0 * M_PI / 180.0) + 0.5)); }
+int32_t OracleEntry(int i) {
+  return static_cast<int32_t>(std::floor(65536.0 * std::sin(i / 4.0 * M_PI / 180.0) + 0.5));
+}
 
 // The interpolation formula on the oracle table, for 0 <= a <= 90 degrees.
 int32_t OracleFirstQuadrant(int64_t a) {
@@ -82,8 +84,8 @@ TEST(FixedTrig, SinEdgeCases) {
     double degrees;
     int32_t raw;
   };
-  const Row rows[] = {{0, 0},       {90, 65536},   {30, 0x8000},  {180, 0},   {270, -65536},
-                      {-90, -65536}, {450, 65536}, {360, 0},     {-180, 0},  {720 + 30, 0x8000}};
+  const Row rows[] = {{0, 0},        {90, 65536},  {30, 0x8000}, {180, 0},  {270, -65536},
+                      {-90, -65536}, {450, 65536}, {360, 0},     {-180, 0}, {720 + 30, 0x8000}};
   for (const Row& row : rows) EXPECT_EQ(row.raw, sin(Degrees(row.degrees)).raw()) << row.degrees;
   EXPECT_EQ(ONE_X, cos(ZERO_X));
   EXPECT_EQ(ZERO_X, cos(DEGREES90_X));
@@ -114,11 +116,10 @@ TEST(FixedTrig, TanIsSineOverCosineAndSaturatesWhereCosineIsZero) {
 }
 
 TEST(FixedSqrt, MatchesTheIntegerSquareRoot) {
-  const uint32_t edges[] = {0,          1,          2,          3,          0x10000,    0x40000,   0x20000,
+  const uint32_t edges[] = {0,          1,          2,          3,          0x10000,    0x40000,    0x20000,
                             0xFFFF0000, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x00010001, 0x00008000, 0x3FFFFFFF};
   for (uint32_t a : edges)
-    EXPECT_EQ(IntegerSqrt(static_cast<uint64_t>(a) << 16), static_cast<uint32_t>(sqrt(tFixed::FromRaw(a)).raw()))
-        << a;
+    EXPECT_EQ(IntegerSqrt(static_cast<uint64_t>(a) << 16), static_cast<uint32_t>(sqrt(tFixed::FromRaw(a)).raw())) << a;
   // Perfect squares of a·65536 and their neighbours.
   for (uint64_t root = 1; root < (1u << 24); root = root * 3 + 1)
     for (int64_t delta = -1; delta <= 1; ++delta) {

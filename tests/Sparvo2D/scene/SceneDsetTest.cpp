@@ -163,14 +163,14 @@ TEST_F(SceneDset, IdsShareAndNumberElements) {
   tinted.rotation = 45;
   const int colour[4] = {255, 128, 64, 200};
   std::copy(colour, colour + 4, tinted.color);
-  d.cels = {{"",
-             0,
-             10,
-             {},
-             {{0, "red.png", tinted}, {1, "red.png", At(8, 0)}, {3, "glass.png", At(0, 8, 1)},
-              {3, "glass.png", At(8, 8, 2)}},
-             {{0, "arm", "left", At(20, 10)}}},
-            {"", 1, 10, {}, {{0, "other.png", At(9, 9)}}, {{0, "leg", "right", At(0, 0)}}}};
+  d.cels = {
+      {"",
+       0,
+       10,
+       {},
+       {{0, "red.png", tinted}, {1, "red.png", At(8, 0)}, {3, "glass.png", At(0, 8, 1)}, {3, "glass.png", At(8, 8, 2)}},
+       {{0, "arm", "left", At(20, 10)}}},
+      {"", 1, 10, {}, {{0, "other.png", At(9, 9)}}, {{0, "leg", "right", At(0, 0)}}}};
   ASSERT_TRUE(Load(dset, d, "ids"));
   const boost::shared_ptr<CBillboard> first = dset.parseBillboard(Board(0, 0));
   ASSERT_TRUE(first);

@@ -240,8 +240,10 @@ TEST_F(Text, DejaVuGlyphsMatchFreeTypesOwnRendering) {
     const FT_Bitmap& b = face->glyph->bitmap;
     for (unsigned row = 0; row < b.rows; ++row)
       for (unsigned col = 0; col < b.width; ++col) {
-        const int x = pen + face->glyph->bitmap_left + int(col), y = metrics.ascent - face->glyph->bitmap_top + int(row);
-        if (x >= 0 && x < w && y >= 0 && y < h) coverage[y * w + x] = std::max(coverage[y * w + x], int(b.buffer[row * b.pitch + col]));
+        const int x = pen + face->glyph->bitmap_left + int(col),
+                  y = metrics.ascent - face->glyph->bitmap_top + int(row);
+        if (x >= 0 && x < w && y >= 0 && y < h)
+          coverage[y * w + x] = std::max(coverage[y * w + x], int(b.buffer[row * b.pitch + col]));
       }
     pen += face->glyph->advance.x >> 6;
   }

@@ -88,7 +88,8 @@ TEST_F(TextureCache, DeleteAllAndDestroyForgetEverything) {
 
 TEST_F(TextureCache, NothingIsCachedWithoutAnImageOrAGLTexture) {
   EXPECT_FALSE(CTextureManager::Instance()->load(texturetest::Folder() + "a.png", false, false, false));
-  boost::shared_ptr<CTexture> ram = CTextureManager::Instance()->load(texturetest::Folder() + "a.png", false, true, false);
+  boost::shared_ptr<CTexture> ram =
+      CTextureManager::Instance()->load(texturetest::Folder() + "a.png", false, true, false);
   ASSERT_TRUE(ram);
   EXPECT_TRUE(ram->mInRAM);
   EXPECT_EQ(0u, ram->mTextureId);

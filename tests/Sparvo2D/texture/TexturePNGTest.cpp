@@ -16,8 +16,8 @@
 #include "texture/TextureTestSupport.h"
 
 namespace Host = Plovix::Tessel::Host;
-using texturetest::FixtureCase;
 using gltest::Rgba;
+using texturetest::FixtureCase;
 
 namespace {
 
@@ -162,7 +162,8 @@ TEST_F(TexturePNG, LoadedThroughTheCacheItDrawsTheFileAsItIs) {
   texturetest::InitContext();
   const FixtureCase& f = Rows()[5].file;  // 4-bit, 5 entries, 3 with tRNS alpha
   ASSERT_EQ("p4t.png", f.name);
-  boost::shared_ptr<CTexture> texture = CTextureManager::Instance()->load(texturetest::Folder() + f.name, true, false, false);
+  boost::shared_ptr<CTexture> texture =
+      CTextureManager::Instance()->load(texturetest::Folder() + f.name, true, false, false);
   ASSERT_TRUE(texture);
   EXPECT_FALSE(texture->mInRAM);  // dropped after the upload
   EXPECT_EQ(uint32_t(PAL_PALETTE4), texture->mInfo.palType);

@@ -25,7 +25,8 @@ const char kSheet[] = R"({"ImageData": [
   {"Bitmap": "sheet1.png", "Images": [
     {"Name": "dup", "P1": [5, 6], "P2": [7, 8], "RegPoint": [1, 1], "CropRect": [0, 0, 9, 9]}]}]})";
 
-const char kMore[] = R"({"ImageData": [{"Bitmap": "sheet0.png", "Images": [{"Name": "moon", "P1": [64, 0], "P2": [96, 32]}]},
+const char kMore[] =
+    R"({"ImageData": [{"Bitmap": "sheet0.png", "Images": [{"Name": "moon", "P1": [64, 0], "P2": [96, 32]}]},
                         {"Bitmap": "gone.png", "Images": [{"Name": "lost", "P1": [1, 2], "P2": [3, 4]}]}]})";
 
 class TextureSheet : public testing::Test {
@@ -39,7 +40,9 @@ class TextureSheet : public testing::Test {
     gltest::ResetCalls();
   }
   static std::string Path(const std::string& file) { return texturetest::Folder() + "ui/" + file; }
-  static boost::shared_ptr<CTexture> Cached(const std::string& file) { return CTextureManager::Instance()->get(Path(file)); }
+  static boost::shared_ptr<CTexture> Cached(const std::string& file) {
+    return CTextureManager::Instance()->get(Path(file));
+  }
 };
 
 tFixed F(int n) { return tFixed::FromInt(n); }

@@ -52,9 +52,7 @@ void ExpectEveryPixel(const gltest::Image& frame, int w, int h,
     }
 }
 
-std::string Folder() {
-  return "/PX/Bulk/TextureTest/";
-}
+std::string Folder() { return "/PX/Bulk/TextureTest/"; }
 
 bool MakePNGs(const std::vector<FixtureCase>& cases) {
   pxtest::MakeDirs(Folder());
@@ -94,8 +92,9 @@ int PaletteIndex(int x, int y, int palette, int depth) {
 }
 
 gltest::Rgba Sample(int x, int y) {
-  return gltest::Rgba{static_cast<uint8_t>((29 * x + 7 * y + 1) % 256), static_cast<uint8_t>((13 * x + 31 * y + 2) % 256),
-                      static_cast<uint8_t>((5 * x + 17 * y + 3) % 256), static_cast<uint8_t>((41 * x + 3 * y + 4) % 256)};
+  return gltest::Rgba{
+      static_cast<uint8_t>((29 * x + 7 * y + 1) % 256), static_cast<uint8_t>((13 * x + 31 * y + 2) % 256),
+      static_cast<uint8_t>((5 * x + 17 * y + 3) % 256), static_cast<uint8_t>((41 * x + 3 * y + 4) % 256)};
 }
 
 }  // namespace texturetest

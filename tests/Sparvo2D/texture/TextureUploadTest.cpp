@@ -6,8 +6,8 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,12 +28,11 @@ Rgba Colour(uint32_t format, int i) {
     case PF_RGBA4444:
       return Rgba{uint8_t(i * 5 % 16 * 17), uint8_t((i * 3 + 1) % 16 * 17), uint8_t((i * 7 + 2) % 16 * 17),
                   uint8_t((i * 11 + 4) % 16 * 17)};
-    case PF_RGB565:
-      return Rgba{uint8_t(i & 1 ? 255 : 0), uint8_t(i & 2 ? 255 : 0), uint8_t(i & 4 ? 255 : 0), 255};
+    case PF_RGB565: return Rgba{uint8_t(i & 1 ? 255 : 0), uint8_t(i & 2 ? 255 : 0), uint8_t(i & 4 ? 255 : 0), 255};
     case PF_RGBA8888:
-      return Rgba{uint8_t(37 * i + 11), uint8_t(91 * i + 7), uint8_t(53 * i + 29), uint8_t(i % 5 == 3 ? 0 : (71 * i + 13) | 1)};
-    default:
-      return Rgba{uint8_t(37 * i + 11), uint8_t(91 * i + 7), uint8_t(53 * i + 29), 255};
+      return Rgba{uint8_t(37 * i + 11), uint8_t(91 * i + 7), uint8_t(53 * i + 29),
+                  uint8_t(i % 5 == 3 ? 0 : (71 * i + 13) | 1)};
+    default: return Rgba{uint8_t(37 * i + 11), uint8_t(91 * i + 7), uint8_t(53 * i + 29), 255};
   }
 }
 
@@ -48,12 +47,8 @@ void Store(uint32_t format, Rgba c, unsigned char* at) {
       v = uint16_t((c.r >> 3) << 11 | (c.g >> 2) << 5 | c.b >> 3);
       std::memcpy(at, &v, 2);
       break;
-    case PF_RGBA8888:
-      at[0] = c.r, at[1] = c.g, at[2] = c.b, at[3] = c.a;
-      break;
-    default:
-      at[0] = c.r, at[1] = c.g, at[2] = c.b;
-      break;
+    case PF_RGBA8888: at[0] = c.r, at[1] = c.g, at[2] = c.b, at[3] = c.a; break;
+    default: at[0] = c.r, at[1] = c.g, at[2] = c.b; break;
   }
 }
 
@@ -134,8 +129,7 @@ void UploadEveryFormat(bool compressed, const char* tag) {
       texturetest::DrawTexture(texture.mTextureId);
       const gltest::Image frame =
           gltest::SaveFrame(std::string("TextureUpload_") + tag + "_" + kind.name + "_" + std::to_string(format));
-      texturetest::ExpectEveryPixel(frame, kind.width, kind.height,
-                                    [&](int x, int y) { return Expected(info, x, y); });
+      texturetest::ExpectEveryPixel(frame, kind.width, kind.height, [&](int x, int y) { return Expected(info, x, y); });
       // The texture's own image stays as it was.
       EXPECT_EQ(kind.palType, texture.mInfo.palType);
       EXPECT_TRUE(texture.mInRAM);
@@ -145,9 +139,7 @@ void UploadEveryFormat(bool compressed, const char* tag) {
 
 }  // namespace
 
-TEST(TextureUpload, EveryFormatDirectOrAsOESPalettedTexture) {
-  UploadEveryFormat(true, "oes");
-}
+TEST(TextureUpload, EveryFormatDirectOrAsOESPalettedTexture) { UploadEveryFormat(true, "oes"); }
 
 TEST(TextureUpload, EveryFormatDepalettisedWhenGLLacksThePalettedFormats) {
   std::vector<GLint> paletted;
@@ -171,7 +163,7 @@ TEST(TextureUpload, RamBlockHoldsThePaletteBeforeThePixels) {
   EXPECT_FALSE(texture.mInRAM);
   EXPECT_EQ(nullptr, texture.mpRAMData);
   EXPECT_EQ(2, texture.mInfo.width);  // the description stays
-  texture.DeleteRAMTexture();          // nothing to do
+  texture.DeleteRAMTexture();         // nothing to do
   EXPECT_TRUE(Host::CapturedAsserts().empty());
   // A description whose size is broken leaves no RAM image instead of a short block.
   tImageInfo huge{PAL_NONE, PF_RGBA8888, 65536, 65536};

@@ -122,16 +122,15 @@ TEST(BlitActor, BillboardsFromTheFile) {
 // A sound in the default audio folder when it is there, else the asset lookup; an empty folder
 // means the running title's own.
 TEST(BlitActor, SoundPaths) {
-  const std::string doc = R"({"Animation":[{"Duration":10},{"Duration":10,"Operations":[{"Opcode":5,"Oparg":["pop"]}]}]})";
+  const std::string doc =
+      R"({"Animation":[{"Duration":10},{"Duration":10,"Operations":[{"Opcode":5,"Oparg":["pop"]}]}]})";
   pxtest::WriteFile("/sounds/pop.ogg", "x");
   CSystemData::Instance()->SetCurrentTitlePath(kFolder);
   const std::string lookedUp = CSystemData::Instance()->FindAudio("pop.ogg").raw();
   struct Case {
     const char* folder;
     std::string expected;
-  } cases[] = {{"/sounds/", "/sounds/pop.ogg"},
-               {"/nowhere/", lookedUp},
-               {"", std::string(kFolder) + "pop.ogg"}};
+  } cases[] = {{"/sounds/", "/sounds/pop.ogg"}, {"/nowhere/", lookedUp}, {"", std::string(kFolder) + "pop.ogg"}};
   pxtest::WriteFile(std::string(kFolder) + "pop.ogg", "x");
   for (const Case& c : cases) {
     Host::ResetAudio();
@@ -177,7 +176,8 @@ TEST(BlitActor, MalformedFilesAreReported) {
        "CBlitBillboard::CBlitBillboard value does not have a ElementType"},
       {R"({"Animation":[{"Duration":1,"Children":[{"ElementType":"x","ID":0}]}]})",
        "CBlitBillboard::CBlitBillboard value ElementType is not an int"},
-      {R"({"Animation":[{"Duration":1,"Children":[{"ElementType":1}]}]})", "CBlitBillboard::CBlitBillboard no ID number"},
+      {R"({"Animation":[{"Duration":1,"Children":[{"ElementType":1}]}]})",
+       "CBlitBillboard::CBlitBillboard no ID number"},
       {R"({"Animation":[{"Duration":1,"Children":[{"ElementType":1,"ID":"0"}]}]})",
        "CBlitBillboard::CBlitBillboard ID is not an integer"},
       {R"({"Animation":[{"Duration":1,"Children":[{"ElementType":1,"ID":0,"URL":1}]}]})",

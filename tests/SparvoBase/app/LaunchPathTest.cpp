@@ -11,8 +11,12 @@ TEST(LaunchPath, Extension) {
     const char* path;
     const char* extension;
   } cases[] = {
-      {"/a/b/game.swf", ".swf"},         {"/a/b/game.swf?x=1", ".swf"}, {"/a/b/game.swf?v=1.5", ".5"},
-      {"/a/b.d/game?x=1", ".d/game"},    {"/a/b/game", ""},             {"/a/b/Title.so", ".so"},
+      {"/a/b/game.swf", ".swf"},
+      {"/a/b/game.swf?x=1", ".swf"},
+      {"/a/b/game.swf?v=1.5", ".5"},
+      {"/a/b.d/game?x=1", ".d/game"},
+      {"/a/b/game", ""},
+      {"/a/b/Title.so", ".so"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.extension, Extension(c.path)) << c.path;
 }
@@ -38,7 +42,7 @@ TEST(LaunchPath, TutorialPairs) {
       {"tutorialId=T1&customSpellingWord=cat&offsetIntoCustomSpellingWord=12", "T1", "cat", 12},
       {"offsetIntoCustomSpellingWord=3&tutorialId=T2", "T2", "", 3},
       {"x=1&tutorialId=a=b&&customSpellingWord=", "a=b", "", 0},  // a value runs to the next "&"
-      {"tutorialId", "", "", 0},                                 // no "=": nothing more to read
+      {"tutorialId", "", "", 0},                                  // no "=": nothing more to read
       {"", "", "", 0},
       {"offsetIntoCustomSpellingWord=abc", "", "", 0},
   };

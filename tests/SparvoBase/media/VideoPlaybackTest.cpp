@@ -59,14 +59,11 @@ TEST_F(VideoPlaybackTest, FitTable) {
       // The bands take the format of the picture shown.
       {480, 272, 320, 240, kPixelFormatARGB4444, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240,
        kPixelFormatARGB4444},
-      {480, 272, 320, 240, kPixelFormatRGB565, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240,
-       kPixelFormatRGB565},
+      {480, 272, 320, 240, kPixelFormatRGB565, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240, kPixelFormatRGB565},
       {480, 272, 320, 240, kPixelFormatARGB8888, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240,
        kPixelFormatARGB8888},
-      {480, 272, 320, 240, kPixelFormatRGB888, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240,
-       kPixelFormatRGB888},
-      {480, 272, 320, 240, kPixelFormatYUV420, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240,
-       kPixelFormatARGB8888},
+      {480, 272, 320, 240, kPixelFormatRGB888, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240, kPixelFormatRGB888},
+      {480, 272, 320, 240, kPixelFormatYUV420, 0, 272, 362, 59, 0, kPixelFormatYUV420, 320, 240, kPixelFormatARGB8888},
       // No YUV surface to be had: ARGB8888 at the video's size, centred, over the bands.
       {480, 272, 320, 240, 0, 1, 240, 320, 80, 16, kPixelFormatARGB8888, 320, 240, kPixelFormatARGB8888},
       {320, 240, 320, 240, 0, 1, 240, 320, 0, 0, kPixelFormatARGB8888, 320, 240, 0},

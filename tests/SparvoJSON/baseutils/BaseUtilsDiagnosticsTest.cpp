@@ -22,9 +22,9 @@ TEST(BaseUtilsAssert, MessageLimitsAndSuffix) {
     std::string expected;
   } cases[] = {
       {"bad value 7%", "bad value 7% (line 42 in SparvoJSON/Src/json_value)"},
-      {std::string(2047, 'a'), std::string(2047, 'a')},                     // no room for the suffix
-      {std::string(3000, 'b'), std::string(2047, 'b')},                     // cut at 2047
-      {std::string(2040, 'c'), std::string(2040, 'c') + " (line "},         // suffix cut to fit
+      {std::string(2047, 'a'), std::string(2047, 'a')},              // no room for the suffix
+      {std::string(3000, 'b'), std::string(2047, 'b')},              // cut at 2047
+      {std::string(2040, 'c'), std::string(2040, 'c') + " (line "},  // suffix cut to fit
   };
   for (const auto& c : cases) {
     Host::ClearCapturedAsserts();
@@ -43,18 +43,20 @@ TEST(BaseUtilsTrace, SwitchesAndMaskRules) {
     int id;  // -1: Trace, else TraceEx(id)
     bool printed;
   } cases[] = {
-      {true, 0, -1, true},           // Trace ignores the mask
+      {true, 0, -1, true},  // Trace ignores the mask
       {false, 0xFFFFFFFF, -1, false},
-      {false, 1u << 5, 5, true},     // TraceEx ignores mTraceOn
+      {false, 1u << 5, 5, true},  // TraceEx ignores mTraceOn
       {true, ~(1u << 5), 5, false},
-      {true, 1u << 5, 37, true},     // ids 32..63 share bits 0..31
+      {true, 1u << 5, 37, true},  // ids 32..63 share bits 0..31
       {true, 0, 0, false},
   };
   for (const auto& c : cases) {
     u->SetupTrace(c.mask, c.on);
     Host::ClearCapturedDebug();
-    if (c.id < 0) u->Trace("hello %d", 1);
-    else u->TraceEx(static_cast<unsigned char>(c.id), "hello %d", 1);
+    if (c.id < 0)
+      u->Trace("hello %d", 1);
+    else
+      u->TraceEx(static_cast<unsigned char>(c.id), "hello %d", 1);
     EXPECT_EQ(c.printed ? "hello 1" : "", Host::CapturedDebugText()) << c.id << " " << c.mask;
   }
 }

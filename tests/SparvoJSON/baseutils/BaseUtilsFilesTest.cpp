@@ -2,14 +2,14 @@
 // checked against cp -r and diff -r, free space against statvfs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <climits>
-#include <cstdlib>
 #include <dirent.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include <SparvoJSON/BaseUtils.h>
@@ -73,7 +73,7 @@ TEST(BaseUtilsFiles, ExistenceTests) {
     const char* path;
     bool exists, folder;
   } cases[] = {
-      {"/PX/e/file", true, false}, {"/PX/e/folder", true, true}, {"/PX/e/folder/", true, true},
+      {"/PX/e/file", true, false},     {"/PX/e/folder", true, true}, {"/PX/e/folder/", true, true},
       {"/PX/e/missing", false, false}, {"", false, false},
   };
   for (const auto& c : cases) {
@@ -109,8 +109,7 @@ TEST(BaseUtilsFiles, CreateFile) {
   Host::ClearCapturedAsserts();
   EXPECT_FALSE(Utils()->CreateFile("/PX/cf/taken"));
   ASSERT_EQ(1u, Host::CapturedAsserts().size());
-  EXPECT_EQ("failed to create file. /PX/cf/taken\n (line 135 in SparvoJSON/Src/BaseUtils)",
-            Host::CapturedAsserts()[0]);
+  EXPECT_EQ("failed to create file. /PX/cf/taken\n (line 135 in SparvoJSON/Src/BaseUtils)", Host::CapturedAsserts()[0]);
 
   // A parent that cannot be made: false without a report.
   pxtest::WriteFile("/PX/cf/plain", "");
@@ -137,8 +136,8 @@ TEST(BaseUtilsFiles, EnumFolderPassesFullPathsInDirectoryOrder) {
     uint32_t select;
     size_t count;
     const char* mustHold;  // a name the selection passes
-  } cases[] = {{0, 2, "/PX/x/sub"}, {1, 2, "/PX/x/one.txt"}, {2, 4, "/PX/x/sub2"}, {3, 0, nullptr},
-               {0xFFFFFFFFu, 0, nullptr}};
+  } cases[] = {
+      {0, 2, "/PX/x/sub"}, {1, 2, "/PX/x/one.txt"}, {2, 4, "/PX/x/sub2"}, {3, 0, nullptr}, {0xFFFFFFFFu, 0, nullptr}};
   for (const auto& c : cases) {
     Walk walk;
     EXPECT_TRUE(Utils()->EnumFolder("/PX/x", Collect, static_cast<BaseUtils::tFileSelect>(c.select), &walk));

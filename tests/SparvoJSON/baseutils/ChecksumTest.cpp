@@ -104,15 +104,17 @@ TEST(FileChecksum, FolderIsItsFilesConcatenatedInWalkOrder) {
   std::string topFiles, subFolders;
   for (const auto& entry : fs::directory_iterator(pxtest::Host("/PX/Bulk/ck/tree"))) {
     const std::string child = "/PX/Bulk/ck/tree/" + entry.path().filename().string();
-    if (entry.is_directory()) subFolders += WalkOrderBytes(child);
-    else topFiles += pxtest::ReadFile(child);
+    if (entry.is_directory())
+      subFolders += WalkOrderBytes(child);
+    else
+      topFiles += pxtest::ReadFile(child);
   }
   struct Case {
     BaseUtils::tFileSelect select;
     uint32_t expected;
   } cases[] = {
       {BaseUtils::kSelectAll, ZlibCrc(all)},
-      {BaseUtils::kSelectFiles, ZlibCrc(topFiles)},     // subfolders do not count
+      {BaseUtils::kSelectFiles, ZlibCrc(topFiles)},      // subfolders do not count
       {BaseUtils::kSelectFolders, ZlibCrc(subFolders)},  // files directly inside do not count
       {static_cast<BaseUtils::tFileSelect>(3), 0},       // selects nothing
   };

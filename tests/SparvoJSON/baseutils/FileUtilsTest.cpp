@@ -1,9 +1,9 @@
 // Recursive file operations of CFileUtils, on real files in the device root.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <string>
 
 #include <SparvoJSON/FileUtils.h>
 #include <SparvoJSON/TesselInterface.h>

@@ -93,7 +93,7 @@ TEST(Languages, OnlyTheFirstMatchMoves) {
 TEST(Languages, UnusablePacksAreSkipped) {
   ThreePacks();
   const std::vector<std::string> order = ListingOrder({"PackA", "PackB", "PackC"});
-  pxtest::WriteFile(kBase + order[1] + "/doom", "");      // fr-fr condemned
+  pxtest::WriteFile(kBase + order[1] + "/doom", "");            // fr-fr condemned
   Describe(order[2], "{\"LanguageSelectionText\": \"es-es\"");  // unreadable
   pxtest::MakeDirs(kBase + "Empty/Data");
   pxtest::WriteFile(kBase + "Loose.json", Flagged("fr-fr"));

@@ -2,10 +2,10 @@
 // comparison, request files and the launch wrapper, on real files in the device root.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <sys/stat.h>
 
 #include <SparvoJSON/BaseUtils.h>
 #include "DeviceRootEnvironment.h"
@@ -49,10 +49,22 @@ TEST(CompareVersion, OrdersDottedVersions) {
     const char* b;
     int sign;
   } cases[] = {
-      {"1.10", "1.9", 1},   {"1.9", "1.10", -1},   {"2.0-1", "2.0_1", 0}, {"", "1", 0},
-      {"1", "", 0},         {"1.2", "1.2.3", 0},   {"1.2.3", "1.2", 0},   {"010", "10", 1},
-      {"1.2", "1.3", -1},   {"2.0", "10.0", -1},   {"1..2", "1.2", 0},    {"..1__2--", "1.2", 0},
-      {"1.0b", "1.0a", 1},  {"...", "1", 0},       {nullptr, "1", 0},     {"1", nullptr, 0},
+      {"1.10", "1.9", 1},
+      {"1.9", "1.10", -1},
+      {"2.0-1", "2.0_1", 0},
+      {"", "1", 0},
+      {"1", "", 0},
+      {"1.2", "1.2.3", 0},
+      {"1.2.3", "1.2", 0},
+      {"010", "10", 1},
+      {"1.2", "1.3", -1},
+      {"2.0", "10.0", -1},
+      {"1..2", "1.2", 0},
+      {"..1__2--", "1.2", 0},
+      {"1.0b", "1.0a", 1},
+      {"...", "1", 0},
+      {nullptr, "1", 0},
+      {"1", nullptr, 0},
       {"1.0.0.0", "1.0.0.0", 0},
       // Only the first 63 characters count.
       {long5.c_str(), long4.c_str(), 0},
@@ -93,8 +105,10 @@ TEST(DoomCritical, UnreadableListsCountAsDamaged) {
       "",
   };
   for (const char* content : contents) {
-    if (content == nullptr) pxtest::RemoveAll(kCritical);
-    else pxtest::WriteFile(kCritical, content);
+    if (content == nullptr)
+      pxtest::RemoveAll(kCritical);
+    else
+      pxtest::WriteFile(kCritical, content);
     EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical()) << (content ? content : "no list");
   }
   EXPECT_FALSE(pxtest::Exists("/PX/doom"));
@@ -211,9 +225,10 @@ TEST(LaunchWrapper, ExternalAndPatchedForms) {
 TEST(LaunchWrapper, UnusualPathsAreQuotedForTheShell) {
   pxtest::RemoveAll("/PX/Bulk/settings.cfg");
   MarkerUtils()->SetPatch("/PX/Bulk/Downloads/my libs", "/PX/Bulk/ProgramFiles/A/x;reboot's.so");
-  EXPECT_EQ("LD_LIBRARY_PATH='/PX/Bulk/Downloads/my libs':$LD_LIBRARY_PATH "
-            "AppManager '/PX/Bulk/ProgramFiles/A/x;reboot'\\''s.so' -1\n",
-            pxtest::ReadFile(kWrapper));
+  EXPECT_EQ(
+      "LD_LIBRARY_PATH='/PX/Bulk/Downloads/my libs':$LD_LIBRARY_PATH "
+      "AppManager '/PX/Bulk/ProgramFiles/A/x;reboot'\\''s.so' -1\n",
+      pxtest::ReadFile(kWrapper));
 }
 
 TEST(LaunchWrapper, UnwritableWrapperStillReportsTrue) {
@@ -246,7 +261,7 @@ TEST(Patches, NewerPatchThanTheSystemLibraries) {
     const char* meta;  // of the patch folder
     bool patch;
   } cases[] = {
-      {"Version=1.10\n", true}, {"Version=1.9\n", false}, {"Version=1.8.5\n", false},
+      {"Version=1.10\n", true},   {"Version=1.9\n", false}, {"Version=1.8.5\n", false},
       {"Version=1.9.1\n", false}, {"Name=x\n", false},
   };
   for (const auto& c : cases) {
@@ -279,12 +294,15 @@ TEST(Patches, CleanLaunchTag) {
     const char* meta;  // nullptr: no meta.inf
     bool clean;
   } cases[] = {
-      {"CleanLaunch=1\n", true}, {"CleanLaunch=0x00000001\n", true}, {"CleanLaunch=0\n", false},
-      {"CleanLaunch=2\n", false}, {"CleanLaunch=yes\n", false}, {"Name=x\n", false}, {nullptr, false},
+      {"CleanLaunch=1\n", true},  {"CleanLaunch=0x00000001\n", true}, {"CleanLaunch=0\n", false},
+      {"CleanLaunch=2\n", false}, {"CleanLaunch=yes\n", false},       {"Name=x\n", false},
+      {nullptr, false},
   };
   for (const auto& c : cases) {
-    if (c.meta == nullptr) pxtest::RemoveAll("/PX/Bulk/ProgramFiles/T/meta.inf");
-    else pxtest::WriteFile("/PX/Bulk/ProgramFiles/T/meta.inf", c.meta);
+    if (c.meta == nullptr)
+      pxtest::RemoveAll("/PX/Bulk/ProgramFiles/T/meta.inf");
+    else
+      pxtest::WriteFile("/PX/Bulk/ProgramFiles/T/meta.inf", c.meta);
     EXPECT_EQ(c.clean, MarkerUtils()->HasExternalLaunch("/PX/Bulk/ProgramFiles/T/t.so")) << (c.meta ? c.meta : "none");
   }
   EXPECT_FALSE(MarkerUtils()->HasExternalLaunch("t.so"));

@@ -1,10 +1,10 @@
 // The CTesselInterface wrappers, on real files in the device root.
 #include <gtest/gtest.h>
 
-#include <set>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <set>
+#include <string>
 
 #include <SparvoJSON/FileUtils.h>
 #include <SparvoJSON/TesselInterface.h>

@@ -3,12 +3,12 @@
 // cannot fit reports failure and leaves the old file; the next save with room works.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
+#include <cerrno>
+#include <cstring>
 
 #include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/JsonFile.h>
@@ -49,8 +49,7 @@ class FullDisk : public ::testing::Test {
     const int fd = open(filler.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
     ASSERT_GE(fd, 0);
     const std::string block(4096, 'f');
-    while (write(fd, block.data(), block.size()) > 0) {
-    }
+    while (write(fd, block.data(), block.size()) > 0) {}
     const off_t full = lseek(fd, 0, SEEK_END);
     ASSERT_EQ(0, ftruncate(fd, full > static_cast<off_t>(room) ? full - static_cast<off_t>(room) : 0));
     close(fd);

@@ -144,9 +144,7 @@ TEST(StorageFault, EachFailingCallOfASaveKeepsTheOldFile) {
         }
       }
       // Each kind of call is made by every atomic save, and its first failure fails the save.
-      if (saver.reports) {
-        EXPECT_GE(failed, 1);
-      }
+      if (saver.reports) { EXPECT_GE(failed, 1); }
     }
   }
 }

@@ -156,7 +156,7 @@ TEST(DatasetHelpers, StripTrailingAndExtension) {
   struct Strip {
     std::string text, set, expected;
   } strips[] = {
-      {"a\\b\\\\", "\\", "a\\b"}, {"\\\\", "\\", ""}, {"", "\\", ""},
+      {"a\\b\\\\", "\\", "a\\b"}, {"\\\\", "\\", ""},    {"", "\\", ""},
       {"abc", "", "abc"},         {"x.;;.;", ".;", "x"}, {"a b ", "\\", "a b "},
   };
   for (const auto& s : strips) EXPECT_EQ(s.expected, StripTrailing(s.text, s.set)) << s.text;
@@ -164,7 +164,7 @@ TEST(DatasetHelpers, StripTrailingAndExtension) {
   struct Ext {
     std::string path, expected;
   } exts[] = {
-      {"a.dsetBin", "dsetBin"}, {"/d.x/file", "x/file"}, {"noext", ""}, {"", ""},
+      {"a.dsetBin", "dsetBin"}, {"/d.x/file", "x/file"}, {"noext", ""},         {"", ""},
       {"a.b.c", "c"},           {"trailing.", ""},       {".hidden", "hidden"},
   };
   for (const auto& e : exts) EXPECT_EQ(e.expected, GetFileExtension(e.path)) << e.path;

@@ -12,8 +12,8 @@
 #include "json/JsonTestSupport.h"
 
 using namespace Plovix::Tessel;
-using OZM::CJSonFile;
 using jsontest::Compact;
+using OZM::CJSonFile;
 
 namespace {
 const char* kPath = "/PX/Bulk/Data/doc.json";
@@ -104,9 +104,10 @@ TEST(JsonFile, LoadFailures) {
   pxtest::MakeDirs("/PX/Bulk/Data/folder.json");
   CJSonFile folder("/PX/Bulk/Data/folder.json", 0);
   EXPECT_EQ(1u, folder.Load());
-  EXPECT_EQ("641 2 CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = "
-            "/PX/Bulk/Data/folder.json\n",
-            OnlyDebugLine());
+  EXPECT_EQ(
+      "641 2 CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = "
+      "/PX/Bulk/Data/folder.json\n",
+      OnlyDebugLine());
 }
 
 TEST(JsonFile, LoadReadsTheFirstValueUpToANul) {

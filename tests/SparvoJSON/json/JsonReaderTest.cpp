@@ -15,10 +15,10 @@
 
 #include "json/JsonTestSupport.h"
 
-using OZM::Value;
 using jsontest::Compact;
 using jsontest::Parse;
 using jsontest::ParseToCompact;
+using OZM::Value;
 
 namespace {
 std::string Errors(const std::string& text) {
@@ -131,12 +131,14 @@ TEST(JsonReader, StringEscapes) {
   for (const Case& c : cases) EXPECT_EQ(c.decoded, Parse(c.text).asString()) << c.text;
   EXPECT_STREQ("dé", static_cast<const Value&>(Parse("{\"d\\u00e9\": 1}")).asMap().begin()->first.c_str());
 
-  EXPECT_EQ("* Line 1, Column 2\n  Bad unicode escape sequence in string: four digits expected.\n"
-            "See Line 1, Column 5 for detail.\n",
-            Errors("[\"\\u12\"]"));
-  EXPECT_EQ("* Line 1, Column 1\n  Bad unicode escape sequence in string: hexadecimal digit expected.\n"
-            "See Line 1, Column 6 for detail.\n",
-            Errors("\"\\u0g00\""));
+  EXPECT_EQ(
+      "* Line 1, Column 2\n  Bad unicode escape sequence in string: four digits expected.\n"
+      "See Line 1, Column 5 for detail.\n",
+      Errors("[\"\\u12\"]"));
+  EXPECT_EQ(
+      "* Line 1, Column 1\n  Bad unicode escape sequence in string: hexadecimal digit expected.\n"
+      "See Line 1, Column 6 for detail.\n",
+      Errors("\"\\u0g00\""));
   EXPECT_EQ("* Line 1, Column 2\n  Bad escape sequence in string\nSee Line 1, Column 6 for detail.\n",
             Errors("{\"a\\x\": 1}"));
 }
@@ -230,7 +232,7 @@ TEST(JsonReader, NestingIsBounded) {
             Errors(tooDeep));
   // Far deeper documents fail the same way, without touching the C stack's limit.
   EXPECT_NE(std::string::npos, Errors(std::string(1000000, '[')).find("Nesting too deep"));
-  EXPECT_NE(std::string::npos, Errors(std::string(500000, '{') ).find("Missing '}' or object member name"));
+  EXPECT_NE(std::string::npos, Errors(std::string(500000, '{')).find("Missing '}' or object member name"));
   std::string deepObjects;
   for (int i = 0; i < 100000; ++i) deepObjects += "{\"a\":";
   EXPECT_NE(std::string::npos, Errors(deepObjects).find("Nesting too deep"));
@@ -353,7 +355,8 @@ TEST(JsonReader, MembersSortedWhateverTheirNamesShare) {
     }
     text += "}";
     std::string compact = "{";
-    for (const auto& m : expected) compact += (compact.size() > 1 ? ",\"" : "\"") + m.first + "\": " + std::to_string(m.second);
+    for (const auto& m : expected)
+      compact += (compact.size() > 1 ? ",\"" : "\"") + m.first + "\": " + std::to_string(m.second);
     EXPECT_EQ(compact + "}\n", ParseToCompact(text)) << c.start << " " << c.count;
   }
 }

@@ -10,8 +10,8 @@
 
 #include "json/JsonTestSupport.h"
 
-using OZM::Value;
 using jsontest::Compact;
+using OZM::Value;
 
 namespace {
 
@@ -27,8 +27,10 @@ class Generator {
       case 2: return Value(static_cast<int>(static_cast<uint32_t>(mRandom())));
       case 3: return Value(static_cast<unsigned int>(mRandom()));
       case 4: return Value(Real());
-      case 5: case 6: return Value(Text().c_str());
-      case 7: case 8: {
+      case 5:
+      case 6: return Value(Text().c_str());
+      case 7:
+      case 8: {
         Value array(OZM::arrayValue);
         int count = static_cast<int>(Pick(6));
         for (int i = 0; i < count; ++i) {
@@ -66,8 +68,9 @@ class Generator {
 
   // Any bytes but NUL: quotes, backslashes, control bytes and UTF-8 included.
   std::string Text() {
-    static const char* pieces[] = {"a", "B", "\"", "\\", "\n", "\r", "\t", "\x01", "\x1f", "/", "\xC3\xA9",
-                                   "\xF0\x9F\x98\x80", " ", "u", "\xff", "{", "]", ":", ","};
+    static const char* pieces[] = {
+        "a", "B", "\"",   "\\", "\n", "\r", "\t", "\x01", "\x1f", "/", "\xC3\xA9", "\xF0\x9F\x98\x80",
+        " ", "u", "\xff", "{",  "]",  ":",  ","};
     std::string text;
     int length = static_cast<int>(Pick(8));
     for (int i = 0; i < length; ++i) text += pieces[Pick(sizeof(pieces) / sizeof(pieces[0]))];

@@ -12,9 +12,9 @@
 
 #include "json/JsonTestSupport.h"
 
-using OZM::Value;
 using jsontest::Compact;
 using jsontest::Parse;
+using OZM::Value;
 
 namespace {
 
@@ -362,9 +362,7 @@ TEST(JsonValueMap, ArraysMatchAnOrderedMapOfTheirIndices) {
         case 2:
           index = static_cast<int>(size() + 20 + random() % 400);  // far past it
           break;
-        case 3:
-          index = -1 - static_cast<int>(random() % 3);
-          break;
+        case 3: index = -1 - static_cast<int>(random() % 3); break;
         case 4: {
           int at = static_cast<int>(size());
           Value& appended = v.append(Value(step));
@@ -385,9 +383,7 @@ TEST(JsonValueMap, ArraysMatchAnOrderedMapOfTheirIndices) {
       }
       Value& element = v[index];
       element = Value(step);
-      if (where.count(index)) {
-        ASSERT_EQ(where[index], &element) << index;
-      }
+      if (where.count(index)) { ASSERT_EQ(where[index], &element) << index; }
       model[index] = step;
       where[index] = &element;
       ASSERT_EQ(size(), v.size());

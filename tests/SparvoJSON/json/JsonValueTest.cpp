@@ -9,9 +9,9 @@
 
 #include "json/JsonTestSupport.h"
 
-using OZM::Value;
 using jsontest::Compact;
 using jsontest::TakeReports;
+using OZM::Value;
 typedef std::vector<std::string> Reports;
 
 TEST(JsonValue, ConstructorsAndTypeQueries) {
@@ -60,14 +60,29 @@ TEST(JsonValue, ConversionTable) {
   Case cases[] = {
       {Value(), 0, 0, 0.0, false, "", {}},
       {Value(7), 7, 7, 7.0, true, "", {kStr}},
-      {Value(-1), -1, 4294967295u, -1.0, true, "",
+      {Value(-1),
+       -1,
+       4294967295u,
+       -1.0,
+       true,
+       "",
        {"Value::asUInt() Negative integer can not be converted to unsigned integer", kStr}},
       {Value(2147483647u), 2147483647, 2147483647u, 2147483647.0, true, "", {kStr}},
-      {Value(2147483648u), -2147483647 - 1, 2147483648u, 2147483648.0, true, "",
+      {Value(2147483648u),
+       -2147483647 - 1,
+       2147483648u,
+       2147483648.0,
+       true,
+       "",
        {"Value::asInt() integer out of signed integer range", kStr}},
       {Value(3.9), 3, 3, 3.9, true, "", {kStr}},
       {Value(-3.9), -3, 0, -3.9, true, "", {"Value::asUInt() Real out of unsigned integer range", kStr}},
-      {Value(1e10), 2147483647, 4294967295u, 1e10, true, "",
+      {Value(1e10),
+       2147483647,
+       4294967295u,
+       1e10,
+       true,
+       "",
        {"Value::asInt() Real out of signed integer range", "Value::asUInt() Real out of unsigned integer range", kStr}},
       {Value(-5.0), -5, 0, -5.0, true, "", {"Value::asUInt() Real out of unsigned integer range", kStr}},
       {Value(0.0), 0, 0, 0.0, false, "", {kStr}},
@@ -318,9 +333,7 @@ TEST(JsonValue, KeyCopyRules) {
     Value::CZString key(indices[i]), copy(key);
     EXPECT_EQ(indices[i], copy.getIndex());
     EXPECT_EQ(nullptr, copy.c_str());
-    if (i > 0) {
-      EXPECT_TRUE(Value::CZString(indices[i - 1]) < key) << indices[i];
-    }
+    if (i > 0) { EXPECT_TRUE(Value::CZString(indices[i - 1]) < key) << indices[i]; }
   }
 }
 

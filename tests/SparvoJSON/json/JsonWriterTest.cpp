@@ -2,6 +2,8 @@
 // that must stay readable.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -9,15 +11,13 @@
 #include <random>
 #include <sstream>
 #include <string>
-#include <sys/mman.h>
-#include <unistd.h>
 #include <vector>
 
 #include "json/JsonTestSupport.h"
 
-using OZM::Value;
 using jsontest::Compact;
 using jsontest::ParseToCompact;
+using OZM::Value;
 
 namespace {
 Value Example() {
@@ -104,8 +104,14 @@ TEST(JsonWriter, FormattingFunctions) {
   struct {
     double value;
     const char* text;
-  } reals[] = {{1.0, "1"}, {2.5, "2.5"}, {0.1, "0.1"}, {1e16, "1e+16"}, {0.00001, "1e-05"},
-               {-0.0, "-0"}, {1.0 / 3, "0.3333333333333333"}, {HUGE_VAL, "inf"}};
+  } reals[] = {{1.0, "1"},
+               {2.5, "2.5"},
+               {0.1, "0.1"},
+               {1e16, "1e+16"},
+               {0.00001, "1e-05"},
+               {-0.0, "-0"},
+               {1.0 / 3, "0.3333333333333333"},
+               {HUGE_VAL, "inf"}};
   for (const auto& r : reals) EXPECT_EQ(r.text, OZM::valueToString(r.value)) << r.text;
 }
 
@@ -113,8 +119,9 @@ TEST(JsonWriter, FormattingFunctions) {
 // and on values near the switch to exponent form.
 TEST(JsonWriter, RealTextMatchesPrintf) {
   std::mt19937_64 random(20240611);
-  std::vector<double> values = {9999999999999998.0, 9999999999999999.0, 1e15, 0.0001, 0.00009999999999999999,
-                                5e-324, 1.7976931348623157e308, 123456.789e3};
+  std::vector<double> values = {
+      9999999999999998.0,     9999999999999999.0, 1e15, 0.0001, 0.00009999999999999999, 5e-324,
+      1.7976931348623157e308, 123456.789e3};
   while (values.size() < 20000) {
     uint64_t bits = random();
     double d;
@@ -166,9 +173,7 @@ TEST(JsonWriter, DocumentRealsStayReadable) {
     OZM::Reader reader;
     Value back;
     ASSERT_TRUE(reader.parse(text, back)) << text;
-    if (std::isfinite(c.value)) {
-      EXPECT_EQ(c.value, back.asDouble()) << text;
-    }
+    if (std::isfinite(c.value)) { EXPECT_EQ(c.value, back.asDouble()) << text; }
   }
   // Extremes keep their value too.
   for (double d : {1.7976931348623157e308, 5e-324, -2.2250738585072014e-308}) {
@@ -217,7 +222,8 @@ TEST(JsonWriter, PlainRealsMatchPrintf) {
       values.insert(values.end(), {below, above});
     }
     values.push_back(power);
-    for (int i = 0; i < 2000; ++i) values.push_back(power * (1 + static_cast<double>(random() % 9000000000000000ull) / 1e15));
+    for (int i = 0; i < 2000; ++i)
+      values.push_back(power * (1 + static_cast<double>(random() % 9000000000000000ull) / 1e15));
   }
   for (int i = 0; i < 20000; ++i) {
     // An integer part and a fraction of m bits, with enough digits for a tie at the seventeenth.
@@ -245,23 +251,12 @@ std::string Quoted(const char* text) {
   std::string out = "\"";
   for (const char* p = text != nullptr ? text : ""; *p != '\0'; ++p) {
     switch (*p) {
-      case '\\':
-        out += "\\\\";
-        break;
-      case '"':
-        out += "\\\"";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      default:
-        out += *p;
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default: out += *p;
     }
   }
   return out + "\"";
@@ -270,19 +265,12 @@ std::string Quoted(const char* text) {
 std::string ScalarText(const Value& v) {
   char real[64];
   switch (v.type()) {
-    case OZM::intValue:
-      return std::to_string(v.asInt());
-    case OZM::uintValue:
-      return std::to_string(v.asUInt());
-    case OZM::realValue:
-      snprintf(real, sizeof real, "%.16g", v.asDouble());
-      return real;
-    case OZM::stringValue:
-      return Quoted(v.asCString());
-    case OZM::booleanValue:
-      return v.asBool() ? "true" : "false";
-    default:
-      return "null";
+    case OZM::intValue: return std::to_string(v.asInt());
+    case OZM::uintValue: return std::to_string(v.asUInt());
+    case OZM::realValue: snprintf(real, sizeof real, "%.16g", v.asDouble()); return real;
+    case OZM::stringValue: return Quoted(v.asCString());
+    case OZM::booleanValue: return v.asBool() ? "true" : "false";
+    default: return "null";
   }
 }
 
@@ -351,21 +339,16 @@ class DocumentMaker {
 
   Value Make(int depth, size_t width) {
     switch (depth > 0 ? Pick(10) : Pick(7)) {
-      case 0:
-        return Value();
-      case 1:
-        return Value(Pick(2) == 0);
-      case 2:
-        return Value(static_cast<int>(static_cast<uint32_t>(mRandom())));
-      case 3:
-        return Value(static_cast<unsigned int>(mRandom()));
+      case 0: return Value();
+      case 1: return Value(Pick(2) == 0);
+      case 2: return Value(static_cast<int>(static_cast<uint32_t>(mRandom())));
+      case 3: return Value(static_cast<unsigned int>(mRandom()));
       case 4: {
         static const double kReals[] = {0.5, -0.0, 1.0, 0.0001, 123456789.125, 9999999999999998.0, 1.0 / 3, -2.5e-3};
         return Pick(2) == 0 ? Value(kReals[Pick(8)]) : Value(static_cast<double>(Pick(2000000)) / 1000 - 1000);
       }
       case 5:
-      case 6:
-        return Value(Text().c_str());
+      case 6: return Value(Text().c_str());
       case 7:
       case 8: {
         Value array(OZM::arrayValue);

@@ -86,7 +86,10 @@ TEST(FileIORead, ValuesFlagsAndRewrite) {
 
 TEST(FileIORead, LinesBomAndLongLines) {
   std::string longLine = std::string(255, 'a') + std::string(40, 'b') + "=x";  // 297 characters
-  Loaded l("\xEF\xBB\xBF" "A=1\r\n\r\n\n\rno equals here\nB=2\n" + longLine);
+  Loaded l(
+      "\xEF\xBB\xBF"
+      "A=1\r\n\r\n\n\rno equals here\nB=2\n" +
+      longLine);
   ASSERT_TRUE(l.opened);
   char** keys = nullptr;
   ASSERT_EQ(3u, l.file.Keys(keys));
@@ -117,14 +120,15 @@ TEST(FileIORead, MissingFileKeepsPathForWrite) {
 }
 
 TEST(FileIONumbers, GetUIntRules) {
-  Loaded l("a=0x1f\nb=0x1G\nc=0X1F\nd=007\ne=12a\nf=\ng=-1\nh=+5\ni=0x\nj=4294967295\nk=4294967296\n"
-           "l=0xFFFFFFFF\nm=0x100000000\nn=\"0x0000002A\"\n");
+  Loaded l(
+      "a=0x1f\nb=0x1G\nc=0X1F\nd=007\ne=12a\nf=\ng=-1\nh=+5\ni=0x\nj=4294967295\nk=4294967296\n"
+      "l=0xFFFFFFFF\nm=0x100000000\nn=\"0x0000002A\"\n");
   struct Case {
     const char* key;
     unsigned int value;
-  } cases[] = {{"a", 31},          {"b", 0xFFFFFFFF}, {"c", 0xFFFFFFFF}, {"d", 7},          {"e", 0xFFFFFFFF},
-               {"f", 0},           {"g", 0xFFFFFFFF}, {"h", 0xFFFFFFFF}, {"i", 0xFFFFFFFF}, {"j", 0xFFFFFFFF},
-               {"k", 0xFFFFFFFF},  {"l", 0xFFFFFFFF}, {"m", 0xFFFFFFFF}, {"n", 42},         {"absent", 0xFFFFFFFF}};
+  } cases[] = {{"a", 31},         {"b", 0xFFFFFFFF}, {"c", 0xFFFFFFFF}, {"d", 7},          {"e", 0xFFFFFFFF},
+               {"f", 0},          {"g", 0xFFFFFFFF}, {"h", 0xFFFFFFFF}, {"i", 0xFFFFFFFF}, {"j", 0xFFFFFFFF},
+               {"k", 0xFFFFFFFF}, {"l", 0xFFFFFFFF}, {"m", 0xFFFFFFFF}, {"n", 42},         {"absent", 0xFFFFFFFF}};
   for (const auto& c : cases) EXPECT_EQ(c.value, l.file.GetUInt(c.key)) << c.key;
   EXPECT_EQ(0xFFFFFFFFu, l.file.GetUInt("absent"));
 }
@@ -156,10 +160,10 @@ TEST(FileIONumbers, ListsReadAsHexAndWriteBack) {
 
 TEST(FileIOSet, NewAndExistingEntries) {
   Loaded l("Q=\"Tom\"\nL=\"x\",\"y\"\nA=1\nA=2\nB=3\n");
-  EXPECT_TRUE(l.file.SetStr("Q", "Ann"));       // keeps its quotes
-  EXPECT_TRUE(l.file.SetStr("L", "p,q"));       // keeps its list quotes
-  EXPECT_TRUE(l.file.SetStr("A", "one"));       // the first of two
-  EXPECT_TRUE(l.file.SetUInt("N", 42));         // a new entry is written bare
+  EXPECT_TRUE(l.file.SetStr("Q", "Ann"));  // keeps its quotes
+  EXPECT_TRUE(l.file.SetStr("L", "p,q"));  // keeps its list quotes
+  EXPECT_TRUE(l.file.SetStr("A", "one"));  // the first of two
+  EXPECT_TRUE(l.file.SetUInt("N", 42));    // a new entry is written bare
   const char* items[] = {"a", "b c"};
   EXPECT_TRUE(l.file.SetStrList("S", items, 2));
   EXPECT_TRUE(l.file.SetUIntList("Z", nullptr, 0));  // no items: the key and '=' only
@@ -247,9 +251,9 @@ TEST(FileIOSet, RefusesWhatWouldBreakTheFile) {
     const char* key;
     const char* value;
   } refused[] = {
-      {"B", "x\ny=1"},  {"B", "x\r"},       {"B", "\"quoted"}, {"B", "  \"x"}, {"Q", "a\"b"},
-      {"L", "a\",\"b"}, {"K=", "v"},        {"K\n", "v"},      {" K", "v"},    {"K\t", "v"},
-      {nullptr, "v"},   {"K", nullptr},     {"\xEF\xBB\xBFK", "v"},
+      {"B", "x\ny=1"},  {"B", "x\r"},   {"B", "\"quoted"},      {"B", "  \"x"}, {"Q", "a\"b"},
+      {"L", "a\",\"b"}, {"K=", "v"},    {"K\n", "v"},           {" K", "v"},    {"K\t", "v"},
+      {nullptr, "v"},   {"K", nullptr}, {"\xEF\xBB\xBFK", "v"},
   };
   for (const auto& c : refused) EXPECT_FALSE(l.file.SetStr(c.key, c.value)) << (c.key ? c.key : "null");
   // The reader cuts lines at 255 characters: longer lines are refused, 255 is fine.

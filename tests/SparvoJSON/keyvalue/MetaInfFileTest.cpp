@@ -145,9 +145,10 @@ TEST(MetaInfFile, PackageIdValidityAndType) {
   Host::ClearCapturedDebug();
   EXPECT_FALSE(longType.SetPackageType(kPackageTypeAll));
   EXPECT_FALSE(longType.SetPackageType(kPackageTypeInvalid));
-  EXPECT_EQ("meta.inf files cannot have package types of invalid or all!"
-            "meta.inf files cannot have package types of invalid or all!",
-            Host::CapturedDebugText());
+  EXPECT_EQ(
+      "meta.inf files cannot have package types of invalid or all!"
+      "meta.inf files cannot have package types of invalid or all!",
+      Host::CapturedDebugText());
   EXPECT_STREQ("LanguagePackExtended", longType.GetStr("Type"));
   EXPECT_TRUE(longType.SetPackageType(kPackageTypeMusic));
   EXPECT_STREQ("Music", longType.GetStr("Type"));
@@ -159,8 +160,8 @@ TEST(MetaInfFile, ProfileAccessHiddenAndOptionalUpload) {
     unsigned char slot;
     bool granted;
   } cases[] = {
-      {"0,2", 2, true},         {"0,2", 1, false},       {"0x00000002", 2, true}, {"", 1, true},
-      {nullptr, 3, true},       {"0x102", 2, true},      {"\"1\",\"3\"", 3, true}, {"1", 0, false},
+      {"0,2", 2, true},   {"0,2", 1, false},  {"0x00000002", 2, true},  {"", 1, true},
+      {nullptr, 3, true}, {"0x102", 2, true}, {"\"1\",\"3\"", 3, true}, {"1", 0, false},
   };
   for (const auto& c : cases) {
     std::string content = c.access != nullptr ? std::string("ProfileAccess=") + c.access + "\n" : "";

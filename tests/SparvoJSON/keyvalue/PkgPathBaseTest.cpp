@@ -86,8 +86,7 @@ TEST(PkgPathBase, OlderFamiliesAndUploadDataTypes) {
       {[&](char* b) { return tumblet.GetUploadDir(b, 256, kUploadDataTypeTumbletCartOZM, 0, 11, "c"); }, true,
        "a:/Tumblet/Rsrc/Cart/c"},
       {[&](char* b) { return tumblet.GetUploadDir(b, 256, kUploadDataTypeTumbletCartOZM, 2, 11, "c"); }, false, ""},
-      {[&](char* b) { return mendrel.GetPackageDir(b, 256, "mendrelrom", 0, nullptr); }, true,
-       "/Mendrel/Firmware"},
+      {[&](char* b) { return mendrel.GetPackageDir(b, 256, "mendrelrom", 0, nullptr); }, true, "/Mendrel/Firmware"},
   });
   EXPECT_STREQ("b:", tumblet.GetVolumeName(1, kPackageTypeApp));
   EXPECT_EQ(nullptr, tumblet.GetVolumeName(0, kPackageTypeApp));

@@ -27,8 +27,9 @@ TEST(SettingsCfgFile, PathsAndKeys) {
   tPackageType system[] = {"System"};
   const char* dirs[] = {"Bulk"};
   tVolumeConfig volumes[] = {{"/PX", 1, system}};
-  tDirConfig cfg = {"TumbletRanger", 0, "Bulk/Data/Local", "Bulk/Data/Uploads", 1, system, 1, dirs,
-                    0, nullptr, 0, nullptr, 1, volumes};
+  tDirConfig cfg = {
+      "TumbletRanger", 0, "Bulk/Data/Local", "Bulk/Data/Uploads", 1, system, 1, dirs, 0, nullptr, 0, nullptr, 1,
+      volumes};
   CPkgPathBase resolver(&cfg);
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=fr-FR\nCurrProfile=0x00000001\n");
   CSettingsCfgFile bulk(0, &resolver);

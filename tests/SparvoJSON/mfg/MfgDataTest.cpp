@@ -1,15 +1,15 @@
 // Manufacturing record: locating, loading, checksum and the write-back order and codes.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <climits>
 #include <cstring>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "mfg/MfgData.h"
-#include "mfg/Partition.h"
 #include "mfg/MfgDataTestSupport.h"
+#include "mfg/Partition.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/MtdControl.h"
 
@@ -88,9 +88,9 @@ TEST(MfgDataInit, FallbackBetweenCopies) {
     int result, first, second;
     int loaded;  // 0, 1, or -1 for the all-zero record
   } cases[] = {
-      {Good, Good, 0, 0, -1, 0},      {Good, Bad, 0, 0, -1, 0},       {Good, Missing, 0, 0, -1, 0},
-      {Bad, Good, 0, 1, 0, 1},        {Bad, Bad, 0, 1, 1, -1},        {Bad, Missing, 10, 1, -1, 99},
-      {Bad, Short, 10, 1, -1, 99},    {Missing, Good, 9, -1, -1, 99}, {Short, Good, 9, -1, -1, 99},
+      {Good, Good, 0, 0, -1, 0},   {Good, Bad, 0, 0, -1, 0},       {Good, Missing, 0, 0, -1, 0},
+      {Bad, Good, 0, 1, 0, 1},     {Bad, Bad, 0, 1, 1, -1},        {Bad, Missing, 10, 1, -1, 99},
+      {Bad, Short, 10, 1, -1, 99}, {Missing, Good, 9, -1, -1, 99}, {Short, Good, 9, -1, -1, 99},
   };
   const std::string records[2] = {Record(1), Record(2)};
   for (const auto& c : cases) {
@@ -137,9 +137,7 @@ TEST(MfgDataPartitions, FoundThroughProcMtd) {
     CMfgData mfg;
     char path[CMfgData::kPathSize] = {0};
     EXPECT_EQ(c.result, mfg.GetNorPartitionFilename(path, c.index)) << c.table;
-    if (c.result == 0) {
-      EXPECT_EQ(c.path, path);
-    }
+    if (c.result == 0) { EXPECT_EQ(c.path, path); }
   }
   pxtest::RemoveAll("/proc/mtd");
   CMfgData mfg;
@@ -182,7 +180,10 @@ TEST(MfgDataMode, ScriptSwitchesModeAndUpdateNeedsIt) {
   pxos::commands::InstallFake("/usr/bin/mfgmode.sh",
                               [&](const std::string&) { return statuses[call++ % statuses.size()]; });
   int erases = 0;
-  pxos::mtd::SetEraseHook([&](int, uint32_t, uint32_t) { ++erases; return 0; });
+  pxos::mtd::SetEraseHook([&](int, uint32_t, uint32_t) {
+    ++erases;
+    return 0;
+  });
   CMfgData mfg;
   ASSERT_EQ(0, mfg.Init());
   EXPECT_EQ(15, mfg.Update());  // never switched on
@@ -232,12 +233,11 @@ TEST(MfgDataUpdate, EveryFailureNamesItsCopy) {
   enum Fault { OpenFails, EraseFails, ReadBackFails, ReadBackWrong };
   struct Case {
     Fault fault;
-    int step;  // 0: the first copy written, 1: the second
+    int step;         // 0: the first copy written, 1: the second
     int expected[2];  // by the copy concerned: MfgData0, MfgData1
   } cases[] = {
-      {OpenFails, 0, {11, 12}},     {OpenFails, 1, {11, 12}},     {EraseFails, 0, {11, 12}},
-      {EraseFails, 1, {11, 12}},    {ReadBackFails, 0, {9, 10}},  {ReadBackFails, 1, {9, 10}},
-      {ReadBackWrong, 0, {7, 8}},   {ReadBackWrong, 1, {7, 8}},
+      {OpenFails, 0, {11, 12}},    {OpenFails, 1, {11, 12}},    {EraseFails, 0, {11, 12}},  {EraseFails, 1, {11, 12}},
+      {ReadBackFails, 0, {9, 10}}, {ReadBackFails, 1, {9, 10}}, {ReadBackWrong, 0, {7, 8}}, {ReadBackWrong, 1, {7, 8}},
   };
   AllowMfgMode();
   for (const auto& c : cases) {

@@ -1,9 +1,9 @@
 // Shared fixtures of the manufacturing record tests: records and partitions in the device root.
 #pragma once
-#include <cstdint>
-#include <string>
 #include <gtest/gtest.h>
 #include <zlib.h>
+#include <cstdint>
+#include <string>
 
 #include "DeviceRootEnvironment.h"
 

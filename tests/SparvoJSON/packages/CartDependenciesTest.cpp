@@ -81,38 +81,40 @@ TEST(CartDependencies, Type2FirmwarePacksAndPrograms) {
   Program("Doomed", "9.0");
   pxtest::WriteFile(kPrograms + "Doomed/doom", "");
   RunCases("Tamsel", {
-      {"", 0, {}},  // the default pack is the book pack's id
-      {"\"WEK3-0x00170029-000000\",\"1.2.0\"", 0, {}},
-      {"\"WEK3-0x00170029-000000\",\"1.2.1\"", 1, {{"WEK3-0x00170029-000000", Wants("1.2.1")}}},
-      {"\"WEK3-0x00170030-000002\",\"1.1.0\"", 0, {}},
-      {"\"WEK3-0x00170030-000002\",\"1.1.1\"", 2, {{"WEK3-0x00170030-000002", Wants("1.1.1")}}},
-      {"\"SLAT-0x001E0003-000001\",\"2.0.0\",\"SLAT-0x00990001-000000\",\"1.5\"", 0, {}},
-      {"\"SLAT-0x001E0003-000001\",\"2.0.1\"", 1, {{"SLAT-0x001E0003-000001", Wants("2.0.1")}}},
-      {"\"Doomed\",\"1.0\"", 1, {{"Doomed", Wants("1.0")}}},
-      {"\"SLAT-0x001E0010-000000\",\"1.0\",\"WEK3-0x00170030-000009\",\"1.0\"", 3,
-       {{"SLAT-0x001E0010-000000", Wants("1.0")}, {"WEK3-0x00170030-000009", Wants("1.0")}}},
-      // A program with no version: the rest is skipped, the default pack is still checked.
-      {"\"SLAT-0x001B0008-000000\"", 0, {}},
-      {"\"SLAT-0x00990001-000000\",\"1.5\",\"Missing\"", 0, {}},
-      // A firmware id of another platform type is a program.
-      {"\"SLAT-0x00170029-000000\",\"0.1\"", 1, {{"SLAT-0x00170029-000000", Wants("0.1")}}},
-  });
+                         {"", 0, {}},  // the default pack is the book pack's id
+                         {"\"WEK3-0x00170029-000000\",\"1.2.0\"", 0, {}},
+                         {"\"WEK3-0x00170029-000000\",\"1.2.1\"", 1, {{"WEK3-0x00170029-000000", Wants("1.2.1")}}},
+                         {"\"WEK3-0x00170030-000002\",\"1.1.0\"", 0, {}},
+                         {"\"WEK3-0x00170030-000002\",\"1.1.1\"", 2, {{"WEK3-0x00170030-000002", Wants("1.1.1")}}},
+                         {"\"SLAT-0x001E0003-000001\",\"2.0.0\",\"SLAT-0x00990001-000000\",\"1.5\"", 0, {}},
+                         {"\"SLAT-0x001E0003-000001\",\"2.0.1\"", 1, {{"SLAT-0x001E0003-000001", Wants("2.0.1")}}},
+                         {"\"Doomed\",\"1.0\"", 1, {{"Doomed", Wants("1.0")}}},
+                         {"\"SLAT-0x001E0010-000000\",\"1.0\",\"WEK3-0x00170030-000009\",\"1.0\"",
+                          3,
+                          {{"SLAT-0x001E0010-000000", Wants("1.0")}, {"WEK3-0x00170030-000009", Wants("1.0")}}},
+                         // A program with no version: the rest is skipped, the default pack is still checked.
+                         {"\"SLAT-0x001B0008-000000\"", 0, {}},
+                         {"\"SLAT-0x00990001-000000\",\"1.5\",\"Missing\"", 0, {}},
+                         // A firmware id of another platform type is a program.
+                         {"\"SLAT-0x00170029-000000\",\"0.1\"", 1, {{"SLAT-0x00170029-000000", Wants("0.1")}}},
+                     });
   Host::ClearCapturedDebug();
   Check("\"SLAT-0x001B0008-000000\"");
   bool logged = false;
   for (const auto& line : Host::CapturedDebug()) {
-    logged |= line.module == 641 && line.level == 2 &&
-              line.text == "Missing Version for Depends SLAT-0x001B0008-000000\n";
+    logged |=
+        line.module == 641 && line.level == 2 && line.text == "Missing Version for Depends SLAT-0x001B0008-000000\n";
   }
   EXPECT_TRUE(logged);
 
   // Without the book pack the default pack is requested.
   pxtest::WriteFile("/PX/Bulk/BookPack_1/doom", "");
-  RunCases("Tamsel", {
-      {"\"SLAT-0x00990001-000000\",\"1.5\"", 2, {{"WEK3-0x00170030-000001", Wants("1.0.8")}}},
-      {"\"SLAT-0x00990001-000000\",\"1.5\",\"Missing\"", 2, {{"WEK3-0x00170030-000001", Wants("1.0.8")}}},
-      {"\"WEK3-0x00170030-000002\",\"1.0\"", 0, {}},  // a pack was named: no default
-  });
+  RunCases("Tamsel",
+           {
+               {"\"SLAT-0x00990001-000000\",\"1.5\"", 2, {{"WEK3-0x00170030-000001", Wants("1.0.8")}}},
+               {"\"SLAT-0x00990001-000000\",\"1.5\",\"Missing\"", 2, {{"WEK3-0x00170030-000001", Wants("1.0.8")}}},
+               {"\"WEK3-0x00170030-000002\",\"1.0\"", 0, {}},  // a pack was named: no default
+           });
 }
 
 TEST(CartDependencies, LegacyTitleIsExempt) {
@@ -125,8 +127,10 @@ TEST(CartDependencies, UnreadableFirmwareVersionFilesNoRequest) {
   Host::SetPlatformName("Tamsel");
   LanguagePack("LanguagePack", "WEK3-0x00170030-000001", "1.0.8");
   for (const char* content : {static_cast<const char*>(nullptr), "", "   \n", "1.0.0.0.0.0.0.0.0.0.0.0 host"}) {
-    if (content == nullptr) pxtest::RemoveAll("/etc/version");
-    else pxtest::WriteFile("/etc/version", content);
+    if (content == nullptr)
+      pxtest::RemoveAll("/etc/version");
+    else
+      pxtest::WriteFile("/etc/version", content);
     EXPECT_EQ(0u, Check("\"WEK3-0x00170029-000000\",\"2.0\"")) << (content ? content : "no file");
     EXPECT_TRUE(TakeRequests("Tamsel").empty());
   }
@@ -136,8 +140,8 @@ TEST(CartDependencies, FirstPackFolderInDirectoryOrderDecides) {
   Host::SetPlatformName("Tamsel");
   LanguagePack("LanguagePack_a", "WEK3-0x00170030-000001", "1.0.0");
   LanguagePack("LanguagePack_b", "WEK3-0x00170030-000001", "2.0.0");
-  const bool newFirst = pkgtest::FirstInDirectoryOrder("/PX/Bulk/", {"LanguagePack_a", "LanguagePack_b"}) ==
-                        "LanguagePack_b";
+  const bool newFirst =
+      pkgtest::FirstInDirectoryOrder("/PX/Bulk/", {"LanguagePack_a", "LanguagePack_b"}) == "LanguagePack_b";
   EXPECT_EQ(newFirst ? 0u : 2u, Check("\"WEK3-0x00170030-000001\",\"1.5\""));
 }
 
@@ -145,14 +149,16 @@ TEST(CartDependencies, Type5RewritesTheLanguagePackPrefix) {
   Host::SetPlatformName("VESTRIMA");
   pxtest::WriteFile("/etc/version", "3.1\n");
   LanguagePack("LanguagePack_de", "ZEMS-0x001E000F-000004", "3.0.22.210");
-  RunCases("VESTRIMA", {
-      {"\"WEK3-0x00170030-000003\",\"1.0\"", 2, {{"ZEMS-0x001E000F-000003", Wants("1.0")}}},
-      {"\"WEK3-0x00170030-000004\",\"3.0.22.210\"", 0, {}},
-      {"\"ZEMS-0x001E000F-000004\",\"3.0.22.211\"", 2, {{"ZEMS-0x001E000F-000004", Wants("3.0.22.211")}}},
-      {"\"SLAT-0x00170029-000000\",\"3.2\",\"ZEMS-0x001E000F-000004\",\"1\"", 1,
-       {{"SLAT-0x00170029-000000", Wants("3.2")}}},
-      {"", 2, {{"ZEMS-0x001E000F-000001", Wants("3.0.22.210")}}},
-  });
+  RunCases("VESTRIMA",
+           {
+               {"\"WEK3-0x00170030-000003\",\"1.0\"", 2, {{"ZEMS-0x001E000F-000003", Wants("1.0")}}},
+               {"\"WEK3-0x00170030-000004\",\"3.0.22.210\"", 0, {}},
+               {"\"ZEMS-0x001E000F-000004\",\"3.0.22.211\"", 2, {{"ZEMS-0x001E000F-000004", Wants("3.0.22.211")}}},
+               {"\"SLAT-0x00170029-000000\",\"3.2\",\"ZEMS-0x001E000F-000004\",\"1\"",
+                1,
+                {{"SLAT-0x00170029-000000", Wants("3.2")}}},
+               {"", 2, {{"ZEMS-0x001E000F-000001", Wants("3.0.22.210")}}},
+           });
 }
 
 TEST(CartDependencies, Type4TreatsOtherIdsAsPrograms) {
@@ -160,22 +166,22 @@ TEST(CartDependencies, Type4TreatsOtherIdsAsPrograms) {
   LanguagePack("LanguagePack", "HOVS-0x00170030-000001", "1.0.0");
   Program("WEK3-0x00170029-000000", "1.0");
   RunCases("TUVA", {
-      {"\"WEK3-0x00170029-000000\",\"1.0\"", 0, {}},
-      {"\"WEK3-0x00170029-000000\",\"1.1\"", 1, {{"WEK3-0x00170029-000000", Wants("1.1")}}},
-      {"\"HOVS-0x00170030-000001\",\"1.0.0\"", 1, {{"HOVS-0x00170030-000001", Wants("1.0.0")}}},
-      {"\"WEK3-0x00170030-000001\",\"1.0.0\"", 0, {}},  // rewritten to the installed pack
-      {"\"Bad/../Id\",\"1.0\"", 1, {}},                 // never a request outside the folder
-  });
+                       {"\"WEK3-0x00170029-000000\",\"1.0\"", 0, {}},
+                       {"\"WEK3-0x00170029-000000\",\"1.1\"", 1, {{"WEK3-0x00170029-000000", Wants("1.1")}}},
+                       {"\"HOVS-0x00170030-000001\",\"1.0.0\"", 1, {{"HOVS-0x00170030-000001", Wants("1.0.0")}}},
+                       {"\"WEK3-0x00170030-000001\",\"1.0.0\"", 0, {}},  // rewritten to the installed pack
+                       {"\"Bad/../Id\",\"1.0\"", 1, {}},                 // never a request outside the folder
+                   });
 }
 
 TEST(CartDependencies, Type3LanguagePacks) {
   Host::SetPlatformName("Bremona");
   LanguagePack("LanguagePack_es", "SLAT-0x001E000F-000002", "1.0.0");
   RunCases("Bremona", {
-      {"", 2, {{"SLAT-0x001E000F-000001", Wants("1.0.0")}}},
-      {"\"SLAT-0x001E000F-000002\",\"1.0.0\"", 0, {}},
-      {"\"WEK3-0x00170030-000002\",\"0.9\"", 0, {}},
-  });
+                          {"", 2, {{"SLAT-0x001E000F-000001", Wants("1.0.0")}}},
+                          {"\"SLAT-0x001E000F-000002\",\"1.0.0\"", 0, {}},
+                          {"\"WEK3-0x00170030-000002\",\"0.9\"", 0, {}},
+                      });
 }
 
 TEST(CartDependencies, PlatformWithoutLanguagePacksRequiresNone) {

@@ -163,15 +163,15 @@ TEST(CatalogueMicroDownloads, LegacyList) {
   // Legacy entries are not tested as packages.
   Package(legacy + "a", Meta("MicroDownload", "ID-a", "ProfileAccess=3\n"));
   for (const Case& c : cases) {
-    if (c.json != nullptr) pxtest::WriteFile(legacy + "mdls.json", c.json);
-    else pxtest::RemoveAll(legacy + "mdls.json");
+    if (c.json != nullptr)
+      pxtest::WriteFile(legacy + "mdls.json", c.json);
+    else
+      pxtest::RemoveAll(legacy + "mdls.json");
     Host::ClearCapturedDebug();
     Host::ClearCapturedAsserts();
     OZM::CMicroDownloads mdls;
     EXPECT_EQ(c.paths, Raw(mdls.get(kPlayerID_0))) << (c.json ? c.json : "none");
-    if (c.message != nullptr) {
-      EXPECT_NE(std::string::npos, Host::CapturedDebugText().find(c.message));
-    }
+    if (c.message != nullptr) { EXPECT_NE(std::string::npos, Host::CapturedDebugText().find(c.message)); }
     EXPECT_TRUE(Host::CapturedAsserts().empty());
   }
 }

@@ -36,8 +36,7 @@ std::vector<Getter> Getters() {
        "Application", ""},
       {"PackageID=\"SLAT-0x001E0011-000000\"", [](CMetaInfo const& m) { return Str(m.GetPackageId()); },
        "SLAT-0x001E0011-000000", ""},
-      {"ProductID=0x001E0011", [](CMetaInfo const& m) { return Num(m.GetProductId()); }, Num(0x001E0011),
-       Num(kAbsent)},
+      {"ProductID=0x001E0011", [](CMetaInfo const& m) { return Num(m.GetProductId()); }, Num(0x001E0011), Num(kAbsent)},
       {"Version=\"1.2.3\"", [](CMetaInfo const& m) { return Str(m.GetPackageVersion()); }, "1.2.3", ""},
       {"Device=TumbletRanger", [](CMetaInfo const& m) { return Str(m.GetDeviceType()); }, "TumbletRanger", ""},
       {"Name=\"Space Game\"", [](CMetaInfo const& m) { return Str(m.GetPackageName()); }, "Space Game", ""},
@@ -124,8 +123,7 @@ TEST(MetaInfo, ChangesReachTheFileOnlyOnSaveOrDestruction) {
     EXPECT_EQ(original, pxtest::ReadFile(kFile));
     EXPECT_EQ("New", Str(m.GetPackageName()));
     EXPECT_TRUE(m.Save());
-    EXPECT_EQ("Type=\"Application\"\nName=\"New\"\nHidden=0x00000000\nProductID=0x0000002A\n",
-              pxtest::ReadFile(kFile));
+    EXPECT_EQ("Type=\"Application\"\nName=\"New\"\nHidden=0x00000000\nProductID=0x0000002A\n", pxtest::ReadFile(kFile));
     EXPECT_TRUE(m.SetIcon("i.png"));
     EXPECT_EQ(std::string::npos, pxtest::ReadFile(kFile).find("Icon"));
   }

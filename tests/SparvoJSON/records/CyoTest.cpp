@@ -85,7 +85,7 @@ TEST(Cyo, WhichPackageEachPlayerAndTypeFinds) {
   for (const Case& c : cases) {
     const tPlayerID player = static_cast<tPlayerID>(c.player);
     std::unique_ptr<CCyo> cyo = c.type == OZM::kCyoCurricByName ? std::make_unique<CCyo>(player, c.name)
-                                                                 : std::make_unique<CCyo>(player, c.type);
+                                                                : std::make_unique<CCyo>(player, c.type);
     const std::string expected = c.found.empty() ? "" : kCyos + c.found + "/";
     EXPECT_EQ(expected, cyo->GetPath().raw()) << c.player << " " << c.name << " " << c.type;
     EXPECT_EQ(!c.found.empty(), cyo->IsLoaded());

@@ -2,10 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <map>
-#include <string>
 #include <sys/stat.h>
 #include <zlib.h>
+#include <map>
+#include <string>
 
 #include <SparvoJSON/LogDataSession.h>
 #include <SparvoJSON/LogFile.h>
@@ -95,13 +95,11 @@ TEST(PlayerProfileRemove, EmptiesTheSlotAndLeavesEverythingElseAlone) {
   EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/2/PKG1"));
   EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Uploads/2/PKG1"));
   for (const auto& entry : changed) {
-    if (!entry.second.empty()) {
-      EXPECT_EQ(entry.second, pxtest::ReadFile(entry.first)) << entry.first;
-    }
+    if (!entry.second.empty()) { EXPECT_EQ(entry.second, pxtest::ReadFile(entry.first)) << entry.first; }
     before.erase(entry.first);
     after.erase(entry.first);
   }
-  EXPECT_EQ(before, after);  // everything else byte for byte, nothing added
+  EXPECT_EQ(before, after);                      // everything else byte for byte, nothing added
   EXPECT_EQ(HeaderHex(2), FileHex(LogPath(2)));  // exactly one fresh header
 }
 

@@ -51,9 +51,9 @@ TEST(PlayerProfile, GradeIsMappedForLegacyAndEarlyPreKDevices) {
     bool earlyPreK;
     unsigned long expected;
   } cases[] = {
-      {"", false, false, 0xFFFFFFFFul}, {"", true, false, 0},       {"", false, true, 255},
-      {"254", false, false, 254},       {"254", false, true, 255},  {"255", true, false, 0},
-      {"255", false, true, 255},        {"3", true, true, 3},       {"254", true, true, 254},  // legacy wins
+      {"", false, false, 0xFFFFFFFFul}, {"", true, false, 0},      {"", false, true, 255},
+      {"254", false, false, 254},       {"254", false, true, 255}, {"255", true, false, 0},
+      {"255", false, true, 255},        {"3", true, true, 3},      {"254", true, true, 254},  // legacy wins
       {"x", false, true, 255},  // unreadable counts as absent
   };
   for (const Case& c : cases) {

@@ -2,10 +2,10 @@
 // inventory folder and the deprecated getters' warnings.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 
 #include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
@@ -63,12 +63,14 @@ TEST(SystemDataLayout, PathExamples) {
       {"log guest", [] { return Data()->GetDataProfileLogPath(kPlayerID_GUEST); }, ""},
       {"log none", [] { return Data()->GetDataProfileLogPath(kPlayerID_NOTSET); }, ""},
       {"log all", [] { return Data()->GetDataProfileLogPath(kPlayerID_ALL); }, ""},
-      {"log 11", [] { return Data()->GetDataProfileLogPath(static_cast<tPlayerID>(11)); }, "/PX/Bulk/Data/Uploads/All/"},
+      {"log 11", [] { return Data()->GetDataProfileLogPath(static_cast<tPlayerID>(11)); },
+       "/PX/Bulk/Data/Uploads/All/"},
       {"log 0x10B", [] { return Data()->GetDataProfileLogPath(static_cast<tPlayerID>(0x10B)); },
        "/PX/Bulk/Data/Uploads/All/"},
       {"local all", [] { return Data()->GetLocalDataPath(kPlayerID_ALL, "pkg"); }, "/PX/Bulk/Data/Local/All/pkg/"},
       {"local none", [] { return Data()->GetLocalDataPath(kPlayerID_NOTSET, "pkg"); }, "/PX/Bulk/Data/Local/-1/pkg/"},
-      {"local current", [] { return Data()->GetLocalDataPath(kPlayerID_CURRENT, "pkg"); }, "/PX/Bulk/Data/Local/1/pkg/"},
+      {"local current", [] { return Data()->GetLocalDataPath(kPlayerID_CURRENT, "pkg"); },
+       "/PX/Bulk/Data/Local/1/pkg/"},
       {"local own", [] { return Data()->GetLocalDataPath(kPlayerID_2, "."); }, "/PX/Bulk/Data/Local/2/./"},
       {"local 7", [] { return Data()->GetLocalDataPath(static_cast<tPlayerID>(7), "p"); }, "/PX/Bulk/Data/Local/7/p/"},
       {"upload", [] { return Data()->GetUploadDataPath("x"); }, "/PX/Bulk/Data/Uploads/1//x/"},
@@ -96,15 +98,15 @@ TEST(SystemDataLayout, UploadFolderFollowsTheCurrentPlayer) {
     const char* folder;
   } cases[] = {
       {nullptr, "/PX/Bulk/Data/Uploads/3/PKG-1/x/"},  // no player: the guest's folder
-      {"0x00000000", "/PX/Bulk/Data/Uploads/0/PKG-1/x/"},
-      {"0x00000002", "/PX/Bulk/Data/Uploads/2/PKG-1/x/"},
-      {"0x00000003", "/PX/Bulk/Data/Uploads/3/PKG-1/x/"},
-      {"0xFFFFFFFE", "/PX/Bulk/Data/Uploads/All/PKG-1/x/"},
+      {"0x00000000", "/PX/Bulk/Data/Uploads/0/PKG-1/x/"}, {"0x00000002", "/PX/Bulk/Data/Uploads/2/PKG-1/x/"},
+      {"0x00000003", "/PX/Bulk/Data/Uploads/3/PKG-1/x/"}, {"0xFFFFFFFE", "/PX/Bulk/Data/Uploads/All/PKG-1/x/"},
       {"0x00000009", "/PX/Bulk/Data/Uploads/3/PKG-1/x/"},
   };
   for (const auto& c : cases) {
-    if (c.setting == nullptr) pxtest::RemoveAll("/PX/Bulk/settings.cfg");
-    else SetCurrentPlayer(c.setting);
+    if (c.setting == nullptr)
+      pxtest::RemoveAll("/PX/Bulk/settings.cfg");
+    else
+      SetCurrentPlayer(c.setting);
     EXPECT_EQ(c.folder, Data()->GetUploadDataPath("x").raw()) << (c.setting ? c.setting : "none");
     EXPECT_TRUE(IsDir(c.folder)) << c.folder;
   }
@@ -130,9 +132,7 @@ TEST(SystemDataLayout, LegacyFlagSwitchesMicroDownloadsAndGameFolders) {
                {3, ""}};
   for (const auto& c : cases) {
     EXPECT_EQ(c.path, Data()->GetDataProfileGamePath(kPlayerID_2, static_cast<tStorageType>(c.type)).raw());
-    if (*c.path != '\0') {
-      EXPECT_TRUE(IsDir(c.path)) << c.path;
-    }
+    if (*c.path != '\0') { EXPECT_TRUE(IsDir(c.path)) << c.path; }
   }
 
   Data()->SetCurrentTitlePath("/PX/Cart/NoMeta/");  // no package id

@@ -3,11 +3,11 @@
 // title does to the ids and the locale.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <chrono>
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include <SparvoJSON/System.h>
 #include <SparvoJSON/SystemData.h>
@@ -37,19 +37,22 @@ TEST(SystemDataPlayer, CurrentPlayerFromTheSettings) {
   struct Case {
     const char* content;  // nullptr: no settings file
     int player;
-  } cases[] = {
-      {nullptr, -1},
-      {"CurrProfile=0x00000001\n", 1},
-      {"CurrProfile=0x00000002\n", 2},  // same size, written in place right after
-      {"Locale=en-us\n", -1},
-      {"CurrProfile=0xFFFFFFFE\n", -2},
-      {"CurrProfile=abc\n", -1},
-      {"CurrProfile=\n", 0},
-      {"CurrProfile=3\n", 3},
-  };
+  } cases[] =
+      {
+          {nullptr, -1},
+          {"CurrProfile=0x00000001\n", 1},
+          {"CurrProfile=0x00000002\n", 2},  // same size, written in place right after
+          {"Locale=en-us\n", -1},
+          {"CurrProfile=0xFFFFFFFE\n", -2},
+          {"CurrProfile=abc\n", -1},
+          {"CurrProfile=\n", 0},
+          {"CurrProfile=3\n", 3},
+      };
   for (const auto& c : cases) {
-    if (c.content == nullptr) pxtest::RemoveAll("/PX/Bulk/settings.cfg");
-    else WriteSettings(c.content);
+    if (c.content == nullptr)
+      pxtest::RemoveAll("/PX/Bulk/settings.cfg");
+    else
+      WriteSettings(c.content);
     EXPECT_EQ(c.player, LocaleData()->GetCurrentPlayerID()) << (c.content ? c.content : "no file");
   }
 }
@@ -78,7 +81,7 @@ TEST(SystemDataLocale, SettingIsCachedWithItsPacks) {
   EXPECT_EQ("/PX/Bulk/LanguagePack/", LocaleData()->GetLanguagePackPath(false).raw());
   EXPECT_EQ("/PX/Bulk/LanguagePack_fr/Tutorials/", LocaleData()->GetBaseTutorialPath().raw());
   WriteSettings("Locale=de-de\n");
-  EXPECT_EQ("fr-ca", Locale());  // cached
+  EXPECT_EQ("fr-ca", Locale());     // cached
   LocaleData()->SetLocaleCode("");  // back to the device's own: read again
   EXPECT_EQ("de-de", Locale());
   EXPECT_EQ("/PX/Bulk/LanguagePack_de/Tutorials/", LocaleData()->GetBaseTutorialPath().raw());
@@ -89,11 +92,9 @@ TEST(SystemDataLocale, RecordAnswersAreNeverCached) {
     const char* record;
     const char* locale;
   } cases[] = {
-      {"es-mx", "es-mx"},
-      {"enus", "en-us"},      // third character not "-"
-      {"fr-frXYZ", "fr-fr"},  // all 8 bytes used, no terminator: cut to five
-      {"", "en-us"},
-      {"d-de", "en-us"},
+      {"es-mx", "es-mx"},    {"enus", "en-us"},  // third character not "-"
+      {"fr-frXYZ", "fr-fr"},                     // all 8 bytes used, no terminator: cut to five
+      {"", "en-us"},         {"d-de", "en-us"},
   };
   pxtest::RemoveAll("/PX/Bulk/settings.cfg");
   for (const auto& c : cases) {
@@ -203,18 +204,18 @@ TEST(SystemDataTitle, TitleLocaleSwitch) {
   const std::string table = "/PX/Bulk/LanguagePack_es/Data/CountryConversion.json";
   struct Case {
     const char* device;
-    const char* tag;          // the title's "Locale"
-    const char* conversion;   // nullptr: no table
-    const char* locale;       // afterwards
+    const char* tag;         // the title's "Locale"
+    const char* conversion;  // nullptr: no table
+    const char* locale;      // afterwards
   } cases[] = {
       {"en-gb", "es", nullptr, "es-gb"},
       {"en-gb", "es-mx", "{\"gb\": \"-es\"}", "es-es"},
-      {"en-gb", "es", "{\"gb\": \"_x\"}", "es_x"},        // appended as stored
-      {"en-gb", "es", "{\"us\": \"-us\"}", "es-gb"},      // no member for the country
+      {"en-gb", "es", "{\"gb\": \"_x\"}", "es_x"},    // appended as stored
+      {"en-gb", "es", "{\"us\": \"-us\"}", "es-gb"},  // no member for the country
       {"en-gb", "es", "not json", "es-gb"},
-      {"en-gb", "es", "{\"gb\": 7}", "es-gb"},            // not a text
-      {"en-us", "en-gb", nullptr, "en-us"},               // same language: unchanged
-      {"e", "es", nullptr, "es-"},                        // no country at all
+      {"en-gb", "es", "{\"gb\": 7}", "es-gb"},  // not a text
+      {"en-us", "en-gb", nullptr, "en-us"},     // same language: unchanged
+      {"e", "es", nullptr, "es-"},              // no country at all
   };
   for (const auto& c : cases) {
     WriteSettings(std::string("Locale=") + c.device + "\n");

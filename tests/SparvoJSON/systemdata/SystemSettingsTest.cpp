@@ -76,7 +76,9 @@ TEST(SystemSettings, EverySetterWritesTheFileAtOnce) {
       {[](CSystem& c) { return c.SetClockOnUI(1); },
        "CurrProfile=0x00000002\nLocale=fr-fr\nContrast=0xFFFFFFFF\nCheats=0x00000000\nRTCAccuracy=0x00000001\n"
        "ClockInUI=0x00000001\n"},
-      {[](CSystem& c) { return c.SetDateAndTime({3, 9}); },
+      {[](CSystem& c) {
+         return c.SetDateAndTime({3, 9});
+       },
        "CurrProfile=0x00000002\nLocale=fr-fr\nContrast=0xFFFFFFFF\nCheats=0x00000000\nRTCAccuracy=0x00000001\n"
        "ClockInUI=0x00000001\nDateAndTime=3,9\n"},
       {[](CSystem& c) { return c.SetCurrentPlayerID(kPlayerID_NOTSET); },
@@ -176,11 +178,8 @@ TEST(SystemSettings, ContrastTakesEverySignedOrUnsigned32BitValue) {
     long contrast;
     const char* file;
   } cases[] = {
-      {0, "Contrast=0x00000000\n"},
-      {64, "Contrast=0x00000040\n"},
-      {0x7FFFFFFFL, "Contrast=0x7FFFFFFF\n"},
-      {-1, "Contrast=0xFFFFFFFF\n"},
-      {INT32_MIN, "Contrast=0x80000000\n"},
+      {0, "Contrast=0x00000000\n"},  {64, "Contrast=0x00000040\n"},        {0x7FFFFFFFL, "Contrast=0x7FFFFFFF\n"},
+      {-1, "Contrast=0xFFFFFFFF\n"}, {INT32_MIN, "Contrast=0x80000000\n"},
   };
   for (const Case& c : cases) {
     pxtest::RemoveAll(kSettings);
@@ -220,9 +219,9 @@ TEST(SystemSettings, DebugLevelFileIsRead) {
     const char* content;
     unsigned long level;
   } cases[] = {
-      {"5\n", 5},   {"4", 3},     {"1\n", 1},   {"  2\n", 2},  {"+2\n", 2},
-      {"4x", 4},    {"\n", 3},    {"abc\n", 3}, {"-2\n", 3},   {"0\n", 3},
-      {"6\n", 3},   {"18446744073709551617\n", 3},              {"", 3},
+      {"5\n", 5}, {"4", 3},     {"1\n", 1},  {"  2\n", 2}, {"+2\n", 2}, {"4x", 4},
+      {"\n", 3},  {"abc\n", 3}, {"-2\n", 3}, {"0\n", 3},   {"6\n", 3},  {"18446744073709551617\n", 3},
+      {"", 3},
   };
   CSystem s;
   for (const auto& c : cases) {

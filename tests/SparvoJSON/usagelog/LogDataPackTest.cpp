@@ -41,23 +41,43 @@ TEST(LogDataPack, SetFieldResizesAndMovesLaterFields) {
   const unsigned char tail[] = {0xAA, 0xBB};
   pack.SetField(2, tail, 2);
   pack.SetField(1, "hello", 0);  // text: grows to 6 bytes with its zero byte
-  EXPECT_EQ("0000" "68656C6C6F00" "AABB", Hex(pack.GetData(), pack.GetSize()));
+  EXPECT_EQ(
+      "0000"
+      "68656C6C6F00"
+      "AABB",
+      Hex(pack.GetData(), pack.GetSize()));
   EXPECT_EQ((std::vector<uint32_t>{0, 2, 8}), Offsets(pack));
 
   const unsigned char one[] = {0x11};
   pack.SetField(1, one, 1);  // shrinks back
-  EXPECT_EQ("0000" "11" "AABB", Hex(pack.GetData(), pack.GetSize()));
+  EXPECT_EQ(
+      "0000"
+      "11"
+      "AABB",
+      Hex(pack.GetData(), pack.GetSize()));
 
   // Out of range index and null bytes change nothing.
   pack.SetField(3, one, 1);
   pack.SetField(0, nullptr, 1);
-  EXPECT_EQ("0000" "11" "AABB", Hex(pack.GetData(), pack.GetSize()));
+  EXPECT_EQ(
+      "0000"
+      "11"
+      "AABB",
+      Hex(pack.GetData(), pack.GetSize()));
 
   // A value taken from the pack itself survives the rebuild.
   pack.SetField(0, pack.GetField(1), 3);
-  EXPECT_EQ("11AABB" "11" "AABB", Hex(pack.GetData(), pack.GetSize()));
+  EXPECT_EQ(
+      "11AABB"
+      "11"
+      "AABB",
+      Hex(pack.GetData(), pack.GetSize()));
   pack.SetField(1, pack.GetField(2), 8);  // only 2 bytes lie behind it: the rest is zero
-  EXPECT_EQ("11AABB" "AABB000000000000" "AABB", Hex(pack.GetData(), pack.GetSize()));
+  EXPECT_EQ(
+      "11AABB"
+      "AABB000000000000"
+      "AABB",
+      Hex(pack.GetData(), pack.GetSize()));
 }
 
 TEST(LogDataPack, SizesAreHeldToTheCap) {
@@ -84,14 +104,26 @@ TEST(LogDataPack, CopiesAreDeep) {
   CLogDataPack copy(pack);
   const unsigned char x[] = {0x7F};
   copy.SetField(0, x, 1);
-  EXPECT_EQ("00" "616200", Hex(pack.GetData(), pack.GetSize()));
-  EXPECT_EQ("7F" "616200", Hex(copy.GetData(), copy.GetSize()));
+  EXPECT_EQ(
+      "00"
+      "616200",
+      Hex(pack.GetData(), pack.GetSize()));
+  EXPECT_EQ(
+      "7F"
+      "616200",
+      Hex(copy.GetData(), copy.GetSize()));
 
   CLogDataPack assigned(1, sizes);
   assigned = copy;
-  EXPECT_EQ("7F" "616200", Hex(assigned.GetData(), assigned.GetSize()));
+  EXPECT_EQ(
+      "7F"
+      "616200",
+      Hex(assigned.GetData(), assigned.GetSize()));
   CLogDataPack& self = assigned;
   assigned = self;
   EXPECT_EQ(2u, assigned.GetFieldCount());
-  EXPECT_EQ("7F" "616200", Hex(assigned.GetData(), assigned.GetSize()));
+  EXPECT_EQ(
+      "7F"
+      "616200",
+      Hex(assigned.GetData(), assigned.GetSize()));
 }

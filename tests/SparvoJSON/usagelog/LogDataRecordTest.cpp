@@ -1,8 +1,8 @@
 // Every record kind against hand-computed bytes, the long header form, and CLogData itself.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -34,7 +34,8 @@ TEST_F(LogRecords, EveryKindEncodesItsFields) {
   const RecordCase cases[] = {
       {"TimeSync", [] { return new CTimeSync(1262304000, CTimeSync::kResetCodeClockDefault); }, "01 05 003B3D4B 02"},
       // Only the low 32 bits of a 64-bit unsigned long are stored.
-      {"TimeSync64", [] { return new CTimeSync(0x100000005ul, CTimeSync::kResetCodeSetOnDevice); }, "01 05 05000000 04"},
+      {"TimeSync64", [] { return new CTimeSync(0x100000005ul, CTimeSync::kResetCodeSetOnDevice); },
+       "01 05 05000000 04"},
       {"NewUser", [] { return new CNewUser(0x01020304); }, "02 04 04030201"},
       {"UserLogIn", [] { return new CUserLogIn(); }, "03 00"},
       {"UserLogOut", [] { return new CUserLogOut(CUserLogOut::kCauseUsbAttach); }, "04 01 06"},

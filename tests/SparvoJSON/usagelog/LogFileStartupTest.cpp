@@ -1,8 +1,8 @@
 // CLogFile start-up records and headers per platform; the critical-error record of Assert.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/LogFile.h>
@@ -15,7 +15,9 @@ using namespace Plovix::Tessel;
 
 namespace {
 
-std::string HexLe32(uint32_t v) { return Hex(reinterpret_cast<unsigned char const*>(&v), 4); }  // the host is little-endian
+std::string HexLe32(uint32_t v) {
+  return Hex(reinterpret_cast<unsigned char const*>(&v), 4);
+}  // the host is little-endian
 
 std::string TimeSyncHex(uint32_t seconds, int code) {
   char tail[3];
@@ -32,11 +34,11 @@ TEST(LogFileStartup, TimeSyncResetCodeByLocalTime) {
     time_t now;
     int code;
   } cases[] = {
-      {k2008 + 3600, 2},       // 01:00:00
-      {k2008 + 3660, 2},       // 01:01
-      {k2008 + 3779, 2},       // 01:02:59
-      {k2008 + 3780, 0},       // 01:03
-      {k2008 + 3599, 0},       // 00:59:59
+      {k2008 + 3600, 2},          // 01:00:00
+      {k2008 + 3660, 2},          // 01:01
+      {k2008 + 3779, 2},          // 01:02:59
+      {k2008 + 3780, 0},          // 01:03
+      {k2008 + 3599, 0},          // 00:59:59
       {k2008 + 86400 + 3660, 0},  // 2 January
   };
   FreezeStamp();

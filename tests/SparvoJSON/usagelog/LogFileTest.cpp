@@ -1,10 +1,10 @@
 // CLogFile: the three logs and their headers, profile selection, appending and the cap.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <csignal>
+#include <string>
 
 #include <SparvoJSON/LogDataSparvo.h>
 #include <SparvoJSON/LogFile.h>
@@ -68,16 +68,18 @@ TEST(LogFile, ProfileSelection) {
     int expected;
     bool message;
   } cases[] = {
-      {false, 1, 1, false},  {false, 3, 1, true},   // 3 is no logging profile: the old one stays
-      {false, -7, -7, false},                       // any value up to 2 is stored
-      {true, 2, 2, false},   {true, 3, -1, false},  // the guest player
-      {true, 7, -2, false},  {true, -1, -2, false}, {true, 0, 0, false},
+      {false, 1, 1, false},   {false, 3, 1, true},   // 3 is no logging profile: the old one stays
+      {false, -7, -7, false},                        // any value up to 2 is stored
+      {true, 2, 2, false},    {true, 3, -1, false},  // the guest player
+      {true, 7, -2, false},   {true, -1, -2, false},  {true, 0, 0, false},
       {false, -1, -1, false}, {false, -2, -2, false},
   };
   for (const Case& c : cases) {
     ClearCapturedDebug();
-    if (c.byPlayer) log->SetCurrentProfile(static_cast<tPlayerID>(c.value));
-    else log->SetCurrentProfile(static_cast<tLoggingProfile>(c.value));
+    if (c.byPlayer)
+      log->SetCurrentProfile(static_cast<tPlayerID>(c.value));
+    else
+      log->SetCurrentProfile(static_cast<tLoggingProfile>(c.value));
     EXPECT_EQ(c.expected, log->GetCurrentProfile()) << c.byPlayer << " " << c.value;
     EXPECT_EQ(c.expected != -2, log->IsProfileSet());
     auto lines = CapturedDebug();

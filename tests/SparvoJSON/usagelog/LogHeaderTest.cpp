@@ -60,15 +60,15 @@ TEST(LogHeader, ValidityOfStoredBytes) {
 
   struct Case {
     const char* name;
-    int platform;  // -1: keep 11
+    int platform;   // -1: keep 11
     int constByte;  // index of a constant byte to damage, -1: none
     int length;
     bool valid;
   } cases[] = {
-      {"whole", -1, -1, 120, true},       {"exact", -1, -1, 104, true},   {"short", -1, -1, 103, false},
-      {"negative", -1, -1, -5, false},    {"code1", 1, -1, 104, true},    {"code0", 0, -1, 104, false},
-      {"code12", 12, -1, 104, false},     {"code256", 0x100, -1, 104, false},
-      {"guid", -1, 3, 104, false},        {"tail", -1, 42, 104, false},
+      {"whole", -1, -1, 120, true},    {"exact", -1, -1, 104, true},       {"short", -1, -1, 103, false},
+      {"negative", -1, -1, -5, false}, {"code1", 1, -1, 104, true},        {"code0", 0, -1, 104, false},
+      {"code12", 12, -1, 104, false},  {"code256", 0x100, -1, 104, false}, {"guid", -1, 3, 104, false},
+      {"tail", -1, 42, 104, false},
   };
   for (const Case& c : cases) {
     std::vector<unsigned char> b = bytes;

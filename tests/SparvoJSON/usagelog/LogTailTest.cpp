@@ -45,7 +45,7 @@ TEST(LogTail, APartialLastRecordIsCutWhenTheLogIsSelected) {
     const char* what;
     size_t kept;  // bytes of the next record that reached the file
   } cuts[] = {
-      {"nothing after the last whole record", 0}, {"part of the time stamp", 3}, {"short of the long length", 8},
+      {"nothing after the last whole record", 0},   {"part of the time stamp", 3},   {"short of the long length", 8},
       {"the header and part of the payload", 4096}, {"all but its last byte", 5012},
   };
   ASSERT_EQ(5013u, next.size());
@@ -56,8 +56,8 @@ TEST(LogTail, APartialLastRecordIsCutWhenTheLogIsSelected) {
     Plovix::Tessel::Host::ClearCapturedDebug();
     CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
     EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole);
-    EXPECT_EQ(cut.kept != 0, Plovix::Tessel::Host::CapturedDebugText().find("partly written record was cut") !=
-                                 std::string::npos);
+    EXPECT_EQ(cut.kept != 0,
+              Plovix::Tessel::Host::CapturedDebugText().find("partly written record was cut") != std::string::npos);
     LogData::Sparvo::CUserLogIn login;
     CLogFile::Instance()->Append(login);
     EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + RecordBytes(login));

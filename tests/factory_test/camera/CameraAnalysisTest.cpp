@@ -13,10 +13,13 @@ namespace {
 // chart's steps (1020); colour limits open.
 std::map<std::string, std::string> HighThresholds() {
   auto keys = GoodConfig();
-  for (const char* k : {"_RGB_VEdgePeakThreshold", "_RGB_HEdgePeakThreshold", "_RES_R0_VEdgePeakThreshold"}) keys[k] = "1000";
+  for (const char* k : {"_RGB_VEdgePeakThreshold", "_RGB_HEdgePeakThreshold", "_RES_R0_VEdgePeakThreshold"})
+    keys[k] = "1000";
   for (auto& kv : keys)
-    if (kv.first.find("Color_") != std::string::npos && kv.first.find("_Min") != std::string::npos) kv.second = "0";
-    else if (kv.first.find("Color_") != std::string::npos && kv.first.find("_Max") != std::string::npos) kv.second = "255";
+    if (kv.first.find("Color_") != std::string::npos && kv.first.find("_Min") != std::string::npos)
+      kv.second = "0";
+    else if (kv.first.find("Color_") != std::string::npos && kv.first.find("_Max") != std::string::npos)
+      kv.second = "255";
   return keys;
 }
 
@@ -33,7 +36,9 @@ struct TollgateCameraAnalysis : CameraFixture {
   std::string Table() {
     return factorytest::Python(
         "import csv\n"
-        "lines = open('" + pxtest::Host("/mfgdata/camera/PXCameraPic0_n.csv") + "').read().split('\\n')\n"
+        "lines = open('" +
+        pxtest::Host("/mfgdata/camera/PXCameraPic0_n.csv") +
+        "').read().split('\\n')\n"
         "i = [n for n, l in enumerate(lines) if l.startswith('Image, Result_All, Target#')][0]\n"
         "row = next(csv.reader([lines[i + 1]], skipinitialspace=True))\n"
         "print('|'.join(row[:2]))\n"
@@ -45,11 +50,12 @@ struct TollgateCameraAnalysis : CameraFixture {
 
 TEST_F(TollgateCameraAnalysis, TheGoodChartPasses) {
   EXPECT_EQ("*** Test PASSED ***", Run(GoodChart()));
-  EXPECT_EQ("PXCameraPic0.png|PASS\n"
-            "0|Blue|239|359|239|359|14641|0|0|255|PASS\n"
-            "1|Green|639|759|239|359|14641|0|255|0|PASS\n"
-            "2|Red|1039|1159|239|359|14641|255|0|0|PASS\n",
-            Table());
+  EXPECT_EQ(
+      "PXCameraPic0.png|PASS\n"
+      "0|Blue|239|359|239|359|14641|0|0|255|PASS\n"
+      "1|Green|639|759|239|359|14641|0|255|0|PASS\n"
+      "2|Red|1039|1159|239|359|14641|255|0|0|PASS\n",
+      Table());
   const std::string log = Log("PXCameraPic0_n.csv");
   EXPECT_EQ(0u, log.find("Mfg Camera Test V 6.04 --- 9/4/2011\nImage: PXCameraPic0.png\n\n\nTest Parameters:\n"
                          "\nWidth, Height\n1600, 1200\nRGB Limits\nTarget Color: Blue\nColor, Min, Nom, Max\n"
@@ -60,8 +66,9 @@ TEST_F(TollgateCameraAnalysis, TheGoodChartPasses) {
   EXPECT_NE(std::string::npos, log.find("Found 4 horizontal edges\n==============================================\n"
                                         "edgeRow, Magnitude\n159, 3060\n179, 3060\n199, 3060\n399, 3060\n"));
   EXPECT_NE(std::string::npos, log.find("Resolution Test Result -- Line #: 0 *** PASS ***\n"));
-  const std::string end = "==============================================\n*** Camera Test PASSED ***\n"
-                          "==============================================\n";
+  const std::string end =
+      "==============================================\n*** Camera Test PASSED ***\n"
+      "==============================================\n";
   EXPECT_EQ(log.size() - end.size(), log.rfind(end));
 }
 
@@ -81,7 +88,9 @@ TEST_F(TollgateCameraAnalysis, EverySobelValueMatchesPython) {
       "    gx = sum(k * v(x + dx, y + dy) for k, dx, dy in [(-1,-1,-1),(1,1,-1),(-2,-1,0),(2,1,0),(-1,-1,1),(1,1,1)])\n"
       "    gy = sum(k * v(x + dx, y + dy) for k, dx, dy in [(1,-1,-1),(2,0,-1),(1,1,-1),(-1,-1,1),(-2,0,1),(-1,1,1)])\n"
       "    return gx, gy, min(767, abs(gx) + abs(gy))\n"
-      "lines = open('" + pxtest::Host("/mfgdata/camera/PXCameraPic0_n.csv") + "').read().split('\\n')\n"
+      "lines = open('" +
+      pxtest::Host("/mfgdata/camera/PXCameraPic0_n.csv") +
+      "').read().split('\\n')\n"
       "checked, bad, where = 0, 0, None\n"
       "for n, l in enumerate(lines):\n"
       "    if l.startswith('Row: '): where = ('row', int(l[5:]))\n"
@@ -105,12 +114,12 @@ TEST_F(TollgateCameraAnalysis, NoisySquaresAverageAsPythonDoes) {
   chart.noisy = {"(230, 230, 370, 370, (40, 40, 215))", "(630, 230, 770, 370, (40, 215, 40))",
                  "(1030, 230, 1170, 370, (215, 40, 40))"};
   EXPECT_EQ("*** Test PASSED ***", Run(chart, HighThresholds()));
-  const std::string expected = factorytest::Python(
-      ChartPython(chart) +
-      "rows = chart()\n"
-      "for t, (c0, c1) in enumerate([(239, 359), (639, 759), (1039, 1159)]):\n"
-      "    px = [rows[y][x * 3:x * 3 + 3] for y in range(239, 360) for x in range(c0, c1 + 1)]\n"
-      "    print('|'.join(str(sum(p[k] for p in px) // len(px)) for k in range(3)))\n");
+  const std::string expected =
+      factorytest::Python(ChartPython(chart) +
+                          "rows = chart()\n"
+                          "for t, (c0, c1) in enumerate([(239, 359), (639, 759), (1039, 1159)]):\n"
+                          "    px = [rows[y][x * 3:x * 3 + 3] for y in range(239, 360) for x in range(c0, c1 + 1)]\n"
+                          "    print('|'.join(str(sum(p[k] for p in px) // len(px)) for k in range(3)))\n");
   const std::string table = Table();
   std::string measured;
   for (size_t at = table.find('\n') + 1; at < table.size(); at = table.find('\n', at) + 1) {
@@ -126,7 +135,9 @@ TEST_F(TollgateCameraAnalysis, AveragesAgainstTheLimits) {
     const char* key;
     const char* value;
     bool pass;
-  } cases[] = {{"_BlueColor_R_Min", "20", true}, {"_BlueColor_R_Max", "20", true}, {"_BlueColor_R_Max", "19", false},
+  } cases[] = {{"_BlueColor_R_Min", "20", true},
+               {"_BlueColor_R_Max", "20", true},
+               {"_BlueColor_R_Max", "19", false},
                {"_BlueColor_R_Min", "21", false}};
   Chart chart = GoodChart();
   chart.rects[2] = "(200, 200, 400, 400, (20, 0, 255))";
@@ -153,7 +164,8 @@ TEST_F(TollgateCameraAnalysis, AFailedChartSkipsTheRegionsButHighlightsThem) {
   chart.rects[3] = "(600, 200, 800, 400, (255, 255, 255))";  // no green square: five edges
   EXPECT_EQ("*** Test FAILED *** ", Run(chart));
   const std::string log = Log("PXCameraPic0_n.csv");
-  EXPECT_NE(std::string::npos, log.find("Image, Result_All, \nPXCameraPic0.png, FAIL -- Found 5 V-Edges .. expected: 7\n"));
+  EXPECT_NE(std::string::npos,
+            log.find("Image, Result_All, \nPXCameraPic0.png, FAIL -- Found 5 V-Edges .. expected: 7\n"));
   EXPECT_EQ(std::string::npos, log.find("Resolution Test -- Line #"));
   EXPECT_NE(std::string::npos, log.find("*** Camera Test FAILED ***\n"));
   // Region 0 (columns 100 to 1500, row 800) in blue at alpha 100 on the 240 x 180 window.

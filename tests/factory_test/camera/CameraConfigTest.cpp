@@ -61,15 +61,25 @@ TEST_F(TollgateCameraConfig, TheFirstBadKeyEndsTheRead) {
   struct Case {
     const char* key;
     const char* value;  // nullptr: the key is missing
-  } cases[] = {{"_LogFilePath", nullptr},         {"_ImageHoldTime_Sec", "31"},  {"_ImageAlignmentMarkerColOffset", "481"},
-               {"_ORGB_EdgeWidthMax_Pixels", nullptr}, {"_ORGB_ImageRowNum_0", "0"}, {"_ImageType", "3"},
-               {"_RGB_ImageRowNum_0", "1199"},    {"_RGB_BarHeight_Pixels", "119"}, {"_RES_NumRegions", "0"},
-               {"_RES_NumRegions", "11"},         {"_RES_R0_eColNum_0", "1601"}, {"_RES_R0_MaxVEdgeSpacing_Pixels", "1201"},
+  } cases[] = {{"_LogFilePath", nullptr},
+               {"_ImageHoldTime_Sec", "31"},
+               {"_ImageAlignmentMarkerColOffset", "481"},
+               {"_ORGB_EdgeWidthMax_Pixels", nullptr},
+               {"_ORGB_ImageRowNum_0", "0"},
+               {"_ImageType", "3"},
+               {"_RGB_ImageRowNum_0", "1199"},
+               {"_RGB_BarHeight_Pixels", "119"},
+               {"_RES_NumRegions", "0"},
+               {"_RES_NumRegions", "11"},
+               {"_RES_R0_eColNum_0", "1601"},
+               {"_RES_R0_MaxVEdgeSpacing_Pixels", "1201"},
                {"_RedColor_B_Max", "256"}};
   for (const Case& c : cases) {
     auto keys = GoodConfig();
-    if (c.value == nullptr) keys.erase(c.key);
-    else keys[c.key] = c.value;
+    if (c.value == nullptr)
+      keys.erase(c.key);
+    else
+      keys[c.key] = c.value;
     keys["_ImageAlignmentMarkerRowOffset"] = "7";  // read only when the reading got that far
     WriteConfig(keys);
     Make(false);
@@ -78,8 +88,8 @@ TEST_F(TollgateCameraConfig, TheFirstBadKeyEndsTheRead) {
     const bool pastRowOffset = std::string(c.key) != "_LogFilePath" && std::string(c.key) != "_ImageHoldTime_Sec" &&
                                std::string(c.key) != "_ImageAlignmentMarkerColOffset";
     EXPECT_EQ(pastRowOffset ? 7 : 0, mTest->config().markerRowOffset) << c.key;
-    const bool typeMessage = Host::CapturedDebugText().find("[CCameraTest] Invalid config file entry! _ImageType: 3\n") !=
-                             std::string::npos;
+    const bool typeMessage =
+        Host::CapturedDebugText().find("[CCameraTest] Invalid config file entry! _ImageType: 3\n") != std::string::npos;
     EXPECT_EQ(std::string(c.key) == "_ImageType", typeMessage) << c.key;
     mTest.reset();
     CDisplayMPI().DestroyHandle(mOverlay, 1);

@@ -123,7 +123,8 @@ TEST_F(TollgateCameraEdges, HorizontalSearchBoundsAndColumns) {
   prm.sRow = 1100;  // a band below: the scan ends at the last row
   prm.eRow = 1400;
   EXPECT_EQ(0, mTest->LocateHorizontalEdge_Sobel(prm, 50, magnitude, edges, f, count));
-  for (int column : {0, 1599}) EXPECT_EQ(258, mTest->LocateHorizontalEdge_Sobel(prm, column, magnitude, edges, f, count));
+  for (int column : {0, 1599})
+    EXPECT_EQ(258, mTest->LocateHorizontalEdge_Sobel(prm, column, magnitude, edges, f, count));
   fclose(f);
   const std::string log = pxtest::ReadFile("/tmp/h.csv");
   EXPECT_NE(std::string::npos, log.find("\n1199, -1, -1, -1, -1, 200, -1, 0, 0, 0, 0\n"));
@@ -144,8 +145,10 @@ TEST_F(TollgateCameraEdges, ResolutionTestCountsVerticalEdges) {
   fclose(f);
   const std::string log = pxtest::ReadFile("/tmp/r.csv");
   EXPECT_NE(std::string::npos, log.find("\nResolution Test -- Line #: 4\n"));
-  EXPECT_NE(std::string::npos, log.find("Found 0 V-Edges .. expected: 4\nResolution Test Result -- Line #: 4 *** FAIL ***\n"));
+  EXPECT_NE(std::string::npos,
+            log.find("Found 0 V-Edges .. expected: 4\nResolution Test Result -- Line #: 4 *** FAIL ***\n"));
   EXPECT_NE(std::string::npos, log.find("Resolution Test Result -- Line #: 5 *** PASS ***\n"));
-  EXPECT_NE(std::string::npos, log.find("\nResolution Test -- Line #: 6\n==============================================\n"
-                                        "Out of memory!Resolution Test Result -- Line #: 6 *** FAIL ***\n"));
+  EXPECT_NE(std::string::npos,
+            log.find("\nResolution Test -- Line #: 6\n==============================================\n"
+                     "Out of memory!Resolution Test Result -- Line #: 6 *** FAIL ***\n"));
 }

@@ -48,9 +48,10 @@ TEST_F(TollgateCameraFiles, PictureNamesCycle) {
     mTest->SetNextImageFileName();
     names += mTest->imageFileName().raw() + " ";
   }
-  EXPECT_EQ("PXCameraPic0.png PXCameraPic1.png PXCameraPic2.png PXCameraPic3.png PXCameraPic4.png "
-            "PXCameraPic5.png PXCameraPic6.png PXCameraPic7.png PXCameraPic8.png PXCameraPic9.png PXCameraPic0.png ",
-            names);
+  EXPECT_EQ(
+      "PXCameraPic0.png PXCameraPic1.png PXCameraPic2.png PXCameraPic3.png PXCameraPic4.png "
+      "PXCameraPic5.png PXCameraPic6.png PXCameraPic7.png PXCameraPic8.png PXCameraPic9.png PXCameraPic0.png ",
+      names);
   mTest->SetCurrentCamera(2);
   mTest->SetNextImageFileName();
   EXPECT_EQ("PXCameraPicFF1.png", mTest->imageFileName());

@@ -16,15 +16,25 @@ using namespace Plovix::Tessel;
 namespace cameratest {
 
 std::map<std::string, std::string> GoodConfig() {
-  std::map<std::string, std::string> k = {
-      {"_DebugLevel", "5"}, {"_EngMode", "1"}, {"_LogFilePath", "\"/mfgdata/camera\""},
-      {"_ImageHoldTime_Sec", "0"}, {"_ImageAlignmentMarkerColOffset", "10"}, {"_ImageAlignmentMarkerRowOffset", "8"},
-      {"_ORGB_ImageRowNum_0", "300"}, {"_ImageType", "0"}, {"_RGB_ImageRowNum_0", "300"},
-      {"_RGB_BarHeight_Pixels", "150"}, {"_RES_NumRegions", "1"}, {"_RES_R0_ImageRowNum_0", "800"},
-      {"_RES_R0_MinVEdgeSpacing_Pixels", "10"}, {"_RES_R0_MaxVEdgeSpacing_Pixels", "100"},
-      {"_RES_R0_sColNum_0", "100"}, {"_RES_R0_eColNum_0", "1500"}};
-  const char* common[] = {"_MaxNumEdges", "_ExpectedNumVEdges", "_ExpectedNumHEdges", "_VEdgePeakThreshold",
-                          "_HEdgePeakThreshold", "_EdgeWidthMax_Pixels", "_EdgePeakSearchRange_Pixels"};
+  std::map<std::string, std::string> k = {{"_DebugLevel", "5"},
+                                          {"_EngMode", "1"},
+                                          {"_LogFilePath", "\"/mfgdata/camera\""},
+                                          {"_ImageHoldTime_Sec", "0"},
+                                          {"_ImageAlignmentMarkerColOffset", "10"},
+                                          {"_ImageAlignmentMarkerRowOffset", "8"},
+                                          {"_ORGB_ImageRowNum_0", "300"},
+                                          {"_ImageType", "0"},
+                                          {"_RGB_ImageRowNum_0", "300"},
+                                          {"_RGB_BarHeight_Pixels", "150"},
+                                          {"_RES_NumRegions", "1"},
+                                          {"_RES_R0_ImageRowNum_0", "800"},
+                                          {"_RES_R0_MinVEdgeSpacing_Pixels", "10"},
+                                          {"_RES_R0_MaxVEdgeSpacing_Pixels", "100"},
+                                          {"_RES_R0_sColNum_0", "100"},
+                                          {"_RES_R0_eColNum_0", "1500"}};
+  const char* common[] = {
+      "_MaxNumEdges",        "_ExpectedNumVEdges",   "_ExpectedNumHEdges",         "_VEdgePeakThreshold",
+      "_HEdgePeakThreshold", "_EdgeWidthMax_Pixels", "_EdgePeakSearchRange_Pixels"};
   const char* rgb[] = {"12", "7", "4", "500", "500", "10", "5"};
   const char* res[] = {"20", "10", "0", "500", "500", "10", "5"};
   for (int i = 0; i < 7; ++i) {
@@ -50,7 +60,9 @@ void WriteConfig(const std::map<std::string, std::string>& keys, const std::stri
   std::ostringstream text;
   text << "# camera test settings\n" << extraLines;
   for (const auto& kv : keys) text << kv.first << "=" << kv.second << ";\n";
-  const char* name = gPlatform == 2 ? "CameraAppConfigV.txt" : gPlatform == 3 ? "CameraAppConfigZ.txt" : "CameraAppConfig.txt";
+  const char* name = gPlatform == 2   ? "CameraAppConfigV.txt"
+                     : gPlatform == 3 ? "CameraAppConfigZ.txt"
+                                      : "CameraAppConfig.txt";
   pxtest::WriteFile(std::string("/PX/Base/Tollgate/") + name, text.str());
 }
 
@@ -72,7 +84,7 @@ Chart GoodChart() {
 std::string ChartPython(const Chart& chart) {
   std::ostringstream py;
   py << "W, H = 1600, 1200\n"
-     << "RECTS = [" ;
+     << "RECTS = [";
   for (const std::string& r : chart.rects) py << r << ", ";
   py << "]\nNOISY = [";
   for (const std::string& r : chart.noisy) py << r << ", ";
@@ -95,14 +107,16 @@ std::string ChartPython(const Chart& chart) {
 
 void WritePng(const Chart& chart, const std::string& logical) {
   pxtest::MakeDirs(logical.substr(0, logical.rfind('/')));
-  factorytest::Python(ChartPython(chart) +
-                      "import zlib, struct\n"
-                      "def chunk(t, d):\n"
-                      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)\n"
-                      "raw = b''.join(b'\\x00' + bytes(r) for r in chart())\n"
-                      "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', W, H, 8, 2, 0, 0, 0))\n"
-                      "png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')\n"
-                      "open('" + pxtest::Host(logical) + "', 'wb').write(png)\n");
+  factorytest::Python(
+      ChartPython(chart) +
+      "import zlib, struct\n"
+      "def chunk(t, d):\n"
+      "    return struct.pack('>I', len(d)) + t + d + struct.pack('>I', zlib.crc32(t + d) & 0xffffffff)\n"
+      "raw = b''.join(b'\\x00' + bytes(r) for r in chart())\n"
+      "png = b'\\x89PNG\\r\\n\\x1a\\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', W, H, 8, 2, 0, 0, 0))\n"
+      "png += chunk(b'IDAT', zlib.compress(raw, 9)) + chunk(b'IEND', b'')\n"
+      "open('" +
+      pxtest::Host(logical) + "', 'wb').write(png)\n");
 }
 
 void CameraFixture::SetUp() {
@@ -128,9 +142,7 @@ void CameraFixture::Make(bool readConfig) {
   CDisplayMPI display;
   mOverlay = display.CreateHandle(gHeight, gWidth, kPixelFormatARGB8888, nullptr);
   mTest.reset(new CCameraTest(mOverlay, nullptr));
-  if (readConfig) {
-    ASSERT_EQ(0, mTest->ReadConfigurationPrm(false));
-  }
+  if (readConfig) { ASSERT_EQ(0, mTest->ReadConfigurationPrm(false)); }
 }
 
 void CameraFixture::LoadChart(const Chart& chart) {

@@ -42,11 +42,13 @@ TEST(TollgateCameraImageFiles, RoundTripsByExtension) {
     EXPECT_LE(worst, exact ? 0 : 40) << name;
     // ImageMagick reads the same size and, at a flat corner, the same colour (red first;
     // JPEG only the size).
-    const std::string seen = factorytest::Python("import subprocess\n"
-                                  "print(subprocess.run(['convert', '" + pxtest::Host(name) +
-                                  "', '-format', '%wx%h %[fx:int(255*u.p{10,10}.r+.5)],"
-                                  "%[fx:int(255*u.p{10,10}.g+.5)],%[fx:int(255*u.p{10,10}.b+.5)]', 'info:'],"
-                                  " capture_output=True, text=True).stdout)\n");
+    const std::string seen = factorytest::Python(
+        "import subprocess\n"
+        "print(subprocess.run(['convert', '" +
+        pxtest::Host(name) +
+        "', '-format', '%wx%h %[fx:int(255*u.p{10,10}.r+.5)],"
+        "%[fx:int(255*u.p{10,10}.g+.5)],%[fx:int(255*u.p{10,10}.b+.5)]', 'info:'],"
+        " capture_output=True, text=True).stdout)\n");
     EXPECT_EQ(exact ? "1600x1200 200,100,30\n" : "1600x1200", exact ? seen : seen.substr(0, 9)) << name;
   }
 }

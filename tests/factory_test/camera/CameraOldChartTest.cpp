@@ -35,9 +35,11 @@ TEST_F(TollgateCameraOldChart, PassesOnSevenEdgesAndFailsWithTheReason) {
   const std::string log = pxtest::ReadFile("/mfgdata/camera/PXCameraPic0_o.csv");
   EXPECT_NE(std::string::npos, log.find("edgeRow, Magnitude\n19, 3060\n39, 3060\n59, 3060\n79, 3060\n99, 3060\n"
                                         "199, 3060\n399, 3060\n"));
-  EXPECT_NE(std::string::npos, log.find("PXCameraPic0.png, PASS, 0, Blue, 239, 359, 239, 359, 14641, 0, 0, 255, PASS, "));
+  EXPECT_NE(std::string::npos,
+            log.find("PXCameraPic0.png, PASS, 0, Blue, 239, 359, 239, 359, 14641, 0, 0, 255, PASS, "));
   mTest.reset();
   EXPECT_EQ("*** Test FAILED *** Found 4 H-Edges .. expected: 7\n", Run(GoodChart()));
-  EXPECT_NE(std::string::npos, pxtest::ReadFile("/mfgdata/camera/PXCameraPic0_o.csv")
-                                   .find("Image, Result_All, \nPXCameraPic0.png, FAIL -- Found 4 H-Edges .. expected: 7\n"));
+  EXPECT_NE(std::string::npos,
+            pxtest::ReadFile("/mfgdata/camera/PXCameraPic0_o.csv")
+                .find("Image, Result_All, \nPXCameraPic0.png, FAIL -- Found 4 H-Edges .. expected: 7\n"));
 }

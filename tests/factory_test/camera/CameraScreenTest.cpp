@@ -29,15 +29,23 @@ TEST_F(TollgateCameraScreen, MarkersOnClassOneAndThree) {
       int x, y;
       uint32_t colour;
     } probes[] = {
-        {c.X - 1, c.Y, black},                        {c.X, c.Y, clear},
+        {c.X - 1, c.Y, black},
+        {c.X, c.Y, clear},
         // On class 1 the window reaches row 243 of 240: cleared down to the last row.
-        {c.X + c.W - 1, std::min(c.Y + c.H, c.height) - 1, clear}, {c.X + c.W, c.Y, black},
-        {c.X + off, c.Y + roff, green},               {c.X + off + 19, c.Y + roff + 4, green},
-        {c.X + off + 20, c.Y + roff, clear},          {c.X + off + 4, c.Y + roff + 19, green},
-        {c.X + off + 5, c.Y + roff + 5, clear},       {c.X + c.W - off - 1, c.Y + roff, green},
-        {c.X + c.W - off, c.Y + roff, clear},         {c.X + c.W - off - 20, c.Y + roff + 4, green},
-        {c.X + off, c.Y + c.H - roff - 1, green},     {c.X + off, c.Y + c.H - roff, clear},
-        {c.X + c.W - off - 1, c.Y + c.H - roff - 20, green}, {c.X + c.W - off - 6, c.Y + c.H - roff - 6, clear},
+        {c.X + c.W - 1, std::min(c.Y + c.H, c.height) - 1, clear},
+        {c.X + c.W, c.Y, black},
+        {c.X + off, c.Y + roff, green},
+        {c.X + off + 19, c.Y + roff + 4, green},
+        {c.X + off + 20, c.Y + roff, clear},
+        {c.X + off + 4, c.Y + roff + 19, green},
+        {c.X + off + 5, c.Y + roff + 5, clear},
+        {c.X + c.W - off - 1, c.Y + roff, green},
+        {c.X + c.W - off, c.Y + roff, clear},
+        {c.X + c.W - off - 20, c.Y + roff + 4, green},
+        {c.X + off, c.Y + c.H - roff - 1, green},
+        {c.X + off, c.Y + c.H - roff, clear},
+        {c.X + c.W - off - 1, c.Y + c.H - roff - 20, green},
+        {c.X + c.W - off - 6, c.Y + c.H - roff - 6, clear},
     };
     for (const Probe& p : probes)
       EXPECT_EQ(p.colour, Overlay(p.x, p.y)) << "class " << c.screenClass << " at " << p.x << ", " << p.y;

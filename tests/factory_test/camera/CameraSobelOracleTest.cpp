@@ -39,7 +39,8 @@ TEST_F(TollgateCameraSobelOracle, MagnitudesEqualOpenCV) {
   int count = 0;
   for (int row : {1, 300, 1198}) {
     mTest->LocateVerticalEdge_Sobel(prm, magnitude.data(), edges.data(), log, count, row);
-    for (int x = 1; x < 1599; ++x) ASSERT_EQ(std::abs(static_cast<int>(gx.at<float>(row, x))), magnitude[x]) << row << ", " << x;
+    for (int x = 1; x < 1599; ++x)
+      ASSERT_EQ(std::abs(static_cast<int>(gx.at<float>(row, x))), magnitude[x]) << row << ", " << x;
     EXPECT_EQ(0, magnitude[0]);
   }
   for (int column : {1, 799, 1598}) {

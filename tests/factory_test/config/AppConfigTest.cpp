@@ -60,7 +60,7 @@ TEST_F(TollgateAppConfig, LinesThatAreNotSettingsAreIgnored) {
   int v = 0;
   EXPECT_EQ(1, config.GetInt("_NoSemicolon", v));
   EXPECT_EQ(1, config.GetInt("_Indented", v));
-  EXPECT_EQ(0, config.GetInt("_Cou", v));         // keys match by prefix
+  EXPECT_EQ(0, config.GetInt("_Cou", v));  // keys match by prefix
   EXPECT_EQ(10, v);
 }
 

@@ -54,7 +54,7 @@ TEST_F(TollgateSysConfig, BoardRevisionAloneLeavesEveryDefault) {
 
 TEST_F(TollgateSysConfig, MissingFileOrBoardRevisionFails) {
   pxtest::RemoveAll(kFile);
-  EXPECT_EQ(1, mConfig.ReadConfigFile());  // no file at all
+  EXPECT_EQ(1, mConfig.ReadConfigFile());                      // no file at all
   EXPECT_EQ(1, Read("_DebugLevel=3;\n_BoardRevLevel=B3;\n"));  // unquoted: missing
   EXPECT_EQ(3, mConfig.GetDebugLevel());
   int result = 0;
@@ -87,11 +87,11 @@ TEST_F(TollgateSysConfig, EverySettingReachesItsGetter) {
   const struct {
     int (CSysConfig::*getter)(Glib::ustring&);
     const char* value;
-  } texts[] = {{&CSysConfig::GetValidBoardRev, "R2"},         {&CSysConfig::GetCalib_Opts, "-a -b"},
-               {&CSysConfig::GetPanel_Type, "CPT"},           {&CSysConfig::GetRMSAllLimit, "2.5"},
-               {&CSysConfig::GetRMSMaxAbsErrLimitX, "5"},     {&CSysConfig::GetRMSMaxAbsErrLimitY, "6"},
-               {&CSysConfig::GetRMSMaxAbsErrLimitX_L, "7"},   {&CSysConfig::GetRMSMaxAbsErrLimitY_L, "8"},
-               {&CSysConfig::GetRMSAvgLimit, "1.5"},          {&CSysConfig::GetRMSTouchToTargetLimit, "4"},
+  } texts[] = {{&CSysConfig::GetValidBoardRev, "R2"},       {&CSysConfig::GetCalib_Opts, "-a -b"},
+               {&CSysConfig::GetPanel_Type, "CPT"},         {&CSysConfig::GetRMSAllLimit, "2.5"},
+               {&CSysConfig::GetRMSMaxAbsErrLimitX, "5"},   {&CSysConfig::GetRMSMaxAbsErrLimitY, "6"},
+               {&CSysConfig::GetRMSMaxAbsErrLimitX_L, "7"}, {&CSysConfig::GetRMSMaxAbsErrLimitY_L, "8"},
+               {&CSysConfig::GetRMSAvgLimit, "1.5"},        {&CSysConfig::GetRMSTouchToTargetLimit, "4"},
                {&CSysConfig::GetRMSMaxAbsErrLimit, ""}};
   for (const auto& t : texts) EXPECT_EQ(t.value, Text(t.getter));
   EXPECT_FLOAT_EQ(900.5f, mConfig.GetTR_maxX());
@@ -134,13 +134,19 @@ TEST_F(TollgateSysConfig, LookupsGoOnFromTheLastAndWrapOnce) {
 TEST_F(TollgateSysConfig, MalformedLinesReadAsAbsent) {
   const std::string pad(79 - 1, '#');
   EXPECT_EQ(0, Read("_BoardRevLevel=\"x\";\n"
-                    "_DebugLevel 3;\n"                               // no '='
-                    "_BacklightMax=300\n"                            // no ';'
-                    "_Mic_Recording_Time=0;\n"                       // not positive
-                    "_Panel_Type=CPT;\n"                             // not quoted
-                    "#" + pad + "_BacklightMin=9;\n"                 // the rest of an 80+ character line
-                    "_Calib_Opts=\"" + std::string(64, 'o') + "\";\n"  // 79 characters: read whole
-                    "_BL_dim_value=" + std::string(65, '0') + "7;\n"   // 81: its ';' falls beyond 79
+                    "_DebugLevel 3;\n"          // no '='
+                    "_BacklightMax=300\n"       // no ';'
+                    "_Mic_Recording_Time=0;\n"  // not positive
+                    "_Panel_Type=CPT;\n"        // not quoted
+                    "#" +
+                    pad +
+                    "_BacklightMin=9;\n"  // the rest of an 80+ character line
+                    "_Calib_Opts=\"" +
+                    std::string(64, 'o') +
+                    "\";\n"  // 79 characters: read whole
+                    "_BL_dim_value=" +
+                    std::string(65, '0') +
+                    "7;\n"  // 81: its ';' falls beyond 79
                     "_RMS_MaxAbsErr_Limit_X_L=\"7\";\n"
                     "_RMS_MaxAbsErr_Limit_X=\"5\";\n"));
   EXPECT_EQ(5, mConfig.GetDebugLevel());

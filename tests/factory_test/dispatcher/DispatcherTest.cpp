@@ -66,9 +66,7 @@ TEST_F(TollgateDispatcher, VersionFromMetaInf) {
     char out[100] = "";
     EXPECT_EQ(c.result, tollgate.Version(out)) << (c.meta ? c.meta : "(none)");
     EXPECT_STREQ(c.text, out);
-    if (c.result == 0) {
-      EXPECT_EQ(c.mode, gFWinternalMode) << c.meta;
-    }
+    if (c.result == 0) { EXPECT_EQ(c.mode, gFWinternalMode) << c.meta; }
   }
 }
 
@@ -130,7 +128,8 @@ TEST_F(TollgateDispatcher, MenuLayoutsLeaveOutRowsAndPackTheRest) {
   CTollgate tollgate;
   ASSERT_EQ(0, tollgate.Init());
   InstallFake("cat /proc/cmdline | grep -c mmcblk", [](const std::string&) { return 0; });  // SD boot
-  InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x", [](const std::string&) { return ExitStatus(1); });
+  InstallFake("ls -al /usr/bin/mfgmode.sh | cut -d ' ' -f1 | grep -c x",
+              [](const std::string&) { return ExitStatus(1); });
   Host::ClearFontDraws();
   tollgate.DisplayMainMenu();
   auto draws = Host::FontDraws();
@@ -206,12 +205,18 @@ TEST_F(TollgateDispatcher, DispatchTable) {
     int cip;
     const char* command;  // the first command the combination runs; null: nothing
   } cases[] = {
-      {0x18, 1, 0, "/PX/Base/Tollgate/ValidateBase.sh"}, {0x8008, 1, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
-      {0x18, 2, 0, "/PX/Base/Tollgate/ValidateBase.sh"}, {0x8008, 3, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
-      {0x18, 1, 1, nullptr},                             {0x100, 1, 0, "pxd-ctrl get volume"},
-      {0x10000, 2, 0, "pxd-ctrl get volume"},           {0xc000, 1, 0, "sync"},
-      {0x8009, 1, 0, nullptr},                           {0x3, 1, 0, nullptr},
-      {0x4000, 1, 0, nullptr},                           {0x10100, 1, 0, nullptr},
+      {0x18, 1, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
+      {0x8008, 1, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
+      {0x18, 2, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
+      {0x8008, 3, 0, "/PX/Base/Tollgate/ValidateBase.sh"},
+      {0x18, 1, 1, nullptr},
+      {0x100, 1, 0, "pxd-ctrl get volume"},
+      {0x10000, 2, 0, "pxd-ctrl get volume"},
+      {0xc000, 1, 0, "sync"},
+      {0x8009, 1, 0, nullptr},
+      {0x3, 1, 0, nullptr},
+      {0x4000, 1, 0, nullptr},
+      {0x10100, 1, 0, nullptr},
   };
   for (const Case& c : cases) {
     CTollgate tollgate;

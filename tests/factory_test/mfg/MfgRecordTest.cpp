@@ -1,12 +1,12 @@
 // The factory record: checksum, which copy Init takes, the write-back order and its codes.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "DeviceRootEnvironment.h"
@@ -104,8 +104,11 @@ TEST_F(TollgateMfgRecord, InitTakesTheFirstValidCopyAndUpdateWritesTheOtherFirst
     std::string p0, p1;
     int backlight;   // what Init loads (0: zeros)
     int firstWrite;  // the copy Update writes first
-  } cases[] = {{valid0, valid1, 100, 1}, {valid0, bad, 100, 1}, {bad, valid1, 200, 0},
-               {Record('\xFF'), Record('\xFF'), 0, 0}, {Record('\0'), Record('\xFF'), 0, 0}};
+  } cases[] = {{valid0, valid1, 100, 1},
+               {valid0, bad, 100, 1},
+               {bad, valid1, 200, 0},
+               {Record('\xFF'), Record('\xFF'), 0, 0},
+               {Record('\0'), Record('\xFF'), 0, 0}};
   for (const Case& c : cases) {
     Lay(c.p0, c.p1);
     mErased.clear();
@@ -201,8 +204,7 @@ TEST_F(TollgateMfgRecord, UpdateCodes) {
     int copy;  // the copy that fails
     Fault fault;
     int code;
-  } cases[] = {{1, kWrite, 12}, {0, kWrite, 11}, {1, kReadBack, 10},
-               {0, kReadBack, 9}, {1, kCheck, 8},  {0, kCheck, 7}};
+  } cases[] = {{1, kWrite, 12}, {0, kWrite, 11}, {1, kReadBack, 10}, {0, kReadBack, 9}, {1, kCheck, 8}, {0, kCheck, 7}};
   for (const Case& c : cases) {
     Lay(Signed(Record('\0')), Signed(Record('\0')));  // copy 0 loads; copy 1 is written first
     CMfgData mfg;
@@ -312,9 +314,7 @@ TEST_F(TollgateMfgRecord, CopiesOutsideTheRecordAreRefused) {
     memset(bytes, 0xAB, sizeof(bytes));
     EXPECT_EQ(c.copied, mfg.Read(bytes, c.offset, c.length)) << c.offset << "+" << c.length;
     EXPECT_EQ(c.copied, mfg.Write(bytes, c.offset, c.length)) << c.offset << "+" << c.length;
-    if (c.copied == 0) {
-      EXPECT_EQ(0xAB, bytes[0]);
-    }
+    if (c.copied == 0) { EXPECT_EQ(0xAB, bytes[0]); }
   }
   EXPECT_EQ(0, mfg.Read(nullptr, 0, 4));
 }

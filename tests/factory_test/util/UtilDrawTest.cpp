@@ -16,7 +16,9 @@ using factorytest::Layer;
 using namespace Plovix::Tessel;
 
 namespace {
-uint32_t Word(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t Word(const unsigned char* p) {
+  return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 
 // Rows of the layer that hold `color` across the width, and rows untouched (0x5A5A5A5A).
 std::string RowKinds(Layer& layer, uint32_t color) {
@@ -36,8 +38,8 @@ TEST(TollgateUtilFill, RowsFromFirstRowToHeight) {
   struct Case {
     int firstRow, height;
     std::string kinds;  // per row of a 6-row layer
-  } cases[] = {{0, 6, "cccccc"}, {2, 6, "--cccc"}, {6, 6, "------"}, {100, 6, "------"}, {0, 3, "ccc---"},
-               {-1, 6, "------"}};
+  } cases[] = {{0, 6, "cccccc"},   {2, 6, "--cccc"}, {6, 6, "------"},
+               {100, 6, "------"}, {0, 3, "ccc---"}, {-1, 6, "------"}};
   for (const Case& c : cases) {
     Layer layer(5, 6, 12);  // 12 bytes of padding per row stay as they were
     CUtil::MakeSolidColor(5, c.height, layer.surface.pitch, layer.surface.buffer, 0xff44cc00, c.firstRow);

@@ -1,10 +1,10 @@
 // CUtil: program folders, result files, hexadecimal text, board revision and time.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstring>
 #include <ctime>
 #include <string>
-#include <unistd.h>
 
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
@@ -28,8 +28,7 @@ TEST(TollgateUtilResultFile, FirstFourCharacters) {
   struct Case {
     const char* content;  // null: no file
     int result;
-  } cases[] = {{"PASSED\n", 0}, {"PASS", 0},  {"FAIL: cart\n", 1}, {"pass\n", 3},
-               {"", 3},         {" PASS\n", 3}, {nullptr, 2}};
+  } cases[] = {{"PASSED\n", 0}, {"PASS", 0}, {"FAIL: cart\n", 1}, {"pass\n", 3}, {"", 3}, {" PASS\n", 3}, {nullptr, 2}};
   CUtil util;
   for (const Case& c : cases) {
     pxtest::RemoveAll("/tmp/Result");
@@ -43,8 +42,13 @@ TEST(TollgateUtilHex, TextToValue) {
     const char* text;
     int result;
     unsigned long value;
-  } cases[] = {{"1aF", 0, 431},      {"12G4", 1, 0x12},         {"", 0, 0},           {"ffffffff", 0, 0xffffffff},
-               {"123456789", 0, 0x23456789}, {"x", 1, 0}, {"DEADbeef", 0, 0xdeadbeef}};
+  } cases[] = {{"1aF", 0, 431},
+               {"12G4", 1, 0x12},
+               {"", 0, 0},
+               {"ffffffff", 0, 0xffffffff},
+               {"123456789", 0, 0x23456789},
+               {"x", 1, 0},
+               {"DEADbeef", 0, 0xdeadbeef}};
   CUtil util;
   for (const Case& c : cases) {
     unsigned long value = 77;
@@ -58,7 +62,10 @@ TEST(TollgateUtilHex, ValueToText) {
     unsigned long value;
     int length;
     const char* text;
-  } cases[] = {{0x1ABC, 2, "BC"}, {0x1ABC, 6, "001ABC"}, {0xdeadbeef, 8, "DEADBEEF"}, {0x5, 0, ""},
+  } cases[] = {{0x1ABC, 2, "BC"},
+               {0x1ABC, 6, "001ABC"},
+               {0xdeadbeef, 8, "DEADBEEF"},
+               {0x5, 0, ""},
                {0xffffffff, 10, "00FFFFFFFF"}};
   CUtil util;
   for (const Case& c : cases) {
@@ -74,8 +81,8 @@ TEST(TollgateUtilBoard, RevisionFromTheBoardFile) {
     const char* content;  // null: no file
     int result;
     const char* revision;
-  } cases[] = {{"7\n", 0, "07"}, {"12\n", 0, "12"}, {"345\n", 0, "34"}, {"\n", 0, "0\n"}, {"9", 0, "09"},
-               {"", 1, nullptr}, {nullptr, 1, nullptr}};
+  } cases[] = {{"7\n", 0, "07"}, {"12\n", 0, "12"}, {"345\n", 0, "34"},   {"\n", 0, "0\n"},
+               {"9", 0, "09"},   {"", 1, nullptr},  {nullptr, 1, nullptr}};
   CUtil util;
   for (const Case& c : cases) {
     pxtest::RemoveAll("/sys/devices/platform/px1000-gpio/board_id");

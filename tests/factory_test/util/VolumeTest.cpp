@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
-#include <string>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AudioVolumeControl.h"

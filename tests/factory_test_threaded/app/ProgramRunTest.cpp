@@ -41,9 +41,9 @@ class TollgateProgram : public ::testing::Test {
 }  // namespace
 
 TEST_F(TollgateProgram, ValidatesThenPowersOffOnBothVolumeKeys) {
-  Chord({kButtonA, kButtonLeft}, 10);   // base validation
-  Chord({kButtonRight}, 30);            // ignored on the result screen
-  Chord({kButtonHome}, 50);             // back to the menu
+  Chord({kButtonA, kButtonLeft}, 10);  // base validation
+  Chord({kButtonRight}, 30);           // ignored on the result screen
+  Chord({kButtonHome}, 50);            // back to the menu
   pxos::device::FailCommand("sync", 1);
   Chord({kButtonVolumeUp, kButtonVolumeDown}, 70);  // sync fails: the menu stays
   Chord({kButtonVolumeDown, kButtonVolumeUp}, 90);
@@ -89,8 +89,8 @@ TEST_F(TollgateProgram, UpRunsTheButtonTestAndAPowerDownDuringItPowersOff) {
   pxtest::MakeDirs("/mfgdata");
   Chord({kButtonUp}, 10);  // the button test
   uint64_t at = 20;
-  for (unsigned long key : {0x1ul, 0x2ul, 0x4ul, 0x8ul, 0x10ul, 0x20ul, 0x40ul, 0x80ul, 0x100ul, 0x200ul, 0x400ul,
-                            0x8000ul, 0x4000ul}) {
+  for (unsigned long key :
+       {0x1ul, 0x2ul, 0x4ul, 0x8ul, 0x10ul, 0x20ul, 0x40ul, 0x80ul, 0x100ul, 0x200ul, 0x400ul, 0x8000ul, 0x4000ul}) {
     Chord({key}, at);
     at += 10;
   }

@@ -45,12 +45,12 @@ class TollgateProgramTests : public ::testing::Test {
 }  // namespace
 
 TEST_F(TollgateProgramTests, AudioTestWithHeadphonesThenThePowerMenu) {
-  Key(0, kButtonDown, 10);                                    // the audio test
-  Key(0, kButtonUp, 30);                                      // white noise
+  Key(0, kButtonDown, 10);  // the audio test
+  Key(0, kButtonUp, 30);    // white noise
   Host::InjectButton(kHeadphoneJackDetect, kHeadphoneJackDetect, Host::AtMSecs(50));
-  Key(kHeadphoneJackDetect, kButtonHome, 70);                 // back to the menu
-  Key(kHeadphoneJackDetect, kButtonRight, 100);               // the power menu
-  Key(kHeadphoneJackDetect, kButtonHome, 1600);               // after a turn of the battery task
+  Key(kHeadphoneJackDetect, kButtonHome, 70);    // back to the menu
+  Key(kHeadphoneJackDetect, kButtonRight, 100);  // the power menu
+  Key(kHeadphoneJackDetect, kButtonHome, 1600);  // after a turn of the battery task
   Key(kHeadphoneJackDetect, kButtonVolumeUp | kButtonVolumeDown, 1700);
   EXPECT_EQ(0, factorytest::RunProgram());
   ASSERT_EQ(1u, Host::AudioStarts().size());

@@ -67,9 +67,9 @@ TEST_F(TollgateAudioTest, EachArrowStartsItsSoundWithTheArgumentsAndHomeMutes) {
     EXPECT_NE(kNoAudioID, s.id);  // found in the resource folder by name
   }
   EXPECT_EQ(4u, Host::StoppedAudio().size());  // three switches and Home
-  EXPECT_EQ((std::vector<std::string>{"Playing: White noise", "Playing: 1 KHz Sine Wave", "Playing: Left",
-                                      "Playing: Right"}),
-            std::vector<std::string>(DrawnOn(8)));
+  EXPECT_EQ(
+      (std::vector<std::string>{"Playing: White noise", "Playing: 1 KHz Sine Wave", "Playing: Left", "Playing: Right"}),
+      std::vector<std::string>(DrawnOn(8)));
   EXPECT_EQ(100, CAudioMPI().GetMasterVolume());
   EXPECT_EQ("1023", pxtest::ReadFile("/sys/devices/platform/px1000-audio/volume"));
   EXPECT_EQ(0, pxos::device::DaemonVolume());
@@ -126,9 +126,7 @@ TEST_F(TollgateAudioTest, TheHeadsetLineFollowsTheJackWhileASoundPlays) {
   EXPECT_EQ(std::vector<std::string>{"Left.raw"}, Started());
   EXPECT_EQ(1u, Host::StoppedAudio().size());  // only Home's stop
   for (const auto& d : Host::FontDraws())
-    if (d.y == 11 * mHeight) {
-      EXPECT_EQ(0xff44ccfful, d.color);
-    }
+    if (d.y == 11 * mHeight) { EXPECT_EQ(0xff44ccfful, d.color); }
 }
 
 TEST_F(TollgateAudioTest, PowerOffGestureStopsTheSoundAndAFailingPoweroffEndsTheTest) {

@@ -7,12 +7,12 @@
 
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
-#include "ProgramKeys.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/FontControl.h"
+#include "ProgramKeys.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
 #include "pxos/host/FactoryTools.h"

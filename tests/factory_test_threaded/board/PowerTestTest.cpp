@@ -21,10 +21,14 @@ using namespace Plovix::Tessel;
 namespace sim = pxgpio::sim;
 
 namespace {
-const char* const kNames[] = {"Invalid power event",    "Power Source: External",
-                              "Power Source: Battery",  "Battery is low",
-                              "Shutting down",          "Power is at a critical level!",
-                              "Power Source: Rechargeable", "Power Source: Rechargeable - charging"};
+const char* const kNames[] = {"Invalid power event",
+                              "Power Source: External",
+                              "Power Source: Battery",
+                              "Battery is low",
+                              "Shutting down",
+                              "Power is at a critical level!",
+                              "Power Source: Rechargeable",
+                              "Power Source: Rechargeable - charging"};
 const char kVoltage[] = "Battery Level: 3987 millivolts";
 
 struct Draw {
@@ -91,9 +95,7 @@ TEST_F(TollgatePowerTest, EveryStateHasItsNameLineAndColourOutOfRangeIsZero) {
     const bool charged = shown == 2 || shown == 3 || shown == 6 || shown == 7;
     auto voltage = std::find_if(name, draws.end(), [&](const Draw& d) { return d.text == kVoltage; });
     EXPECT_EQ(charged, voltage != draws.end()) << state;  // for 3 it comes after, over line 9
-    if (charged) {
-      EXPECT_EQ(8, voltage->line);
-    }
+    if (charged) { EXPECT_EQ(8, voltage->line); }
   }
 }
 
@@ -127,9 +129,7 @@ TEST_F(TollgatePowerTest, BatteryTaskShowsAdcThresholdsAndTheSlaveBattery) {
   EXPECT_EQ(std::vector<std::string>(2, "Slave Battery not present           "), On(11));
   EXPECT_TRUE(Traced("***ERROR! Unable to get Slave Battery stat -1 \n"));
   for (const auto& d : Draws())
-    if (d.line == 10 || d.line == 11) {
-      EXPECT_EQ(0xff0000fful, d.color);
-    }
+    if (d.line == 10 || d.line == 11) { EXPECT_EQ(0xff0000fful, d.color); }
 }
 
 TEST_F(TollgatePowerTest, PowerEventsDrawAtOnceOnTheMenuAndStateThreeLosesLineNine) {
@@ -162,8 +162,8 @@ TEST_F(TollgatePowerTest, SubTestsUpTwiceOnceLeftTwiceTwiceAndOneHomeOnlyLeavesT
   Press(0x10000, t + 40);  // back to the menu
   Press(0x10000, t + 45);  // the same press bouncing: ignored
   Press(0x8, t + 200);
-  Press(0x8, t + 210);     // Left always reruns
-  Press(0x2, t + 220);     // standby: the dim value after 300 ms
+  Press(0x8, t + 210);  // Left always reruns
+  Press(0x2, t + 220);  // standby: the dim value after 300 ms
   Press(0x10000, t + 800);
   Press(0x10000, t + 900);
   EXPECT_EQ(0, test.Activate());

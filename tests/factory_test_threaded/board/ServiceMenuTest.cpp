@@ -113,9 +113,7 @@ TEST_F(TollgateSpecialCommands, ResultLineIsCutPerFamilyAndTheVerdictComesFromTh
     menu.Activate();
     EXPECT_EQ(c.code == 0, Drew("TEST PASSED"));
     EXPECT_EQ(c.code != 0, Drew("TEST FAILED"));
-    if (c.shown != 0) {
-      EXPECT_TRUE(Drew(line.substr(0, c.shown)));
-    }
+    if (c.shown != 0) { EXPECT_TRUE(Drew(line.substr(0, c.shown))); }
     EXPECT_FALSE(Drew(line.substr(0, c.shown + 1)));
     EXPECT_TRUE(Drew("Press <Home> to return to PREVIOUS MENU"));
     TearDown();

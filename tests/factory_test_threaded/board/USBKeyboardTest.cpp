@@ -163,9 +163,7 @@ TEST_F(TollgateUSBKeyboard, HardwareQaWantsKeypadThreeInTime) {
         std::find(screens.begin(), screens.end(), "          Timed Out Waiting for Input") != screens.end();
     EXPECT_EQ(c.timedOut, timedOut) << c.home;
     EXPECT_EQ(static_cast<int>(c.presses.size()), Traces("VALID KEY\n")) << c.home;
-    if (!c.presses.empty() && !c.timedOut) {
-      EXPECT_EQ(kBlue, PixelAt(1, 1));
-    }
+    if (!c.presses.empty() && !c.timedOut) { EXPECT_EQ(kBlue, PixelAt(1, 1)); }
   }
 }
 

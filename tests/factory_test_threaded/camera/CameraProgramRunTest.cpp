@@ -26,7 +26,8 @@ TEST(TollgateCameraProgram, GrabsTheShippedChartAndLoadsTheTestPicture) {
   Host::ResetCameraStills();
   // The device image ships the chart the camera sees and the same chart as the test picture.
   ASSERT_GT(pxtest::ReadFile("/host/camera/chart1.png").size(), 1000u);
-  ASSERT_EQ(pxtest::ReadFile("/host/camera/chart1.png"), pxtest::ReadFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png"));
+  ASSERT_EQ(pxtest::ReadFile("/host/camera/chart1.png"),
+            pxtest::ReadFile("/PX/Base/Tollgate/Images/PXCameraPic_T.png"));
   pxtest::MakeDirs("/tmp");
   pxtest::WriteFile("/sys/devices/system/board/platform", "TUVA\n");
   gPlatform = 1;

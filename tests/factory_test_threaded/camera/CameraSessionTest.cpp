@@ -54,7 +54,8 @@ TEST_F(TollgateCameraSession, CaptureSaveResumeAndLoad) {
   EXPECT_EQ(2, Drew("PASS"));
   EXPECT_EQ("*** Test PASSED ***", pxtest::ReadFile("/tmp/CamerAppResult.txt"));
   EXPECT_TRUE(pxtest::Exists("/mfgdata/camera/PXCameraPic0_n.csv"));
-  EXPECT_NE(std::string::npos, pxtest::ReadFile("/mfgdata/camera/PXCameraPic_T_n.csv").find("*** Camera Test PASSED ***"));
+  EXPECT_NE(std::string::npos,
+            pxtest::ReadFile("/mfgdata/camera/PXCameraPic_T_n.csv").find("*** Camera Test PASSED ***"));
   // The saved picture is the camera's chart.
   std::vector<unsigned char> a(1600 * 1200 * 3), b(1600 * 1200 * 3);
   tVideoSurf sa{1600, 1200, 4800, a.data(), kPixelFormatRGB888}, sb{1600, 1200, 4800, b.data(), kPixelFormatRGB888};

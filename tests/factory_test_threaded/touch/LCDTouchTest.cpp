@@ -108,9 +108,7 @@ TEST_F(TollgateLCDTouch, MenuLinesByFamilyScriptAndCombinedMode) {
         EXPECT_EQ(row.second, rows.front()) << row.first;
       }
     }
-    if (std::string(c.combined) == "1" || std::string(c.combined) == "4") {
-      EXPECT_TRUE(Commands().empty());
-    }
+    if (std::string(c.combined) == "1" || std::string(c.combined) == "4") { EXPECT_TRUE(Commands().empty()); }
     TearDown();
   }
 }

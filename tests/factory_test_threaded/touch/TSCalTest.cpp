@@ -123,9 +123,7 @@ TEST_F(TollgateTSCal, EveryFailureRestoresTheBackupAndStoresNothing) {
     EXPECT_EQ(expected, Commands());
     EXPECT_EQ(kOld, pxtest::ReadFile(kCal));
     EXPECT_FALSE(pxtest::Exists("/flags/pointercal_prev"));
-    if (c.line4 != nullptr) {
-      EXPECT_TRUE(Shown(c.line4, 4, 0xFFFF0000));
-    }
+    if (c.line4 != nullptr) { EXPECT_TRUE(Shown(c.line4, 4, 0xFFFF0000)); }
     EXPECT_TRUE(Shown("Touch Panel Calibration FAILED!", 2, 0xFFFF0000));
     EXPECT_EQ(blank, Record());
     TearDown();
@@ -161,9 +159,7 @@ TEST_F(TollgateTSCal, TheDefaultAndLooseLinesParse) {
     int values[7] = {0};
     const int result = cal.ReadTSCalDataFile(values);
     EXPECT_EQ(c.values.empty() ? 1 : 0, result) << c.line;
-    if (!c.values.empty()) {
-      EXPECT_EQ(c.values, std::vector<int>(values, values + 7)) << c.line;
-    }
+    if (!c.values.empty()) { EXPECT_EQ(c.values, std::vector<int>(values, values + 7)) << c.line; }
   }
   pxtest::RemoveAll(kCal);
   int values[7];

@@ -81,7 +81,7 @@ TEST(ImageKind, LettersInEitherCaseForPngAndTheFirstMarkerForJpeg) {
     int png, jpeg;
   } rows[] = {
       {"\x89PNG\r", 1, 0}, {"\x89png\r", 1, 0}, {"xPnG\x01", 1, 0}, {"\x89PNG", 0, 0},
-      {"\xFF\xD8", 0, 1},  {"\xFF\xD9", 0, 0},  {"\xFF", 0, 0},      {"", 0, 0},
+      {"\xFF\xD8", 0, 1},  {"\xFF\xD9", 0, 0},  {"\xFF", 0, 0},     {"", 0, 0},
   };
   for (const auto& row : rows) {
     FI_ImageData data{reinterpret_cast<const unsigned char*>(row.bytes.data()), row.bytes.size()};
@@ -96,20 +96,33 @@ TEST(ImageKind, LettersInEitherCaseForPngAndTheFirstMarkerForJpeg) {
 // 16-bit formats at the even width x 2.
 TEST_F(ImageDecodingTest, EveryPngColourTypeAndDepthDecodesToEveryFormat) {
   const PngShape shapes[] = {
-      {PNG_COLOR_TYPE_GRAY, 1},          {PNG_COLOR_TYPE_GRAY, 2},       {PNG_COLOR_TYPE_GRAY, 4},
-      {PNG_COLOR_TYPE_GRAY, 8},          {PNG_COLOR_TYPE_GRAY, 16},      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
-      {PNG_COLOR_TYPE_GRAY_ALPHA, 16},   {PNG_COLOR_TYPE_RGB, 8},        {PNG_COLOR_TYPE_RGB, 16},
-      {PNG_COLOR_TYPE_RGB_ALPHA, 8},     {PNG_COLOR_TYPE_RGB_ALPHA, 16}, {PNG_COLOR_TYPE_PALETTE, 1},
-      {PNG_COLOR_TYPE_PALETTE, 2},       {PNG_COLOR_TYPE_PALETTE, 4},    {PNG_COLOR_TYPE_PALETTE, 8},
-      {PNG_COLOR_TYPE_PALETTE, 8, false, true}, {PNG_COLOR_TYPE_PALETTE, 2, true, true},
-      {PNG_COLOR_TYPE_RGB_ALPHA, 8, true}, {PNG_COLOR_TYPE_GRAY, 4, true},
+      {PNG_COLOR_TYPE_GRAY, 1},
+      {PNG_COLOR_TYPE_GRAY, 2},
+      {PNG_COLOR_TYPE_GRAY, 4},
+      {PNG_COLOR_TYPE_GRAY, 8},
+      {PNG_COLOR_TYPE_GRAY, 16},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 8},
+      {PNG_COLOR_TYPE_GRAY_ALPHA, 16},
+      {PNG_COLOR_TYPE_RGB, 8},
+      {PNG_COLOR_TYPE_RGB, 16},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 16},
+      {PNG_COLOR_TYPE_PALETTE, 1},
+      {PNG_COLOR_TYPE_PALETTE, 2},
+      {PNG_COLOR_TYPE_PALETTE, 4},
+      {PNG_COLOR_TYPE_PALETTE, 8},
+      {PNG_COLOR_TYPE_PALETTE, 8, false, true},
+      {PNG_COLOR_TYPE_PALETTE, 2, true, true},
+      {PNG_COLOR_TYPE_RGB_ALPHA, 8, true},
+      {PNG_COLOR_TYPE_GRAY, 4, true},
   };
   for (const PngShape& shape : shapes) {
     const Bytes png = MakePng(shape);
     uint32_t width = 0, height = 0;
     const std::vector<uint32_t> reference = ReferencePng(png, &width, &height);
     ASSERT_EQ(shape.width * shape.height, reference.size());
-    const bool indexed = shape.depth <= 8 && (shape.colorType == PNG_COLOR_TYPE_GRAY || shape.colorType == PNG_COLOR_TYPE_PALETTE);
+    const bool indexed =
+        shape.depth <= 8 && (shape.colorType == PNG_COLOR_TYPE_GRAY || shape.colorType == PNG_COLOR_TYPE_PALETTE);
     for (int format : {4, 3, 2, 0}) {
       const uint32_t stride = width * 4 + 12;
       const size_t rowBytes = format != 4 ? 2 * ((width + 1) & ~1u) : indexed ? 4 * width : stride;
@@ -132,9 +145,12 @@ TEST_F(ImageDecodingTest, PngHeadersGiveSizeAndAlphaFlag) {
     PngShape shape;
     uint16_t alpha;
   } rows[] = {
-      {{PNG_COLOR_TYPE_RGB, 8}, 0},          {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, 1},
-      {{PNG_COLOR_TYPE_GRAY_ALPHA, 16}, 1},  {{PNG_COLOR_TYPE_PALETTE, 4}, 0},
-      {{PNG_COLOR_TYPE_PALETTE, 4, false, true}, 1}, {{PNG_COLOR_TYPE_GRAY, 8, false, true}, 1},
+      {{PNG_COLOR_TYPE_RGB, 8}, 0},
+      {{PNG_COLOR_TYPE_RGB_ALPHA, 8}, 1},
+      {{PNG_COLOR_TYPE_GRAY_ALPHA, 16}, 1},
+      {{PNG_COLOR_TYPE_PALETTE, 4}, 0},
+      {{PNG_COLOR_TYPE_PALETTE, 4, false, true}, 1},
+      {{PNG_COLOR_TYPE_GRAY, 8, false, true}, 1},
       {{PNG_COLOR_TYPE_GRAY, 16, false, false, 300, 2}, 0},
   };
   for (const auto& row : rows) {
@@ -186,8 +202,8 @@ TEST_F(ImageDecodingTest, JpegsDecodeAsTurboJpegDoes) {
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
           ASSERT_EQ(PackForFormat(reference[y * width + x], format), Pixel(y, stride, x, format))
-              << (row.grey ? "grey " : "colour ") << (row.progressive ? "progressive " : "baseline ") << format << " at "
-              << x << "," << y;
+              << (row.grey ? "grey " : "colour ") << (row.progressive ? "progressive " : "baseline ") << format
+              << " at " << x << "," << y;
     }
   }
 }

@@ -55,8 +55,8 @@ TEST(LibraryLifecycle, TickOrderIsStorageThenPlayerThenStreamSocketImageSound) {
   player.mTimer.AddTimer(&probe, 1);  // registered by the player before the layer
   ASSERT_TRUE(player.Start());
   SIInterface* hub = player.Hub();
-  std::vector<GenTimerListener*> expected = {hub->mStorageHandler, &probe,           hub->mStreamObject,
-                                             hub->mSocketHandler,  hub->mImageDecoder, hub->mSoundObject};
+  std::vector<GenTimerListener*> expected = {
+      hub->mStorageHandler, &probe, hub->mStreamObject, hub->mSocketHandler, hub->mImageDecoder, hub->mSoundObject};
   EXPECT_EQ(expected, LifecycleOrder(player.mTimer));
   player.mLibrary->registerWithTimer(&player.mTimer);  // again: nothing listed twice
   EXPECT_EQ(expected, LifecycleOrder(player.mTimer));
@@ -89,7 +89,7 @@ TEST(LibraryLifecycle, SecondInitializeReplacesTheHubWithoutLeaking) {
   EXPECT_EQ(before + 1, gNumberSIInterface);  // the first hub is gone
   EXPECT_NE(nullptr, player.Hub());
   EXPECT_EQ(3, player.mClient.mAttachCount);  // attached, detached from the freed hub, attached again
-  EXPECT_EQ(nullptr, player.mTimer.mHead);  // the freed hub's objects left the list
+  EXPECT_EQ(nullptr, player.mTimer.mHead);    // the freed hub's objects left the list
   (void)first;
   player.mLibrary->registerWithTimer(&player.mTimer);
   EXPECT_EQ(player.Hub()->mStorageHandler, player.mTimer.mHead);

@@ -28,13 +28,13 @@ void ExpectSlots(const T& table, const std::vector<void*>& expected, const char*
 typedef SIInterface S;
 
 void ExpectAllTables(const TestPlayerTables& t, bool textFlag) {
-  ExpectSlots(t.sound,
-              {E(S::SI_CacheSound), E(S::SI_CreateSoundDecompressor), E(S::SI_CloseStreamSoundDevice),
-               E(S::SI_DecompressSound), E(S::SI_DestroySoundDecompressor), E(S::SI_FreeCachedSound),
-               E(S::SI_OpenStreamSoundDevice), E(S::SI_PlaySound), E(S::SI_PlayCachedSound),
-               E(S::SI_PlayStreamSoundBuffer), E(S::SI_SetupSoundDecompressor), E(S::SI_StopSound),
-               E(S::SI_PauseSound), E(S::SI_ResumeSound)},
-              "sound");
+  ExpectSlots(
+      t.sound,
+      {E(S::SI_CacheSound), E(S::SI_CreateSoundDecompressor), E(S::SI_CloseStreamSoundDevice), E(S::SI_DecompressSound),
+       E(S::SI_DestroySoundDecompressor), E(S::SI_FreeCachedSound), E(S::SI_OpenStreamSoundDevice), E(S::SI_PlaySound),
+       E(S::SI_PlayCachedSound), E(S::SI_PlayStreamSoundBuffer), E(S::SI_SetupSoundDecompressor), E(S::SI_StopSound),
+       E(S::SI_PauseSound), E(S::SI_ResumeSound)},
+      "sound");
   ExpectSlots(t.file,
               {E(S::SI_OpenFile), E(S::SI_CloseFile), E(S::SI_ReadFile), E(S::SI_GetFileSize), E(S::SI_SeekFile)},
               "file");
@@ -51,16 +51,36 @@ void ExpectAllTables(const TestPlayerTables& t, bool textFlag) {
                 "text");
   }
   ExpectSlots(t.device,
-              {E(S::SI_ConvertUTCToLocalTime), E(S::SI_ConvertLocalToUTCTime), E(S::SI_DoFsCommand),
-               E(S::SI_FormatDate),           E(S::SI_FormatTimeOfDay),     E(S::SI_GetBatteryLevel),
-               E(S::SI_GetDevice),            E(S::SI_GetDeviceCapabilities), E(S::SI_GetDeviceID),
-               E(S::SI_GetLanguage),          E(S::SI_GetMaxBatteryLevel),  E(S::SI_GetMaxVolumeLevel),
-               E(S::SI_GetPlatform),          E(S::SI_GetPowerSource),      E(S::SI_GetUTCTimeStamp),
-               E(S::SI_GetVolumeLevel),       E(S::SI_Launch),              E(S::SI_Quit),
-               E(S::SI_ResetSoftkeys),        E(S::SI_GetNumberOfSoftkeys), E(S::SI_GetSoftkeyLocation),
-               E(S::SI_SetFullScreen),        E(S::SI_SetSoftkeys),         E(S::SI_StartVibrate),
-               E(S::SI_StopVibrate),          E(S::SI_ExtendBacklightDuration), E(S::SI_GetScreenInfo),
-               E(S::SI_GetNetworkInfo),       E(S::SI_GetNetworkInfoString), E(S::SI_GetCallerInfo)},
+              {E(S::SI_ConvertUTCToLocalTime),
+               E(S::SI_ConvertLocalToUTCTime),
+               E(S::SI_DoFsCommand),
+               E(S::SI_FormatDate),
+               E(S::SI_FormatTimeOfDay),
+               E(S::SI_GetBatteryLevel),
+               E(S::SI_GetDevice),
+               E(S::SI_GetDeviceCapabilities),
+               E(S::SI_GetDeviceID),
+               E(S::SI_GetLanguage),
+               E(S::SI_GetMaxBatteryLevel),
+               E(S::SI_GetMaxVolumeLevel),
+               E(S::SI_GetPlatform),
+               E(S::SI_GetPowerSource),
+               E(S::SI_GetUTCTimeStamp),
+               E(S::SI_GetVolumeLevel),
+               E(S::SI_Launch),
+               E(S::SI_Quit),
+               E(S::SI_ResetSoftkeys),
+               E(S::SI_GetNumberOfSoftkeys),
+               E(S::SI_GetSoftkeyLocation),
+               E(S::SI_SetFullScreen),
+               E(S::SI_SetSoftkeys),
+               E(S::SI_StartVibrate),
+               E(S::SI_StopVibrate),
+               E(S::SI_ExtendBacklightDuration),
+               E(S::SI_GetScreenInfo),
+               E(S::SI_GetNetworkInfo),
+               E(S::SI_GetNetworkInfoString),
+               E(S::SI_GetCallerInfo)},
               "device");
   ExpectSlots(t.debug, {E(S::SI_Debug)}, "debug");
   ExpectSlots(t.socket, {E(S::SI_OpenSocket), E(S::SI_CloseSocket), E(S::SI_SocketSend)}, "socket");

@@ -111,34 +111,18 @@ Bytes Generate(const Shape& s) {
         tr.Event(delta, 0xB0 | ch, {64, static_cast<unsigned char>(r.Below(128))});
       } else {
         switch (r.Below(9)) {
-          case 0:
-            tr.Event(delta, 0xB0 | ch, {7, static_cast<unsigned char>(r.Below(128))});
-            break;
-          case 1:
-            tr.Event(delta, 0xB0 | ch, {11, static_cast<unsigned char>(r.Below(128))});
-            break;
+          case 0: tr.Event(delta, 0xB0 | ch, {7, static_cast<unsigned char>(r.Below(128))}); break;
+          case 1: tr.Event(delta, 0xB0 | ch, {11, static_cast<unsigned char>(r.Below(128))}); break;
           case 2:
             tr.Event(delta, 0xB0 | ch,
                      {static_cast<unsigned char>(r.Below(2) * 32), static_cast<unsigned char>(r.Below(3))});
             break;
-          case 3:
-            tr.Event(delta, 0xC0 | ch, {static_cast<unsigned char>(r.Below(3))});
-            break;
-          case 4:
-            tr.Event(delta, 0xE0 | ch, {0, static_cast<unsigned char>(r.Below(128))});
-            break;
-          case 5:
-            tr.Event(delta, 0xD0 | ch, {static_cast<unsigned char>(r.Below(128))});
-            break;
-          case 6:
-            tr.Event(delta, 0xF0, {3, 0x7E, 0x01, 0xF7});
-            break;
-          case 7:
-            tr.Event(delta, 0xFF, {0x01, 4, 't', 'e', 'x', 't'});
-            break;
-          default:
-            tr.Event(delta, 0xB0 | ch, {121, 0});
-            break;
+          case 3: tr.Event(delta, 0xC0 | ch, {static_cast<unsigned char>(r.Below(3))}); break;
+          case 4: tr.Event(delta, 0xE0 | ch, {0, static_cast<unsigned char>(r.Below(128))}); break;
+          case 5: tr.Event(delta, 0xD0 | ch, {static_cast<unsigned char>(r.Below(128))}); break;
+          case 6: tr.Event(delta, 0xF0, {3, 0x7E, 0x01, 0xF7}); break;
+          case 7: tr.Event(delta, 0xFF, {0x01, 4, 't', 'e', 'x', 't'}); break;
+          default: tr.Event(delta, 0xB0 | ch, {121, 0}); break;
         }
       }
     }

@@ -2,11 +2,11 @@
 // files and "storage.dat" are read back independently of the layer.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <csignal>
+#include <cstring>
 
 #include "DeviceRootEnvironment.h"
 #include "library/SIInterface.h"
@@ -66,13 +66,18 @@ TEST(Storage, QuotaCountsTheWholeNamespaceLessTheBlobReplaced) {
   s.mPlayer.mClient.mStorageLimits[1] = 1000;
   s.Set("q", "a", std::string(500, 'a'), 1);
   s.Set("q", "b", std::string(400, 'b'), 2);
-  s.Set("q", "c", std::string(200, 'c'), 3);   // 900 + 200 > 1000
-  s.Set("q", "c", std::string(100, 'c'), 4);   // exactly the quota
-  s.Set("q", "a", std::string(501, 'a'), 5);   // 1000 - 500 + 501
-  s.Set("q", "a", std::string(400, 'a'), 6);   // shrinking fits
+  s.Set("q", "c", std::string(200, 'c'), 3);         // 900 + 200 > 1000
+  s.Set("q", "c", std::string(100, 'c'), 4);         // exactly the quota
+  s.Set("q", "a", std::string(501, 'a'), 5);         // 1000 - 500 + 501
+  s.Set("q", "a", std::string(400, 'a'), 6);         // shrinking fits
   s.Set("other", "new", std::string(1000, 'n'), 7);  // a new blob in an empty namespace
-  EXPECT_EQ((Results{{1, 0, kWritten}, {2, 0, kWritten}, {3, 0, kFailed}, {4, 0, kWritten}, {5, 0, kFailed},
-                     {6, 0, kWritten}, {7, 0, kWritten}}),
+  EXPECT_EQ((Results{{1, 0, kWritten},
+                     {2, 0, kWritten},
+                     {3, 0, kFailed},
+                     {4, 0, kWritten},
+                     {5, 0, kFailed},
+                     {6, 0, kWritten},
+                     {7, 0, kWritten}}),
             s.Tick());
   EXPECT_EQ(std::string(100, 'c'), pxtest::ReadFile(s.Root() + "/q/c"));
   EXPECT_EQ(400u + 400 + 100 + 1000, static_cast<uint64_t>(s.TotalOnDisk()));

@@ -17,7 +17,10 @@ TEST(StreamFile, TenBytesInFourByteBuffersThenClosedWith200) {
   ASSERT_EQ(1, p.Open("file:///PX/Bulk/stream/ten.bin", 5));
   EXPECT_TRUE(p.mEvents.empty());  // everything happens in ticks
   ASSERT_TRUE(p.PumpUntilClosed(5));
-  EXPECT_EQ("ouddd" "c", p.Kinds(5));
+  EXPECT_EQ(
+      "ouddd"
+      "c",
+      p.Kinds(5));
   const std::vector<StreamEvent> e = p.Of(5);
   EXPECT_EQ("//PX/Bulk/stream/ten.bin", e[1].text);  // "/" + the path after the empty host
   EXPECT_EQ(77, e[1].a);
@@ -26,9 +29,9 @@ TEST(StreamFile, TenBytesInFourByteBuffersThenClosedWith200) {
   EXPECT_EQ("89", e[4].text);
   EXPECT_EQ(1, e[5].a);
   EXPECT_EQ(200, e[5].b);
-  for (const char* name : {"Content-Type", "Content-size", "Content-Encoding", "Content-Disposition", "Set-Cookie",
-                           "Transfer-Encoding", "x-permitted-cross-domain-policies",
-                           "permitted-cross-domain-policies"}) {
+  for (const char* name :
+       {"Content-Type", "Content-size", "Content-Encoding", "Content-Disposition", "Set-Cookie", "Transfer-Encoding",
+        "x-permitted-cross-domain-policies", "permitted-cross-domain-policies"}) {
     EXPECT_EQ("(null)", p.Header(5, name)) << name;
   }
   EXPECT_EQ("10", p.Header(5, "Content-Length"));
@@ -121,9 +124,9 @@ TEST(StreamFile, EntriesWithoutAHubTraceAndFail) {
   EXPECT_EQ(0, t.SeekURLStreamFLV(m, 1, 0, nullptr));
   EXPECT_EQ(0u, t.FLVGetBytesLoaded(m, 1));
   EXPECT_EQ(0, t.GetURL(m, nullptr));
-  const std::vector<std::string> expected = {"SI_OpenURLStream Failed\n", "SI_LoadURLStreamBuffer Failed\n",
+  const std::vector<std::string> expected = {"SI_OpenURLStream Failed\n",   "SI_LoadURLStreamBuffer Failed\n",
                                              "SI_cancelURLStream Failed\n", "SI_SeekURLStream\r\n",
-                                             "SI_FLVGetBytesLoaded\r\n", "SI_GetURL\r\n"};
+                                             "SI_FLVGetBytesLoaded\r\n",    "SI_GetURL\r\n"};
   EXPECT_EQ(expected, p.mPlayer.mClient.mTraces);
 }
 

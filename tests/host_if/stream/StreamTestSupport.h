@@ -46,8 +46,8 @@ class StreamPlayer {
 
   const StreamEvent* Closed(unsigned short id) const;  // null while not closed
   std::vector<StreamEvent> Of(unsigned short id) const;
-  std::string Kinds(unsigned short id) const;  // e.g. "oudddc"; runs of 'd' kept
-  std::string Data(unsigned short id) const;   // everything handed over
+  std::string Kinds(unsigned short id) const;                     // e.g. "oudddc"; runs of 'd' kept
+  std::string Data(unsigned short id) const;                      // everything handed over
   std::string Header(unsigned short id, const char* name) const;  // "(null)" when absent
   FI_NetworkBufferInfo* BufferOf(unsigned short id);
 

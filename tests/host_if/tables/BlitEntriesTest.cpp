@@ -21,18 +21,37 @@ class BlitEntriesTest : public ::testing::Test {
   TestPlayer mPlayer;
 };
 
-FI_FillOp Fill(int l, int r, int top, int bottom, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha,
-               void* pixels, int stride, int format, int blend) {
-  return FI_FillOp{static_cast<int16_t>(l), static_cast<int16_t>(r), static_cast<int16_t>(top),
-                   static_cast<int16_t>(bottom), {blue, green, red, alpha}, static_cast<unsigned char*>(pixels),
-                   stride, format, blend};
+FI_FillOp Fill(int l, int r, int top, int bottom, uint8_t red, uint8_t green, uint8_t blue, uint8_t alpha, void* pixels,
+               int stride, int format, int blend) {
+  return FI_FillOp{static_cast<int16_t>(l),
+                   static_cast<int16_t>(r),
+                   static_cast<int16_t>(top),
+                   static_cast<int16_t>(bottom),
+                   {blue, green, red, alpha},
+                   static_cast<unsigned char*>(pixels),
+                   stride,
+                   format,
+                   blend};
 }
 
 FI_BlitOp Blit(void* src, int srcStride, int32_t sx, int32_t sy, int32_t stepX, int32_t stepY, void* dst, int dx,
                int dy, int dstStride, int w, int h, const FI_BlitColorTransform* transform = nullptr) {
-  return FI_BlitOp{0, static_cast<unsigned char*>(src), srcStride, sx, sy, stepX, stepY, 1, 1,
-                   static_cast<unsigned char*>(dst), dx, dy, dstStride, static_cast<int16_t>(w),
-                   static_cast<int16_t>(h), transform};
+  return FI_BlitOp{0,
+                   static_cast<unsigned char*>(src),
+                   srcStride,
+                   sx,
+                   sy,
+                   stepX,
+                   stepY,
+                   1,
+                   1,
+                   static_cast<unsigned char*>(dst),
+                   dx,
+                   dy,
+                   dstStride,
+                   static_cast<int16_t>(w),
+                   static_cast<int16_t>(h),
+                   transform};
 }
 }  // namespace
 
@@ -112,11 +131,11 @@ TEST_F(BlitEntriesTest, OpaqueFillsMatchPixman) {
     if (l > r) std::swap(l, r);
     if (top > bottom) std::swap(top, bottom);
     const uint8_t red = random(), green = random(), blue = random(), alpha = random();
-    FI_FillOp op = Fill(l, r, top, bottom, red, green, blue, alpha, ours.data(), stride,
-                        wide ? kFI_Fill32 : kFI_Fill565, 0);
+    FI_FillOp op =
+        Fill(l, r, top, bottom, red, green, blue, alpha, ours.data(), stride, wide ? kFI_Fill32 : kFI_Fill565, 0);
     EXPECT_EQ(0, t().Fill(movie(), &op));
-    pixman_image_t* image = pixman_image_create_bits(wide ? PIXMAN_a8r8g8b8 : PIXMAN_r5g6b5, width, height,
-                                                     theirs.data(), stride);
+    pixman_image_t* image =
+        pixman_image_create_bits(wide ? PIXMAN_a8r8g8b8 : PIXMAN_r5g6b5, width, height, theirs.data(), stride);
     const pixman_color_t colour{static_cast<uint16_t>(red * 257), static_cast<uint16_t>(green * 257),
                                 static_cast<uint16_t>(blue * 257), static_cast<uint16_t>(alpha * 257)};
     const pixman_rectangle16_t rect{static_cast<int16_t>(l), static_cast<int16_t>(top), static_cast<uint16_t>(r - l),

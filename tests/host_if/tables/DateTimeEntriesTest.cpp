@@ -27,8 +27,8 @@ TEST(DateTimeEntries, FormatsAgainstGnuDate) {
   ASSERT_TRUE(player.Start());
   const SI_DeviceControlFncs& t = player.mTables.device;
   if (GnuDate(0, "%Y").empty()) GTEST_SKIP() << "GNU date not available";
-  const uint64_t times[] = {0, 3723000, 1234567, 86399999, 951782400000ull, 1700000000123ull, 4102444799999ull,
-                            253402300799000ull};
+  const uint64_t times[] = {
+      0, 3723000, 1234567, 86399999, 951782400000ull, 1700000000123ull, 4102444799999ull, 253402300799000ull};
   for (int encoding : {0, 2}) {
     player.mClient.mStringEncoding = encoding;
     for (uint64_t ms : times) {

@@ -113,24 +113,23 @@ TEST(SampleAnswerEntries, NetworkAnswersAsATable) {
     long value;
   };
   const Row rows[] = {{0, -1, 0}, {3, -1, 0}, {4, 1, 100}, {5, 1, 80}, {6, 1, 2},
-                      {7, 1, 1},  {8, 1, 2},  {9, 1, 9},    {10, -1, 0}};
+                      {7, 1, 1},  {8, 1, 2},  {9, 1, 9},   {10, -1, 0}};
   for (const Row& r : rows) {
     long value = 12345;
     EXPECT_EQ(r.result, t.GetNetworkInfo(&player.mMovie, r.kind, &value)) << r.kind;
     EXPECT_EQ(r.value, value) << r.kind;
   }
-  const char* texts[] = {"310: Mobile Network Code is 310 (Cingular Wireless)",
-                         "310: Mobile Carrier Code is 310 (Cingular Wireless)",
-                         "Mobile Network Name is \"Cingular Wireless\"",
-                         "mMode: Active network connection is named \"mMode\""};
+  const char* texts[] = {
+      "310: Mobile Network Code is 310 (Cingular Wireless)", "310: Mobile Carrier Code is 310 (Cingular Wireless)",
+      "Mobile Network Name is \"Cingular Wireless\"", "mMode: Active network connection is named \"mMode\""};
   for (int encoding : {0, 2}) {
     player.mClient.mStringEncoding = encoding;
     for (unsigned short kind = 0; kind < 5; ++kind) {
       TestSink s;
       EXPECT_EQ(kind < 4 ? 1 : -1, t.GetNetworkInfoString(&player.mMovie, kind, s.get())) << kind;
       if (kind == 4) continue;
-      std::string got = encoding == 2 ? std::string(s.mWideTexts.at(0).begin(), s.mWideTexts.at(0).end())
-                                      : s.mTexts.at(0);
+      std::string got =
+          encoding == 2 ? std::string(s.mWideTexts.at(0).begin(), s.mWideTexts.at(0).end()) : s.mTexts.at(0);
       EXPECT_EQ(texts[kind], got);
     }
   }

@@ -149,8 +149,8 @@ TEST_F(Sockets, EchoRoundTripAndCloseFromThePlayer) {
   EXPECT_EQ("status " + H(h) + " 1 0", events.log.back());
   EXPECT_EQ(0, Send(h, "forgotten"));
   EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));  // unknown: nothing, still 1
-  EXPECT_EQ(5, std::count(player.mClient.mTraces.begin(), player.mClient.mTraces.end(),
-                          std::string("SI_SocketSend\r\n")));
+  EXPECT_EQ(5,
+            std::count(player.mClient.mTraces.begin(), player.mClient.mTraces.end(), std::string("SI_SocketSend\r\n")));
 }
 
 TEST_F(Sockets, PeerSendsThenClosesInPiecesOf1024) {
@@ -206,12 +206,12 @@ TEST_F(Sockets, NamesAreResolvedBeforeConnectedInOneTick) {
   ASSERT_EQ(1, Open("127.0.0.1", third.Port(), true, &dotted));
   events.log.clear();
   player.Tick();
-  EXPECT_EQ((std::vector<std::string>{
-                "resolved " + H(byNull) + " 127.0.0.1:" + std::to_string(second.Port()) + " zero 0",
-                "status " + H(byNull) + " 0 0",
-                "resolved " + H(dotted) + " 127.0.0.1:" + std::to_string(third.Port()) + " zero 0",
-                "status " + H(dotted) + " 0 0"}),
-            events.log);
+  EXPECT_EQ(
+      (std::vector<std::string>{"resolved " + H(byNull) + " 127.0.0.1:" + std::to_string(second.Port()) + " zero 0",
+                                "status " + H(byNull) + " 0 0",
+                                "resolved " + H(dotted) + " 127.0.0.1:" + std::to_string(third.Port()) + " zero 0",
+                                "status " + H(dotted) + " 0 0"}),
+      events.log);
 }
 
 TEST_F(Sockets, HeldConnectionKeepsQuietAndReleaseClosesIt) {

@@ -24,7 +24,12 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
   MM_Object* m = &movie;
   unsigned long ul = 0;
   auto P = [](const void* p) { return p == nullptr ? 0L : 1L; };
-  auto V = [](auto f) { return [f] { f(); return 0L; }; };
+  auto V = [](auto f) {
+    return [f] {
+      f();
+      return 0L;
+    };
+  };
   const std::vector<Row> rows = {
       {"CacheSound", [&] { return long{t.sound.CacheSound(m, nullptr, 0, &ul)}; }, -1},
       {"CreateSoundDecompressor", [&] { return P(t.sound.CreateSoundDecompressor(m, nullptr, 0)); }, 0},
@@ -40,7 +45,12 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
       {"StopSound", V([&] { t.sound.StopSound(m); }), 0},
       {"PauseSound", V([&] { t.sound.PauseSound(m); }), 0},
       {"ResumeSound", V([&] { t.sound.ResumeSound(m); }), 0},
-      {"CreateFont", [&] { void* f = nullptr; return long{t.text.CreateFont(m, nullptr, &f)}; }, 0},
+      {"CreateFont",
+       [&] {
+         void* f = nullptr;
+         return long{t.text.CreateFont(m, nullptr, &f)};
+       },
+       0},
       {"DeviceTextOut", [&] { return long{t.text.DeviceTextOut(m, 12, nullptr, nullptr, nullptr, 0, 0)}; }, 0},
       {"DestroyFont", [&] { return long{t.text.DestroyFont(m, nullptr)}; }, 1},  // null: nothing to do
       {"GetFontMetrics", [&] { return long{t.text.GetFontMetrics(m, 12, nullptr, nullptr, nullptr)}; }, -1},
@@ -63,7 +73,12 @@ TEST(StubEntries, EveryEntryWithoutAClientAnswersItsFailureValue) {
       {"Fill", [&] { return long{t.blit.Fill(m, nullptr)}; }, 1},
       {"CanBlit", [&] { return long{t.blit.CanBlit(m, nullptr)}; }, 1},  // no transformation: not handed over
       {"FlushBlit", V([&] { t.blit.FlushBlit(m); }), 0},
-      {"BMMalloc", [&] { long rb = 0; return P(t.blit.BMMalloc(m, 5, 10, 10, &rb, nullptr)); }, 0},
+      {"BMMalloc",
+       [&] {
+         long rb = 0;
+         return P(t.blit.BMMalloc(m, 5, 10, 10, &rb, nullptr));
+       },
+       0},
       {"BMFree", V([&] { t.blit.BMFree(m, nullptr, nullptr); }), 0},
       {"GetImageInfo", [&] { return long{t.image.GetImageInfo(m, 1, nullptr)}; }, 0},
       {"CancelImageRequest", [&] { return long{t.image.CancelImageRequest(m, 1)}; }, 0},

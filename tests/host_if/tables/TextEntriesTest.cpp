@@ -68,7 +68,8 @@ TEST_F(TextEntriesTest, GenericFamiliesMapToDeviceNamesAndUnknownOnesToTheDefaul
   const struct {
     std::u16string family;
     const char* mapped;
-  } rows[] = {{u"_SANS", "Arial"}, {u"_serif", "Times New Roman"}, {u"_TypeWriter", "Courier New"}, {u"Verdana", "Verdana"}};
+  } rows[] = {
+      {u"_SANS", "Arial"}, {u"_serif", "Times New Roman"}, {u"_TypeWriter", "Courier New"}, {u"Verdana", "Verdana"}};
   for (const auto& row : rows) {
     Host::ClearCapturedDebug();
     void* font = Create(row.family);
@@ -161,10 +162,8 @@ TEST(BlitToFrameBuf, CoverageBlendsTheColourOverTheTarget) {
     uint32_t expected;
   } rows[] = {
       {255, 0x00000000, 200, 100, 50, 0xFFC76331},  // 255 x c >> 8
-      {255, 0x80FFFFFF, 255, 255, 255, 0xFFFEFEFE},
-      {128, 0xFF0000FF, 255, 0, 0, 0xFE7F007E},
-      {0, 0x12345678, 255, 255, 255, 0x12345678},
-      {1, 0x00000000, 255, 255, 255, 0x01000000},
+      {255, 0x80FFFFFF, 255, 255, 255, 0xFFFEFEFE}, {128, 0xFF0000FF, 255, 0, 0, 0xFE7F007E},
+      {0, 0x12345678, 255, 255, 255, 0x12345678},   {1, 0x00000000, 255, 255, 255, 0x01000000},
   };
   for (const auto& row : rows) {
     uint32_t pixel = row.below;

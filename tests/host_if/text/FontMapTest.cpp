@@ -26,7 +26,8 @@ void InstallFont(const std::string& file, const std::string& logical) {
 std::string FontToolsFamily(const std::string& hostPath) {
   return RunOracleLine(std::string(HOSTIF_PYTHON3) +
                        " -c \"import sys; from fontTools.ttLib import TTFont; "
-                       "print(TTFont(sys.argv[1])['name'].getName(1, 3, 1).toUnicode())\" " + hostPath);
+                       "print(TTFont(sys.argv[1])['name'].getName(1, 3, 1).toUnicode())\" " +
+                       hostPath);
 }
 
 bool Logged(unsigned short module, int level, const std::string& text) {

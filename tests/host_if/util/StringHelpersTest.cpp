@@ -17,7 +17,9 @@ TEST(CaseTables, OnlyAsciiLettersChange) {
     EXPECT_EQ((c >= 'A' && c <= 'Z') ? 0x20 : 0, g_tolower_map[c]) << c;
     EXPECT_EQ(c >= 'A' && c <= 'Z', CharIsUpper(static_cast<char>(c))) << c;
     EXPECT_EQ(c >= 'a' && c <= 'z', CharIsLower(static_cast<char>(c))) << c;
-    EXPECT_EQ(std::isxdigit(c) ? static_cast<int>(std::strtol(std::string(1, static_cast<char>(c)).c_str(), nullptr, 16)) : -1,
+    EXPECT_EQ(std::isxdigit(c)
+                  ? static_cast<int>(std::strtol(std::string(1, static_cast<char>(c)).c_str(), nullptr, 16))
+                  : -1,
               ParseHexChar(static_cast<char>(c)))
         << c;
   }
@@ -26,8 +28,9 @@ TEST(CaseTables, OnlyAsciiLettersChange) {
 }
 
 TEST(StringHelpers, ComparisonsAgainstGlibc) {
-  const std::vector<std::pair<const char*, const char*>> pairs = {
-      {"abc", "ABC"}, {"abc", "abd"}, {"", ""}, {"a", ""}, {"Hello", "hELLO"}, {"[", "{"}, {"@", "`"}, {"x\xe9", "X\xc9"}};
+  const std::vector<std::pair<const char*, const char*>> pairs = {{"abc", "ABC"}, {"abc", "abd"},     {"", ""},
+                                                                  {"a", ""},      {"Hello", "hELLO"}, {"[", "{"},
+                                                                  {"@", "`"},     {"x\xe9", "X\xc9"}};
   for (const auto& p : pairs) {
     int equalIgnoringCase = strcasecmp(p.first, p.second) == 0 ? 1 : 0;
     if (std::strchr(p.first, '\xe9') != nullptr) equalIgnoringCase = 0;  // only ASCII letters fold
@@ -90,7 +93,7 @@ TEST(StringHelpers, Copies) {
   EXPECT_STREQ("hi", f);
   EXPECT_EQ(nullptr, CreateStr(nullptr));
   EXPECT_EQ(nullptr, CreateStr("x", -1));
-  char** list = new char*[4]{d, e, f, nullptr};
+  char** list = new char* [4] { d, e, f, nullptr };
   deleteArray(list);  // frees every entry and the list (checked under ASan)
   deleteArray(nullptr);
 }

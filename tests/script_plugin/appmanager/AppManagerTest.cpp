@@ -38,7 +38,9 @@ class PluginAppManager : public PluginTest {
   }
 
   // Calls a class function and drops its result.
-  void Do(const char* method, const std::vector<void*>& args = {}) { host.Release(host.Call("PX.AppManager", method, args)); }
+  void Do(const char* method, const std::vector<void*>& args = {}) {
+    host.Release(host.Call("PX.AppManager", method, args));
+  }
 
   std::vector<std::string> Launches() {
     std::vector<std::string> out;
@@ -173,7 +175,10 @@ TEST_F(PluginAppManager, MarkRecentKeepsTheVersionPerPackage) {
   const std::string title = kPrograms + "Game/Title.so";
   pxtest::WriteFile(kPrograms + "Game/meta.inf", "Type=\"Game\"\nPackageID=\"ID-Game\"\nVersion=2\".0\"\n");
   CSystemData* system = CSystemData::Instance();
-  auto recent = [&] { return system->GetLocalDataPath(static_cast<tPlayerID>(1), system->GetCurrentGamePackageID()).raw() + "RecentGames.json"; };
+  auto recent = [&] {
+    return system->GetLocalDataPath(static_cast<tPlayerID>(1), system->GetCurrentGamePackageID()).raw() +
+           "RecentGames.json";
+  };
   auto mark = [&](const std::string& path) {
     HostCounts before = CountsOf(host);
     EXPECT_EQ("<unset>", CallAndDescribe("PX.AppManager", "MarkRecent", {host.String(path)}, before));
@@ -207,7 +212,8 @@ TEST_F(PluginAppManager, ViewFrameCallsNeedTheirArguments) {
   call("ChangeViewFrame", {host.String("frame"), host.String("wide")});
   call("ShowVirtualButton", {host.String("A"), host.Bool(true)});
   call("BlinkVirtualButton", {host.String("B"), host.Int(0), host.Int(3)});
-  EXPECT_EQ((std::vector<std::string>{"ChangeViewFrame(frame,wide)", "ShowVirtualButton(A,1)", "BlinkVirtualButton(B,0,3)"}),
-            ViewFrameHost::Calls());
+  EXPECT_EQ(
+      (std::vector<std::string>{"ChangeViewFrame(frame,wide)", "ShowVirtualButton(A,1)", "BlinkVirtualButton(B,0,3)"}),
+      ViewFrameHost::Calls());
   EXPECT_EQ(0, ViewFrameHost::LiveObjects());
 }

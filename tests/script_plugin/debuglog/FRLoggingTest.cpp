@@ -2,8 +2,8 @@
 // kept in "/var/loglevel" before the process takes it.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -46,9 +46,9 @@ TEST_F(PluginFRLogging, SetLogLevelWritesTheFileThenTheMasterLevel) {
   for (int outOfRange : {0, 6, -1}) {
     Host::ClearCapturedDebug();
     EXPECT_EQ("<unset>", Call("SetLogLevel", {host.Int(outOfRange)}));
-    EXPECT_EQ("log level (" + std::to_string(outOfRange) +
-                  ") out of range at function SetLogLevel, valid range is [1, 5] \n",
-              Host::CapturedDebugText());
+    EXPECT_EQ(
+        "log level (" + std::to_string(outOfRange) + ") out of range at function SetLogLevel, valid range is [1, 5] \n",
+        Host::CapturedDebugText());
     EXPECT_EQ(before, pxtest::ReadFile(kLevelFile));
     EXPECT_EQ(level, Call("GetLogLevel"));
   }
@@ -87,7 +87,6 @@ TEST_F(PluginFRLogging, AnUnwritableLevelFileLeavesTheLevel) {
   ASSERT_EQ(0, symlink("/dev/full", pxtest::Host(kLevelFile).c_str()));
   Host::ClearCapturedDebug();
   Call("SetLogLevel", {host.Int(2)});
-  EXPECT_EQ("Can't set loglevel, fprintf(...) error, errno=28 (No space left on device)\n",
-            Host::CapturedDebugText());
+  EXPECT_EQ("Can't set loglevel, fprintf(...) error, errno=28 (No space left on device)\n", Host::CapturedDebugText());
   EXPECT_EQ(level, Call("GetLogLevel"));
 }

@@ -17,14 +17,15 @@ struct Expected {
   bool hooks;
   const char* methods;
 };
-const char* const kLogA[] = {"CHintRequest", "CWrongAnswer", "CHelpRequest", "CLevelUp", "CActivityExit",
-                             "CGameExit", "CActivityStart", "CGameStart", "CRewardEarned", "CTitleExit",
-                             "CCriticalError", "CCorrectAnswerTimed", "CSemiCorrectAnswer", "CLevelDown",
-                             "CDebugInfo", "CNewUser", "CUserLogOut", "CTitleStart", "CNavAreaStart",
-                             "CActivityPause", "CUserLogIn", "CCyoStart", "CTutorialExit",
-                             "CSemiCorrectAnswerTimed", "CActivityUnpause", "CTutorialStart", "CWrongAnswerTimed"};
-const char* const kLogB[] = {"CLowBatteryWarning", "CCorrectAnswer", "CCyoExit", "CNavAreaExit",
-                             "CGameAreaStart", "CGameAreaExit", "CAchievementEarned"};
+const char* const kLogA[] = {"CHintRequest",       "CWrongAnswer",   "CHelpRequest",     "CLevelUp",
+                             "CActivityExit",      "CGameExit",      "CActivityStart",   "CGameStart",
+                             "CRewardEarned",      "CTitleExit",     "CCriticalError",   "CCorrectAnswerTimed",
+                             "CSemiCorrectAnswer", "CLevelDown",     "CDebugInfo",       "CNewUser",
+                             "CUserLogOut",        "CTitleStart",    "CNavAreaStart",    "CActivityPause",
+                             "CUserLogIn",         "CCyoStart",      "CTutorialExit",    "CSemiCorrectAnswerTimed",
+                             "CActivityUnpause",   "CTutorialStart", "CWrongAnswerTimed"};
+const char* const kLogB[] = {"CLowBatteryWarning", "CCorrectAnswer", "CCyoExit",          "CNavAreaExit",
+                             "CGameAreaStart",     "CGameAreaExit",  "CAchievementEarned"};
 
 std::vector<Expected> Table() {
   static std::vector<std::string> logNames;  // keeps the texts of the event classes alive

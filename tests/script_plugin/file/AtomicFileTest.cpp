@@ -2,8 +2,8 @@
 // close returns, and a target that cannot take the rename.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <unistd.h>
+#include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -19,7 +19,7 @@ TEST(CopyTextFile, Cases) {
   for (int i = 0; i < 300; ++i) big += "line " + std::to_string(i) + "\n";  // many 512-byte pieces
   struct Case {
     const char* name;
-    const char* source;  // null: missing; "/": a folder
+    const char* source;       // null: missing; "/": a folder
     const char* destination;  // null: missing; "/": a folder
     int result;
     std::string after;  // the destination afterwards
@@ -36,15 +36,17 @@ TEST(CopyTextFile, Cases) {
     SCOPED_TRACE(c.name);
     pxtest::RemoveAll(kSource);
     pxtest::RemoveAll(kDestination);
-    if (c.source != nullptr && std::string(c.source) == "/") pxtest::MakeDirs(kSource);
-    else if (c.source != nullptr) pxtest::WriteFile(kSource, c.source);
-    if (c.destination != nullptr && std::string(c.destination) == "/") pxtest::MakeDirs(kDestination);
-    else if (c.destination != nullptr) pxtest::WriteFile(kDestination, c.destination);
+    if (c.source != nullptr && std::string(c.source) == "/")
+      pxtest::MakeDirs(kSource);
+    else if (c.source != nullptr)
+      pxtest::WriteFile(kSource, c.source);
+    if (c.destination != nullptr && std::string(c.destination) == "/")
+      pxtest::MakeDirs(kDestination);
+    else if (c.destination != nullptr)
+      pxtest::WriteFile(kDestination, c.destination);
     EXPECT_EQ(c.result, CopyTextFile(kSource, kDestination));
     EXPECT_EQ(c.after, pxtest::ReadFile(kDestination));
-    if (c.source == nullptr && c.destination == nullptr) {
-      EXPECT_FALSE(pxtest::Exists(kDestination));
-    }
+    if (c.source == nullptr && c.destination == nullptr) { EXPECT_FALSE(pxtest::Exists(kDestination)); }
   }
 }
 

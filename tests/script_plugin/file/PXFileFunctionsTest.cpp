@@ -2,9 +2,9 @@
 // folder listings in the order python3's os.listdir sees, the atomic copy, free space.
 #include <gtest/gtest.h>
 
+#include <sys/statvfs.h>
 #include <cstdio>
 #include <string>
-#include <sys/statvfs.h>
 
 #include "DeviceRootEnvironment.h"
 #include "PluginFixture.h"
@@ -26,7 +26,8 @@ class PluginFileFunctions : public PluginTest {
 std::string PythonListdir(const std::string& logical) {
   const std::string command = std::string(PYTHON3) +
                               " -c 'import json,os,sys; print(json.dumps(os.listdir(sys.argv[1]),"
-                              "separators=(\",\",\":\")))' " + pxtest::Host(logical);
+                              "separators=(\",\",\":\")))' " +
+                              pxtest::Host(logical);
   FILE* pipe = popen(command.c_str(), "r");
   std::string out;
   char buffer[512];

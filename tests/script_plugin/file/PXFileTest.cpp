@@ -3,10 +3,10 @@
 // texts of misuse. The host's live values and texts are back where they were after each call.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -44,13 +44,10 @@ TEST_F(PluginFile, ModesWriteThroughAShadowOrDirectly) {
     const char* whileOpen;  // the target before close
     const char* closed;     // and after
   } cases[] = {
-      {"w", true, "old\n", "new"},
-      {"a", true, "old\n", "old\nnew"},
+      {"w", true, "old\n", "new"},      {"a", true, "old\n", "old\nnew"},
       {"W", true, "old\n", "new"},  // upper case opens its shadow too
-      {"A", true, "old\n", "old\nnew"},
-      {"w+", false, "", "new"},
-      {"wb", false, "", "new"},
-      {"r", false, "old\n", "old\n"},  // nothing can be written
+      {"A", true, "old\n", "old\nnew"}, {"w+", false, "", "new"},
+      {"wb", false, "", "new"},         {"r", false, "old\n", "old\n"},  // nothing can be written
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
@@ -125,8 +122,8 @@ TEST_F(PluginFile, AnAppendWhoseTargetCannotBeCopiedOpensNothing) {
   struct stat st;
   ASSERT_EQ(0, stat(pxtest::Host(kTarget).c_str(), &st));
   EXPECT_TRUE(S_ISSOCK(st.st_mode));
-  EXPECT_EQ("CAtomicFile::CAtomicFile( " + kTarget + ", a ): failed to copy the existing file to the shadow file: " +
-                kShadow + "\nERROR:  PX_File::write\n",
+  EXPECT_EQ("CAtomicFile::CAtomicFile( " + kTarget +
+                ", a ): failed to copy the existing file to the shadow file: " + kShadow + "\nERROR:  PX_File::write\n",
             Debug());
   close(sock);
 }
@@ -135,8 +132,13 @@ TEST_F(PluginFile, ReadlineGivesLongLinesInPiecesAndALastLineWithoutBreak) {
   const std::string longLine(1500, 'L');
   pxtest::WriteFile(kTarget, longLine + "\nsecond\n\nlast");
   void* file = Open(kTarget, "r");
-  const std::string expected[] = {"\"" + longLine.substr(0, 1023) + "\"", "\"" + longLine.substr(1023) + "\n\"",
-                                  "\"second\n\"", "\"\n\"", "\"last\"", "null", "null"};
+  const std::string expected[] = {"\"" + longLine.substr(0, 1023) + "\"",
+                                  "\"" + longLine.substr(1023) + "\n\"",
+                                  "\"second\n\"",
+                                  "\"\n\"",
+                                  "\"last\"",
+                                  "null",
+                                  "null"};
   for (const std::string& line : expected) EXPECT_EQ(line, Invoke(file, "readline"));
   host.Destroy(file);
 
@@ -178,13 +180,20 @@ TEST_F(PluginFile, MisuseTexts) {
       {{kTarget, "a"}, "readline", "<bad-argument>", "ERROR:  PX_File::readline\n"},
       {{kTarget}, "close", "<unset>", "ERROR:  PX_File::close\n"},
       {{kTarget}, "write", "<unset>", "ERROR:  PX_File::write\n"},
-      {{"", "w"}, "writeline", "<unset>",
+      {{"", "w"},
+       "writeline",
+       "<unset>",
        "PX_File::PX_File: bad values passed to the constructor\nERROR:  PX_File::writeline\n"},
-      {{kTarget, ""}, "close", "<unset>",
+      {{kTarget, ""},
+       "close",
+       "<unset>",
        "PX_File::PX_File: bad values passed to the constructor\nWARNING:  PX_File::close called on a file already "
-       "closed: " + kTarget + "\n"},
+       "closed: " +
+           kTarget + "\n"},
       {{missing, "r"}, "read", "<bad-argument>", "Failed to open the file: " + missing + "\nERROR:  PX_File::read\n"},
-      {{missing, "w"}, "write", "<unset>",
+      {{missing, "w"},
+       "write",
+       "<unset>",
        "CAtomicFile::CAtomicFile( " + missing + ", w ): failed\nERROR:  PX_File::write\n"},
   };
   for (const Step& s : steps) {

@@ -156,8 +156,7 @@ TEST(ScriptHostModelDeathTest, AReleasedRecordIsPoisoned) {
 TEST(ScriptHostModel, TypeCodesAndConversions) {
   ScriptHost host;
   ExtensionInterface* ext = host.Interface();
-  void* values[] = {host.Int(-3), host.Double(2.5), host.String("7"), host.Bool(true), host.Null(),
-                    host.Undefined()};
+  void* values[] = {host.Int(-3), host.Double(2.5), host.String("7"), host.Bool(true), host.Null(), host.Undefined()};
   const int codes[] = {0, 1, 4, 18, pxscript::kTypeNull, pxscript::kTypeUndefined};
   const int ints[] = {-3, 2, 7, 1, 0, 0};
   for (int i = 0; i < 6; ++i) {

@@ -23,8 +23,8 @@ class PluginJson : public PluginTest {
     HostCounts before = CountsOf(host);
     void* value = host.ObjectValue(object);
     host.ReleaseObject(object);
-    std::string stored = CallAndDescribe("PX.JSON", "save", {host.String(kFile), value},
-                                         {before.values, before.texts, 0});
+    std::string stored =
+        CallAndDescribe("PX.JSON", "save", {host.String(kFile), value}, {before.values, before.texts, 0});
     return stored;
   }
 };
@@ -53,7 +53,8 @@ TEST_F(PluginJson, LoadCases) {
     const char* content;  // null: no file
     const char* script;
   } cases[] = {
-      {"{\"n\": null, \"e\": {}, \"l\": [], \"d\": 2.5, \"s\": \"t\"}", "{\"d\":2.5,\"e\":{},\"l\":[],\"n\":null,\"s\":\"t\"}"},
+      {"{\"n\": null, \"e\": {}, \"l\": [], \"d\": 2.5, \"s\": \"t\"}",
+       "{\"d\":2.5,\"e\":{},\"l\":[],\"n\":null,\"s\":\"t\"}"},
       // Read as an unsigned number, it reaches the script as the same 32 bits in an int.
       {"{\"u\": 3000000000}", "{\"u\":-1294967296}"},
       {"[1, [2, {\"k\": false}], \"s\"]", "[1,[2,{\"k\":false}],\"s\"]"},
@@ -104,7 +105,7 @@ TEST_F(PluginJson, SaveWritesTheCompactFormThatPythonReads) {
 }
 
 TEST_F(PluginJson, SaveOfAnArrayRootAndOfAnArrayWithOtherTypes) {
-  void* ten = host.Int(10), *twenty = host.Int(20), *undefined = host.Undefined();
+  void *ten = host.Int(10), *twenty = host.Int(20), *undefined = host.Undefined();
   void* array = host.NewArray({ten, undefined, twenty});  // the undefined element drops out
   for (void* v : {ten, twenty, undefined}) host.Release(v);
   Save(array);

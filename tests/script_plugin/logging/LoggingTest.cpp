@@ -39,16 +39,13 @@ class PluginLogging : public PluginTest {
   void* Event(const std::string& cls, const std::vector<void*>& args = {}) {
     return host.Construct("PX.Logging." + cls, args);
   }
-  void Append(void* object) {
-    host.Release(host.Call("PX.Logging.CLogFile", "Append", {host.ObjectValue(object)}));
-  }
-  void Select(int profile) {
-    host.Release(host.Call("PX.Logging.CLogFile", "SetCurrentProfile", {host.Int(profile)}));
-  }
+  void Append(void* object) { host.Release(host.Call("PX.Logging.CLogFile", "Append", {host.ObjectValue(object)})); }
+  void Select(int profile) { host.Release(host.Call("PX.Logging.CLogFile", "SetCurrentProfile", {host.Int(profile)})); }
   std::string Log(int slot) { return pxtest::ReadFile(LogPath(slot)); }
   static int Lines(int level, const std::string& text) {
     int n = 0;
-    for (const auto& l : Plovix::Tessel::Host::CapturedDebug()) n += l.module == 0x200 && l.level == level && l.text == text;
+    for (const auto& l : Plovix::Tessel::Host::CapturedDebug())
+      n += l.module == 0x200 && l.level == level && l.text == text;
     return n;
   }
 };
@@ -120,11 +117,16 @@ TEST_F(PluginLogging, ResolvedConstants) {
     const char* name;
     const char* value;
   } cases[] = {
-      {"CActivityExit", "kReasonUser", "3"},       {"CTitleExit", "kReasonUser", "1"},
-      {"CActivityExit", "kReasonSystem", "5"},     {"CTitleExit", "kReasonSystem", "3"},
-      {"CUserLogOut", "kCauseUsbAttach", "6"},     {"CUserLogOut", "kCauseUnknown", "0"},
-      {"CLogFile", "LOGGING_PROFILE_GUEST", "-1"}, {"CLogFile", "LOGGING_PROFILE_UNSET", "-2"},
-      {"CLogFile", "LOGGING_PROFILE_2", "2"},      {"CActivityExit", "kreasonuser", "<bad-argument>"},
+      {"CActivityExit", "kReasonUser", "3"},
+      {"CTitleExit", "kReasonUser", "1"},
+      {"CActivityExit", "kReasonSystem", "5"},
+      {"CTitleExit", "kReasonSystem", "3"},
+      {"CUserLogOut", "kCauseUsbAttach", "6"},
+      {"CUserLogOut", "kCauseUnknown", "0"},
+      {"CLogFile", "LOGGING_PROFILE_GUEST", "-1"},
+      {"CLogFile", "LOGGING_PROFILE_UNSET", "-2"},
+      {"CLogFile", "LOGGING_PROFILE_2", "2"},
+      {"CActivityExit", "kreasonuser", "<bad-argument>"},
       {"CTitleExit", "kReasonFailed", "<bad-argument>"},
   };
   const HostCounts before = CountsOf(host);

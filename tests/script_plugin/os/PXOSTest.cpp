@@ -7,9 +7,8 @@
 #include "pxos/host/CommandControl.h"
 
 TEST_F(PluginTest, SystemGivesTheRawWaitStatus) {
-  pxos::commands::InstallFake("exit ", [](const std::string& line) {
-    return pxos::commands::ExitStatus(std::stoi(line.substr(5)));
-  });
+  pxos::commands::InstallFake(
+      "exit ", [](const std::string& line) { return pxos::commands::ExitStatus(std::stoi(line.substr(5))); });
   HostCounts before = CountsOf(host);
   Plovix::Tessel::Host::ClearCapturedDebug();
   EXPECT_EQ("768", CallAndDescribe("PX.OS", "system", {host.String("exit 3")}, before));

@@ -68,11 +68,23 @@ TEST_F(PluginTouchscreen, FailedCalibrations) {
     std::string pointercal, coefficients, errors;
   } cases[] = {
       {"six arguments", [] {}, {1, 2, 3, 4, 5, 6}, "9 9 9 9 9 9 9\n", "- - - - - - -", ""},
-      {"a3 cannot be opened", [] { pxtest::MakeDirs(kDriver + "a3"); }, {1, 2, 3, 4, 5, 6, 7}, "2 3 1 5 6 4 7\n",
-       "1 2 3  5 6 7", "Can't open " + kDriver + "a3 for writing\n"},
-      {"the atomic replacement fails", [] { Host::InjectAtomicFault(Host::AtomicFault::Rename); },
-       {1, 2, 3, 4, 5, 6, 7}, "9 9 9 9 9 9 9\n", "1 2 3 4 5 6 7", "fcloseAtomic of " + kPointercal + " failed\n"},
-      {"no calibration folder", [] { pxtest::RemoveAll("/flags"); }, {1, 2, 3, 4, 5, 6, 7}, "", "1 2 3 4 5 6 7",
+      {"a3 cannot be opened",
+       [] { pxtest::MakeDirs(kDriver + "a3"); },
+       {1, 2, 3, 4, 5, 6, 7},
+       "2 3 1 5 6 4 7\n",
+       "1 2 3  5 6 7",
+       "Can't open " + kDriver + "a3 for writing\n"},
+      {"the atomic replacement fails",
+       [] { Host::InjectAtomicFault(Host::AtomicFault::Rename); },
+       {1, 2, 3, 4, 5, 6, 7},
+       "9 9 9 9 9 9 9\n",
+       "1 2 3 4 5 6 7",
+       "fcloseAtomic of " + kPointercal + " failed\n"},
+      {"no calibration folder",
+       [] { pxtest::RemoveAll("/flags"); },
+       {1, 2, 3, 4, 5, 6, 7},
+       "",
+       "1 2 3 4 5 6 7",
        "Cannot fopenAtomic " + kPointercal + " file for writing\n"},
   };
   for (const Case& c : cases) {

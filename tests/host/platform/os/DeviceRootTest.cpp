@@ -1,10 +1,10 @@
 // Device-root mapping and the OS wrappers.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cstdlib>
 
 #include "DeviceRootEnvironment.h"
 #include "pxos/DeviceRoot.h"
@@ -20,7 +20,7 @@ TEST(DeviceRoot, MapsAbsolutePathsOnly) {
       {"/", root + "/"},
       {"relative/file", "relative/file"},
       {"", ""},
-      {root + "/proc/mtd", root + "/proc/mtd"},  // already under the root
+      {root + "/proc/mtd", root + "/proc/mtd"},   // already under the root
       {root + "x/file", root + root + "x/file"},  // a sibling sharing the prefix is not under it
   };
   for (const auto& c : cases) EXPECT_EQ(c.host, pxos::HostPath(c.logical)) << c.logical;

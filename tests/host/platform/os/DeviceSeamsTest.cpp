@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include "DeviceRootEnvironment.h"
-#include "pxos/Mtd.h"
 #include "pxos/FileSystem.h"
+#include "pxos/Mtd.h"
 
 // An erase fills exactly its range with ones, however large it is against the write buffer.
 TEST(DeviceSeams, MtdEraseFillsTheRangeWithOnes) {

@@ -66,7 +66,8 @@ TEST(FactoryTools, BenchModulesPowerLineMovesAndReportScript) {
   // The power line: exported (its folder made, so that its files can be written), released.
   const char kExport[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export";
   const char kUnexport[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] && echo 2130 > /sys/class/gpio/unexport";
-  const char kNotReleased[] = "[ -d /sys/devices/virtual/gpio/gpio2130 ] && echo \"Can not release virtual gpio port 2130\"";
+  const char kNotReleased[] =
+      "[ -d /sys/devices/virtual/gpio/gpio2130 ] && echo \"Can not release virtual gpio port 2130\"";
   EXPECT_EQ(0, pxos::System(kExport));
   EXPECT_EQ(0, pxos::System("echo out > /sys/devices/virtual/gpio/gpio2130/direction"));
   EXPECT_EQ("out\n", pxtest::ReadFile("/sys/devices/virtual/gpio/gpio2130/direction"));
@@ -74,7 +75,8 @@ TEST(FactoryTools, BenchModulesPowerLineMovesAndReportScript) {
   EXPECT_EQ(0, pxos::System(kUnexport));
   EXPECT_FALSE(pxtest::Exists("/sys/devices/virtual/gpio/gpio2130"));
   EXPECT_EQ(ExitStatus(1), pxos::System(kNotReleased));
-  EXPECT_EQ(0, pxos::System("echo \"[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export\""));
+  EXPECT_EQ(0,
+            pxos::System("echo \"[ -d /sys/devices/virtual/gpio/gpio2130 ] || echo 2130 > /sys/class/gpio/export\""));
   // Moves and listings on the device root; setcal, killall and the report script by setting.
   pxtest::WriteFile("/flags/pointercal", "1 2 3 4 5 6 7\n");
   EXPECT_EQ(0, pxos::System("mv -f /flags/pointercal /flags/pointercal_prev"));

@@ -2,9 +2,9 @@
 // with EIO and does nothing; every other call goes through.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include "DeviceRootEnvironment.h"
 #include "pxos/FileSystem.h"

@@ -75,7 +75,7 @@ TEST(RtcSeam, FailuresAreReportedAndChangeNothing) {
   EXPECT_EQ(1000, pxos::CalendarTime());
   EXPECT_EQ(0, pxos::rtc::SetTimeCount());
   EXPECT_EQ(-1, pxos::SetTimeOfDay(timeval{5000, 1000000}));  // microseconds out of range
-  EXPECT_EQ(0, pxos::SetTimeOfDay(timeval{5000, 0}));  // one armed failure only
+  EXPECT_EQ(0, pxos::SetTimeOfDay(timeval{5000, 0}));         // one armed failure only
   EXPECT_EQ(-1, pxos::GetTimeOfDay(nullptr));
 
   tm out{};

@@ -1,12 +1,12 @@
 // The one device root of tests, benchmarks and the launcher: laid, in force, removed once.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "DeviceRootEnvironment.h"
 #include "pxos/DeviceRoot.h"

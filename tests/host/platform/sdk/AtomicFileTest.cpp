@@ -1,12 +1,12 @@
 // The atomic-file contract: the target always holds the old or the new content.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/AtomicFile.h"
@@ -152,7 +152,10 @@ TEST(AtomicFile, AShadowOfOurOwnNameThatNobodyHoldsIsReplaced) {
 
 TEST(AtomicFile, TheSamePidAfterARestartSavesAtOnce) {
   pxtest::WriteFile(kTarget, "old content");
-  const int first = RunAsPidOne([] { DieWriting(); return 0; });
+  const int first = RunAsPidOne([] {
+    DieWriting();
+    return 0;
+  });
   if (first == 77) GTEST_SKIP() << "no PID namespace here (needs root); the shadow made by hand is tested above";
   ASSERT_EQ(0, first);
   ASSERT_EQ(1, ShadowCount());

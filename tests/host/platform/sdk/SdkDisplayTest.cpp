@@ -1,8 +1,8 @@
 // The display service stand-in: pitch rules, the failure switch, layers and the composed screen.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <png.h>
+#include <cstring>
 
 #include "Plovix/Tessel/DisplayMPI.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
@@ -13,8 +13,11 @@ TEST(SdkDisplay, SurfacesHaveThePitchOfTheirFormat) {
   struct Case {
     tPixelFormat format;
     int pitch;
-  } cases[] = {{kPixelFormatARGB4444, 20}, {kPixelFormatRGB565, 20}, {kPixelFormatARGB8888, 40},
-               {kPixelFormatRGB888, 30},   {kPixelFormatYUV420, 20}};
+  } cases[] = {{kPixelFormatARGB4444, 20},
+               {kPixelFormatRGB565, 20},
+               {kPixelFormatARGB8888, 40},
+               {kPixelFormatRGB888, 30},
+               {kPixelFormatYUV420, 20}};
   CDisplayMPI display;
   for (const Case& c : cases) {
     tDisplayHandle h = display.CreateHandle(6, 10, c.format, nullptr);

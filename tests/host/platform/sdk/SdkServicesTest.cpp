@@ -1,8 +1,8 @@
 // Debug filtering and capture, the frozen clock, timers and folders of the SDK stand-in.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "DeviceRootEnvironment.h"

@@ -11,10 +11,11 @@ using pxsession::Vocabulary;
 TEST(SessionScript, BoardThenSteps) {
   pxsession::Session s;
   std::string error;
-  ASSERT_TRUE(pxsession::ParseSession("# a comment\nfamily ZUK\nplatform ZUK\nscreen 800x480\nbma222 no\n"
-                                      "sdboot yes\n\npress Up   # clicks\nhold VolumeUp press Left\n"
-                                      "down A\nrelease A\nheadset in\npower 4\nwait 250\npress Home\n",
-                                      s, error))
+  ASSERT_TRUE(
+      pxsession::ParseSession("# a comment\nfamily ZUK\nplatform ZUK\nscreen 800x480\nbma222 no\n"
+                              "sdboot yes\n\npress Up   # clicks\nhold VolumeUp press Left\n"
+                              "down A\nrelease A\nheadset in\npower 4\nwait 250\npress Home\n",
+                              s, error))
       << error;
   EXPECT_EQ("ZUK", s.board.family);
   EXPECT_EQ(800, s.board.width);
@@ -24,9 +25,9 @@ TEST(SessionScript, BoardThenSteps) {
   const struct {
     Step::Kind kind;
     unsigned long keys;
-  } expected[] = {{Step::kDown, 0x1},    {Step::kUp, 0x1},    {Step::kDown, 0x8000}, {Step::kDown, 0x8},
-                  {Step::kUp, 0x8008},   {Step::kDown, 0x10}, {Step::kUp, 0x10},     {Step::kHeadset, 1},
-                  {Step::kPower, 4},     {Step::kWait, 0},    {Step::kDown, 0x100},  {Step::kUp, 0x100}};
+  } expected[] = {{Step::kDown, 0x1},  {Step::kUp, 0x1},    {Step::kDown, 0x8000}, {Step::kDown, 0x8},
+                  {Step::kUp, 0x8008}, {Step::kDown, 0x10}, {Step::kUp, 0x10},     {Step::kHeadset, 1},
+                  {Step::kPower, 4},   {Step::kWait, 0},    {Step::kDown, 0x100},  {Step::kUp, 0x100}};
   ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), s.steps.size());
   for (size_t i = 0; i < s.steps.size(); ++i) {
     EXPECT_EQ(expected[i].kind, s.steps[i].kind) << i;
@@ -36,13 +37,12 @@ TEST(SessionScript, BoardThenSteps) {
 }
 
 TEST(SessionScript, RefusedLinesAreNamed) {
-  const char* bad[] = {"press Up\nfamily SLAT\n", "press Start\n", "wait -3\n",     "hold A Left\n",
-                       "screen big\n",            "power 9\n",     "headset on\n", "jump\n",
-                       "accel 0 0\n",             "accel 0 0 x\n", "accel 0 0 5000\n",
+  const char* bad[] = {"press Up\nfamily SLAT\n", "press Start\n", "wait -3\n", "hold A Left\n", "screen big\n",
+                       "power 9\n", "headset on\n", "jump\n", "accel 0 0\n", "accel 0 0 x\n", "accel 0 0 5000\n",
                        // Numbers are whole words: no trailing text, no overflow, no screen
                        // size that could not be composed.
-                       "power 3x\n", "wait 20ms\n", "wait 99999999999\n", "screen 480x272junk\n",
-                       "screen -1x240\n", "screen 0x0\n", "screen 100000x100000\n", "screen 480x\n"};
+                       "power 3x\n", "wait 20ms\n", "wait 99999999999\n", "screen 480x272junk\n", "screen -1x240\n",
+                       "screen 0x0\n", "screen 100000x100000\n", "screen 480x\n"};
   for (const char* text : bad) {
     pxsession::Session s;
     std::string error;
@@ -99,12 +99,24 @@ TEST(SessionScript, TimedEventLines) {
     const char* line;
     bool unknownKind;
   } bad[] = {
-      {"1000 jump A", true},        {"1000 press Up", true},      {"1000 Button A", true},
-      {"1000 button Up", false},    {"1000 button", false},       {"1000 button A B", false},
-      {"1000 button 12x", false},   {"1000 button -1", false},    {"x1000 button A", false},
-      {"-5 button A", false},       {"1000", false},              {"press Up", false},
-      {"family SLAT", false},       {"1000 power four", false},   {"1000 power 99999999999", false},
-      {"1000 usb 1 2 3", false},    {"1000 usb 0x1 zz", false},   {"1000 cartridge", false},
+      {"1000 jump A", true},
+      {"1000 press Up", true},
+      {"1000 Button A", true},
+      {"1000 button Up", false},
+      {"1000 button", false},
+      {"1000 button A B", false},
+      {"1000 button 12x", false},
+      {"1000 button -1", false},
+      {"x1000 button A", false},
+      {"-5 button A", false},
+      {"1000", false},
+      {"press Up", false},
+      {"family SLAT", false},
+      {"1000 power four", false},
+      {"1000 power 99999999999", false},
+      {"1000 usb 1 2 3", false},
+      {"1000 usb 0x1 zz", false},
+      {"1000 cartridge", false},
       {"99999999999999999999999 cartridge 1", false},
       {"18446744073709551 button A", false},  // past the clock's last microsecond
   };
@@ -137,8 +149,7 @@ TEST(SessionScript, FactoryLinesAreNotTimedAndTimedAreNotFactory) {
 TEST(SessionScript, ShippedSessionsReadWhole) {
   pxsession::Session factory;
   std::string error;
-  EXPECT_TRUE(pxsession::ParseSession(pxtest::ReadFile("/usr/share/tollgate/session.txt"), factory, error))
-      << error;
+  EXPECT_TRUE(pxsession::ParseSession(pxtest::ReadFile("/usr/share/tollgate/session.txt"), factory, error)) << error;
   EXPECT_FALSE(factory.steps.empty());
 
   pxsession::Session framework;
@@ -149,12 +160,12 @@ TEST(SessionScript, ShippedSessionsReadWhole) {
     Step::Kind kind;
     unsigned long keys, driver, at;
   } expected[] = {
-      {Step::kDown, 0x10, 0, 1000},       {Step::kUp, 0x10, 0, 1100},     {Step::kDown, 0x10, 0, 2000},
-      {Step::kUp, 0x10, 0, 2100},         {Step::kDown, 0x20, 0, 3000},   {Step::kUp, 0x20, 0, 3100},
-      {Step::kDown, 0x10, 0, 4000},       {Step::kUp, 0x10, 0, 4100},     {Step::kDown, 0x20, 0, 5000},
-      {Step::kUp, 0x20, 0, 5100},         {Step::kDown, 0x20, 0, 6000},   {Step::kUp, 0x20, 0, 6100},
-      {Step::kUSB, 0x01, 0x02, 7000},     {Step::kUSB, 0x03, 0x02, 8000}, {Step::kUSB, 0x00, 0x02, 9000},
-      {Step::kDown, 0x10000, 0, 10000},   {Step::kUp, 0x10000, 0, 10100},
+      {Step::kDown, 0x10, 0, 1000},     {Step::kUp, 0x10, 0, 1100},     {Step::kDown, 0x10, 0, 2000},
+      {Step::kUp, 0x10, 0, 2100},       {Step::kDown, 0x20, 0, 3000},   {Step::kUp, 0x20, 0, 3100},
+      {Step::kDown, 0x10, 0, 4000},     {Step::kUp, 0x10, 0, 4100},     {Step::kDown, 0x20, 0, 5000},
+      {Step::kUp, 0x20, 0, 5100},       {Step::kDown, 0x20, 0, 6000},   {Step::kUp, 0x20, 0, 6100},
+      {Step::kUSB, 0x01, 0x02, 7000},   {Step::kUSB, 0x03, 0x02, 8000}, {Step::kUSB, 0x00, 0x02, 9000},
+      {Step::kDown, 0x10000, 0, 10000}, {Step::kUp, 0x10000, 0, 10100},
   };
   ASSERT_EQ(sizeof(expected) / sizeof(expected[0]), framework.steps.size());
   for (size_t i = 0; i < framework.steps.size(); ++i) {
