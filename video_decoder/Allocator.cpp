@@ -24,13 +24,9 @@ void* Take(IAllocator* allocator, uint64_t size, bool zero) {
 
 }  // namespace
 
-void* IAllocator_Malloc(IAllocator* allocator, unsigned int size) {
-  return Take(allocator, size, false);
-}
+void* IAllocator_Malloc(IAllocator* allocator, unsigned int size) { return Take(allocator, size, false); }
 
-void* IAllocator_MallocLarge(IAllocator* allocator, uint64_t size) {
-  return Take(allocator, size, false);
-}
+void* IAllocator_MallocLarge(IAllocator* allocator, uint64_t size) { return Take(allocator, size, false); }
 
 void IAllocator_Free(void* block) {
   if (block == nullptr) return;
@@ -38,13 +34,9 @@ void IAllocator_Free(void* block) {
   allocator->mpFunctions->Delete(allocator, static_cast<unsigned char*>(block) - kBlockHeaderSize);
 }
 
-void* CFBase::operator new(size_t size, IAllocator* allocator) noexcept {
-  return Take(allocator, size, true);
-}
+void* CFBase::operator new(size_t size, IAllocator* allocator) noexcept { return Take(allocator, size, true); }
 
-void* CFBase::operator new[](size_t size, IAllocator* allocator) noexcept {
-  return Take(allocator, size, true);
-}
+void* CFBase::operator new[](size_t size, IAllocator* allocator) noexcept { return Take(allocator, size, true); }
 
 void CFBase::operator delete(void* block) { IAllocator_Free(block); }
 

@@ -14,8 +14,7 @@ int OpenFifo(IAllocator* allocator, fifo_t** result) {
   return 0;
 }
 
-void SetFifoBuffer(fifo_t* fifo, unsigned char* buffer, int size, unsigned long end,
-                   unsigned long start) {
+void SetFifoBuffer(fifo_t* fifo, unsigned char* buffer, int size, unsigned long end, unsigned long start) {
   if (fifo == nullptr) return;
   // The reader never reaches past the buffer, whatever end the caller names.
   uint32_t bytes = (buffer == nullptr || size < 0) ? 0 : static_cast<uint32_t>(size);

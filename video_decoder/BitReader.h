@@ -11,10 +11,10 @@
 enum { kFifoOk = 0, kFifoOutOfData = 4, kFifoBadCode = 12 };
 
 struct fifo_t {
-  uint32_t mEnd;             // bits that may be read
-  uint32_t mPos;             // bits read so far
+  uint32_t mEnd;  // bits that may be read
+  uint32_t mPos;  // bits read so far
   unsigned char* mpBuffer;
-  uint32_t mSize;            // bytes
+  uint32_t mSize;  // bytes
   uint32_t mError;
 };
 
@@ -22,8 +22,7 @@ struct fifo_t {
 const uint32_t kFifoMaxBytes = 0x1FFFFFFF;
 
 int OpenFifo(IAllocator* allocator, fifo_t** result);
-void SetFifoBuffer(fifo_t* fifo, unsigned char* buffer, int size, unsigned long end,
-                   unsigned long start);
+void SetFifoBuffer(fifo_t* fifo, unsigned char* buffer, int size, unsigned long end, unsigned long start);
 void CloseFifo(fifo_t* fifo);
 int GetLastFifoError(fifo_t* fifo);
 
@@ -40,8 +39,7 @@ inline uint32_t FifoWindow(const fifo_t* f) {
 #if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
     w = __builtin_bswap32(w);
 #elif !(defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__)
-    w = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
-        static_cast<uint32_t>(p[2]) << 8 | p[3];
+    w = static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
 #endif
   } else {
     w = 0;

@@ -14,9 +14,7 @@
 
 namespace {
 
-inline int SignExtend(uint32_t v, int bits) {
-  return static_cast<int>(v << (32 - bits)) >> (32 - bits);
-}
+inline int SignExtend(uint32_t v, int bits) { return static_cast<int>(v << (32 - bits)) >> (32 - bits); }
 
 // TCOEF codes (with their sign bit) decoded by one lookup of the window's top 8 bits, or two
 // for longer codes: derived once from the code table.
@@ -184,8 +182,8 @@ inline void ClearBlock(int16_t* block) {
 
 }  // namespace
 
-void DecompressIntraBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant,
-                          unsigned char* dest, int stride) {
+void DecompressIntraBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant, unsigned char* dest,
+                          int stride) {
   int dc = static_cast<int>(FifoGetBits(f, 8));
   if (dc == 255) dc = 128;
   if (!coded) {
@@ -195,19 +193,17 @@ void DecompressIntraBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int versio
   alignas(16) int16_t block[64];
   ClearBlock(block);
   block[0] = static_cast<int16_t>(dc * 8);
-  int last = ReadCoefficients(f, d->mpSupport->mpDecodeTables[kTableTcoef], version, quant, 1,
-                              block);
+  int last = ReadCoefficients(f, d->mpSupport->mpDecodeTables[kTableTcoef], version, quant, 1, block);
   if (last < 0) return;  // abandoned or cut short: the destination keeps its bytes
   InvDctPixels(block, dest, stride);
 }
 
-void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant,
-                          int16_t* residual, int stride) {
+void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant, int16_t* residual,
+                          int stride) {
   if (!coded) return;
   alignas(16) int16_t block[64];
   ClearBlock(block);
-  int last = ReadCoefficients(f, d->mpSupport->mpDecodeTables[kTableTcoef], version, quant, 0,
-                              block);
+  int last = ReadCoefficients(f, d->mpSupport->mpDecodeTables[kTableTcoef], version, quant, 0, block);
   if (last < 0) {
     // An abandoned block has no residual; zeros keep the prediction as it is.
     for (int r = 0; r < 8; ++r) memset(residual + r * stride, 0, 8 * sizeof(int16_t));

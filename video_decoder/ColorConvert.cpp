@@ -17,8 +17,7 @@ int LumaTerm(int y) { return (298 * std::min(std::max(y, 16), 235) - 4767) >> 8;
 int Chroma(int c) { return std::min(std::max(c - 128, -112), 112); }
 
 uint32_t Lanes(int r, int g, int b) {
-  return static_cast<uint32_t>(r) << 22 | static_cast<uint32_t>(g) << 12 |
-         static_cast<uint32_t>(b) << 2;
+  return static_cast<uint32_t>(r) << 22 | static_cast<uint32_t>(g) << 12 | static_cast<uint32_t>(b) << 2;
 }
 
 const DecompressContext_t* WithPicture(void* context) {
@@ -32,8 +31,7 @@ bool Inside(const DecompressContext_t* c, long x, long y) {
 
 // Converts count pixels of row y from column x; columns outside the picture get `outside`.
 template <typename Pixel, typename Store>
-void Span(const DecompressContext_t* c, long x, long y, int count, Pixel* dest, Pixel outside,
-          Store store) {
+void Span(const DecompressContext_t* c, long x, long y, int count, Pixel* dest, Pixel outside, Store store) {
   if (dest == nullptr || count <= 0) return;
   if (y < 0 || y >= c->mHeight) {
     std::fill(dest, dest + count, outside);
@@ -52,12 +50,9 @@ void Span(const DecompressContext_t* c, long x, long y, int count, Pixel* dest, 
 uint16_t To16(uint32_t p, EPixelFormat format) {
   const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
   switch (format) {
-    case kPixelFormat5515:
-      return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3));
-    case kPixelFormat4444:
-      return static_cast<uint16_t>(0xF000 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
-    default:
-      return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
+    case kPixelFormat5515: return static_cast<uint16_t>((r >> 3) << 11 | (g >> 3) << 6 | (b >> 3));
+    case kPixelFormat4444: return static_cast<uint16_t>(0xF000 | (r >> 4) << 8 | (g >> 4) << 4 | (b >> 4));
+    default: return static_cast<uint16_t>((r >> 3) << 10 | (g >> 3) << 5 | (b >> 3));
   }
 }
 
@@ -86,10 +81,8 @@ int BlitYUVto32(void* context, long x, long y, int count, uint32_t* dest) {
   }
   const ColorConverter_t* t = c->mpColor;
   Span<uint32_t>(c, x, y, count, dest, 0u,
-                 [t](const unsigned char* py, const unsigned char* pu, const unsigned char* pv,
-                     int first, int n, uint32_t* out) {
-                   ConvertCharYUV12ToRGBASpan(t, py, pu, pv, first, n, out);
-                 });
+                 [t](const unsigned char* py, const unsigned char* pu, const unsigned char* pv, int first, int n,
+                     uint32_t* out) { ConvertCharYUV12ToRGBASpan(t, py, pu, pv, first, n, out); });
   return 0;
 }
 
@@ -117,8 +110,8 @@ int BlitYUVto16(void* context, long x, long y, int count, uint16_t* dest, EPixel
   }
   const ColorConverter_t* t = c->mpColor;
   Span<uint16_t>(c, x, y, count, dest, uint16_t{0},
-                 [t, format](const unsigned char* py, const unsigned char* pu,
-                             const unsigned char* pv, int first, int n, uint16_t* out) {
+                 [t, format](const unsigned char* py, const unsigned char* pu, const unsigned char* pv, int first,
+                             int n, uint16_t* out) {
                    for (int i = 0; i < n; ++i) {
                      const int px = first + i;
                      out[i] = To16(ConvertPixel(t, py[px], pu[px >> 1], pv[px >> 1]), format);
@@ -131,9 +124,7 @@ int BlitYUVto16Single(void* context, long x, long y, uint16_t* dest, EPixelForma
   if (context == nullptr || dest == nullptr) return 0;
   uint32_t pixel;
   BlitYUVto32Single(context, x, y, &pixel);
-  *dest = (WithPicture(context) != nullptr && Inside(WithPicture(context), x, y))
-              ? To16(pixel, format)
-              : 0;
+  *dest = (WithPicture(context) != nullptr && Inside(WithPicture(context), x, y)) ? To16(pixel, format) : 0;
   return 0;
 }
 

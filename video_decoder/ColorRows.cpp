@@ -38,8 +38,7 @@ uint32_t ConvertPixel(const ColorConverter_t* t, int y, int u, int v) {
 namespace {
 
 // Sixteen pixels from even column x: y[0..15], u[0..7], v[0..7].
-inline void Convert16(const unsigned char* y, const unsigned char* u, const unsigned char* v,
-                      uint32_t* out) {
+inline void Convert16(const unsigned char* y, const unsigned char* u, const unsigned char* v, uint32_t* out) {
   const __m128i zero = _mm_setzero_si128();
   const __m128i c128 = _mm_set1_epi16(128);
   const __m128i lo = _mm_set1_epi16(-112), hi = _mm_set1_epi16(112);
@@ -48,8 +47,8 @@ inline void Convert16(const unsigned char* y, const unsigned char* u, const unsi
   us = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(us, c128), lo), hi);
   vs = _mm_min_epi16(_mm_max_epi16(_mm_sub_epi16(vs, c128), lo), hi);
   // Chroma terms of eight samples.
-  const __m128i rv = _mm_add_epi16(vs, _mm_srai_epi16(
-                                           _mm_add_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(153)), c128), 8));
+  const __m128i rv =
+      _mm_add_epi16(vs, _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(153)), c128), 8));
   const __m128i gu = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(us, _mm_set1_epi16(-100)), c128), 8);
   const __m128i gv = _mm_srai_epi16(_mm_add_epi16(_mm_mullo_epi16(vs, _mm_set1_epi16(-208)), c128), 8);
   const __m128i g = _mm_add_epi16(gu, gv);
@@ -95,7 +94,7 @@ namespace {
 // pixels (0-7 and 16-23, 8-15 and 24-31); the chroma terms, widened across lanes, line up with
 // them, and a final lane permute restores pixel order.
 __attribute__((target("avx2"))) inline void Convert32(const unsigned char* y, const unsigned char* u,
-                                               const unsigned char* v, uint32_t* out) {
+                                                      const unsigned char* v, uint32_t* out) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c128 = _mm256_set1_epi16(128);
   const __m256i lo = _mm256_set1_epi16(-112), hi = _mm256_set1_epi16(112);
@@ -105,23 +104,19 @@ __attribute__((target("avx2"))) inline void Convert32(const unsigned char* y, co
   vs = _mm256_min_epi16(_mm256_max_epi16(_mm256_sub_epi16(vs, c128), lo), hi);
   const __m256i rv = _mm256_add_epi16(
       vs, _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(vs, _mm256_set1_epi16(153)), c128), 8));
-  const __m256i gu =
-      _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(us, _mm256_set1_epi16(-100)), c128), 8);
-  const __m256i gv =
-      _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(vs, _mm256_set1_epi16(-208)), c128), 8);
+  const __m256i gu = _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(us, _mm256_set1_epi16(-100)), c128), 8);
+  const __m256i gv = _mm256_srai_epi16(_mm256_add_epi16(_mm256_mullo_epi16(vs, _mm256_set1_epi16(-208)), c128), 8);
   const __m256i g = _mm256_add_epi16(gu, gv);
-  const __m256i bu =
-      _mm256_add_epi16(_mm256_slli_epi16(us, 1), _mm256_srai_epi16(_mm256_slli_epi16(us, 2), 8));
+  const __m256i bu = _mm256_add_epi16(_mm256_slli_epi16(us, 1), _mm256_srai_epi16(_mm256_slli_epi16(us, 2), 8));
 
   const __m256i ybytes = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
-  const __m256i ylo = _mm256_set1_epi16(16), yhi = _mm256_set1_epi16(235),
-                k42 = _mm256_set1_epi16(42), k4767 = _mm256_set1_epi16(4767);
+  const __m256i ylo = _mm256_set1_epi16(16), yhi = _mm256_set1_epi16(235), k42 = _mm256_set1_epi16(42),
+                k4767 = _mm256_set1_epi16(4767);
   const __m256i yv[2] = {_mm256_unpacklo_epi8(ybytes, zero), _mm256_unpackhi_epi8(ybytes, zero)};
   __m256i rgb[2][3];
   for (int h = 0; h < 2; ++h) {
     __m256i yc = _mm256_min_epi16(_mm256_max_epi16(yv[h], ylo), yhi);
-    __m256i yp = _mm256_add_epi16(
-        yc, _mm256_srai_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(yc, k42), k4767), 8));
+    __m256i yp = _mm256_add_epi16(yc, _mm256_srai_epi16(_mm256_sub_epi16(_mm256_mullo_epi16(yc, k42), k4767), 8));
     __m256i r2 = h ? _mm256_unpackhi_epi16(rv, rv) : _mm256_unpacklo_epi16(rv, rv);
     __m256i g2 = h ? _mm256_unpackhi_epi16(g, g) : _mm256_unpacklo_epi16(g, g);
     __m256i b2 = h ? _mm256_unpackhi_epi16(bu, bu) : _mm256_unpacklo_epi16(bu, bu);
@@ -147,9 +142,8 @@ bool HaveAvx2() {
 }  // namespace
 #endif
 
-void ConvertCharYUV12ToRGBASpan(const ColorConverter_t* t, const unsigned char* y,
-                                const unsigned char* u, const unsigned char* v, int x0, int count,
-                                uint32_t* out) {
+void ConvertCharYUV12ToRGBASpan(const ColorConverter_t* t, const unsigned char* y, const unsigned char* u,
+                                const unsigned char* v, int x0, int count, uint32_t* out) {
   int x = x0, end = x0 + count;
   if (x < end && (x & 1)) {  // an odd start converts its first pixel alone
     *out++ = ConvertPixel(t, y[x], u[x >> 1], v[x >> 1]);

@@ -8,9 +8,8 @@ struct ColorConverter_t;
 
 // Pixel px of the row uses y[px] and chroma u[px / 2], v[px / 2]; converts columns x0 to
 // x0 + count - 1 into out[0..count-1].
-void ConvertCharYUV12ToRGBASpan(const ColorConverter_t* table, const unsigned char* y,
-                                const unsigned char* u, const unsigned char* v, int x0, int count,
-                                uint32_t* out);
+void ConvertCharYUV12ToRGBASpan(const ColorConverter_t* table, const unsigned char* y, const unsigned char* u,
+                                const unsigned char* v, int x0, int count, uint32_t* out);
 
 // One pixel through the table: 0xFFRRGGBB.
 uint32_t ConvertPixel(const ColorConverter_t* table, int y, int u, int v);

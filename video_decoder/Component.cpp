@@ -34,9 +34,9 @@ int VideoDecompressorComponentVelvik::Initialize(CFFrameworkObject* framework) {
   return 0;
 }
 
-int VideoDecompressorComponentVelvik::CreateComponentInstance(
-    CFFrameworkObject* framework, IGenericComponentFunctions** functions,
-    IGenericComponent** result) {
+int VideoDecompressorComponentVelvik::CreateComponentInstance(CFFrameworkObject* framework,
+                                                              IGenericComponentFunctions** functions,
+                                                              IGenericComponent** result) {
   if (result != nullptr) *result = nullptr;
   if (functions != nullptr && *functions != nullptr) return -2;
   if (result == nullptr || framework == nullptr) return -2;
@@ -46,13 +46,12 @@ int VideoDecompressorComponentVelvik::CreateComponentInstance(
     delete component;
     return -2;
   }
-  *result = reinterpret_cast<IGenericComponent*>(
-      static_cast<IVideoDecompressorComponent*>(component));
+  *result = reinterpret_cast<IGenericComponent*>(static_cast<IVideoDecompressorComponent*>(component));
   return 0;
 }
 
-IVideoDecompressorInstance* VideoDecompressorComponentVelvik::CreateDecompressor(
-    IVideoDecompressorComponent* component, unsigned long) {
+IVideoDecompressorInstance* VideoDecompressorComponentVelvik::CreateDecompressor(IVideoDecompressorComponent* component,
+                                                                                 unsigned long) {
   if (component == nullptr) return nullptr;
   auto* self = static_cast<VideoDecompressorComponentBase*>(component);
   IAllocator* allocator = self->Framework() ? self->Framework()->mpAllocator : nullptr;
@@ -72,10 +71,8 @@ void VideoDecompressorComponentVelvik::DestroyDecompressor(IVideoDecompressorCom
 }
 
 extern "C" VELVIK_EXPORT int RegisterComponents(IRegistrationBroker* broker) {
-  if (broker == nullptr || broker->mpFunctions == nullptr ||
-      broker->mpFunctions->RegisterComponent == nullptr)
+  if (broker == nullptr || broker->mpFunctions == nullptr || broker->mpFunctions->RegisterComponent == nullptr)
     return -3;
-  return broker->mpFunctions->RegisterComponent(
-      broker, kVideoDecompressorComponentUID, 0, 0,
-      &VideoDecompressorComponentVelvik::CreateComponentInstance);
+  return broker->mpFunctions->RegisterComponent(broker, kVideoDecompressorComponentUID, 0, 0,
+                                                &VideoDecompressorComponentVelvik::CreateComponentInstance);
 }

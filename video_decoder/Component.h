@@ -30,13 +30,10 @@ class VideoDecompressorComponentVelvik : public VideoDecompressorComponentBase {
   int Initialize(CFFrameworkObject* framework) override;
   unsigned long GetUID() const override { return kVideoDecompressorComponentUID; }
 
-  static int CreateComponentInstance(CFFrameworkObject* framework,
-                                     IGenericComponentFunctions** functions,
+  static int CreateComponentInstance(CFFrameworkObject* framework, IGenericComponentFunctions** functions,
                                      IGenericComponent** result);
-  static IVideoDecompressorInstance* CreateDecompressor(IVideoDecompressorComponent* component,
-                                                        unsigned long codec);
-  static void DestroyDecompressor(IVideoDecompressorComponent* component,
-                                  IVideoDecompressorInstance* instance);
+  static IVideoDecompressorInstance* CreateDecompressor(IVideoDecompressorComponent* component, unsigned long codec);
+  static void DestroyDecompressor(IVideoDecompressorComponent* component, IVideoDecompressorInstance* instance);
 };
 
 class VideoDecompressorInstanceBase : public CFBase, public IVideoDecompressorInstance {
@@ -57,8 +54,7 @@ class VideoDecompressorInstanceVelvik : public VideoDecompressorInstanceBase {
   static IVideoDecompressor* DecoderOf(IVideoDecompressorInstance* instance);
 
   static int CodecSubType(IVideoDecompressorInstance*, unsigned long selector);
-  static int EmbeddedIsKeyFrame(IVideoDecompressorInstance*, const unsigned char*, unsigned long,
-                                bool);
+  static int EmbeddedIsKeyFrame(IVideoDecompressorInstance*, const unsigned char*, unsigned long, bool);
   static int DecompressFrame(IVideoDecompressorInstance*, IVideoDecompressDataStruct*);
   static int BlitTo32(IVideoDecompressorInstance*, IVideoBlitTo32Struct*);
   static int BlitTo32Single(IVideoDecompressorInstance*, IVideoBlitTo32SingleStruct*);

@@ -12,16 +12,13 @@
 namespace {
 DecompressContext_t* ContextOf(void* handle) { return static_cast<DecompressContext_t*>(handle); }
 
-int ByteCount(unsigned long size) {
-  return static_cast<int>(size > kFifoMaxBytes ? kFifoMaxBytes : size);
-}
+int ByteCount(unsigned long size) { return static_cast<int>(size > kFifoMaxBytes ? kFifoMaxBytes : size); }
 }  // namespace
 
 extern "C" {
 
 VELVIK_EXPORT void* DecompressOpen(int width, int height, IAllocator* allocator) {
-  auto* c = static_cast<DecompressContext_t*>(
-      IAllocator_Malloc(allocator, sizeof(DecompressContext_t)));
+  auto* c = static_cast<DecompressContext_t*>(IAllocator_Malloc(allocator, sizeof(DecompressContext_t)));
   if (c == nullptr) return nullptr;
   memset(c, 0, sizeof(*c));
   c->mWidth = width;
@@ -50,14 +47,12 @@ VELVIK_EXPORT int DecompressClose(void* handle) {
   return 0;
 }
 
-VELVIK_EXPORT int DecompressFrame(void* handle, unsigned char* data, unsigned long size,
-                                  VKImage_t* image) {
+VELVIK_EXPORT int DecompressFrame(void* handle, unsigned char* data, unsigned long size, VKImage_t* image) {
   DecompressContext_t* c = ContextOf(handle);
   if (c == nullptr) return kVKErrorBitstream;
   unsigned char** planes = nullptr;
   int lumaStride = 0, chromaStride = 0;
-  int result =
-      H263DecompressFrame(c->mpDecoder, data, ByteCount(size), &planes, &lumaStride, &chromaStride);
+  int result = H263DecompressFrame(c->mpDecoder, data, ByteCount(size), &planes, &lumaStride, &chromaStride);
   if (result != kVKOk) return result;
   c->mLumaStride = lumaStride;
   c->mChromaStride = chromaStride;
@@ -66,9 +61,8 @@ VELVIK_EXPORT int DecompressFrame(void* handle, unsigned char* data, unsigned lo
   return kVKOk;
 }
 
-VELVIK_EXPORT int DecompressGetFrameAttributes(void* handle, unsigned char* data,
-                                               unsigned long size, unsigned long* type,
-                                               unsigned long* width, unsigned long* height) {
+VELVIK_EXPORT int DecompressGetFrameAttributes(void* handle, unsigned char* data, unsigned long size,
+                                               unsigned long* type, unsigned long* width, unsigned long* height) {
   DecompressContext_t* c = ContextOf(handle);
   if (c == nullptr) return kVKErrorBitstream;
   return GetFrameAttributes(c->mpDecoder, data, size, type, width, height);

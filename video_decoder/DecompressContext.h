@@ -6,11 +6,11 @@
 struct ColorConverter_t;
 
 struct DecompressContext_t {
-  void* mpDecoder;                 // DecodeInstance_t*
+  void* mpDecoder;  // DecodeInstance_t*
   ColorConverter_t* mpColor;
   int32_t mWidth;
   int32_t mHeight;
-  unsigned char** mpPlanes;        // luma, U, V of the last decoded picture (null before one)
+  unsigned char** mpPlanes;  // luma, U, V of the last decoded picture (null before one)
   int32_t mLumaStride;
   int32_t mChromaStride;
 };

@@ -26,15 +26,15 @@ struct DecodeInstance_t {
   fifo_t* mpFifo;
   int32_t mWidth;
   int32_t mHeight;
-  int16_t* mpTypes;              // per macroblock
-  macroblockvec_t* mpVectors;    // per macroblock
-  int32_t mCurrent;              // 0 or 1: the buffer being decoded into
-  unsigned char* mpPlanes[2][3]; // luma, U, V of each buffer (first picture pixel)
-  int32_t mLumaStride;           // padded width + 32
-  int32_t mChromaStride;         // padded width / 2 + 32
-  int32_t mDeblockingMethod;     // stored only
+  int16_t* mpTypes;               // per macroblock
+  macroblockvec_t* mpVectors;     // per macroblock
+  int32_t mCurrent;               // 0 or 1: the buffer being decoded into
+  unsigned char* mpPlanes[2][3];  // luma, U, V of each buffer (first picture pixel)
+  int32_t mLumaStride;            // padded width + 32
+  int32_t mChromaStride;          // padded width / 2 + 32
+  int32_t mDeblockingMethod;      // stored only
   CVelvikSupport* mpSupport;
-  int16_t* mpResidual;           // 16x16 luma (stride 16), then U and V 8x8 (stride 8)
+  int16_t* mpResidual;  // 16x16 luma (stride 16), then U and V 8x8 (stride 8)
   // What lies behind the planes: a buffer's blocks are kept across size changes that fit them.
   unsigned char* mpPlaneBlocks[2][3];
   uint64_t mPlaneCapacity[2][3];  // bytes
@@ -50,7 +50,7 @@ void H263DecompressClose(void* decoder);
 // Takes a new picture size as a fresh opening would, keeping the tables and the blocks that fit:
 // 0, or 1 when the size is refused or memory runs out (the state then decodes nothing).
 int H263DecompressResize(void* decoder, int width, int height);
-int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned char*** planes,
-                        int* lumaStride, int* chromaStride);
+int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned char*** planes, int* lumaStride,
+                        int* chromaStride);
 int SetDeblockingMethod(void* decoder, long method);
 int GetDeblockingMethod(void* decoder, long* method);

@@ -74,8 +74,7 @@ void FillBuffer(DecodeInstance_t* d, int buffer) {
 }
 
 // Six intra blocks straight into the picture.
-void IntraBlocks(DecodeInstance_t* d, const MacroblockPlace& p, int cbpy, int cbpc, int version,
-                 int quant) {
+void IntraBlocks(DecodeInstance_t* d, const MacroblockPlace& p, int cbpy, int cbpc, int version, int quant) {
   fifo_t* f = d->mpFifo;
   const int ls = d->mLumaStride;
   DecompressIntraBlock(d, cbpy & 8, f, version, quant, p.y, ls);
@@ -152,8 +151,7 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
       }
       if (f->mError != kFifoOk) return 0;
       if (mcbpc < 0) {
-        CopyRefMacroBlock(ref, mbx * 16, mby * 16, p.y, p.u, p.v, d->mLumaStride,
-                          d->mChromaStride);
+        CopyRefMacroBlock(ref, mbx * 16, mby * 16, p.y, p.u, p.v, d->mLumaStride, d->mChromaStride);
         d->mpTypes[index] = 0;
         continue;
       }
@@ -174,9 +172,8 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
         DecompressInterBlock(d, cbpc & 2, f, v, quant, residual + 256, 8);
         DecompressInterBlock(d, cbpc & 1, f, v, quant, residual + 320, 8);
         if (f->mError != kFifoOk) return 0;
-        MotionCompensation(index, mbx * 16, mby * 16, d->mpTypes, d->mpVectors, ref, p.y, p.u, p.v,
-                           residual, d->mLumaStride, d->mChromaStride,
-                           static_cast<unsigned>(coded | cbpc << 4));
+        MotionCompensation(index, mbx * 16, mby * 16, d->mpTypes, d->mpVectors, ref, p.y, p.u, p.v, residual,
+                           d->mLumaStride, d->mChromaStride, static_cast<unsigned>(coded | cbpc << 4));
       } else {
         IntraBlocks(d, p, cbpy, cbpc, h.mVersion, quant);
         if (f->mError != kFifoOk) return 0;
@@ -188,8 +185,8 @@ int InterPicture(DecodeInstance_t* d, const PictureHeader_t& h) {
 
 }  // namespace
 
-int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned char*** planes,
-                        int* lumaStride, int* chromaStride) {
+int H263DecompressFrame(void* decoder, unsigned char* data, int size, unsigned char*** planes, int* lumaStride,
+                        int* chromaStride) {
   auto* d = static_cast<DecodeInstance_t*>(decoder);
   if (d == nullptr) return kFifoBadCode;
   PictureHeader_t h;

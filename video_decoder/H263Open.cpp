@@ -15,8 +15,7 @@ const int kBorder = 16;
 const uint32_t kPlaneAlignment = 32;
 const int kResidualValues = 384;
 
-const int16_t* const kCodeTables[5] = {kMcbpcIntraCodes, kMcbpcInterCodes, kCbpyCodes, kMvdCodes,
-                                       kTcoefCodes};
+const int16_t* const kCodeTables[5] = {kMcbpcIntraCodes, kMcbpcInterCodes, kCbpyCodes, kMvdCodes, kTcoefCodes};
 
 bool ValidSize(int width, int height) {
   return width >= 0 && height >= 0 && width <= kMaxPictureSide && height <= kMaxPictureSide;
@@ -105,8 +104,7 @@ int H263DecompressOpen(void** result, int width, int height, IAllocator* allocat
   d->mpSupport = new (supportBlock) CVelvikSupport(allocator);
   CVelvikSupport* s = d->mpSupport;
   bool ok = true;
-  for (int t = 0; t < 5 && ok; ++t)
-    ok = BuildHuffDecodeTable(d, kCodeTables[t], &s->mpDecodeTables[t]) == 0;
+  for (int t = 0; t < 5 && ok; ++t) ok = BuildHuffDecodeTable(d, kCodeTables[t], &s->mpDecodeTables[t]) == 0;
   ok = ok && OpenFifo(allocator, &d->mpFifo) == 0;
   ok = ok && (d->mpResidual = static_cast<int16_t*>(s->VKAllocPtr(kResidualValues * sizeof(int16_t)))) != nullptr;
   ok = ok && SetPictureSize(d, width, height);
@@ -147,13 +145,11 @@ void H263DecompressClose(void* decoder) {
 }
 
 int SetDeblockingMethod(void* decoder, long method) {
-  if (decoder != nullptr) static_cast<DecodeInstance_t*>(decoder)->mDeblockingMethod =
-      static_cast<int32_t>(method);
+  if (decoder != nullptr) static_cast<DecodeInstance_t*>(decoder)->mDeblockingMethod = static_cast<int32_t>(method);
   return 0;
 }
 
 int GetDeblockingMethod(void* decoder, long* method) {
-  if (decoder != nullptr && method != nullptr)
-    *method = static_cast<DecodeInstance_t*>(decoder)->mDeblockingMethod;
+  if (decoder != nullptr && method != nullptr) *method = static_cast<DecodeInstance_t*>(decoder)->mDeblockingMethod;
   return 0;
 }

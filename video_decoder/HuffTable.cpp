@@ -9,8 +9,7 @@ namespace {
 const int kLevelEntries = 256;
 
 HuffEntry* NewLevel(DecodeInstance_t* decoder) {
-  return static_cast<HuffEntry*>(
-      decoder->mpSupport->VKAllocPtrSet(kLevelEntries * sizeof(HuffEntry), 0));
+  return static_cast<HuffEntry*>(decoder->mpSupport->VKAllocPtrSet(kLevelEntries * sizeof(HuffEntry), 0));
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ const int kNoCode = -1000;
 inline int FifoDecode(fifo_t* f, const void* table) {
   uint32_t w = FifoWindow(f);
   const HuffEntry* e = &static_cast<const HuffEntry*>(table)[w >> 24];
-  for (int shift = 16; e->mpNext != nullptr && shift >= 0; shift -= 8)
-    e = &e->mpNext[(w >> shift) & 0xFF];
+  for (int shift = 16; e->mpNext != nullptr && shift >= 0; shift -= 8) e = &e->mpNext[(w >> shift) & 0xFF];
   if (e->mLength == 0 || e->mpNext != nullptr) {
     f->mError = kFifoBadCode;
     return kNoCode;

@@ -7,17 +7,26 @@
 #endif
 
 const uint8_t kZigZag[64] = {
-    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,
-    12, 19, 26, 33, 40, 48, 41, 34, 27, 20, 13, 6,  7,  14, 21, 28,
-    35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23, 30, 37, 44, 51,
-    58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
+    0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
+    41, 34, 27, 20, 13, 6,  7,  14, 21, 28, 35, 42, 49, 56, 57, 50, 43, 36, 29, 22, 15, 23,
+    30, 37, 44, 51, 58, 59, 52, 45, 38, 31, 39, 46, 53, 60, 61, 54, 47, 55, 62, 63,
 };
 
 namespace {
 
 enum : int32_t {
-  k0298 = 2446, k0390 = 3196, k0541 = 4433, k0765 = 6270, k0899 = 7373, k1175 = 9633,
-  k1501 = 12299, k1847 = 15137, k1961 = 16069, k2053 = 16819, k2562 = 20995, k3072 = 25172
+  k0298 = 2446,
+  k0390 = 3196,
+  k0541 = 4433,
+  k0765 = 6270,
+  k0899 = 7373,
+  k1175 = 9633,
+  k1501 = 12299,
+  k1847 = 15137,
+  k1961 = 16069,
+  k2053 = 16819,
+  k2562 = 20995,
+  k3072 = 25172
 };
 
 // One butterfly of the flow graph over eight inputs; bias and shift differ between passes.
@@ -60,8 +69,8 @@ inline void Columns(int32_t* b, int columns, int rows) {
       continue;
     }
     int32_t out[8];
-    Butterfly<int32_t>(p[0], p[8], p[16], p[24], rows > 4 ? p[32] : 0, rows > 4 ? p[40] : 0,
-                       rows > 4 ? p[48] : 0, rows > 4 ? p[56] : 0, 1024, 11, out);
+    Butterfly<int32_t>(p[0], p[8], p[16], p[24], rows > 4 ? p[32] : 0, rows > 4 ? p[40] : 0, rows > 4 ? p[48] : 0,
+                       rows > 4 ? p[56] : 0, 1024, 11, out);
     for (int r = 0; r < 8; ++r) p[8 * r] = out[r];
   }
 }
@@ -76,13 +85,11 @@ inline void Row(const int32_t* w, int width, int64_t* out) {
     return;
   }
   const bool wide = width > 4;
-  Butterfly<int64_t>(w[0], w[1], w[2], w[3], wide ? w[4] : 0, wide ? w[5] : 0, wide ? w[6] : 0,
-                     wide ? w[7] : 0, 131072, 18, out);
+  Butterfly<int64_t>(w[0], w[1], w[2], w[3], wide ? w[4] : 0, wide ? w[5] : 0, wide ? w[6] : 0, wide ? w[7] : 0, 131072,
+                     18, out);
 }
 
-inline unsigned char Clamp255(int64_t v) {
-  return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v));
-}
+inline unsigned char Clamp255(int64_t v) { return static_cast<unsigned char>(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
 #if defined(__SSE2__)
 // The transform on all eight columns, then all eight rows, at once. The flow graph's products
@@ -159,9 +166,7 @@ inline void Transpose8(const __m128i* r, __m128i* c) {
 }
 
 // Nonzero lanes where a 32-bit value does not fit 16 bits.
-inline __m128i OutOf16(__m128i v) {
-  return _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(0x8000)), 16);
-}
+inline __m128i OutOf16(__m128i v) { return _mm_srli_epi32(_mm_add_epi32(v, _mm_set1_epi32(0x8000)), 16); }
 
 // The transform of eight rows of 16-bit coefficients (each within +-4095) into eight rows of
 // 16-bit results; false when a column result does not fit 16 bits (the scalar path serves).
@@ -233,8 +238,7 @@ template <typename Coefficient>
 inline bool ResidualSimd(const Coefficient* block, int16_t* out, int stride) {
   __m128i rows[8];
   if (!Transform(block, rows)) return false;
-  for (int r = 0; r < 8; ++r)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), rows[r]);
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * stride), rows[r]);
   return true;
 }
 

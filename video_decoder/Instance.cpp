@@ -10,9 +10,8 @@ VideoDecompressorInstanceBase::~VideoDecompressorInstanceBase() = default;
 
 int VideoDecompressorInstanceVelvik::Initialize(VideoDecompressorComponentBase* component) {
   mpComponent = component;
-  mTable = {&CodecSubType,   &EmbeddedIsKeyFrame, &DecompressFrame,
-            &BlitTo32,       &BlitTo32Single,     &BlitTo16,
-            &BlitTo16Single, &FlushAfterSeek,     &GetFrameDimensions};
+  mTable = {&CodecSubType, &EmbeddedIsKeyFrame, &DecompressFrame, &BlitTo32,          &BlitTo32Single,
+            &BlitTo16,     &BlitTo16Single,     &FlushAfterSeek,  &GetFrameDimensions};
   mpFunctions = &mTable;
   IAllocator* allocator = component->Framework() ? component->Framework()->mpAllocator : nullptr;
   void* block = IAllocator_Malloc(allocator, sizeof(VelvikVideoDecompressor));
@@ -28,14 +27,11 @@ VideoDecompressorInstanceVelvik::~VideoDecompressorInstanceVelvik() {
   }
 }
 
-VideoDecompressorInstanceVelvik* VideoDecompressorInstanceVelvik::From(
-    IVideoDecompressorInstance* instance) {
-  return static_cast<VideoDecompressorInstanceVelvik*>(
-      static_cast<VideoDecompressorInstanceBase*>(instance));
+VideoDecompressorInstanceVelvik* VideoDecompressorInstanceVelvik::From(IVideoDecompressorInstance* instance) {
+  return static_cast<VideoDecompressorInstanceVelvik*>(static_cast<VideoDecompressorInstanceBase*>(instance));
 }
 
-IVideoDecompressor* VideoDecompressorInstanceVelvik::DecoderOf(
-    IVideoDecompressorInstance* instance) {
+IVideoDecompressor* VideoDecompressorInstanceVelvik::DecoderOf(IVideoDecompressorInstance* instance) {
   return instance == nullptr ? nullptr : From(instance)->mpDecoder;
 }
 
@@ -51,41 +47,34 @@ int VideoDecompressorInstanceVelvik::CodecSubType(IVideoDecompressorInstance* i,
   return Forward(DecoderOf(i), &IVideoDecompressor::CodecSubType, s);
 }
 
-int VideoDecompressorInstanceVelvik::EmbeddedIsKeyFrame(IVideoDecompressorInstance* i,
-                                                        const unsigned char* data,
+int VideoDecompressorInstanceVelvik::EmbeddedIsKeyFrame(IVideoDecompressorInstance* i, const unsigned char* data,
                                                         unsigned long size, bool flag) {
   return Forward(DecoderOf(i), &IVideoDecompressor::EmbeddedIsKeyFrame, data, size, flag);
 }
 
-int VideoDecompressorInstanceVelvik::DecompressFrame(IVideoDecompressorInstance* i,
-                                                     IVideoDecompressDataStruct* r) {
+int VideoDecompressorInstanceVelvik::DecompressFrame(IVideoDecompressorInstance* i, IVideoDecompressDataStruct* r) {
   return Forward(DecoderOf(i), &IVideoDecompressor::DecompressFrame, r);
 }
 
-int VideoDecompressorInstanceVelvik::BlitTo32(IVideoDecompressorInstance* i,
-                                              IVideoBlitTo32Struct* b) {
+int VideoDecompressorInstanceVelvik::BlitTo32(IVideoDecompressorInstance* i, IVideoBlitTo32Struct* b) {
   return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo32, b);
 }
 
-int VideoDecompressorInstanceVelvik::BlitTo32Single(IVideoDecompressorInstance* i,
-                                                    IVideoBlitTo32SingleStruct* b) {
+int VideoDecompressorInstanceVelvik::BlitTo32Single(IVideoDecompressorInstance* i, IVideoBlitTo32SingleStruct* b) {
   return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo32Single, b);
 }
 
-int VideoDecompressorInstanceVelvik::BlitTo16(IVideoDecompressorInstance* i,
-                                              IVideoBlitTo16Struct* b) {
+int VideoDecompressorInstanceVelvik::BlitTo16(IVideoDecompressorInstance* i, IVideoBlitTo16Struct* b) {
   return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo16, b);
 }
 
-int VideoDecompressorInstanceVelvik::BlitTo16Single(IVideoDecompressorInstance* i,
-                                                    IVideoBlitTo16SingleStruct* b) {
+int VideoDecompressorInstanceVelvik::BlitTo16Single(IVideoDecompressorInstance* i, IVideoBlitTo16SingleStruct* b) {
   return Forward(DecoderOf(i), &IVideoDecompressor::BlitTo16Single, b);
 }
 
 // The table answers 0 here without asking the decoder (whose own answer is 1).
 int VideoDecompressorInstanceVelvik::FlushAfterSeek(IVideoDecompressorInstance*) { return 0; }
 
-int VideoDecompressorInstanceVelvik::GetFrameDimensions(IVideoDecompressorInstance* i,
-                                                        IVideoDecompressDataStruct* r) {
+int VideoDecompressorInstanceVelvik::GetFrameDimensions(IVideoDecompressorInstance* i, IVideoDecompressDataStruct* r) {
   return Forward(DecoderOf(i), &IVideoDecompressor::GetFrameDimensions, r);
 }

@@ -11,11 +11,11 @@
 void GetMotionVectors(DecodeInstance_t* d, int mbx, int mby, int type, bool firstRow);
 
 // Reads INTRADC and, when coded, the coefficients of one intra block, and writes its pixels.
-void DecompressIntraBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant,
-                          unsigned char* dest, int stride);
+void DecompressIntraBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant, unsigned char* dest,
+                          int stride);
 // Reads the coefficients of one coded inter block and writes its residuals.
-void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant,
-                          int16_t* residual, int stride);
+void DecompressInterBlock(DecodeInstance_t* d, bool coded, fifo_t* f, int version, int quant, int16_t* residual,
+                          int stride);
 
 // Dequantised LEVEL: q * (2|L| + 1), minus 1 for even q, signed, within -2048..2047.
 inline int32_t Dequantise(int level, int quant) {

@@ -20,29 +20,25 @@ inline __m128i PredictRow(const unsigned char* s, int stride) {
   const __m128i p = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s));
   if (kKind == 0) return p;
   if (kKind == 1) return _mm_avg_epu8(p, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 1)));
-  if (kKind == 2)
-    return _mm_avg_epu8(p, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride)));
+  if (kKind == 2) return _mm_avg_epu8(p, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride)));
   const __m128i zero = _mm_setzero_si128();
-  __m128i sum = _mm_add_epi16(
-      _mm_unpacklo_epi8(p, zero),
-      _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 1)), zero));
-  sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride)), zero));
-  sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(
-                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride + 1)), zero));
+  __m128i sum = _mm_add_epi16(_mm_unpacklo_epi8(p, zero),
+                              _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 1)), zero));
+  sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride)), zero));
+  sum = _mm_add_epi16(sum, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + stride + 1)), zero));
   sum = _mm_srli_epi16(_mm_add_epi16(sum, _mm_set1_epi16(2)), 2);
   return _mm_packus_epi16(sum, sum);
 }
 
 template <int kKind, bool kWords>
-inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride,
-                    const int16_t* res, int resStride) {
+inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride, const int16_t* res,
+                    int resStride) {
   const __m128i zero = _mm_setzero_si128();
   for (int r = 0; r < 8; ++r, src += srcStride, dst += dstStride) {
     __m128i p = PredictRow<kKind>(src, srcStride);
     if (res) {
-      const __m128i sum = _mm_add_epi16(_mm_unpacklo_epi8(p, zero),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
+      const __m128i sum =
+          _mm_add_epi16(_mm_unpacklo_epi8(p, zero), _mm_loadu_si128(reinterpret_cast<const __m128i*>(res)));
       p = _mm_packus_epi16(sum, sum);
       res += resStride;
     }
@@ -155,9 +151,7 @@ inline uint32_t Load32(const unsigned char* p) {
 inline void Store32(unsigned char* p, uint32_t v) { memcpy(p, &v, 4); }
 
 // Byte-wise (a + b + 1) >> 1 on four bytes at once.
-inline uint32_t Average4(uint32_t a, uint32_t b) {
-  return (a | b) - (((a ^ b) & 0xFEFEFEFEu) >> 1);
-}
+inline uint32_t Average4(uint32_t a, uint32_t b) { return (a | b) - (((a ^ b) & 0xFEFEFEFEu) >> 1); }
 
 inline unsigned char ClampAdd(int p, int r) {
   int v = p + r;
@@ -175,9 +169,7 @@ inline void PredictRow(const unsigned char* s, int stride, unsigned char* out) {
     if (kKind == 0) out[c] = s[c];
     if (kKind == 1) out[c] = static_cast<unsigned char>((s[c] + s[c + 1] + 1) >> 1);
     if (kKind == 2) out[c] = static_cast<unsigned char>((s[c] + s[c + stride] + 1) >> 1);
-    if (kKind == 3)
-      out[c] = static_cast<unsigned char>(
-          (s[c] + s[c + 1] + s[c + stride] + s[c + stride + 1] + 2) >> 2);
+    if (kKind == 3) out[c] = static_cast<unsigned char>((s[c] + s[c + 1] + s[c + stride] + s[c + stride + 1] + 2) >> 2);
   }
 }
 
@@ -193,8 +185,8 @@ inline void PredictRowWords(const unsigned char* s, int stride, unsigned char* o
 }
 
 template <int kKind, bool kWords>
-inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride,
-                    const int16_t* res, int resStride) {
+inline void Predict(const unsigned char* src, int srcStride, unsigned char* dst, int dstStride, const int16_t* res,
+                    int resStride) {
   unsigned char row[8];
   for (int r = 0; r < 8; ++r, src += srcStride, dst += dstStride) {
     unsigned char* out = res ? row : dst;
@@ -219,28 +211,24 @@ void PredictChroma(unsigned char* const* ref, int stride, int x, int y, int cx, 
 
 }  // namespace
 
-void AddIn8x8PlainCopyAligned(const unsigned char* s, int ss, unsigned char* d, int ds,
-                              const int16_t* r, int rs) {
+void AddIn8x8PlainCopyAligned(const unsigned char* s, int ss, unsigned char* d, int ds, const int16_t* r, int rs) {
   Predict<0, true>(s, ss, d, ds, r, rs);
 }
-void AddIn8x8PlainCopyUnAligned(const unsigned char* s, int ss, unsigned char* d, int ds,
-                                const int16_t* r, int rs) {
+void AddIn8x8PlainCopyUnAligned(const unsigned char* s, int ss, unsigned char* d, int ds, const int16_t* r, int rs) {
   Predict<0, false>(s, ss, d, ds, r, rs);
 }
-void AddIn8x8HorizInterpolate(const unsigned char* s, int ss, unsigned char* d, int ds,
-                              const int16_t* r, int rs) {
+void AddIn8x8HorizInterpolate(const unsigned char* s, int ss, unsigned char* d, int ds, const int16_t* r, int rs) {
   Predict<1, true>(s, ss, d, ds, r, rs);
 }
-void AddIn8x8VertInterpolateAligned(const unsigned char* s, int ss, unsigned char* d, int ds,
-                                    const int16_t* r, int rs) {
+void AddIn8x8VertInterpolateAligned(const unsigned char* s, int ss, unsigned char* d, int ds, const int16_t* r,
+                                    int rs) {
   Predict<2, true>(s, ss, d, ds, r, rs);
 }
-void AddIn8x8VertInterpolateUnaligned(const unsigned char* s, int ss, unsigned char* d, int ds,
-                                      const int16_t* r, int rs) {
+void AddIn8x8VertInterpolateUnaligned(const unsigned char* s, int ss, unsigned char* d, int ds, const int16_t* r,
+                                      int rs) {
   Predict<2, false>(s, ss, d, ds, r, rs);
 }
-void AddIn8x8DiagonalInterpolate(const unsigned char* s, int ss, unsigned char* d, int ds,
-                                 const int16_t* r, int rs) {
+void AddIn8x8DiagonalInterpolate(const unsigned char* s, int ss, unsigned char* d, int ds, const int16_t* r, int rs) {
   Predict<3, false>(s, ss, d, ds, r, rs);
 }
 void AddIn8x8PlainCopyAlignedZb(const unsigned char* s, int ss, unsigned char* d, int ds) {
@@ -252,42 +240,36 @@ void AddIn8x8PlainCopyUnAlignedZb(const unsigned char* s, int ss, unsigned char*
 void AddIn8x8HorizInterpolateAlignedZb(const unsigned char* s, int ss, unsigned char* d, int ds) {
   Predict<1, true>(s, ss, d, ds, nullptr, 0);
 }
-void AddIn8x8HorizInterpolateUnalignedZb(const unsigned char* s, int ss, unsigned char* d,
-                                         int ds) {
+void AddIn8x8HorizInterpolateUnalignedZb(const unsigned char* s, int ss, unsigned char* d, int ds) {
   Predict<1, false>(s, ss, d, ds, nullptr, 0);
 }
 void AddIn8x8VertInterpolateAlignedZb(const unsigned char* s, int ss, unsigned char* d, int ds) {
   Predict<2, true>(s, ss, d, ds, nullptr, 0);
 }
-void AddIn8x8VertInterpolateUnAlignedZb(const unsigned char* s, int ss, unsigned char* d,
-                                        int ds) {
+void AddIn8x8VertInterpolateUnAlignedZb(const unsigned char* s, int ss, unsigned char* d, int ds) {
   Predict<2, false>(s, ss, d, ds, nullptr, 0);
 }
 void AddIn8x8DiagonalInterpolateZb(const unsigned char* s, int ss, unsigned char* d, int ds) {
   Predict<3, false>(s, ss, d, ds, nullptr, 0);
 }
 
-void PredictBlock(const unsigned char* ref, int refStride, int bx, int by, int vx, int vy,
-                  unsigned char* dst, int dstStride, const int16_t* res, int resStride) {
+void PredictBlock(const unsigned char* ref, int refStride, int bx, int by, int vx, int vy, unsigned char* dst,
+                  int dstStride, const int16_t* res, int resStride) {
   const int sx = bx + (vx >> 1);
   const unsigned char* src = ref + static_cast<ptrdiff_t>(by + (vy >> 1)) * refStride + sx;
   const bool aligned = ((vx >> 1) & 3) == 0;
   const int kind = (vx & 1) | (vy & 1) << 1;
   if (res != nullptr) {
     static const AddIn8x8Fn kAligned[4] = {AddIn8x8PlainCopyAligned, AddIn8x8HorizInterpolate,
-                                           AddIn8x8VertInterpolateAligned,
-                                           AddIn8x8DiagonalInterpolate};
+                                           AddIn8x8VertInterpolateAligned, AddIn8x8DiagonalInterpolate};
     static const AddIn8x8Fn kUnaligned[4] = {AddIn8x8PlainCopyUnAligned, AddIn8x8HorizInterpolate,
-                                             AddIn8x8VertInterpolateUnaligned,
-                                             AddIn8x8DiagonalInterpolate};
+                                             AddIn8x8VertInterpolateUnaligned, AddIn8x8DiagonalInterpolate};
     (aligned ? kAligned : kUnaligned)[kind](src, refStride, dst, dstStride, res, resStride);
   } else {
-    static const AddIn8x8ZbFn kAligned[4] = {
-        AddIn8x8PlainCopyAlignedZb, AddIn8x8HorizInterpolateAlignedZb,
-        AddIn8x8VertInterpolateAlignedZb, AddIn8x8DiagonalInterpolateZb};
-    static const AddIn8x8ZbFn kUnaligned[4] = {
-        AddIn8x8PlainCopyUnAlignedZb, AddIn8x8HorizInterpolateUnalignedZb,
-        AddIn8x8VertInterpolateUnAlignedZb, AddIn8x8DiagonalInterpolateZb};
+    static const AddIn8x8ZbFn kAligned[4] = {AddIn8x8PlainCopyAlignedZb, AddIn8x8HorizInterpolateAlignedZb,
+                                             AddIn8x8VertInterpolateAlignedZb, AddIn8x8DiagonalInterpolateZb};
+    static const AddIn8x8ZbFn kUnaligned[4] = {AddIn8x8PlainCopyUnAlignedZb, AddIn8x8HorizInterpolateUnalignedZb,
+                                               AddIn8x8VertInterpolateUnAlignedZb, AddIn8x8DiagonalInterpolateZb};
     (aligned ? kAligned : kUnaligned)[kind](src, refStride, dst, dstStride);
   }
 }
@@ -324,13 +306,12 @@ void FillPlaneBoundaries(unsigned char* plane, int width, int height, int stride
   const unsigned char* last = plane + static_cast<ptrdiff_t>(height - 1) * stride - border;
   for (int y = 1; y <= border; ++y) {
     memcpy(plane - static_cast<ptrdiff_t>(y) * stride - border, first, width + 2 * border);
-    memcpy(plane + static_cast<ptrdiff_t>(height - 1 + y) * stride - border, last,
-           width + 2 * border);
+    memcpy(plane + static_cast<ptrdiff_t>(height - 1 + y) * stride - border, last, width + 2 * border);
   }
 }
 
-void CopyRefMacroBlock(unsigned char** ref, int x, int y, unsigned char* curY, unsigned char* curU,
-                       unsigned char* curV, int lumaStride, int chromaStride) {
+void CopyRefMacroBlock(unsigned char** ref, int x, int y, unsigned char* curY, unsigned char* curU, unsigned char* curV,
+                       int lumaStride, int chromaStride) {
   const unsigned char* srcY = ref[0] + static_cast<ptrdiff_t>(y) * lumaStride + x;
   for (int r = 0; r < 16; ++r) memcpy(curY + r * lumaStride, srcY + r * lumaStride, 16);
   const ptrdiff_t c = static_cast<ptrdiff_t>(y / 2) * chromaStride + x / 2;
@@ -354,10 +335,9 @@ int ChromaFromLumaSum(int s) {
   return s < 0 ? -m : m;
 }
 
-int MotionCompensation(int macroblock, int x, int y, short* types, macroblockvec_t* vectors,
-                       unsigned char** ref, unsigned char* curY, unsigned char* curU,
-                       unsigned char* curV, short* residual, int lumaStride, int chromaStride,
-                       unsigned int mask) {
+int MotionCompensation(int macroblock, int x, int y, short* types, macroblockvec_t* vectors, unsigned char** ref,
+                       unsigned char* curY, unsigned char* curU, unsigned char* curV, short* residual, int lumaStride,
+                       int chromaStride, unsigned int mask) {
   const int type = types[macroblock];
   if (type < 0 || type > 2) return 44;
   const macroblockvec_t& v = vectors[macroblock];

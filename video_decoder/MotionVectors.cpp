@@ -30,8 +30,7 @@ void GetMotionVectors(DecodeInstance_t* d, int mbx, int mby, int type, bool firs
   macroblockvec_t& self = d->mpVectors[index];
   const macroblockvec_t* left = mbx > 0 ? &d->mpVectors[index - 1] : nullptr;
   const macroblockvec_t* above = mby > 0 ? &d->mpVectors[index - columns] : nullptr;
-  const macroblockvec_t* aboveRight =
-      (mby > 0 && mbx + 1 < columns) ? &d->mpVectors[index - columns + 1] : nullptr;
+  const macroblockvec_t* aboveRight = (mby > 0 && mbx + 1 < columns) ? &d->mpVectors[index - columns + 1] : nullptr;
   auto at = [](const macroblockvec_t* m, int k) { return m ? Vec{m->mX[k], m->mY[k]} : Vec{0, 0}; };
   const void* mvd = d->mpSupport->mpDecodeTables[kTableMvd];
   const CompactCodes& compact = CompactCodesOf(kTableMvd);
@@ -41,10 +40,26 @@ void GetMotionVectors(DecodeInstance_t* d, int mbx, int mby, int type, bool firs
   for (int b = 0; b < count; ++b) {
     Vec l, a, ar;
     switch (b) {
-      case kTL: l = at(left, kTR); a = at(above, kBL); ar = at(aboveRight, kBL); break;
-      case kTR: l = at(&self, kTL); a = at(above, kBR); ar = at(aboveRight, kBL); break;
-      case kBL: l = at(left, kBR); a = at(&self, kTL); ar = at(&self, kTR); break;
-      default: l = at(&self, kBL); a = at(&self, kTL); ar = at(&self, kTR); break;
+      case kTL:
+        l = at(left, kTR);
+        a = at(above, kBL);
+        ar = at(aboveRight, kBL);
+        break;
+      case kTR:
+        l = at(&self, kTL);
+        a = at(above, kBR);
+        ar = at(aboveRight, kBL);
+        break;
+      case kBL:
+        l = at(left, kBR);
+        a = at(&self, kTL);
+        ar = at(&self, kTR);
+        break;
+      default:
+        l = at(&self, kBL);
+        a = at(&self, kTL);
+        ar = at(&self, kTR);
+        break;
     }
     Vec p;
     if (firstRow && b <= kTR)

@@ -40,8 +40,7 @@ int ReadPictureHeaderBits(fifo_t* f, PictureHeader_t* h) {
       h->mWidth = static_cast<int32_t>(FifoGetBits(f, 16));
       h->mHeight = static_cast<int32_t>(FifoGetBits(f, 16));
       break;
-    case 7:
-      return kFifoBadCode;
+    case 7: return kFifoBadCode;
     default:
       h->mWidth = kFixedSizes[h->mSizeCode - 2].mWidth;
       h->mHeight = kFixedSizes[h->mSizeCode - 2].mHeight;
@@ -61,8 +60,8 @@ int ReadPictureHeaderBits(fifo_t* f, PictureHeader_t* h) {
   return kFifoOk;
 }
 
-int GetFrameAttributes(void* decoder, unsigned char* data, unsigned long size,
-                       unsigned long* type, unsigned long* width, unsigned long* height) {
+int GetFrameAttributes(void* decoder, unsigned char* data, unsigned long size, unsigned long* type,
+                       unsigned long* width, unsigned long* height) {
   auto* d = static_cast<DecodeInstance_t*>(decoder);
   if (d == nullptr || d->mpFifo == nullptr) return kFifoBadCode;
   PictureHeader_t h;

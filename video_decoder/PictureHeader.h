@@ -6,15 +6,15 @@
 #include "BitReader.h"
 
 struct PictureHeader_t {
-  int32_t mVersion;        // 0 or 1: selects the escape form of coefficient codes
+  int32_t mVersion;  // 0 or 1: selects the escape form of coefficient codes
   int32_t mTemporalReference;
   int32_t mSizeCode;
   int32_t mWidth;
   int32_t mHeight;
-  int32_t mPaddedWidth;    // rounded up to a multiple of 16
+  int32_t mPaddedWidth;  // rounded up to a multiple of 16
   int32_t mPaddedHeight;
-  int32_t mType;           // 0 intra, 1 inter, 2 disposable inter, 3 nothing to decode
-  int32_t mDeblocking;     // read, not used
+  int32_t mType;        // 0 intra, 1 inter, 2 disposable inter, 3 nothing to decode
+  int32_t mDeblocking;  // read, not used
   int32_t mQuant;
 };
 
@@ -24,5 +24,5 @@ int ReadPictureHeader(fifo_t* fifo, unsigned char* data, int size, PictureHeader
 // The same from wherever the reader points.
 int ReadPictureHeaderBits(fifo_t* fifo, PictureHeader_t* header);
 
-int GetFrameAttributes(void* decoder, unsigned char* data, unsigned long size,
-                       unsigned long* type, unsigned long* width, unsigned long* height);
+int GetFrameAttributes(void* decoder, unsigned char* data, unsigned long size, unsigned long* type,
+                       unsigned long* width, unsigned long* height);

@@ -20,9 +20,7 @@ VelvikVideoDecompressor::VelvikVideoDecompressor(IAllocator* allocator) : mpAllo
 
 VelvikVideoDecompressor::~VelvikVideoDecompressor() { Destroy(); }
 
-void VelvikVideoDecompressor::Create(int width, int height) {
-  mpContext = DecompressOpen(width, height, mpAllocator);
-}
+void VelvikVideoDecompressor::Create(int width, int height) { mpContext = DecompressOpen(width, height, mpAllocator); }
 
 void VelvikVideoDecompressor::Destroy() {
   DecompressClose(mpContext);
@@ -31,11 +29,9 @@ void VelvikVideoDecompressor::Destroy() {
 
 int VelvikVideoDecompressor::CodecSubType(unsigned long selector) { return selector == 0 ? 2 : -1; }
 
-int VelvikVideoDecompressor::EmbeddedIsKeyFrame(const unsigned char* data, unsigned long size,
-                                                bool) {
+int VelvikVideoDecompressor::EmbeddedIsKeyFrame(const unsigned char* data, unsigned long size, bool) {
   unsigned long type = 0;
-  DecompressGetFrameAttributes(mpContext, const_cast<unsigned char*>(data), size, &type, nullptr,
-                               nullptr);
+  DecompressGetFrameAttributes(mpContext, const_cast<unsigned char*>(data), size, &type, nullptr, nullptr);
   return type == kVKPictureIntra ? 1 : 0;
 }
 
@@ -65,11 +61,13 @@ int VelvikVideoDecompressor::DecompressVideo(IVideoDecompressDataStruct* r) {
     DecompressGetFrameAttributes(mpContext, r->mpData, r->mDataSize, &type, &width, &height);
     int result;
     if (r->mpTargetPixels != nullptr) {
-      if (r->mpHeight == nullptr || r->mpWidth == nullptr || *r->mpHeight != height ||
-          *r->mpWidth != width)
-        return 0;
-      VKImage_t image = {3, static_cast<int32_t>(width), static_cast<int32_t>(height), 0,
-                         static_cast<int32_t>(r->mTargetStride), r->mpTargetPixels};
+      if (r->mpHeight == nullptr || r->mpWidth == nullptr || *r->mpHeight != height || *r->mpWidth != width) return 0;
+      VKImage_t image = {3,
+                         static_cast<int32_t>(width),
+                         static_cast<int32_t>(height),
+                         0,
+                         static_cast<int32_t>(r->mTargetStride),
+                         r->mpTargetPixels};
       result = ::DecompressFrame(mpContext, r->mpData, r->mDataSize, &image);
     } else {
       result = ::DecompressFrame(mpContext, r->mpData, r->mDataSize, nullptr);
@@ -89,8 +87,8 @@ int VelvikVideoDecompressor::DecompressVideo(IVideoDecompressDataStruct* r) {
 }
 
 int VelvikVideoDecompressor::GetFrameDimensions(IVideoDecompressDataStruct* r) {
-  if (mpContext == nullptr || r == nullptr || r->mNoTagByte != 0 || r->mDataSize == 0 ||
-      r->mpData == nullptr || FrameType(r->mpData) == 0)
+  if (mpContext == nullptr || r == nullptr || r->mNoTagByte != 0 || r->mDataSize == 0 || r->mpData == nullptr ||
+      FrameType(r->mpData) == 0)
     return 0;
   unsigned long type = 0, width = 0, height = 0;
   DecompressGetFrameAttributes(mpContext, r->mpData + 1, r->mDataSize - 1, &type, &width, &height);
@@ -113,8 +111,7 @@ int VelvikVideoDecompressor::BlitTo32Single(IVideoBlitTo32SingleStruct* b) {
 
 namespace {
 EPixelFormat SixteenBitFormat(int32_t format) {
-  return (format == 4 || format == 5 || format == 6) ? static_cast<EPixelFormat>(format)
-                                                     : kPixelFormat1555;
+  return (format == 4 || format == 5 || format == 6) ? static_cast<EPixelFormat>(format) : kPixelFormat1555;
 }
 }  // namespace
 

@@ -38,8 +38,7 @@ void* CVelvikSupport::VKAllocPtrAligned(uint64_t size, uint32_t alignment) {
   if (alignment == 0 || alignment % 4 != 0) return nullptr;
   auto* base = static_cast<unsigned char*>(VKAllocPtr(size + alignment));
   if (base == nullptr) return nullptr;
-  uint32_t offset = alignment - 4 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base) %
-                                                          alignment);
+  uint32_t offset = alignment - 4 - static_cast<uint32_t>(reinterpret_cast<uintptr_t>(base) % alignment);
   memcpy(base + offset, &offset, sizeof(offset));
   return base + offset + 4;
 }

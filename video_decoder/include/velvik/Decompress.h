@@ -9,12 +9,12 @@
 // Results of the frame-level calls.
 enum {
   kVKOk = 0,
-  kVKErrorOutOfData = 4,       // the picture's bits ran out
-  kVKErrorBitstream = 12,      // bad start code or version, size code 7, or no such code
-  kVKErrorSettingsSize = 16,   // a settings record whose size is not 8
-  kVKErrorSizeChange = 30,     // the picture's size differs from the context's
+  kVKErrorOutOfData = 4,      // the picture's bits ran out
+  kVKErrorBitstream = 12,     // bad start code or version, size code 7, or no such code
+  kVKErrorSettingsSize = 16,  // a settings record whose size is not 8
+  kVKErrorSizeChange = 30,    // the picture's size differs from the context's
   kVKErrorMacroblockType = 44,
-  kVKErrorImageFormat = 50     // a target image whose format is not 3
+  kVKErrorImageFormat = 50  // a target image whose format is not 3
 };
 
 // Picture types in the header.
@@ -42,12 +42,10 @@ VELVIK_EXPORT void* DecompressOpen(int width, int height, IAllocator* allocator)
 VELVIK_EXPORT int DecompressClose(void* context);
 // Decodes one picture (no FLV tag byte) and converts it into image when given: kVKOk or an error
 // above; a failed picture leaves the previous one in place.
-VELVIK_EXPORT int DecompressFrame(void* context, unsigned char* data, unsigned long size,
-                                  VKImage_t* image);
+VELVIK_EXPORT int DecompressFrame(void* context, unsigned char* data, unsigned long size, VKImage_t* image);
 // Reads the picture header only: type, width and height; kVKOk or the header's error.
-VELVIK_EXPORT int DecompressGetFrameAttributes(void* context, unsigned char* data,
-                                               unsigned long size, unsigned long* type,
-                                               unsigned long* width, unsigned long* height);
+VELVIK_EXPORT int DecompressGetFrameAttributes(void* context, unsigned char* data, unsigned long size,
+                                               unsigned long* type, unsigned long* width, unsigned long* height);
 // Set or read the deblocking method: kVKOk, or kVKErrorSettingsSize for a record not of size 8.
 VELVIK_EXPORT int DecompressSetSettings(void* context, DecompressSettings_t* settings);
 VELVIK_EXPORT int DecompressGetSettings(void* context, DecompressSettings_t* settings);

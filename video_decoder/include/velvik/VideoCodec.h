@@ -33,18 +33,15 @@ typedef IRegistrationBroker IBroker;
 
 // Makes the component into the last slot: 0, or -2 (slot null) when memory runs out or the table
 // slot is not empty.
-typedef int (*ComponentCreateFunction)(CFFrameworkObject*, IGenericComponentFunctions**,
-                                       IGenericComponent**);
+typedef int (*ComponentCreateFunction)(CFFrameworkObject*, IGenericComponentFunctions**, IGenericComponent**);
 
 struct IRegistrationBrokerFunctions {
   // The host's broker: CreateInstance makes the registered component (0 on success);
   // RegisterComponent binds a creation function (0, or -3 when one is bound already) and
   // ReleaseComponent forgets it.
-  int (*CreateInstance)(IBroker*, unsigned long, unsigned long, CFFrameworkObject*,
-                        IGenericComponent**);
+  int (*CreateInstance)(IBroker*, unsigned long, unsigned long, CFFrameworkObject*, IGenericComponent**);
   void (*mpUnused)();  // never called by a decoder library
-  int (*RegisterComponent)(IRegistrationBroker*, unsigned long, unsigned long, unsigned long,
-                           ComponentCreateFunction);
+  int (*RegisterComponent)(IRegistrationBroker*, unsigned long, unsigned long, unsigned long, ComponentCreateFunction);
   int (*ReleaseComponent)(IRegistrationBroker*, unsigned long, unsigned long);
 };
 struct IRegistrationBroker {
@@ -64,18 +61,18 @@ const unsigned long kVideoDecompressorComponentUID = 770;
 // pointer-sized and the others stay 32-bit, in the same order.
 struct IVideoDecompressDataStruct {
   uint32_t mReserved0;
-  unsigned char* mpData;       // the FLV video tag body
+  unsigned char* mpData;  // the FLV video tag body
   uint32_t mReserved2;
-  uint32_t mDataSize;          // bytes
-  uint8_t mNoTagByte;          // non-zero: the data starts with the picture, no FLV tag byte
-  uint32_t mSettingsFlags;     // bits 1 to 3: deblocking method; 0 leaves the setting alone
+  uint32_t mDataSize;       // bytes
+  uint8_t mNoTagByte;       // non-zero: the data starts with the picture, no FLV tag byte
+  uint32_t mSettingsFlags;  // bits 1 to 3: deblocking method; 0 leaves the setting alone
   uint32_t mReserved6;
   uint32_t mReserved7;
-  uint32_t mTargetStride;      // bytes per row of the 32-bit target image
-  uint32_t* mpHeight;          // in: expected height with a target image; out: height found
-  uint32_t* mpWidth;           // same for the width
-  uint8_t* mpDecodedByte;      // cleared by DecompressFrame
-  uint32_t* mpTargetPixels;    // 32-bit target image, or null
+  uint32_t mTargetStride;    // bytes per row of the 32-bit target image
+  uint32_t* mpHeight;        // in: expected height with a target image; out: height found
+  uint32_t* mpWidth;         // same for the width
+  uint8_t* mpDecodedByte;    // cleared by DecompressFrame
+  uint32_t* mpTargetPixels;  // 32-bit target image, or null
 };
 
 // Pixel requests. Coordinates and counts are signed 32-bit; 32-bit pixels are 0xAARRGGBB words.
