@@ -7,6 +7,8 @@ packages=(
   # Build: compilers, CMake and Ninja, the compiler cache; clang and its runtime for the fuzz
   # targets.
   build-essential cmake ninja-build ccache pkg-config clang libclang-rt-14-dev
+  # The format check holds the tree to .clang-format with this formatter.
+  clang-format
   # libSparvoJSON and the host layer.
   libglibmm-2.4-dev libboost-dev zlib1g-dev
   # Tests and benchmarks (the JSON benchmark compares against RapidJSON and nlohmann).

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# The test command: installs what is missing, checks the code for raw OS calls and the folder
-# maps for unnamed source folders, builds and runs the suite (sandboxed), the same suite with
-# AddressSanitizer and UBSan, the tests labelled threaded with ThreadSanitizer, and the fuzz
+# The test command: installs what is missing, checks the code for raw OS calls, the folder
+# maps for unnamed source folders and every source for .clang-format's layout, builds and runs
+# the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests labelled threaded with ThreadSanitizer, and the fuzz
 # targets as many at once as there are cores, for two minutes of wall time in all (at most 30 s
 # each, at least 5; PX_FUZZ_SECONDS sets each target's time).
 # Every stage is timed and runs whatever failed before it, except a tree's tests after its build
@@ -190,6 +190,7 @@ asan_env=(ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=pri
 stage "setup" bash scripts/setup.sh || exit 1
 stage "raw OS call check" bash scripts/check-raw-os-calls.sh
 stage "folder map check" bash scripts/check-folder-map.sh
+stage "format check" bash scripts/check-format.sh
 
 stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo && {
   stage "tests" run_suite build
