@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the code for raw OS calls, the folder
 # maps for unnamed source folders and every source for .clang-format's layout, builds and runs
-# the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests labelled threaded with ThreadSanitizer, and the fuzz
-# targets as many at once as there are cores, for two minutes of wall time in all (at most 30 s
-# each, at least 5; PX_FUZZ_SECONDS sets each target's time).
+# the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests labelled
+# threaded with ThreadSanitizer, and the fuzz targets as many at once as there are cores, for two
+# minutes of wall time in all (at most 30 s each, at least 5; PX_FUZZ_SECONDS sets each target's
+# time).
 # Every stage is timed and runs whatever failed before it, except a tree's tests after its build
 # failed. Each sanitized stage, and the plain suite, also runs its tree's planted faults (tests
 # and fuzz targets built for that alone) and fails unless each ended as planted: a stage whose
