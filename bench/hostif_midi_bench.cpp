@@ -8,25 +8,12 @@
 #include <initializer_list>
 #include <vector>
 
+#include "MidiFileWriter.h"
 #include "sound/MidiDecomp.h"
 
 namespace {
-typedef std::vector<unsigned char> Bytes;
-
-void PutVarLen(Bytes& b, uint32_t v) {
-  unsigned char tmp[5];
-  int n = 0;
-  do {
-    tmp[n++] = static_cast<unsigned char>(v & 0x7F);
-    v >>= 7;
-  } while (v != 0);
-  while (n > 1) b.push_back(tmp[--n] | 0x80);
-  b.push_back(tmp[0]);
-}
-
-void PutU32(Bytes& b, uint32_t v) {
-  for (int s = 24; s >= 0; s -= 8) b.push_back(static_cast<unsigned char>(v >> s));
-}
+using midifile::Bytes;
+using midifile::PutVarLen;
 
 struct Track {
   Bytes bytes;
@@ -44,19 +31,7 @@ struct Track {
   }
 };
 
-Bytes File(const std::vector<Bytes>& tracks) {
-  Bytes f = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, static_cast<unsigned char>(tracks.size() > 1 ? 1 : 0)};
-  f.push_back(static_cast<unsigned char>(tracks.size() >> 8));
-  f.push_back(static_cast<unsigned char>(tracks.size()));
-  f.push_back(0);
-  f.push_back(96);
-  for (const Bytes& t : tracks) {
-    f.insert(f.end(), {'M', 'T', 'r', 'k'});
-    PutU32(f, static_cast<uint32_t>(t.size()));
-    f.insert(f.end(), t.begin(), t.end());
-  }
-  return f;
-}
+Bytes File(const std::vector<Bytes>& tracks) { return midifile::File(tracks.size() > 1 ? 1 : 0, 96, tracks); }
 
 constexpr uint32_t kEvents = 20000;
 
