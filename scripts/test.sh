@@ -193,7 +193,11 @@ stage "raw OS call check" bash scripts/check-raw-os-calls.sh
 stage "folder map check" bash scripts/check-folder-map.sh
 stage "format check" bash scripts/check-format.sh
 
-stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo && {
+# The plain tree is optimised as shipped, with line tables only: they place every frame of a
+# backtrace, and full debug information was a quarter of each compile.
+lines_only="-O2 -g1 -DNDEBUG"
+stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" && {
   stage "tests" run_suite build
   stage "planted faults" run_planted build "PlantedSkip"
 }

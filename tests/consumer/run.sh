@@ -3,9 +3,9 @@
 #  - builds one small outside program per installed library against it with CMake
 #    (find_package with the installed version) and with pkg-config, and runs each;
 #  - checks that every package refuses a newer major version;
-#  - compiles every installed public header alone (twice included) with only its package's
-#    pkg-config flags, and checks that each header it reaches belongs to that package or to one
-#    it requires.
+#  - without FLAGS (the plain tree), compiles every installed public header alone (twice
+#    included) with only its package's pkg-config flags, and checks that each header it
+#    reaches belongs to that package or to one it requires.
 # The plug-in and the factory program are not linked by consumers: neither is built here.
 set -euo pipefail
 build=$1 project=$2 cxx=$3 flags=${4:-}
@@ -40,6 +40,10 @@ for packages in "${programs[@]}"; do
   "$prefix/pc-$name"
 done
 
+# What a header reaches does not depend on sanitizer flags: the plain tree's run checks it.
+if [[ -n $flags ]]; then
+  exit 0
+fi
 echo "-- each installed header alone, with its package's flags"
 # The build tree lists each package's installed headers (pkgconfig/<package>.headers).
 requires() {  # the package and everything it requires, transitively
