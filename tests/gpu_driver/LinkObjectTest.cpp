@@ -155,6 +155,13 @@ TEST_F(LinkObject, HandBuiltReferencesAndTypesAreChecked) {
   Hand zero = valid;
   zero.types = {0, 16, 4, 1, 0, 4, 0, 0xFFFFFFFF, 0xFFFFFFFF};
   EXPECT_EQ(kInvalid, LinkWords(zero.Words())) << "an element count of 0";
+
+  // 2^24 globals of 4,278,255,361 bytes times 257 elements: 2^64 + 2^24 bytes, which 64-bit
+  // arithmetic would wrap to a plausible 16 MiB.
+  Hand wrapped = valid;
+  wrapped.symbols[wrapped.symbols.size() - 4] = 1u << 24;
+  wrapped.types = {0, 4278255361u, 4, 1, 0, 4, 257, 0xFFFFFFFF, 0xFFFFFFFF};
+  EXPECT_EQ("*E: tg4_link(910): invalid type (u)\n", LinkWords(wrapped.Words())) << "a size past 64 bits";
 }
 
 TEST_F(LinkObject, ChecksTheAssemblerNeverLetsThrough) {

@@ -8,6 +8,15 @@
 namespace {
 const int64_t kMaxBytes = 0x7FFFFFFF;
 
+// a × b for a and b below 2^32, held at kMaxBytes + 1 once past kMaxBytes, so that a chain of
+// them never leaves 64 bits: a size the object's 32-bit words multiply past 2^63 must not wrap
+// around to a plausible one.
+int64_t BoundedProduct(int64_t a, int64_t b) {
+  if (a > kMaxBytes) a = kMaxBytes + 1;
+  int64_t product = a * b;
+  return product > kMaxBytes ? kMaxBytes + 1 : product;
+}
+
 bool ConsideredInSection(int32_t section, const uint32_t* symbol) {
   if (section > 8) return false;
   return SymbolExported(symbol) || section == 2 || section == 6 || section == 7 || section == 8;
@@ -50,7 +59,8 @@ bool AddGlobal(LinkState* s, LinkObject& o, int32_t objectIndex, const uint32_t*
     return true;
   }
   int64_t count = symbol[2];
-  int64_t size = type != nullptr ? count * type[1] * type[6] : count * CodeBytes(-reference);
+  int64_t size = type != nullptr ? BoundedProduct(BoundedProduct(count, type[1]), type[6])
+                                 : BoundedProduct(count, CodeBytes(-reference));
   // A size past what the constant buffer's 32-bit offsets can reach is no valid type either.
   if (size < 1 || size > kMaxBytes) return LinkFail(910, "invalid type (%s)\n", name);
   LinkGlobal& g = s->globals[s->globalCount];
