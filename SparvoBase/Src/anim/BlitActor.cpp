@@ -142,7 +142,7 @@ void CBlitActor::LoadFrames(const Glib::ustring& path) {
         }
       }
     }
-    mFrames.push_back(CBlitActorFrame(element, folder, mPositionX, mPositionY, mBillboardPool, images));
+    mFrames.push_back(CBlitActorFrame(element, folder, mPositionX, mPositionY, mBillboardPool, &images));
     ++mLastAnimation->second.end;
   }
 }

@@ -129,12 +129,11 @@ CBlitActorFrame::CBlitActorFrame() : mDuration(0) {}
 CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
                                  std::vector<CBlitBillboard>& pool)
     : CBlitActorFrame() {
-  blitanim::Images images(blitanim::HeldBytes(pool));
-  *this = CBlitActorFrame(frame, folder, actorX, actorY, pool, images);
+  *this = CBlitActorFrame(frame, folder, actorX, actorY, pool, nullptr);
 }
 
 CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
-                                 std::vector<CBlitBillboard>& pool, blitanim::Images& images)
+                                 std::vector<CBlitBillboard>& pool, blitanim::Images* images)
     : CBlitActorFrame() {
   if (!Has(frame, "Duration")) {
     ReportPart("CBlitActorFrame::CBlitActorFrame no member Duration");
@@ -176,7 +175,8 @@ CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& f
     if (static_cast<unsigned long>(id) < pool.size()) {
       mBillboards.push_back(pool[static_cast<size_t>(id)]);
     } else {
-      pool.push_back(CBlitBillboard(child, folder, actorX, actorY, images));
+      pool.push_back(images != nullptr ? CBlitBillboard(child, folder, actorX, actorY, *images)
+                                       : CBlitBillboard(child, folder, actorX, actorY));
       mBillboards.push_back(pool.back());
     }
   }

@@ -59,10 +59,10 @@ class SPARVOBASE_API CBlitActorFrame {
   // A frame of the file; its children come from the pool when their ID is there already.
   CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
                   std::vector<CBlitBillboard>& pool);
-  // The same, its new billboards' images taken from the pictures of the actor's load: each
-  // file decoded once, its pixels shared.
+  // The same, its new billboards' images taken from the pictures of the actor's load (each
+  // file decoded once, its pixels shared); with none, each new billboard decodes its own.
   CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
-                  std::vector<CBlitBillboard>& pool, blitanim::Images& images);
+                  std::vector<CBlitBillboard>& pool, blitanim::Images* images);
   void draw(CBlitBuffer& target);
 
   uint16_t mDuration;
