@@ -3,34 +3,31 @@
 #include "actor/ActorAssert.h"
 
 void CActor2D::appendAnimationStart(const Glib::ustring& name) {
-  tTimeline& timeline = ownTimeline();
-  tAnimationMap& map = timeline.animations;
   const std::string key = name.collate_key();
   bool first = false;
-  if (timeline.frames.empty()) {
+  if (mFrames.empty()) {
     // Frames before the first label would have formed the animation "".
-    const tAnimationMap::iterator empty = map.find(Glib::ustring().collate_key());
-    if (empty != map.end()) {
-      if (mLastAnimationIterator == empty) mLastAnimationIterator = map.end();
-      if (mCurrentAnimationIterator == empty) mCurrentAnimationIterator = map.end();
-      map.erase(empty);
+    const tAnimationMap::iterator empty = mAnimationMap.find(Glib::ustring().collate_key());
+    if (empty != mAnimationMap.end()) {
+      if (mLastAnimationIterator == empty) mLastAnimationIterator = mAnimationMap.end();
+      if (mCurrentAnimationIterator == empty) mCurrentAnimationIterator = mAnimationMap.end();
+      mAnimationMap.erase(empty);
     }
     first = true;
   } else {
     mLastAnimationIterator->second.next = name;
   }
-  ACTOR_ASSERT(map.find(key) == map.end(), "CActor2D::pushBackSpriteCelStart duplicate animation name %s\n",
-               name.c_str());
-  tAnimationMap::iterator it = map.insert(std::make_pair(key, animation())).first;
-  it->second.start = static_cast<uint32_t>(timeline.frames.size());
+  ACTOR_ASSERT(mAnimationMap.find(key) == mAnimationMap.end(),
+               "CActor2D::pushBackSpriteCelStart duplicate animation name %s\n", name.c_str());
+  tAnimationMap::iterator it = mAnimationMap.insert(std::make_pair(key, animation())).first;
+  it->second.start = static_cast<uint32_t>(mFrames.size());
   mLastAnimationIterator = it;
   if (first) mCurrentAnimationIterator = it;
 }
 
 void CActor2D::appendFrame(tActor2DFrameStruct& frame) {
-  tTimeline& timeline = ownTimeline();
-  const bool extends = !timeline.frames.empty();
-  timeline.frames.push_back(frame);
+  const bool extends = !mFrames.empty();
+  mFrames.push_back(frame);
   if (extends) mLastAnimationIterator->second.end += 1;
 }
 
@@ -62,8 +59,8 @@ void CActor2D::appendSpriteCelStart(boost::shared_ptr<CSpriteCel> cel, const Gli
 }
 
 void CActor2D::pushBackOperation(unsigned short frame, int opcode, unsigned short argument) {
-  if (opcode == 0 || frame >= frames().size()) return;
-  tActor2DFrameStruct& f = ownTimeline().frames[frame];
+  if (opcode == 0 || frame >= mFrames.size()) return;
+  tActor2DFrameStruct& f = mFrames[frame];
   if (opcode == 1 || opcode == 2)
     f.exitOperations.push_back(operation{opcode, argument});
   else

@@ -21,37 +21,53 @@ void CActor2D::loadFile(Glib::ustring path, AvatarCostume* costume, CTextureShee
   } catch (const std::bad_alloc&) { scenememory::ReportRefusedLoad("CActor2D::loadFile", path.c_str()); }
 }
 
+// The mark copies the animations (a few entries) rather than the frames, which a load only
+// appends to.
 CActor2D::tLoadMark CActor2D::markLoad() const {
-  return tLoadMark{mTimeline, mLastAnimationIterator, mCurrentAnimationIterator, mCurrentFrame};
+  const bool hasLast = mLastAnimationIterator != mAnimationMap.end();
+  const bool hasCurrent = mCurrentAnimationIterator != mAnimationMap.end();
+  return tLoadMark{mFrames.size(),
+                   mAnimationMap,
+                   hasLast,
+                   hasCurrent,
+                   hasLast ? mLastAnimationIterator->first : std::string(),
+                   hasCurrent ? mCurrentAnimationIterator->first : std::string(),
+                   mCurrentFrame};
 }
 
-void CActor2D::refuseLoad(const tLoadMark& mark) {
-  mTimeline = mark.timeline;
-  mLastAnimationIterator = mark.last;
-  mCurrentAnimationIterator = mark.current;
+// Allocates nothing: the refusal must succeed while memory is short.
+void CActor2D::refuseLoad(tLoadMark& mark) {
+  if (mFrames.size() > mark.frames)
+    mFrames.erase(mFrames.begin() + static_cast<std::ptrdiff_t>(mark.frames), mFrames.end());
+  mAnimationMap.swap(mark.animations);
+  mLastAnimationIterator = mark.hasLast ? mAnimationMap.find(mark.last) : mAnimationMap.end();
+  mCurrentAnimationIterator = mark.hasCurrent ? mAnimationMap.find(mark.current) : mAnimationMap.end();
   mCurrentFrame = mark.frame;
 }
 
-// While the mark holds the timeline, the load builds on a copy of it, so a refused load puts
-// back the frames and animations as they were.
+// A refused load puts back the frames and animations as they were.
 void CActor2D::loadJson(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
-  const tLoadMark mark = markLoad();
   try {
-    loadJsonFrames(path, costume, sheet);
-  } catch (const std::bad_alloc&) {
-    refuseLoad(mark);
-    scenememory::ReportRefusedLoad("CActor2D::loadJson", path.c_str());
-  }
+    tLoadMark mark = markLoad();
+    try {
+      loadJsonFrames(path, costume, sheet);
+    } catch (const std::bad_alloc&) {
+      refuseLoad(mark);
+      throw;
+    }
+  } catch (const std::bad_alloc&) { scenememory::ReportRefusedLoad("CActor2D::loadJson", path.c_str()); }
 }
 
 void CActor2D::loadDset(Glib::ustring path, AvatarCostume* costume, CTextureSheet* sheet) {
-  const tLoadMark mark = markLoad();
   try {
-    loadDsetFrames(path, costume, sheet);
-  } catch (const std::bad_alloc&) {
-    refuseLoad(mark);
-    scenememory::ReportRefusedLoad("CActor2D::loadDset", path.c_str());
-  }
+    tLoadMark mark = markLoad();
+    try {
+      loadDsetFrames(path, costume, sheet);
+    } catch (const std::bad_alloc&) {
+      refuseLoad(mark);
+      throw;
+    }
+  } catch (const std::bad_alloc&) { scenememory::ReportRefusedLoad("CActor2D::loadDset", path.c_str()); }
 }
 
 void CActor2D::loadJsonFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet) {

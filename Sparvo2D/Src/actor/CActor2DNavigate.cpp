@@ -4,26 +4,26 @@
 #include "actor/ActorAssert.h"
 
 CActor2D::tAnimationMap::iterator CActor2D::findAnimation(const Glib::ustring& name) {
-  return mTimeline->animations.find(name.collate_key());
+  return mAnimationMap.find(name.collate_key());
 }
 
 void CActor2D::gotoCel(unsigned int frame) {
-  const bool inRange = frame < frames().size();
+  const bool inRange = frame < mFrames.size();
   ACTOR_ASSERT(inRange, "CActor2D::gotoCel celOffset %d out of bounds\n", static_cast<int>(frame));
   if (!inRange) return;
   removeCurrentFrameFromDrawManager();
   mCurrentFrame = static_cast<uint16_t>(frame);
   findCurrentAnimation();
-  mChunks = frames()[mCurrentFrame].chunks;
+  mChunks = mFrames[mCurrentFrame].chunks;
   addCurrentFrameToDrawManager();
 }
 
 void CActor2D::gotoAnimation(const Glib::ustring& name) {
   const tAnimationMap::iterator it = findAnimation(name);
-  const bool found = it != animations().end();
+  const bool found = it != mAnimationMap.end();
   ACTOR_ASSERT(found, "CActor2D::gotoAnimation anim %s not found\n", name.c_str());
   if (!found) return;
-  const bool inRange = it->second.start < frames().size();
+  const bool inRange = it->second.start < mFrames.size();
   ACTOR_ASSERT(inRange, "CActor2D::gotoAnimation currentSpriteCellOffset %d out of bounds\n",
                static_cast<int>(it->second.start));
   if (!inRange) return;
@@ -34,7 +34,7 @@ void CActor2D::gotoAnimation(const Glib::ustring& name) {
 }
 
 void CActor2D::findCurrentAnimation() {
-  for (tAnimationMap::iterator it = mTimeline->animations.begin(); it != mTimeline->animations.end(); ++it) {
+  for (tAnimationMap::iterator it = mAnimationMap.begin(); it != mAnimationMap.end(); ++it) {
     if (it->second.start <= mCurrentFrame && it->second.end >= mCurrentFrame) {
       mCurrentAnimationIterator = it;
       return;
@@ -78,14 +78,14 @@ void CActor2D::gotoAndStop(int frame) {
 
 unsigned short CActor2D::getAnimationStartOffset(const Glib::ustring& name) {
   const tAnimationMap::iterator it = findAnimation(name);
-  ACTOR_ASSERT(it != animations().end(), "CActor2D::getAnimationStartOffset animation %s not found\n", name.c_str());
-  return it == animations().end() ? 0 : static_cast<unsigned short>(it->second.start);
+  ACTOR_ASSERT(it != mAnimationMap.end(), "CActor2D::getAnimationStartOffset animation %s not found\n", name.c_str());
+  return it == mAnimationMap.end() ? 0 : static_cast<unsigned short>(it->second.start);
 }
 
 unsigned short CActor2D::getAnimationEndOffset(const Glib::ustring& name) {
   const tAnimationMap::iterator it = findAnimation(name);
-  ACTOR_ASSERT(it != animations().end(), "CActor2D::getAnimationEndOffset animation %s not found\n", name.c_str());
-  return it == animations().end() ? 0 : static_cast<unsigned short>(it->second.end);
+  ACTOR_ASSERT(it != mAnimationMap.end(), "CActor2D::getAnimationEndOffset animation %s not found\n", name.c_str());
+  return it == mAnimationMap.end() ? 0 : static_cast<unsigned short>(it->second.end);
 }
 
 namespace {
@@ -102,8 +102,8 @@ void Widen(tRect2& box, tFixed x, tFixed y) {
 tRect2 CActor2D::getBoundingBox() {
   tRect2 local = kEmptyBox;
   bool any = false;
-  if (!frames().empty())
-    for (const auto& chunk : frames()[mCurrentFrame].chunks)
+  if (!mFrames.empty())
+    for (const auto& chunk : mFrames[mCurrentFrame].chunks)
       for (const tVect3& v : chunk->mVertices) {
         Widen(local, v.x, v.y);
         any = true;
@@ -123,8 +123,8 @@ tRect2 CActor2D::getBoundingBox() {
 tRect2 CActor2D::getBoundingBoxAccurate() {
   const tMatrix23 m = getMatrix();
   tRect2 box = kEmptyBox;
-  if (!frames().empty())
-    for (const auto& chunk : frames()[mCurrentFrame].chunks)
+  if (!mFrames.empty())
+    for (const auto& chunk : mFrames[mCurrentFrame].chunks)
       for (const tVect3& v : chunk->mVertices) {
         const tVect3 p = m * v;
         Widen(box, p.x, p.y);

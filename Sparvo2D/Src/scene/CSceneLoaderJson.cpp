@@ -13,6 +13,14 @@ using scenejson::Int;
 using scenejson::IsInteger;
 using scenejson::Member;
 
+namespace {
+// What the actor copies of one scene file may take together. A copy takes its own frames and
+// animations (the chunks stay shared), so a short file that places a long actor many times
+// would otherwise ask for memory far beyond the file's size; 64 MiB holds thousands of copies
+// of an ordinary actor and is still well within what the device can spare.
+const size_t kCopyBudget = 64u << 20;
+}  // namespace
+
 CSceneLoaderJson::CSceneLoaderJson() : mCostume(nullptr), mTextureSheet(nullptr), mEntered(0) {}
 
 CSceneLoaderJson::~CSceneLoaderJson() = default;
@@ -51,6 +59,7 @@ std::vector<boost::shared_ptr<CGraphicElement>> CSceneLoaderJson::parseJsonFile(
         const OZM::Value& root = document.mRoot;
         SCENE_JSON_ASSERT(root.isArray(), "CSceneLoaderJson::parseJsonValue outermost container is not an array");
         if (!root.isArray()) return result;
+        size_t copies = 0;  // bytes taken by the copies so far
         for (unsigned i = 0; i < root.size(); ++i) {
           const OZM::Value& object = root[i];
           const OZM::Value& type = Member(object, "ElementType");
@@ -58,6 +67,17 @@ std::vector<boost::shared_ptr<CGraphicElement>> CSceneLoaderJson::parseJsonFile(
             const int32_t id = Int(Member(object, "ID"));
             boost::shared_ptr<CActor2D> actor;
             if (id >= 0 && id < static_cast<int32_t>(mActors.size())) {
+              // Weighed before it is made: the whole load is refused once the copies would pass
+              // their budget.
+              const size_t cost = sizeof(CActor2D) + mActors[id]->copyBytes();
+              if (cost > kCopyBudget - copies) {
+                CDebugMPI(0).DebugOut(Plovix::Tessel::kDbgLvlCritical,
+                                      "CSceneLoaderJson::parseJsonFile copies of actor %d would take more than %u "
+                                      "bytes, load of %s refused\n",
+                                      static_cast<int>(id), static_cast<unsigned>(kCopyBudget), path);
+                throw scenejson::CopyBudgetSpent();
+              }
+              copies += cost;
               actor.reset(new CActor2D(*mActors[id]));
               parseGraphicElementPortion(object, actor.get());
             } else {

@@ -14,6 +14,12 @@ void Truncate(std::vector<T>& list, size_t count) {
   if (list.size() > count) list.erase(list.begin() + static_cast<std::ptrdiff_t>(count), list.end());
 }
 
+// A load whose actor copies would pass their budget: refused as a lack of memory is, its own
+// report made where it was found.
+struct CopyBudgetSpent : std::bad_alloc {
+  const char* what() const noexcept override { return "actor copies over budget"; }
+};
+
 }  // namespace scenejson
 
 template <typename R, typename F>
@@ -29,14 +35,14 @@ R CSceneLoaderJson::refusingNoMemory(const char* where, F body) {
                cels = mSpriteCels.size(), actors = mActors.size(), pieces = mAvatarPieces.size();
   try {
     return body();
-  } catch (const std::bad_alloc&) {
+  } catch (const std::bad_alloc& e) {
     scenejson::Truncate(mSceneActors, scene);
     scenejson::Truncate(mBillboards, billboards);
     scenejson::Truncate(mSprites, sprites);
     scenejson::Truncate(mSpriteCels, cels);
     scenejson::Truncate(mActors, actors);
     scenejson::Truncate(mAvatarPieces, pieces);
-    scenememory::ReportRefusedLoad(where, nullptr);
+    if (dynamic_cast<const scenejson::CopyBudgetSpent*>(&e) == nullptr) scenememory::ReportRefusedLoad(where, nullptr);
     return R();
   }
 }

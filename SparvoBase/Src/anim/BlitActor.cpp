@@ -3,11 +3,14 @@
 #include <SparvoBase/BlitActor.h>
 
 #include <cstdio>
+#include <new>
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/JsonFile.h>
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/AudioMPI.h"
+#include "Plovix/Tessel/DebugMPI.h"
+#include "internal/BlitActorImages.h"
 #include "internal/JsonLookup.h"
 #include "pxos/FileSystem.h"
 
@@ -50,6 +53,39 @@ void CBlitActor::setDefaultAudioPath(Glib::ustring path) { mDefaultAudioPath = p
 Glib::ustring CBlitActor::getDefaultAudioPath() { return mDefaultAudioPath; }
 
 void CBlitActor::loadJson(Glib::ustring path) {
+  using Animations = std::map<Glib::ustring, tBlitAnimation>;
+  try {
+    // What a refused load puts back: a load appends frames and billboards, and changes the
+    // animations and the position.
+    const size_t frames = mFrames.size(), billboards = mBillboardPool.size();
+    Animations animations(mAnimations);
+    const bool hasLast = mLastAnimation != mAnimations.end(), hasCurrent = mCurrentAnimation != mAnimations.end();
+    const Glib::ustring last = hasLast ? mLastAnimation->first : Glib::ustring();
+    const Glib::ustring current = hasCurrent ? mCurrentAnimation->first : Glib::ustring();
+    const int32_t x = mPositionX, y = mPositionY;
+    try {
+      LoadFrames(path);
+    } catch (const std::bad_alloc&) {
+      // Nothing here allocates: memory is short.
+      mFrames.erase(mFrames.begin() + static_cast<std::ptrdiff_t>(frames), mFrames.end());
+      mBillboardPool.erase(mBillboardPool.begin() + static_cast<std::ptrdiff_t>(billboards), mBillboardPool.end());
+      mAnimations.swap(animations);
+      mLastAnimation = hasLast ? mAnimations.find(last) : mAnimations.end();
+      mCurrentAnimation = hasCurrent ? mAnimations.find(current) : mAnimations.end();
+      mPositionX = x;
+      mPositionY = y;
+      throw;
+    }
+  } catch (const std::bad_alloc&) {
+    try {
+      CDebugMPI(0).DebugOut(kDbgLvlCritical, "CBlitActor::loadJson out of memory, load of %s refused\n", path.c_str());
+    } catch (...) {
+      // Not even the report fits: the refusal stands.
+    }
+  }
+}
+
+void CBlitActor::LoadFrames(const Glib::ustring& path) {
   BaseUtils* utils = BaseUtils::Instance();
   OZM::CJSonFile file(path, 0);
   file.Load();
@@ -80,6 +116,9 @@ void CBlitActor::loadJson(Glib::ustring path) {
     utils->Assert(false, kSource, __LINE__, "CBlitActor::loadJson Animation is not array\n");
     return;
   }
+  // Pictures are decoded once per load; what earlier loads decoded counts against the actor's
+  // bound.
+  blitanim::Images images(blitanim::HeldBytes(mBillboardPool));
   for (OZM::Value::ArrayIndex i = 0; i < animation.size(); ++i) {
     const OZM::Value& element = animation[i];
     if (Has(element, "Label")) {
@@ -103,7 +142,7 @@ void CBlitActor::loadJson(Glib::ustring path) {
         }
       }
     }
-    mFrames.push_back(CBlitActorFrame(element, folder, mPositionX, mPositionY, mBillboardPool));
+    mFrames.push_back(CBlitActorFrame(element, folder, mPositionX, mPositionY, mBillboardPool, &images));
     ++mLastAnimation->second.end;
   }
 }

@@ -4,6 +4,7 @@
 #include <SparvoBase/BlitActor.h>
 #include <SparvoJSON/BaseUtils.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "internal/BlitActorImages.h"
 #include "internal/JsonLookup.h"
 
 using namespace Plovix::Tessel;
@@ -21,6 +22,13 @@ CBlitBillboard::CBlitBillboard() : mID(0), mX(0), mY(0), mZ(0), mRegX(0), mRegY(
 
 CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& folder, long actorX, long actorY)
     : CBlitBillboard() {
+  blitanim::Images images;
+  *this = CBlitBillboard(child, folder, actorX, actorY, images);
+}
+
+CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& folder, long actorX, long actorY,
+                               blitanim::Images& images)
+    : CBlitBillboard() {
   if (!Has(child, "ElementType")) {
     ReportPart("CBlitBillboard::CBlitBillboard value does not have a ElementType");
   } else if (!IsInt(child["ElementType"])) {
@@ -29,7 +37,7 @@ CBlitBillboard::CBlitBillboard(const OZM::Value& child, const Glib::ustring& fol
   mID = static_cast<int32_t>(Number(jsonlookup::Member(child, "ID")));
   if (Has(child, "URL")) {
     if (child["URL"].isString()) {
-      mImage.createFromPng(folder + child["URL"].asString());
+      mImage = images.get(folder + child["URL"].asString());
     } else {
       ReportPart("CBlitBillboard::CBlitBillboard URL is not a string");
     }
@@ -121,6 +129,12 @@ CBlitActorFrame::CBlitActorFrame() : mDuration(0) {}
 CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
                                  std::vector<CBlitBillboard>& pool)
     : CBlitActorFrame() {
+  *this = CBlitActorFrame(frame, folder, actorX, actorY, pool, nullptr);
+}
+
+CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
+                                 std::vector<CBlitBillboard>& pool, blitanim::Images* images)
+    : CBlitActorFrame() {
   if (!Has(frame, "Duration")) {
     ReportPart("CBlitActorFrame::CBlitActorFrame no member Duration");
   } else if (!IsInt(frame["Duration"]) || Number(frame["Duration"]) < 0) {
@@ -161,7 +175,8 @@ CBlitActorFrame::CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& f
     if (static_cast<unsigned long>(id) < pool.size()) {
       mBillboards.push_back(pool[static_cast<size_t>(id)]);
     } else {
-      pool.push_back(CBlitBillboard(child, folder, actorX, actorY));
+      pool.push_back(images != nullptr ? CBlitBillboard(child, folder, actorX, actorY, *images)
+                                       : CBlitBillboard(child, folder, actorX, actorY));
       mBillboards.push_back(pool.back());
     }
   }

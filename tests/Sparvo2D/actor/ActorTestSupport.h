@@ -22,10 +22,10 @@ class PeekActor : public CActor2D {
   int frame() const { return mCurrentFrame; }
   int time() const { return mTimeInFrame; }
   uint32_t flags() const { return mFlags; }
-  using CActor2D::animations;
-  using CActor2D::frames;
+  const tAnimationMap& animations() const { return mAnimationMap; }
   std::string current() const { return mCurrentAnimationIterator->first; }
-  size_t frameCount() const { return frames().size(); }
+  size_t frameCount() const { return mFrames.size(); }
+  const std::vector<tActor2DFrameStruct>& frames() const { return mFrames; }
 };
 
 // One 8 x 8 opaque quad per frame at (x, y), textured with the frame's colour.

@@ -1,5 +1,6 @@
-// What loads cost in memory: an actor placed many times in a scene costs little per place,
-// copies still change on their own, and a load that runs out of memory is refused whole.
+// What loads cost in memory: a scene whose actor copies would pass their budget is refused
+// before they are made, copies own their frames and animations, and a load that runs out of
+// memory is refused whole.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,6 +10,7 @@
 #include <Sparvo2D/CTextureManager.h>
 #include "CountingNew.h"
 #include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 #include "actor/ActorTestSupport.h"
 #include "actor/ActorWriter.h"
 #include "avatar/CostumeTestSupport.h"
@@ -104,61 +106,78 @@ class SceneMemory : public testing::Test {
 
 }  // namespace
 
-TEST_F(SceneMemory, PlacingAnActorAgainCostsLittleWhateverItsFrames) {
-  const int kCels = 200, kOps = 10, kExtra = 500;
-  const size_t once = LoadBytes(Write("once.json", PlacedActorScene(kCels, kOps, 1)));
-  const size_t often = LoadBytes(Write("often.json", PlacedActorScene(kCels, kOps, 1 + kExtra)));
-  ASSERT_GT(often, once);
-  RecordProperty("bytes_per_place", static_cast<int>((often - once) / kExtra));
-  // A deep copy of the frames alone would take over 30 kB a place.
-  EXPECT_LT((often - once) / kExtra, 4096u) << "the actor's own load took " << once << " bytes";
-
+TEST_F(SceneMemory, PlacingALongActorOftenIsRefusedWithinItsBudget) {
+  // One 2,000-cel actor placed 20,000 times: a few MB of file asking for gigabytes of copies.
+  const std::string hostile = PlacedActorScene(2000, 36, 20000);
+  ASSERT_GT(hostile.size(), 3000000u);
+  const std::string path = Write("hostile.json", hostile);
+  Plovix::Tessel::Host::ClearCapturedDebug();
   CSceneLoaderJson loader;
-  const auto scene = Parse(loader, Write("few.json", PlacedActorScene(kCels, kOps, 3)));
+  const size_t before = alloctest::ThreadBytes();
+  auto scene = Parse(loader, path);
+  const size_t bytes = alloctest::ThreadBytes() - before;
+  RecordProperty("hostile_scene_bytes", static_cast<int>(bytes >> 10));
+  EXPECT_TRUE(scene.empty());
+  EXPECT_LT(bytes, size_t{512} << 20);
+  EXPECT_NE(std::string::npos, Plovix::Tessel::Host::CapturedDebugText().find(
+                                   "CSceneLoaderJson::parseJsonFile copies of actor 0 would take more than 67108864 "
+                                   "bytes, load of " +
+                                   path + " refused"));
+  // The refused load made nothing that a later ID would find: the next scene starts again at 0.
+  scene = Parse(loader, Write("few.json", PlacedActorScene(200, 10, 3)));
   ASSERT_EQ(3u, scene.size());
   auto first = dynamic_pointer_cast<CActor2D>(scene[0]);
   auto third = dynamic_pointer_cast<CActor2D>(scene[2]);
   ASSERT_TRUE(first && third);
   EXPECT_NE(first, third);
   EXPECT_EQ(2.0, third->getX().toReal());
-  EXPECT_EQ(first->getAnimationEndOffset("a192"), third->getAnimationEndOffset("a192"));
-  EXPECT_EQ(kCels - 1, third->getAnimationEndOffset("a192"));
+  EXPECT_EQ(199, third->getAnimationEndOffset("a192"));
   third->stop();
   EXPECT_TRUE(first->isPlaying());
 }
 
-TEST_F(SceneMemory, CopiesBuiltFurtherStayApart) {
+namespace {
+// A title's own actor class, built on the fields the actor gives its subclasses.
+class TitleActor : public CActor2D {
+ public:
+  explicit TitleActor(const CActor2D& actor) : CActor2D(actor) {}
+  size_t cels() const { return mFrames.size(); }
+  bool has(const Glib::ustring& name) const { return mAnimationMap.count(name.collate_key()) != 0; }
+  // Drops the last animation and its frames.
+  void dropJump() {
+    mFrames.pop_back();
+    mAnimationMap.erase(Glib::ustring("jump").collate_key());
+  }
+};
+}  // namespace
+
+TEST_F(SceneMemory, CopiesAndAssignmentsOwnTheirFramesAndAnimations) {
   const boost::shared_ptr<PeekActor> source =
-      actortest::Build({{"walk", 100, {{3, 1}}}, {nullptr, 100, {}}, {"jump", 50, {{1, 0}}}});
+      actortest::Build({{"walk", 100, {}}, {nullptr, 100, {}}, {"jump", 50, {}}});
   PeekActor copy(*source);
   PeekActor assigned;
   assigned = *source;
+  ASSERT_EQ(1u, source->getChunks().size());
 
-  copy.pushBackOperation(0, 3, 9);
-  EXPECT_EQ(2u, copy.frames()[0].enterOperations.size());
-  EXPECT_EQ(1u, source->frames()[0].enterOperations.size());
-  EXPECT_EQ(1u, assigned.frames()[0].enterOperations.size());
+  copy.getChunks().push_back(copy.getChunks()[0]);
+  EXPECT_EQ(2u, copy.getChunks().size());
+  EXPECT_EQ(1u, source->getChunks().size());
+  EXPECT_EQ(1u, assigned.getChunks().size());
+  assigned.getChunks().clear();
+  EXPECT_EQ(1u, source->getChunks().size());
+  EXPECT_EQ(2u, copy.getChunks().size());
 
-  tActor2DFrameStruct frame;
-  frame.duration = 30;
-  source->appendFrameStart(frame, "land");
-  EXPECT_EQ(4u, source->frameCount());
-  EXPECT_EQ(3u, copy.frameCount());
-  EXPECT_EQ(0u, copy.animations().count(Glib::ustring("land").collate_key()));
-  assigned.appendFrame(frame);
-  EXPECT_EQ(3, assigned.getAnimationEndOffset("jump"));
-  EXPECT_EQ(2, source->getAnimationEndOffset("jump"));
-  EXPECT_EQ(2, copy.getAnimationEndOffset("jump"));
-
-  // Each one's animations are found in its own map: playback runs on in all three.
-  source->gotoAndPlay("land");
-  EXPECT_EQ(3, source->frame());
-  copy.gotoAndPlay("jump");
-  copy.update(50);
-  EXPECT_EQ(0, copy.frame());  // jump's exit operation loops to frame 0
-  assigned.gotoAndPlay(3);
-  EXPECT_EQ(3, assigned.frame());
-  EXPECT_EQ(Glib::ustring("jump").collate_key(), assigned.current());
+  TitleActor title(*source);
+  EXPECT_EQ(3u, title.cels());
+  EXPECT_TRUE(title.has("jump"));
+  title.dropJump();
+  EXPECT_EQ(2u, title.cels());
+  EXPECT_EQ(3u, source->frameCount());
+  EXPECT_EQ(2, source->getAnimationStartOffset("jump"));
+  static_cast<CActor2D&>(title) = *source;
+  EXPECT_EQ(3u, title.cels());
+  title.dropJump();
+  EXPECT_TRUE(copy.animations().count(Glib::ustring("jump").collate_key()));
 }
 
 TEST_F(SceneMemory, SceneLoadOutOfMemoryIsRefusedWhole) {

@@ -8,6 +8,7 @@
 
 #include <SparvoBase/BlitActor.h>
 #include <SparvoJSON/SystemData.h>
+#include "../../common/CountingNew.h"
 #include "BlitTestSupport.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AudioControl.h"
@@ -197,5 +198,135 @@ TEST(BlitActor, MalformedFilesAreReported) {
     screen.createNew(8, 8);
     actor->draw(screen);
     delete actor;
+  }
+}
+
+namespace {
+// A square picture, transparent but for an opaque red 4 x 4 block at its top-left corner.
+void WriteCornerPicture(const std::string& logical, int size) {
+  Host::Image image;
+  image.width = image.height = size;
+  image.pixels.assign(static_cast<size_t>(size) * size, 0);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) image.pixels[static_cast<size_t>(y) * size + x] = 0xFFFF0000;
+  pxtest::MakeDirs(kFolder);
+  ASSERT_TRUE(Host::WritePng(image, pxtest::Host(logical)));
+}
+
+// One frame whose children, with IDs 0 to count - 1, name the pictures urls[i % urls.size()]
+// and stand 8 pixels apart in the top row.
+std::string RowOfChildren(int count, const std::vector<std::string>& urls) {
+  std::string json = R"({"Animation":[{"Duration":100,"Children":[)";
+  for (int i = 0; i < count; ++i) {
+    json += (i ? "," : "") + std::string(R"({"ElementType":1,"ID":)") + std::to_string(i) + R"(,"URL":")" +
+            urls[static_cast<size_t>(i) % urls.size()] + R"(","Position":[)" + std::to_string(8 * i) + ",230]}";
+  }
+  return json + "]}]}";
+}
+
+// Which of the row's count places show the red corner (at x = 8 i, y = 10).
+std::string RedPlaces(CBlitActor& actor, int count) {
+  CBlitBuffer screen;
+  screen.createNew(8 * count, 240);
+  screen.blitRect(tRect{0, static_cast<int16_t>(8 * count), 0, 240}, 0, 0, 0, 255, false);
+  actor.draw(screen);
+  std::string places;
+  for (int i = 0; i < count; ++i) {
+    const bool red = blittest::Argb(screen, 8 * i + 1, 11) == 0xFFFF0000u;
+    EXPECT_EQ(0xFF000000u, blittest::Argb(screen, 8 * i + 5, 11)) << i;
+    places += red ? 'x' : '.';
+  }
+  return places;
+}
+}  // namespace
+
+// Children that name one picture share its pixels: it is decoded once, whatever their number.
+TEST(BlitActor, OnePictureNamedByManyChildrenIsDecodedOnce) {
+  const int kSize = 1024, kChildren = 32;
+  WriteCornerPicture(std::string(kFolder) + "big.png", kSize);
+  const size_t picture = static_cast<size_t>(kSize) * kSize * 4;
+  const size_t before = alloctest::ThreadBytes();
+  CBlitActor* actor = Load(RowOfChildren(kChildren, {"big.png"}));
+  const size_t bytes = alloctest::ThreadBytes() - before;
+  RecordProperty("load_kib", static_cast<int>(bytes >> 10));
+  EXPECT_LT(bytes, picture + picture / 2);  // one decode, and the file's few kilobytes
+  EXPECT_EQ(std::string(kChildren, 'x'), RedPlaces(*actor, kChildren));
+  delete actor;
+}
+
+// An actor holds at most 64 MiB of decoded pictures: a picture that would pass it is refused by
+// its header, before it is decoded, and its billboards stay empty.
+TEST(BlitActor, PicturesPastTheActorsBoundAreRefusedBeforeDecoding) {
+  const int kSize = 2048;  // 16 MiB decoded: four of them fill the bound
+  const std::string first = std::string(kFolder) + "p0.png";
+  WriteCornerPicture(first, kSize);
+  const std::string png = pxtest::ReadFile(first);
+  std::vector<std::string> urls;
+  for (int i = 0; i < 5; ++i) {
+    urls.push_back("p" + std::to_string(i) + ".png");
+    pxtest::WriteFile(std::string(kFolder) + urls.back(), png);
+  }
+  Host::ClearCapturedDebug();
+  const size_t before = alloctest::ThreadBytes();
+  CBlitActor* actor = Load(RowOfChildren(6, urls));
+  const size_t bytes = alloctest::ThreadBytes() - before;
+  EXPECT_LT(bytes, (size_t{64} << 20) + (size_t{4} << 20));
+  EXPECT_EQ("xxxx.x", RedPlaces(*actor, 6));  // the sixth child names p0.png again
+  EXPECT_NE(std::string::npos,
+            Host::CapturedDebugText().find("CBlitActor::loadJson image " + std::string(kFolder) +
+                                           "p4.png refused: the actor's images would pass 67108864 bytes"));
+  delete actor;
+}
+
+// A load that runs out of memory anywhere is refused whole: the actor plays on as it was.
+// (The file names no picture: running out inside the PNG decoder is that decoder's own test.)
+TEST(BlitActor, LoadOutOfMemoryIsRefusedWhole) {
+  const std::string idle = std::string(kFolder) + "idle.json";
+  const std::string walk = std::string(kFolder) + "walk.json";
+  pxtest::WriteFile(idle, R"({"Animation":[{"Label":"idle","Duration":100}]})");
+  pxtest::WriteFile(walk, R"({"Position":[3,4],"Animation":[{"Label":"walk","Duration":100,
+      "Children":[{"ElementType":1,"ID":0,"Position":[0,230]}]},
+      {"Duration":100,"Operations":[{"Opcode":3,"Oparg":2}]}]})");
+  // Every allocation from the n-th on fails (nothing to spare for the refusal either), or only
+  // the n-th (the refusal is then logged).
+  for (bool once : {false, true}) {
+    for (long n = 0;; ++n) {
+      SCOPED_TRACE((once ? "allocation " : "from allocation ") + std::to_string(n));
+      gEvents.clear();
+      Host::ClearCapturedDebug();
+      CBlitActor actor;
+      actor.setAnimationDoneFunction(OnDone);
+      actor.setTriggerFunction(OnTrigger);
+      actor.loadJson(idle);
+      bool threw = false;
+      Glib::ustring path(walk);  // the caller's own copy, made before memory runs short
+      if (once)
+        alloctest::FailAt(n);
+      else
+        alloctest::FailFrom(n);
+      try {
+        actor.loadJson(std::move(path));
+      } catch (...) { threw = true; }
+      const bool refused = alloctest::Lift() > 0;
+      ASSERT_FALSE(threw);
+      actor.update(100);
+      EXPECT_EQ(std::vector<std::string>{"done idle"}, gEvents);
+      const bool logged = Host::CapturedDebugText().find("CBlitActor::loadJson out of memory, load of " + walk +
+                                                         " refused") != std::string::npos;
+      if (refused && (logged || !once)) {
+        EXPECT_EQ(0, actor.currentFrame());
+        EXPECT_EQ(0, actor.mPositionX);
+        EXPECT_FALSE(actor.flags() & CBlitActor::kPlaying);
+      } else {
+        // Loaded whole: no allocation failed, or the one that did was survived inside the load.
+        EXPECT_EQ(1, actor.currentFrame());
+        EXPECT_EQ(3, actor.mPositionX);
+        EXPECT_TRUE(actor.flags() & CBlitActor::kPlaying);
+        actor.update(100);
+        EXPECT_EQ((std::vector<std::string>{"done idle", "trigger 2"}), gEvents);
+        if (!refused) break;
+      }
+      if (testing::Test::HasFailure()) return;
+    }
   }
 }

@@ -79,8 +79,7 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   virtual void setSkippable(bool skippable);
   // Always (10, 10), whatever the frames hold.
   virtual tVect2 getWidthHeight();
-  // The current frame's chunks; the element's own while there are no frames. A frame's list
-  // is shared with the actor's copies: read it, do not change it.
+  // The current frame's chunks; the element's own while there are no frames.
   std::vector<boost::shared_ptr<CDrawChunk>>& getChunks() override;
 
   // A path ending in ".dsetBin" (after at least one character) is a dataset, else JSON.
@@ -114,19 +113,9 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   void removeCurrentFrameFromDrawManager();
 
  protected:
-  // Frames and animations. Playback only reads them, so copies of an actor share one timeline
-  // (a scene may place one actor thousands of times); building copies it first when shared.
-  struct tTimeline {
-    std::vector<tActor2DFrameStruct> frames;
-    tAnimationMap animations;
-  };
-  const std::vector<tActor2DFrameStruct>& frames() const { return mTimeline->frames; }
-  const tAnimationMap& animations() const { return mTimeline->animations; }
-  // The timeline, made this actor's own; the iterators follow it. May throw std::bad_alloc.
-  tTimeline& ownTimeline();
-
-  std::shared_ptr<tTimeline> mTimeline;  // never empty
-  // Both designate entries of mTimeline->animations.
+  std::vector<tActor2DFrameStruct> mFrames;
+  tAnimationMap mAnimationMap;
+  // Both designate entries of mAnimationMap.
   tAnimationMap::iterator mLastAnimationIterator;
   tAnimationMap::iterator mCurrentAnimationIterator;
   uint16_t mCurrentFrame;
@@ -134,15 +123,22 @@ class SPARVO2D_API CActor2D : public CBaseActor {
   std::unique_ptr<Plovix::Tessel::CAudioMPI> mAudio;  // kept for titles; nothing plays
 
  private:
+  // The scene loader weighs a copy before it makes one.
+  friend class CSceneLoaderJson;
+  // About what a copy of this actor takes in memory beyond the object itself, in bytes.
+  size_t copyBytes() const;
   void copyActorPart(const CActor2D& other);
-  // What a load may change, kept to be put back when the load is refused.
+  // What a load may change, kept to be put back when the load is refused: loads only append
+  // frames and touch the animations.
   struct tLoadMark {
-    std::shared_ptr<tTimeline> timeline;
-    tAnimationMap::iterator last, current;
+    size_t frames;
+    tAnimationMap animations;
+    bool hasLast, hasCurrent;
+    std::string last, current;
     uint16_t frame;
   };
   tLoadMark markLoad() const;
-  void refuseLoad(const tLoadMark& mark);
+  void refuseLoad(tLoadMark& mark);
   void loadJsonFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet);
   void loadDsetFrames(const Glib::ustring& path, AvatarCostume* costume, CTextureSheet* sheet);
   // One step of update; false when update must return at once.

@@ -13,6 +13,9 @@
 #include <SparvoJSON/JsonValue.h>
 
 class CBlitActor;
+namespace blitanim {
+class Images;
+}
 
 // One image of a frame. Copies share the image's pixels; each copy has its own place.
 class SPARVOBASE_API CBlitBillboard {
@@ -21,6 +24,9 @@ class SPARVOBASE_API CBlitBillboard {
   CBlitBillboard();
   // A child of the file: its image (folder + "URL"), place and registration point.
   CBlitBillboard(const OZM::Value& child, const Glib::ustring& folder, long actorX, long actorY);
+  // The same, its image taken from the pictures of the actor's load.
+  CBlitBillboard(const OZM::Value& child, const Glib::ustring& folder, long actorX, long actorY,
+                 blitanim::Images& images);
   // Blended at (x - registration x, y + registration y).
   void draw(CBlitBuffer& target);
   void moveTo(long x, long y);
@@ -53,6 +59,10 @@ class SPARVOBASE_API CBlitActorFrame {
   // A frame of the file; its children come from the pool when their ID is there already.
   CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
                   std::vector<CBlitBillboard>& pool);
+  // The same, its new billboards' images taken from the pictures of the actor's load (each
+  // file decoded once, its pixels shared); with none, each new billboard decodes its own.
+  CBlitActorFrame(const OZM::Value& frame, const Glib::ustring& folder, long actorX, long actorY,
+                  std::vector<CBlitBillboard>& pool, blitanim::Images* images);
   void draw(CBlitBuffer& target);
 
   uint16_t mDuration;
@@ -91,8 +101,10 @@ class SPARVOBASE_API CBlitActor {
   virtual void setUpdateFunction(tBlitActorUpdateFcn function);
   virtual void setTriggerFunction(tBlitActorTriggerFcn function);
   virtual void setAnimationDoneFunction(tBlitActorDoneFcn function);
-  // Appends the file's frames and animations to what the actor holds.
-  // Malformed parts are reported through BaseUtils::Assert.
+  // Appends the file's frames and animations to what the actor holds. Malformed parts are
+  // reported through BaseUtils::Assert; each picture file is decoded once, its pixels shared by
+  // the billboards that name it, and pictures past what an actor may hold are left empty. A load
+  // that runs out of memory is refused whole and logged.
   virtual void loadJson(Glib::ustring path);
   virtual void play();
   virtual void stop();
@@ -108,6 +120,7 @@ class SPARVOBASE_API CBlitActor {
   int32_t mPositionY;
 
  private:
+  void LoadFrames(const Glib::ustring& path);
   void RunStartOperations(const CBlitActorFrame& frame);
   void PlayAudio(const Glib::ustring& name);
 

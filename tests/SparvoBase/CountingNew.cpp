@@ -1,0 +1,2 @@
+// The test program's counting operator new (the cost of loads in bytes, a lack of memory staged).
+#include "../common/CountingNewDefinition.h"
