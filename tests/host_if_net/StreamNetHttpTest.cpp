@@ -182,3 +182,31 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
   FI_URLStreamInfo info = upper.Info();
   EXPECT_EQ("HTTP://127.0.0.1:80/x", StreamNetRequest(nullptr, nullptr, 1, &info).BuildURL());
 }
+
+// A host that decodes to more than a host is refused at the open, like an unknown scheme: it
+// never reaches a port or carries a user of its making. A plain host still gets through.
+TEST_F(StreamNet, HostThatDecodesToMoreThanAHostIsRefused) {
+  struct Row {
+    std::string host;
+    uint16_t port;
+  };
+  const std::vector<Row> rows = {
+      {"127.0.0.1%3A" + std::to_string(server.Port()), 80},
+      {"trusted.example%40127.0.0.1", server.Port()},
+      {"127.0.0.1%2Fecho%3F", server.Port()},
+  };
+  StreamPlayer p;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    StreamURL url(server.URL("/echo"));
+    url.host = rows[i].host;
+    url.port = rows[i].port;
+    const unsigned short id = static_cast<unsigned short>(i + 1);
+    EXPECT_EQ(0, p.Open(url, id)) << rows[i].host;
+    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(id)) << rows[i].host;
+  }
+  ASSERT_EQ(1, p.Open(server.URL("/hello"), 9));
+  ASSERT_TRUE(p.PumpUntilClosed(9));
+  EXPECT_EQ("hello world", p.Data(9));
+  EXPECT_EQ(1, server.Requests());
+  EXPECT_EQ("", p.Kinds(1) + p.Kinds(2) + p.Kinds(3));
+}

@@ -92,6 +92,21 @@ const char* StreamNetRequest::GetURL() {
   return mFullURL.c_str();
 }
 
+bool StreamNetRequest::HostAllowed(const char* host) {
+  if (host == nullptr) return true;
+  std::string decoded(strlen(host) + 1, '\0');
+  decoded.resize(StreamFileRequest::DecodeURLToLocal(&decoded[0], host));
+  // A bracketed IPv6 address carries colons of its own.
+  if (decoded.size() > 2 && decoded.front() == '[' && decoded.back() == ']') {
+    return decoded.find_first_not_of("0123456789abcdefABCDEF:.", 1) == decoded.size() - 1;
+  }
+  for (const char c : decoded) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || strchr(":/@?#\\%", c) != nullptr) return false;
+  }
+  return true;
+}
+
 int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {
   StreamLock hold(this);
   if (offset < 0 || static_cast<size_t>(offset) > mDownloaded) return 0;

@@ -29,6 +29,9 @@ class StreamNetRequest : public StreamRequest {
   bool CopyData(const char* data, size_t n);
   // The URL fetched: scheme, host, ":port" unless it is the scheme's default, path; blanks as '+'.
   std::string BuildURL() const;
+  // Whether a host as the player gives it (percent-encoded) names a host and nothing more once
+  // decoded: no port, user, path, query or fragment of its own, no control character.
+  static bool HostAllowed(const char* host);
 
   // Seconds without a byte (or without a connection) after which a transfer fails.
   static long sStallSeconds;

@@ -112,6 +112,8 @@ void StreamNetRequest::Transfer(const std::string& url) {
     mCurl = curl;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // The host was checked to be a host alone: the port goes apart, as the player gave it.
+  if (mPort != 0) curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(mPort));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, StreamCallback);
