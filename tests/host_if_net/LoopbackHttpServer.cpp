@@ -169,6 +169,16 @@ void LoopbackHttpServer::Serve(int fd) {
       pollfd p = {fd, POLLIN, 0};
       if (poll(&p, 1, 0) > 0) return;  // the client went away
     }
+  } else if (path.compare(0, 5, "/hop/") == 0) {
+    const unsigned long left = std::stoul(path.substr(5));
+    if (left == 0) {
+      SendAll(fd, Response(200, "OK", "Content-Type: text/plain\r\n", "arrived"));
+    } else {
+      SendAll(fd, Response(302, "Found", "Location: /hop/" + std::to_string(left - 1) + "\r\n", ""));
+    }
+  } else if (path.compare(0, 10, "/redirect/") == 0 && path.find('?') != std::string::npos) {
+    const int code = std::stoi(path.substr(10));
+    SendAll(fd, Response(code, "Moved", "Location: " + path.substr(path.find('?') + 1) + "\r\n", "moved"));
   } else if (path.compare(0, 5, "/echo") == 0) {
     SendAll(fd, Response(200, "OK", "Content-Type: text/plain\r\n", request));
   } else {

@@ -7,6 +7,8 @@
 //   /slow           Pattern(2000) in 20 pieces, 20 ms apart
 //   /stall          announces 1000 bytes, sends 10, then holds the connection until stopped
 //   /echo...        the request as received (head and body) as the body
+//   /hop/N          302 to /hop/N-1; /hop/0 answers 200 "arrived"
+//   /redirect/C?L   status C with the Location L (anything after the '?')
 #pragma once
 #include <atomic>
 #include <condition_variable>

@@ -35,6 +35,8 @@ class StreamNetRequest : public StreamRequest {
 
   // Seconds without a byte (or without a connection) after which a transfer fails.
   static long sStallSeconds;
+  // Redirections followed before a transfer fails.
+  static constexpr long kMostRedirects = 10;
   // Grows the download buffer (realloc's contract); replaceable to test a failed growth.
   static void* (*sGrow)(void* block, size_t bytes);
   // Waits until no stream thread runs any more; false on time-out.
@@ -66,4 +68,5 @@ class StreamNetRequest : public StreamRequest {
   std::string mHeaderText;
   bool mHeadersSet = false;
   bool mOwnerCleaning = false;
+  void* mRedirectHeaderList = nullptr;  // the request headers but the body's length, for a POST turned GET
 };
