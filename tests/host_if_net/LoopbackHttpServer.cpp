@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -90,6 +91,15 @@ std::string LoopbackHttpServer::Pattern(size_t n) {
   return out;
 }
 
+// A block of odd length, so that a piece lost or repeated shows.
+std::string LoopbackHttpServer::EndlessBody(size_t n) {
+  static const std::string block = Pattern(65537);
+  std::string out;
+  while (out.size() < n) out += block;
+  out.resize(n);
+  return out;
+}
+
 std::string LoopbackHttpServer::ChunkedBody() { return "first chunk|" + std::string(3000, 'z') + "|last"; }
 
 uint16_t LoopbackHttpServer::RefusedPort() {
@@ -169,6 +179,32 @@ void LoopbackHttpServer::Serve(int fd) {
       pollfd p = {fd, POLLIN, 0};
       if (poll(&p, 1, 0) > 0) return;  // the client went away
     }
+  } else if (path == "/endless") {
+    if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\nConnection: close\r\n\r\n")) return;
+    const std::string block = EndlessBody(65537);
+    // Never blocks for long: a client that waits keeps the connection until the server stops.
+    size_t at = 0;
+    for (size_t sent = 0; !mStopping && sent < (size_t{1} << 30);) {
+      pollfd p = {fd, POLLOUT, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      if ((p.revents & (POLLERR | POLLHUP)) != 0) return;
+      const ssize_t n = send(fd, block.data() + at, block.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+      if (n > 0) {
+        at = (at + static_cast<size_t>(n)) % block.size();
+        sent += static_cast<size_t>(n);
+      }
+    }
+  } else if (path.compare(0, 5, "/hop/") == 0) {
+    const unsigned long left = std::stoul(path.substr(5));
+    if (left == 0) {
+      SendAll(fd, Response(200, "OK", "Content-Type: text/plain\r\n", "arrived"));
+    } else {
+      SendAll(fd, Response(302, "Found", "Location: /hop/" + std::to_string(left - 1) + "\r\n", ""));
+    }
+  } else if (path.compare(0, 10, "/redirect/") == 0 && path.find('?') != std::string::npos) {
+    const int code = std::stoi(path.substr(10));
+    SendAll(fd, Response(code, "Moved", "Location: " + path.substr(path.find('?') + 1) + "\r\n", "moved"));
   } else if (path.compare(0, 5, "/echo") == 0) {
     SendAll(fd, Response(200, "OK", "Content-Type: text/plain\r\n", request));
   } else {

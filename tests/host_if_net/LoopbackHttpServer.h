@@ -7,6 +7,10 @@
 //   /slow           Pattern(2000) in 20 pieces, 20 ms apart
 //   /stall          announces 1000 bytes, sends 10, then holds the connection until stopped
 //   /echo...        the request as received (head and body) as the body
+//   /endless        a body without a length that does not end (EndlessBody()) until the client
+//                   goes away, the server stops or a gigabyte has gone
+//   /hop/N          302 to /hop/N-1; /hop/0 answers 200 "arrived"
+//   /redirect/C?L   status C with the Location L (anything after the '?')
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -25,9 +29,10 @@ class LoopbackHttpServer {
   std::string URL(const std::string& path) const;  // "http://127.0.0.1:<port><path>"
   int Requests() const { return mRequests.load(); }
 
-  static std::string Pattern(size_t n);  // deterministic bytes
-  static std::string ChunkedBody();      // what /chunked sends, decoded
-  static uint16_t RefusedPort();         // a port nobody listens on
+  static std::string Pattern(size_t n);      // deterministic bytes
+  static std::string ChunkedBody();          // what /chunked sends, decoded
+  static std::string EndlessBody(size_t n);  // the first n bytes /endless sends
+  static uint16_t RefusedPort();             // a port nobody listens on
 
  private:
   void Accept();

@@ -2,6 +2,13 @@
 // the reference for bytes and headers.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
+
 #include "LoopbackHttpServer.h"
 #include "NetTestSupport.h"
 #include "WaitUntil.h"
@@ -181,4 +188,115 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
   StreamURL upper("HTTP://127.0.0.1:80/x");
   FI_URLStreamInfo info = upper.Info();
   EXPECT_EQ("HTTP://127.0.0.1:80/x", StreamNetRequest(nullptr, nullptr, 1, &info).BuildURL());
+}
+
+// A host that decodes to more than a host is refused at the open, like an unknown scheme: it
+// never reaches a port or carries a user of its making. A plain host still gets through.
+TEST_F(StreamNet, HostThatDecodesToMoreThanAHostIsRefused) {
+  struct Row {
+    std::string host;
+    uint16_t port;
+  };
+  const std::vector<Row> rows = {
+      {"127.0.0.1%3A" + std::to_string(server.Port()), 80},
+      {"trusted.example%40127.0.0.1", server.Port()},
+      {"127.0.0.1%2Fecho%3F", server.Port()},
+  };
+  StreamPlayer p;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    StreamURL url(server.URL("/echo"));
+    url.host = rows[i].host;
+    url.port = rows[i].port;
+    const unsigned short id = static_cast<unsigned short>(i + 1);
+    EXPECT_EQ(0, p.Open(url, id)) << rows[i].host;
+    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(id)) << rows[i].host;
+  }
+  ASSERT_EQ(1, p.Open(server.URL("/hello"), 9));
+  ASSERT_TRUE(p.PumpUntilClosed(9));
+  EXPECT_EQ("hello world", p.Data(9));
+  EXPECT_EQ(1, server.Requests());
+  EXPECT_EQ("", p.Kinds(1) + p.Kinds(2) + p.Kinds(3));
+}
+
+// At most ten redirections are followed, to http or https only; one to another server's port
+// reaches that server.
+TEST_F(StreamNet, RedirectionsAreLimitedInCountAndScheme) {
+  LoopbackHttpServer other;
+  // A listener that never accepts: a connection made to it would wait in its queue.
+  const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ASSERT_EQ(0, bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address));
+  ASSERT_EQ(0, listen(listener, 4));
+  ASSERT_EQ(0, getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length));
+  const std::string ftp = "ftp://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/x";
+  struct Row {
+    std::string path;
+    int success;
+    int status;
+    std::string data;
+  };
+  const std::vector<Row> rows = {
+      {"/hop/10", 1, 200, "arrived"},
+      {"/hop/11", 0, 500, ""},
+      {"/redirect/302?" + other.URL("/hello"), 1, 200, "hello world"},
+      {"/redirect/302?" + ftp, 0, 500, ""},
+  };
+  StreamPlayer p;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const unsigned short id = static_cast<unsigned short>(i + 1);
+    ASSERT_EQ(1, p.Open(server.URL(rows[i].path), id));
+    ASSERT_TRUE(p.PumpUntilClosed(id)) << rows[i].path;
+    EXPECT_EQ(rows[i].success, p.Closed(id)->a) << rows[i].path;
+    EXPECT_EQ(rows[i].status, p.Closed(id)->b) << rows[i].path;
+    EXPECT_EQ(rows[i].data, p.Data(id)) << rows[i].path;
+  }
+  EXPECT_EQ(other.URL("/hello"), p.Of(3)[1].text);
+  EXPECT_EQ(1, other.Requests());
+  pollfd waiting = {listener, POLLIN, 0};
+  EXPECT_EQ(0, poll(&waiting, 1, 0));  // nothing connected to the ftp address
+  close(listener);
+}
+
+// A POST that a redirection turns into a GET claims no body any more; one that stays a POST
+// (307) keeps its body and the headers it had.
+TEST_F(StreamNet, RedirectedPostClaimsALengthOnlyWithItsBody) {
+  struct Row {
+    const char* code;
+    const char* contentType;
+    std::vector<std::string> present;
+    std::vector<std::string> absent;  // looked for ignoring case
+  };
+  const std::vector<Row> rows = {
+      {"302",
+       nullptr,
+       {"GET /echo/after HTTP/1.1\r\n", "x-flash-version: TEST 9,1,0,0\r\n"},
+       {"content-length", "x=1"}},
+      {"303", "text/xml", {"GET /echo/after HTTP/1.1\r\n", "Content-type: text/xml\r\n"}, {"content-length"}},
+      {"307",
+       nullptr,
+       {"POST /echo/after HTTP/1.1\r\n", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
+        "\r\n\r\nx=1&y=2"},
+       {}},
+  };
+  StreamPlayer p;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    StreamURL url(server.URL(std::string("/redirect/") + rows[i].code + "?/echo/after"));
+    url.hasPost = true;
+    url.post = "x=1&y=2";
+    url.contentType = rows[i].contentType;
+    const unsigned short id = static_cast<unsigned short>(i + 1);
+    ASSERT_EQ(1, p.Open(url, id));
+    ASSERT_TRUE(p.PumpUntilClosed(id)) << rows[i].code;
+    EXPECT_EQ(200, p.Closed(id)->b) << rows[i].code;
+    const std::string seen = p.Data(id);
+    std::string lower = seen;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const std::string& text : rows[i].present)
+      EXPECT_NE(std::string::npos, seen.find(text)) << rows[i].code << ": " << text;
+    for (const std::string& text : rows[i].absent)
+      EXPECT_EQ(std::string::npos, lower.find(text)) << rows[i].code << ": " << text;
+  }
 }

@@ -1,7 +1,10 @@
-// Network streams against slow, stalled and vanishing peers, cancel and clean-up, the kept
-// download with seeking, a download buffer that cannot grow, and ftp and https peers.
+// Network streams against slow, stalled, vanishing and endless peers, cancel and clean-up, the
+// bounded download buffer, the kept download with seeking, a download buffer that cannot
+// grow, and ftp and https peers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "ChildProcess.h"
@@ -21,6 +24,15 @@ class StreamNetPeers : public ::testing::Test {
 };
 
 StreamObject* Streams(StreamPlayer& p) { return p.mPlayer.Hub()->mStreamObject; }
+
+// Bytes handed over so far, counted without gathering them.
+size_t Shown(const StreamPlayer& p, unsigned short id) {
+  size_t n = 0;
+  for (const StreamEvent& e : p.mEvents) {
+    if (e.id == id && e.kind == 'd') n += e.text.size();
+  }
+  return n;
+}
 }  // namespace
 
 TEST_F(StreamNetPeers, SlowPeerDeliversEverythingAndCancelStopsCallbacks) {
@@ -89,16 +101,99 @@ TEST_F(StreamNetPeers, KeptDownloadReopensAtTheSoughtOffset) {
   EXPECT_EQ(nullptr, p.Closed(1));
 }
 
+// A peer whose body never ends: the layer holds at most the bound of bytes the player has not
+// taken and waits for it, goes on with the same bytes in order when it takes again, and a
+// cancel ends the waiting transfer.
+TEST_F(StreamNetPeers, EndlessBodyWaitsForThePlayer) {
+  const size_t bound = StreamNetRequest::sUnreadBound;
+  StreamPlayer p(65536);
+  p.mDataGivesBuffer = false;  // the player takes a buffer, then nothing
+  ASSERT_EQ(1, p.Open(server.URL("/endless"), 1));
+  StreamNetRequest* r = static_cast<StreamNetRequest*>(Streams(p)->Find(1));
+  ASSERT_NE(nullptr, r);
+  const auto waiting = [&] { return r->TransferPaused() || r->HeldBytes() > 8 * bound; };
+  ASSERT_TRUE(p.PumpUntil(waiting));
+  EXPECT_TRUE(r->TransferPaused());
+  EXPECT_LE(r->HeldBytes(), bound);
+
+  p.mDataGivesBuffer = true;
+  p.mPlayer.mTables.url.LoadURLStreamBuffer(&p.mPlayer.mMovie, 1, p.BufferOf(1));
+  ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) >= 4 * bound; }));
+  p.mDataGivesBuffer = false;
+  ASSERT_TRUE(p.PumpUntil(waiting));
+  EXPECT_LE(r->HeldBytes(), bound);
+  const std::string data = p.Data(1);
+  EXPECT_TRUE(data == LoopbackHttpServer::EndlessBody(data.size()));
+
+  p.mPlayer.mTables.url.CancelURLStream(&p.mPlayer.mMovie, 1);
+  ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(1) == nullptr; }));
+  EXPECT_TRUE(StreamNetRequest::WaitForThreads(pxtest::kHangCapMs));
+  EXPECT_EQ(std::string::npos, p.Kinds(1).find('c'));  // no closed callback after a cancel
+}
+
+namespace {
+std::atomic<size_t> gLargestArray{0};
+void* MeasuredGrow(void* block, size_t bytes) {
+  gLargestArray = std::max(gLargestArray.load(), bytes);
+  return realloc(block, bytes);
+}
+}  // namespace
+
+// A body sixteen times the bound passes whole and in order through an array that never grows
+// past the bound and the growth slack.
+TEST_F(StreamNetPeers, LargeBodyPassesThroughABoundedArray) {
+  StreamNetRequest::sGrow = MeasuredGrow;
+  const size_t size = 16 * StreamNetRequest::sUnreadBound;
+  StreamPlayer p(256 * 1024);
+  ASSERT_EQ(1, p.Open(server.URL("/bytes/" + std::to_string(size)), 1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  EXPECT_EQ(1, p.Closed(1)->a);
+  EXPECT_TRUE(p.Data(1) == LoopbackHttpServer::Pattern(size));
+  EXPECT_LE(gLargestArray.load(), StreamNetRequest::sUnreadBound + 10280);
+  StreamNetRequest::sGrow = realloc;
+}
+
+// A kept stream holds the last stretch it showed for seeking back; what lies before it, and
+// what a stream not kept has shown, is let go of and can't be sought.
+TEST_F(StreamNetPeers, SeekingBackReachesOnlyWhatIsHeld) {
+  StreamNetRequest::sSeekBackBound = 3000;
+  const std::string body = LoopbackHttpServer::Pattern(10000);
+  {
+    StreamPlayer p(4096, kFI_KeepAfterClose);
+    ASSERT_EQ(1, p.Open(server.URL("/bytes/10000"), 1));
+    ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == body.size(); }));
+    const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
+    EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, 6999, p.BufferOf(1)));
+    EXPECT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, 7000, p.BufferOf(1)));
+    ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == body.size() + 3000; }));
+    EXPECT_TRUE(p.Data(1) == body + body.substr(7000));
+  }
+  StreamPlayer p(4096);
+  ASSERT_EQ(1, p.Open(server.URL("/endless"), 1));
+  ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) >= 10000; }));
+  p.mDataGivesBuffer = false;  // then all the player took has been shown
+  StreamRequest* r = Streams(p)->Find(1);
+  ASSERT_TRUE(p.PumpUntil([&] { return r->mBufferStatus == StreamRequest::kNoBuffer; }));
+  const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
+  const unsigned int shown = static_cast<unsigned int>(Shown(p, 1));
+  EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, shown - 1, nullptr));
+  EXPECT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, shown, nullptr));
+}
+
 namespace {
 size_t gGrowLimit = 0;
 void* LimitedGrow(void* block, size_t bytes) { return bytes > gGrowLimit ? nullptr : realloc(block, bytes); }
 }  // namespace
 
-// Bytes that could not be kept fail the stream: never a success with data missing.
+// Bytes that could not be kept fail the stream: never a success with data missing. The player
+// takes nothing, so the buffer must grow past the limit before the transfer would wait.
 TEST_F(StreamNetPeers, DownloadBufferThatCannotGrowFailsTheStream) {
-  gGrowLimit = 1 << 20;
+  gGrowLimit = 64 * 1024;
+  ASSERT_LT(gGrowLimit, StreamNetRequest::sUnreadBound);
   StreamNetRequest::sGrow = LimitedGrow;
   StreamPlayer p(65536);
+  p.mOpenGivesBuffer = false;
+  p.mOpenFlag = 1;  // a buffer would come later
   ASSERT_EQ(1, p.Open(server.URL("/bytes/2097152"), 1));
   ASSERT_TRUE(p.PumpUntilClosed(1));
   EXPECT_EQ(0, p.Closed(1)->a);

@@ -11,12 +11,14 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestPlayer.h"
 #include "WaitUntil.h"
+#include "socket/LinuxSocket.h"
 #include "socket/SocketHandler.h"
 
 namespace {
@@ -243,4 +245,80 @@ TEST_F(Sockets, EntriesWithoutAHubFail) {
   EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, 1));
   EXPECT_EQ(0, player.mTables.socket.OpenSocket(&player.mMovie, nullptr, nullptr));
   EXPECT_EQ("\n\nSI_OpenSocket\r\n", player.mClient.mTraces.front());
+}
+
+// Unsent bytes are held up to a bound: a send that would pass it queues nothing and answers 0.
+TEST(SocketQueue, SendsPastTheBoundQueueNothing) {
+  const size_t most = LinuxSocket::kMostPending;
+  struct Row {
+    size_t length;
+    int answer;
+    size_t pending;  // after the send
+  };
+  const std::vector<Row> rows = {
+      {most - 100, static_cast<int>(most - 100), most - 100},
+      {101, 0, most - 100},
+      {100, 100, most},
+      {1, 0, most},
+  };
+  LinuxSocket s(nullptr, false);
+  std::string queued;
+  for (const Row& row : rows) {
+    const std::string bytes(row.length, static_cast<char>('a' + queued.size() % 26));
+    EXPECT_EQ(row.answer, s.Send(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size())) << row.length;
+    if (row.answer != 0) queued += bytes;
+    EXPECT_EQ(row.pending, s.mPendingLength) << row.length;
+  }
+  EXPECT_LE(s.mPendingCapacity, most);
+  EXPECT_TRUE(queued == std::string(reinterpret_cast<char*>(s.mPending), s.mPendingLength));
+  LinuxSocket fresh(nullptr, false);
+  const std::string tooLong(most + 1, 'x');
+  EXPECT_EQ(0, fresh.Send(reinterpret_cast<const unsigned char*>(tooLong.data()), tooLong.size()));
+  EXPECT_EQ(0u, fresh.mPendingLength);
+}
+
+// Against a peer that does not read, sends are refused once the bound is reached on top of what
+// the connection itself holds; what was accepted reaches the peer whole and in order.
+TEST_F(Sockets, PeerThatDoesNotReadMeetsTheBound) {
+  std::atomic<bool> read{false};
+  std::mutex mutex;
+  std::string received;
+  LoopbackServer server([&](int c) {
+    pxtest::WaitUntil([&] { return read.load(); });
+    char b[65536];
+    ssize_t n;
+    while ((n = recv(c, b, sizeof(b), 0)) > 0) {
+      std::lock_guard<std::mutex> hold(mutex);
+      received.append(b, static_cast<size_t>(n));
+    }
+  });
+  uint32_t h = 0;
+  ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
+  player.Tick();
+  // Pieces that each answer their length within the 16-bit result; 12 MB in all, well past
+  // what the connection holds (a few megabytes) and the bound.
+  const size_t piece = 30000;
+  std::string sent;
+  short answer = 1;
+  for (int i = 0; i < 400 && answer != 0; ++i) {
+    std::string bytes(piece, '\0');
+    for (size_t j = 0; j < piece; ++j) bytes[j] = static_cast<char>((i * 31 + j * 7) >> 3);
+    answer = Send(h, bytes);
+    if (answer != 0) {
+      EXPECT_EQ(static_cast<short>(piece), answer);
+      sent += bytes;
+    }
+    player.Tick();
+  }
+  EXPECT_EQ(0, answer);
+  read = true;
+  const auto receivedSize = [&] {
+    std::lock_guard<std::mutex> hold(mutex);
+    return received.size();
+  };
+  ASSERT_TRUE(TickUntil([&] { return receivedSize() >= sent.size(); }));
+  EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));
+  player.Tick();
+  ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
+  EXPECT_TRUE(received == sent);
 }

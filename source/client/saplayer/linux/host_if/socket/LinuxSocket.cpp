@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -97,9 +98,11 @@ int LinuxSocket::Connect(const char* host, uint16_t port) {
   return 0;
 }
 
+// The queue grows by doubling up to its bound, so that many small sends copy little.
 int LinuxSocket::Send(const unsigned char* data, size_t length) {
+  if (length > kMostPending - mPendingLength) return 0;
   if (mPendingLength + length > mPendingCapacity) {
-    size_t capacity = mPendingLength + length;
+    const size_t capacity = std::min(kMostPending, std::max(mPendingLength + length, mPendingCapacity * 2));
     unsigned char* grown = new (std::nothrow) unsigned char[capacity];
     if (grown == nullptr) return 0;
     if (mPendingLength > 0) std::memcpy(grown, mPending, mPendingLength);

@@ -10,6 +10,8 @@ class SocketHandler;
 class LinuxSocket {
  public:
   enum State { kFailed = 0, kConnected = 1, kClosed = 2, kOpen = 3 };
+  // Unsent bytes a socket holds for a peer that does not read.
+  static constexpr size_t kMostPending = 1024 * 1024;
 
   LinuxSocket(SocketHandler* owner, bool resolve);
   ~LinuxSocket();
@@ -17,7 +19,8 @@ class LinuxSocket {
   bool Created() const { return mFd >= 0; }
   // 0 when connected (state 1); 1 when the name or the connection failed (state 0, error 1).
   int Connect(const char* host, uint16_t port);
-  // Queues the bytes behind any still unsent; returns the length, or 0 when out of memory.
+  // Queues the bytes behind any still unsent; returns the length, or 0 (nothing queued) when
+  // the queue would pass kMostPending or memory runs out.
   int Send(const unsigned char* data, size_t length);
   // One send of the pending bytes; what the peer did not take stays pending.
   void SendPending();

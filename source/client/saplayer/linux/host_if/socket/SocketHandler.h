@@ -18,7 +18,8 @@ class SocketHandler : public GenTimerListener {
   // 1 when connected; 0 otherwise (a failed connection stays listed and is reported next tick).
   int OpenSocket(FI_SocketConnectionInfo* info);
   void CloseSocket(uint32_t handle);
-  // Bytes queued for the next tick; 0 for an unknown socket or one not yet announced open.
+  // Bytes queued for the next tick; 0 for an unknown socket, one not yet announced open, or a
+  // send that would pass the bound of unsent bytes (nothing of it is queued).
   int SendData(uint32_t handle, const unsigned char* data, size_t length);
   void TimerTick(unsigned long value) override;
 

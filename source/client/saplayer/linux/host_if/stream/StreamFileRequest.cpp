@@ -80,8 +80,9 @@ int StreamFileRequest::Terminate() {
   return 1;
 }
 
-void StreamFileRequest::DecodeURLToLocal(char* out, const char* in) {
-  if (out == nullptr || in == nullptr) return;
+size_t StreamFileRequest::DecodeURLToLocal(char* out, const char* in) {
+  if (out == nullptr || in == nullptr) return 0;
+  char* const start = out;
   while (*in != '\0') {
     const int high = in[0] == '%' ? ParseHexChar(in[1]) : -1;
     const int low = high >= 0 ? ParseHexChar(in[2]) : -1;
@@ -93,4 +94,5 @@ void StreamFileRequest::DecodeURLToLocal(char* out, const char* in) {
     }
   }
   *out = '\0';
+  return static_cast<size_t>(out - start);
 }

@@ -1,5 +1,7 @@
 // A "file://" stream: the local file read straight into the player's buffers in the ticks.
 #pragma once
+#include <cstddef>
+
 #include "stream/StreamRequest.h"
 
 class StreamFileRequest : public StreamRequest {
@@ -13,8 +15,9 @@ class StreamFileRequest : public StreamRequest {
   const char* GetURL() override { return mPath.c_str(); }
 
   // Copies `in` to `out`, turning "%" and two hex digits (either case) into that byte; `out`
-  // must hold strlen(in) + 1 bytes.
-  static void DecodeURLToLocal(char* out, const char* in);
+  // must hold strlen(in) + 1 bytes. The count of bytes decoded ("%00" among them), without
+  // the terminating NUL.
+  static size_t DecodeURLToLocal(char* out, const char* in);
 
  private:
   bool QueryHeader();

@@ -11,6 +11,10 @@
 #include "util/StringHelpers.h"
 
 long StreamNetRequest::sStallSeconds = 60;
+// Half a megabyte is many player buffers ahead, and keeps the array below the size at which
+// it grows by doubling; a progressive video keeps the last 16 MB it showed for seeking back.
+size_t StreamNetRequest::sUnreadBound = 512 * 1024;
+size_t StreamNetRequest::sSeekBackBound = 16 * 1024 * 1024;
 void* (*StreamNetRequest::sGrow)(void*, size_t) = realloc;
 
 namespace {
@@ -92,9 +96,25 @@ const char* StreamNetRequest::GetURL() {
   return mFullURL.c_str();
 }
 
+bool StreamNetRequest::HostAllowed(const char* host) {
+  if (host == nullptr) return true;
+  std::string decoded(strlen(host) + 1, '\0');
+  decoded.resize(StreamFileRequest::DecodeURLToLocal(&decoded[0], host));
+  // A bracketed IPv6 address carries colons of its own.
+  if (decoded.size() > 2 && decoded.front() == '[' && decoded.back() == ']') {
+    return decoded.find_first_not_of("0123456789abcdefABCDEF:.", 1) == decoded.size() - 1;
+  }
+  for (const char c : decoded) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f || strchr(":/@?#\\%", c) != nullptr) return false;
+  }
+  return true;
+}
+
 int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {
   StreamLock hold(this);
-  if (offset < 0 || static_cast<size_t>(offset) > mDownloaded) return 0;
+  // Bytes let go of are no longer there to seek to.
+  if (offset < 0 || static_cast<size_t>(offset) > mDownloaded || static_cast<size_t>(offset) < mHeldFrom) return 0;
   if (mClosedKept) {
     mClosedKept = false;
     mState = kHeadersReady;
@@ -102,6 +122,7 @@ int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {
   if (buffer != nullptr) LoadBuffer(buffer);
   mReadPosition = static_cast<size_t>(offset);
   mState = kTransferring;
+  WakeTransfer();
   return 1;
 }
 
@@ -110,16 +131,53 @@ unsigned long StreamNetRequest::GetBytesLoaded() {
   return mDownloaded;
 }
 
+size_t StreamNetRequest::HeldBytes() {
+  StreamLock hold(this);
+  return mDownloaded - mHeldFrom;
+}
+
+bool StreamNetRequest::TransferPaused() {
+  StreamLock hold(this);
+  return mPaused;
+}
+
 int StreamNetRequest::Terminate() {
   StreamLock hold(this);
   if (mState == kClosed) return 0;
   mTerminate = true;
+  if (mMulti != nullptr) curl_multi_wakeup(static_cast<CURLM*>(mMulti));
   return 1;
 }
 
 void StreamNetRequest::OwnerCleaning() {
   StreamLock hold(this);
   mOwnerCleaning = true;
+}
+
+bool StreamNetRequest::RoomForHeldBackPiece() const {
+  const size_t unread = mDownloaded - mReadPosition;
+  return unread == 0 || unread + mHeldBackPiece <= sUnreadBound;
+}
+
+// Called with the lock held, after the player took bytes or moved its position.
+void StreamNetRequest::WakeTransfer() {
+  if (mPaused && mMulti != nullptr && RoomForHeldBackPiece()) curl_multi_wakeup(static_cast<CURLM*>(mMulti));
+}
+
+void StreamNetRequest::CopyOut(size_t position, unsigned char* out, size_t n) const {
+  const size_t at = (mHead + (position - mHeldFrom)) % mCapacity;
+  const size_t first = std::min(n, mCapacity - at);
+  memcpy(out, mDownload + at, first);
+  memcpy(out + first, mDownload, n - first);
+}
+
+void StreamNetRequest::DropTaken() {
+  const size_t keep = mKeepAfterClose ? sSeekBackBound : 0;
+  const size_t taken = mReadPosition - mHeldFrom;
+  if (taken <= keep) return;
+  const size_t drop = taken - keep;
+  mHeldFrom += drop;
+  mHead = mHeldFrom == mDownloaded ? 0 : (mHead + drop) % mCapacity;
 }
 
 void StreamNetRequest::ReadNext() {
@@ -131,33 +189,46 @@ void StreamNetRequest::ReadNext() {
   if (mBufferStatus != kBufferWaiting || mBuffer == nullptr) return;
   if (mReadPosition < mDownloaded) {
     const size_t n = std::min<size_t>(mDownloaded - mReadPosition, mBuffer->mCapacity);
-    memcpy(mBuffer->mData, mDownload + mReadPosition, n);
+    CopyOut(mReadPosition, mBuffer->mData, n);
     mBuffer->mCount = static_cast<unsigned long>(n);
     mReadPosition += n;
     mState = kTransferring;
     mBufferStatus = kBufferFilled;
+    DropTaken();
+    WakeTransfer();
   } else if (mFinished) {
     mState = kEnded;
   }
 }
 
 // Grows by the slack beyond each need up to the threshold, then by doubling; never to less
-// than what is needed.
+// than what is needed. The need is what is held plus the new bytes.
 bool StreamNetRequest::CopyData(const char* data, size_t n) {
   StreamLock hold(this);
   if (!mHeadersSet) SetHeaderValues();  // a body without a header block (ftp) opens the stream
-  if (mState == kClosed) return true;
-  const size_t need = mDownloaded + n;
+  if (mState == kClosed || n == 0) return true;
+  const size_t held = mDownloaded - mHeldFrom;
+  const size_t need = held + n;
   if (need > mCapacity) {
     size_t capacity = need + kGrowthSlack;
     if (capacity > kDoublingThreshold) capacity = std::max(mCapacity * 2, capacity);
     void* grown = sGrow(mDownload, capacity);
     if (grown == nullptr) return false;
-    mDownload = static_cast<unsigned char*>(grown);
+    unsigned char* bytes = static_cast<unsigned char*>(grown);
+    // Held bytes that ran round the old end: the stretch up to the old end moves to the new end.
+    if (mHead + held > mCapacity) {
+      const size_t tail = mCapacity - mHead;
+      memmove(bytes + capacity - tail, bytes + mHead, tail);
+      mHead = capacity - tail;
+    }
+    mDownload = bytes;
     mCapacity = capacity;
   }
-  memcpy(mDownload + mDownloaded, data, n);
-  mDownloaded = need;
+  const size_t at = (mHead + held) % mCapacity;
+  const size_t first = std::min(n, mCapacity - at);
+  memcpy(mDownload + at, data, first);
+  memcpy(mDownload, data + first, n - first);
+  mDownloaded += n;
   return true;
 }
 

@@ -1,6 +1,8 @@
-// An "http://", "https://" or "ftp://" stream: libcurl fetches the whole resource on a thread
-// of the request's own into a growing download buffer, which the ticks hand over to the
-// player buffer by buffer; the buffer is kept for seeking.
+// An "http://", "https://" or "ftp://" stream: libcurl fetches the resource on a thread of the
+// request's own into a download buffer, which the ticks hand over to the player buffer by
+// buffer. The buffer holds what the player has not taken yet, and for a stream kept after
+// close a stretch of what it took, for seeking back; a transfer that runs too far ahead of
+// the player waits for it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -29,9 +31,21 @@ class StreamNetRequest : public StreamRequest {
   bool CopyData(const char* data, size_t n);
   // The URL fetched: scheme, host, ":port" unless it is the scheme's default, path; blanks as '+'.
   std::string BuildURL() const;
+  // Whether a host as the player gives it (percent-encoded) names a host and nothing more once
+  // decoded: no port, user, path, query or fragment of its own, no control character.
+  static bool HostAllowed(const char* host);
+  // Bytes in the download buffer, and whether the transfer waits for the player.
+  size_t HeldBytes();
+  bool TransferPaused();
 
   // Seconds without a byte (or without a connection) after which a transfer fails.
   static long sStallSeconds;
+  // Bytes received and not yet taken by the player past which the transfer waits for it.
+  static size_t sUnreadBound;
+  // Bytes already taken that a stream kept after close holds for seeking back.
+  static size_t sSeekBackBound;
+  // Redirections followed before a transfer fails.
+  static constexpr long kMostRedirects = 10;
   // Grows the download buffer (realloc's contract); replaceable to test a failed growth.
   static void* (*sGrow)(void* block, size_t bytes);
   // Waits until no stream thread runs any more; false on time-out.
@@ -44,10 +58,14 @@ class StreamNetRequest : public StreamRequest {
   uint32_t mPostLength = 0;
   void* mUnused = nullptr;
   std::string mVersion;
+  // A ring: the held bytes are the stream's bytes mHeldFrom..mDownloaded, the first of them at
+  // mDownload[mHead]. Positions count from the start of the stream.
   unsigned char* mDownload = nullptr;
   size_t mDownloaded = 0;
   size_t mReadPosition = 0;
   size_t mCapacity = 0;
+  size_t mHeldFrom = 0;
+  size_t mHead = 0;
   unsigned short mAMF;
   void* mCurl = nullptr;
   char* mContentType = nullptr;
@@ -59,8 +77,21 @@ class StreamNetRequest : public StreamRequest {
   void Transfer(const std::string& url);
   void Finish(bool transferred, long responseCode);
   void ThreadEnded();  // the thread's count and reference go
+  // The transfer loop; the result of the transfer.
+  int Perform(void* curl);
+  // Copies held bytes from a stream position out of the ring.
+  void CopyOut(size_t position, unsigned char* out, size_t n) const;
+  // Lets go of taken bytes beyond what the stream keeps for seeking back.
+  void DropTaken();
+  // Whether a transfer waiting for the player may go on (the piece it holds back fits).
+  bool RoomForHeldBackPiece() const;
+  void WakeTransfer();  // a waiting transfer's thread looks again
 
   std::string mHeaderText;
   bool mHeadersSet = false;
   bool mOwnerCleaning = false;
+  bool mPaused = false;
+  size_t mHeldBackPiece = 0;            // the size of the piece libcurl holds while paused
+  void* mMulti = nullptr;               // the transfer's multi handle while it runs
+  void* mRedirectHeaderList = nullptr;  // the request headers but the body's length, for a POST turned GET
 };

@@ -97,23 +97,38 @@ void StreamNetRequest::Transfer(const std::string& url) {
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, ("Referer: " + url).c_str());
   headers = curl_slist_append(headers, ("x-flash-version: " + mVersion).c_str());
+  // A POST that a redirection turns into a GET sends no body: it keeps every header but the
+  // body's length, which would have the server wait for bytes that never come.
+  curl_slist* redirected = nullptr;
+  if (mPostData != nullptr) {
+    for (curl_slist* h = headers; h != nullptr; h = h->next) redirected = curl_slist_append(redirected, h->data);
+  }
   const std::string length = "Content-length: " + std::to_string(mPostLength);
   if (mContentType != nullptr) {
-    headers = curl_slist_append(headers, (std::string("Content-type: ") + mContentType).c_str());
+    const std::string type = std::string("Content-type: ") + mContentType;
+    headers = curl_slist_append(headers, type.c_str());
     headers = curl_slist_append(headers, length.c_str());
+    if (mPostData != nullptr) redirected = curl_slist_append(redirected, type.c_str());
   } else if (mPostData != nullptr && mAMF != 0) {
     headers = curl_slist_append(headers, "Content-type: application/x-amf");
+    redirected = curl_slist_append(redirected, "Content-type: application/x-amf");
   } else if (mPostData != nullptr) {
     headers = curl_slist_append(headers, "Content-type: application/x-www-form-urlencoded");
     headers = curl_slist_append(headers, length.c_str());
+    redirected = curl_slist_append(redirected, "Content-type: application/x-www-form-urlencoded");
   }
   {
     StreamLock hold(this);
     mCurl = curl;
+    mRedirectHeaderList = redirected;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+  // The host was checked to be a host alone: the port goes apart, as the player gave it.
+  if (mPort != 0) curl_easy_setopt(curl, CURLOPT_PORT, static_cast<long>(mPort));
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+  curl_easy_setopt(curl, CURLOPT_MAXREDIRS, kMostRedirects);
+  curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, StreamCallback);
   curl_easy_setopt(curl, CURLOPT_WRITEDATA, this);
   curl_easy_setopt(curl, CURLOPT_USERAGENT, "libcurl-agent/1.0");
@@ -133,17 +148,63 @@ void StreamNetRequest::Transfer(const std::string& url) {
   curl_easy_setopt(curl, CURLOPT_XFERINFODATA, this);
   curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-  const CURLcode result = curl_easy_perform(curl);
+  const int result = Perform(curl);
   long code = 0;
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
   Finish(result == CURLE_OK, code);
   {
     StreamLock hold(this);
     mCurl = nullptr;
+    mRedirectHeaderList = nullptr;
     mHeaderText.clear();
   }
-  curl_slist_free_all(headers);
   curl_easy_cleanup(curl);
+  curl_slist_free_all(headers);
+  curl_slist_free_all(redirected);
+}
+
+// The transfer runs in a multi handle of its own, so that the player's thread can wake it:
+// when the player has taken enough of what a paused transfer holds back, or has cancelled.
+// Pausing and going on happen on this thread, as libcurl requires.
+int StreamNetRequest::Perform(void* handle) {
+  CURL* curl = static_cast<CURL*>(handle);
+  CURLM* multi = curl_multi_init();
+  if (multi == nullptr || curl_multi_add_handle(multi, curl) != CURLM_OK) {
+    if (multi != nullptr) curl_multi_cleanup(multi);
+    return CURLE_OUT_OF_MEMORY;
+  }
+  {
+    StreamLock hold(this);
+    mMulti = multi;
+  }
+  int result = CURLE_ABORTED_BY_CALLBACK;
+  int running = 1;
+  while (curl_multi_perform(multi, &running) == CURLM_OK && running > 0) {
+    if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) break;
+    bool goOn = false;
+    {
+      StreamLock hold(this);
+      if (mTerminate) break;
+      if (mPaused && RoomForHeldBackPiece()) {
+        mPaused = false;
+        goOn = true;
+      }
+    }
+    // libcurl hands the held-back piece over before this returns; it may pause again.
+    if (goOn) curl_easy_pause(curl, CURLPAUSE_CONT);
+  }
+  int queued = 0;
+  while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    if (message->msg == CURLMSG_DONE && message->easy_handle == curl) result = message->data.result;
+  }
+  {
+    StreamLock hold(this);
+    mMulti = nullptr;
+    mPaused = false;
+  }
+  curl_multi_remove_handle(multi, curl);
+  curl_multi_cleanup(multi);
+  return result;
 }
 
 // Ends the transfer's part: failures and 400-599 close as failed; a transfer that ended
@@ -163,10 +224,19 @@ void StreamNetRequest::Finish(bool transferred, long responseCode) {
   mFinished = true;
 }
 
+// Too far ahead of the player, the piece is held back (libcurl keeps it and hands it over
+// again on going on); a piece always goes in when the player has taken everything.
 size_t StreamNetRequest::StreamCallback(char* data, size_t size, size_t count, void* request) {
   StreamNetRequest* self = static_cast<StreamNetRequest*>(request);
   if (self->mTerminate) return 0;
   const size_t n = size * count;
+  StreamLock hold(self);
+  const size_t unread = self->mDownloaded - self->mReadPosition;
+  if (unread > 0 && unread + n > sUnreadBound && self->mState != kClosed) {
+    self->mPaused = true;
+    self->mHeldBackPiece = n;
+    return CURL_WRITEFUNC_PAUSE;
+  }
   return self->CopyData(data, n) ? n : 0;
 }
 
@@ -182,6 +252,10 @@ size_t StreamNetRequest::WriteHeader(char* line, size_t size, size_t count, void
     if ((code >= 100 && code <= 199) || (code >= 300 && code <= 399)) {
       printf("Redirection Happened or Informational Header received\n");
       self->mHeaderText.clear();
+      // These three turn a POST into a GET when followed.
+      if ((code == 301 || code == 302 || code == 303) && self->mRedirectHeaderList != nullptr) {
+        curl_easy_setopt(self->mCurl, CURLOPT_HTTPHEADER, self->mRedirectHeaderList);
+      }
     } else if (!self->mHeadersSet) {
       // Later blocks (trailers) change nothing: the player has been shown the headers.
       self->SetHeaderValues();
