@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "ShellWord.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "pxos/CommandRunner.h"
@@ -162,7 +163,7 @@ void CTollgate::DisplayResult(int status) {
 }
 
 void CTollgate::ExecValidateBaseROM() {
-  const Glib::ustring script = CUtil::GetAppPath() + "ValidateBase.sh";
+  const Glib::ustring script = SparvoShell::ShellWord(CUtil::GetAppPath() + "ValidateBase.sh");
   ClearDisplay();
   DisplayLine(kTollgateMenuWhite, 7, "          Starting Base Validation");
   const int status = pxos::System(script.c_str());

@@ -2,6 +2,7 @@
 // same line), the touch driver's files, and the marker that asks for a calibration at start.
 #include "touch/TouchscreenPlugin.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -27,6 +28,14 @@ int ReadRaw(const char* name, const char* method) {
   if (fscanf(file, "%d", &value) != 1) value = -1;
   fclose(file);
   return value;
+}
+
+// The driver maps a raw point through x' = (a0 + a1 x + a2 y) / a6 and y' = (a3 + a4 x + a5 y) / a6:
+// a zero divisor, or a matrix that folds the panel onto a line, would leave the touch screen
+// unusable until the next factory calibration.
+bool IsUsable(const int a[kCoefficients]) {
+  const int64_t determinant = int64_t{a[1]} * a[5] - int64_t{a[2]} * a[4];
+  return a[6] != 0 && determinant != 0;
 }
 }  // namespace
 
@@ -69,6 +78,12 @@ void TouchscreenPlugin::calibrate(FnInfo* fn) {
   int a[kCoefficients] = {};
   for (int k = 0; k < kCoefficients; ++k) ext->GetInt(ext, fn->mArgs[k], &a[k]);
   debugMPI_.DebugOut(kPluginTrace, "\t%d %d %d %d %d %d %d\n", a[0], a[1], a[2], a[3], a[4], a[5], a[6]);
+  if (!IsUsable(a)) {
+    // The stored calibration and the driver's coefficients stay as they were.
+    debugMPI_.DebugOut(kPluginError, "TouchscreenPlugin::calibrate: unusable calibration ignored\n");
+    ext->SetBool(ext, fn->mResult, 0);
+    return;
+  }
   const bool written = WriteCalibrationData(a[0], a[1], a[2], a[3], a[4], a[5], a[6]) != 0;
   // The framework offers the calibration again at start-up while the marker stays.
   if (written) pxos::Unlink(kForceCal);

@@ -15,12 +15,14 @@
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
 #include "baseutils/Paths.h"
+#include "mfg/common/ShellWord.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
 using SparvoInternal::IsPlainName;
 using SparvoInternal::Slice;
 using SparvoInternal::WithTrailingSlash;
+using SparvoShell::ShellWord;
 
 namespace {
 
@@ -49,33 +51,14 @@ const char* AssetPrefix(BaseUtils::tPlatformType type) {
   }
 }
 
-// A list entry we may create markers under: an absolute path that does not climb.
-bool IsPlainAbsolute(std::string const& path) {
-  if (path.empty() || path[0] != '/') return false;
-  return path.find("/../") == std::string::npos && (path.size() < 3 || path.compare(path.size() - 3, 3, "/..") != 0);
+// True when a "/"-separated segment of the path is "..".
+bool HasDotDotSegment(std::string const& path) {
+  const std::string framed = "/" + path + "/";
+  return framed.find("/../") != std::string::npos;
 }
 
-// Texts in the wrapper reach a shell; ordinary paths pass as they are, anything else is quoted.
-std::string ShellWord(std::string const& text) {
-  bool plain = !text.empty();
-  for (char c : text) {
-    const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      strchr("._/-+,:=@%", c) != nullptr;
-    if (!safe) {
-      plain = false;
-      break;
-    }
-  }
-  if (plain) return text;
-  std::string quoted("'");
-  for (char c : text) {
-    if (c == '\'')
-      quoted += "'\\''";
-    else
-      quoted += c;
-  }
-  return quoted + "'";
-}
+// A list entry we may create markers under: an absolute path that does not climb.
+bool IsPlainAbsolute(std::string const& path) { return !path.empty() && path[0] == '/' && !HasDotDotSegment(path); }
 
 // Splits at runs of '.', '-' and '_' (the text is cut to 63 characters first).
 void Segments(char const* text, std::string segments[], size_t capacity, size_t& count) {
@@ -180,7 +163,13 @@ Glib::ustring BaseUtils::GetPatchPath(Glib::ustring title) {
   if (StartsWith(title, cart)) return cart + "lib/";
   if (StartsWith(title, data->GetRootPath() + "Bulk")) {
     OZM::CMetaInfo meta(TitleFolder(title));
-    return data->GetDownloadsPath() + meta.GetTagString("PatchLibs");
+    const Glib::ustring libraries = meta.GetTagString("PatchLibs");
+    // Only a folder below the downloads: a ".." would put a player's data on the library path.
+    if (HasDotDotSegment(libraries.raw())) {
+      Trace("BaseUtils::GetPatchPath: patch folder \"%s\" refused\n", libraries.c_str());
+      return Glib::ustring();
+    }
+    return data->GetDownloadsPath() + libraries;
   }
   return Glib::ustring();
 }

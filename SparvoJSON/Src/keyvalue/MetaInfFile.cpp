@@ -3,6 +3,7 @@
 
 #include <SparvoJSON/PkgPathBase.h>
 #include <SparvoJSON/TesselInterface.h>
+#include "baseutils/Paths.h"
 
 namespace {
 const unsigned int kMetaInfFileAllOnes = 0xFFFFFFFFu;
@@ -105,7 +106,11 @@ void CMetaInfFile::DumpDebug() const {
 
 bool CMetaInfFile::SetMetaVersion(char const* text) { return SetStr("MetaVersion", text); }
 bool CMetaInfFile::SetDeviceType(char const* text) { return SetStr("Device", text); }
-bool CMetaInfFile::SetPackageId(char const* text) { return SetStr("PackageID", text); }
+// The id names the package's data folders: only one plain folder name is taken.
+bool CMetaInfFile::SetPackageId(char const* text) {
+  if (text == nullptr || !SparvoInternal::IsPlainName(text)) return false;
+  return SetStr("PackageID", text);
+}
 bool CMetaInfFile::SetProductId(unsigned int n) { return SetUInt("ProductID", n); }
 bool CMetaInfFile::SetPackageVersion(char const* text) { return SetStr("Version", text); }
 bool CMetaInfFile::SetPackageName(char const* text) { return SetStr("Name", text); }

@@ -6,6 +6,7 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/MetaInfFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "baseutils/Paths.h"
 #include "packages/MetaInfoRecord.h"
 
 namespace OZM {
@@ -116,7 +117,10 @@ bool CMetaInfo::SetProductId(unsigned long id) { return SetTagInt("ProductID", i
 bool CMetaInfo::SetPackageVersion(Glib::ustring const& version) { return SetTagString("Version", version); }
 bool CMetaInfo::SetDeviceType(Glib::ustring const& device) { return SetTagString("Device", device); }
 bool CMetaInfo::SetPackageName(Glib::ustring const& name) { return SetTagString("Name", name); }
-bool CMetaInfo::SetPackageId(Glib::ustring const& id) { return SetTagString("PackageID", id); }
+// The id names the package's data folders: only one plain folder name is taken.
+bool CMetaInfo::SetPackageId(Glib::ustring const& id) {
+  return SparvoInternal::IsPlainName(id) && SetTagString("PackageID", id);
+}
 bool CMetaInfo::SetShortName(Glib::ustring const& name) { return SetTagString("ShortName", name); }
 bool CMetaInfo::SetPublisher(Glib::ustring const& publisher) { return SetTagString("Publisher", publisher); }
 bool CMetaInfo::SetDeveloper(Glib::ustring const& developer) { return SetTagString("Developer", developer); }

@@ -41,6 +41,14 @@ CPath CSystemData::GetDataProfileLogPath(tPlayerID player) {
 }
 
 CPath CSystemData::GetLocalDataPath(tPlayerID player, Glib::ustring package) {
+  // The system asks for the player's own folder with "." (or nothing); anything else must be one
+  // folder name, or the folder made and returned would lie outside the player's data.
+  const std::string& raw = package.raw();
+  if (!raw.empty() && raw != "." && !SparvoInternal::IsPlainName(package)) {
+    debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::GetLocalDataPath: no folder for the package id \"%s\"\n",
+                       package.c_str());
+    return CPath();
+  }
   if (player == kPlayerID_CURRENT) player = GetCurrentPlayerID();
   const Glib::ustring name = player == kPlayerID_ALL ? Glib::ustring("All") : Decimal(player);
   return Ensured(mDataPath + "Local/" + name + "/" + package + "/");

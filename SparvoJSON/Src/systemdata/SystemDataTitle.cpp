@@ -4,6 +4,7 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/JsonFile.h>
 #include <SparvoJSON/MetaInfo.h>
+#include "baseutils/LibraryDebug.h"
 #include "baseutils/Paths.h"
 #include "systemdata/SystemDataSettings.h"
 
@@ -33,6 +34,13 @@ void CSystemData::SetCurrentTitlePath(Glib::ustring const& path) {
   OZM::CMetaInfo meta(path);
   mCurrentGameProductID = static_cast<uint32_t>(meta.GetProductId());
   mCurrentGamePackageID = meta.GetPackageId();
+  // The package id names the title's data folders: one that is not a plain folder name would put
+  // them outside the data folders, so such a title has none.
+  if (!mCurrentGamePackageID.empty() && !SparvoInternal::IsPlainName(mCurrentGamePackageID)) {
+    debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::SetCurrentTitlePath: package id \"%s\" refused\n",
+                       mCurrentGamePackageID.c_str());
+    mCurrentGamePackageID.clear();
+  }
   if (mCurrentGamePackageID == kLauncherPackageId) {
     SetLocaleCode("");
     return;

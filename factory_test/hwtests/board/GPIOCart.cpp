@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "ShellWord.h"
 #include "globals/Globals.h"
 #include "gpio/GPIOUtil.h"
 #include "pxos/CommandRunner.h"
@@ -128,7 +129,7 @@ void CGPIOCart::DisplayMenu() {
 }
 
 void CGPIOCart::ExecValidateCart() {
-  const Glib::ustring script = CUtil::GetAppPath() + kFileName_ValidateCartScript;
+  const Glib::ustring script = SparvoShell::ShellWord(CUtil::GetAppPath() + kFileName_ValidateCartScript);
   ClearDisplay();
   if (hwqaMode_) DisplayLine(kGPIOCartWhite, 1, "                               hwqa mode");
   DisplayLine(kGPIOCartWhite, 7, "          Started Validate Cartridge");

@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "ShellWord.h"
 #include "globals/Globals.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
@@ -33,8 +34,9 @@ int CNandWpTest::TestWpSignal() {
   mDebug.DebugOut(kDbgLvlVerbose, "App path: %s \n", app.c_str());
   const bool fromCart = app == kCartAppPath;
   if (fromCart) mDebug.DebugOut(kDbgLvlVerbose, "Running from the Cartridge.  Will not unmount when done");
-  const Glib::ustring start = app + kFileName_CartMount + " start";
-  const Glib::ustring stop = app + kFileName_CartMount + " stop";
+  const std::string script = SparvoShell::ShellWord(app + kFileName_CartMount);
+  const Glib::ustring start = script + " start";
+  const Glib::ustring stop = script + " stop";
   mDebug.DebugOut(kDbgLvlVerbose, "%s()\n", "TestWpSignal");
   const bool mounts = !ATAP() && !fromCart;
 

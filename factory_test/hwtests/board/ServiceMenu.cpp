@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Plovix/Tessel/ButtonMPI.h"
+#include "ShellWord.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "hwtests/ResultLine.h"
@@ -163,7 +164,8 @@ void CSpecialCommands::RunWithResult(const char* command, const char* banner, co
   mResultFile = resultFile;
   Banner(banner);
   mProto.kernel.TaskSleep(1000);
-  const Glib::ustring line = inProgramFolder ? CUtil::GetAppPath() + command : Glib::ustring(command);
+  const Glib::ustring line =
+      inProgramFolder ? Glib::ustring(SparvoShell::ShellWord(CUtil::GetAppPath() + command)) : Glib::ustring(command);
   const int status = pxos::System(line.c_str());
   DisplayTestResult(status != 0);
   mProto.resultShown = true;
@@ -192,15 +194,17 @@ void CSpecialCommands::ExecTestWiFi() {
 void CSpecialCommands::ExecButtonSensitivity() {
   mResultFile = "/tmp/buttonTesterResult";
   Banner("          Starting Button Sensitivity Test");
-  const Glib::ustring command = "/PX/Base/Flash/bin/saplayer " + CUtil::GetAppPath() +
-                                (gScreenSize == 1 ? "buttonTesterTuva.swf" : "buttonTester.swf");
+  const Glib::ustring command =
+      "/PX/Base/Flash/bin/saplayer " +
+      SparvoShell::ShellWord(CUtil::GetAppPath() + (gScreenSize == 1 ? "buttonTesterTuva.swf" : "buttonTester.swf"));
   pxos::System(command.c_str());
 }
 
 void CSpecialCommands::ExecAccelerometerTest() {
   mResultFile = "/tmp/AccelerometerResult";
   Banner("          Starting Accelerometer Test");
-  const Glib::ustring command = "AppManager " + CUtil::GetAppPath() + "Accelerometer.so 0 &";
+  const Glib::ustring command =
+      "AppManager " + SparvoShell::ShellWord(CUtil::GetAppPath() + "Accelerometer.so") + " 0 &";
   pxos::System(command.c_str());
 }
 

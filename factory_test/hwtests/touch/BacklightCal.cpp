@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "ShellWord.h"
 #include "globals/Globals.h"
 #include "hwtests/ResultLine.h"
 #include "pxos/CommandRunner.h"
@@ -215,7 +216,7 @@ int CBacklightCal::GetBLCalResult() {
 }
 
 void CBacklightCal::ExecManualBacklightCal() {
-  const Glib::ustring script = CUtil::GetAppPath() + kFileName_ManualBLCalScript;
+  const Glib::ustring script = SparvoShell::ShellWord(CUtil::GetAppPath() + kFileName_ManualBLCalScript);
   int level = 0;
   if (pxos::System(script.c_str()) != 0) {
     DisplayResult(false);
@@ -305,7 +306,7 @@ void CBacklightCal::DisplayResult(bool pass) { Result(pass, kFileName_BLCalResul
 void CBacklightCal::DisplayManADCResult(bool pass) { Result(pass, kFileName_ManADCCalResult, false); }
 
 void CBacklightCal::ExecManualADCCal() {
-  const Glib::ustring script = CUtil::GetAppPath() + kFileName_ManualADCCalScript;
+  const Glib::ustring script = SparvoShell::ShellWord(CUtil::GetAppPath() + kFileName_ManualADCCalScript);
   mProto.debug.DebugOut(kDbgLvlVerbose, "\n\nManualADCCal Path: %s\n\n", script.c_str());
   const int status = pxos::System(script.c_str());
   DisplayManADCResult(status == 0);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "ShellWord.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "hwtests/touch/LCDTest.h"
@@ -142,8 +143,10 @@ void CLCDTouch::DisplayTestResult(bool failed) {
 
 void CLCDTouch::ExecTouchLinearity() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "Entering LINEARTY routine\n");
-  const Glib::ustring command = Glib::ustring(kExecTouchLinearityCmd) + CUtil::GetAppPath() +
-                                (gScreenSize < 2 ? kFileName_TouchLinearityTuvaSwf : kFileName_TouchLinearitySwf);
+  const Glib::ustring command =
+      Glib::ustring(kExecTouchLinearityCmd) +
+      SparvoShell::ShellWord(CUtil::GetAppPath() +
+                             (gScreenSize < 2 ? kFileName_TouchLinearityTuvaSwf : kFileName_TouchLinearitySwf));
   mProto.debug.DebugOut(kDbgLvlVerbose, "Command line %s \n", command.c_str());
   ClearDisplay();
   DisplayLine(kLCDTouchWhite, 7, "          Started Touch Linearity");
@@ -183,8 +186,9 @@ void CLCDTouch::ExecRMSTest() {
   }
   ClearDisplay();
   DisplayLine(kLCDTouchWhite, 7, "          Starting RMS Test");
-  Glib::ustring command = Glib::ustring(kExecRMSTestCmd) + CUtil::GetAppPath() +
-                          (gScreenSize < 2 ? kFileName_RMSTestTuvaSwf : kFileName_RMSTestSwf);
+  Glib::ustring command =
+      Glib::ustring(kExecRMSTestCmd) +
+      SparvoShell::ShellWord(CUtil::GetAppPath() + (gScreenSize < 2 ? kFileName_RMSTestTuvaSwf : kFileName_RMSTestSwf));
   if (gSysConfig != nullptr) command += RMSQuery(*gSysConfig, gScreenSize);
   mProto.debug.DebugOut(kDbgLvlVerbose, "RMS Test Startup String: %s\n", command.c_str());
   pxos::System(command.c_str());

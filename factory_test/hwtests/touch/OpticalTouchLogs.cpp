@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "ShellWord.h"
 #include "hwtests/touch/OpticalTouchTest.h"
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
@@ -67,7 +68,7 @@ const std::string CSV_Header = LevelHeader(17, 9);
 
 std::string COpticalTouchTest::ReportLine() const {
   char number[16];
-  std::string line = std::string(CUtil::GetAppPath()) + "/foot4i.sh " + (gfPX_TP == 1 ? "PX" : "nonPX");
+  std::string line = SparvoShell::ShellWord(CUtil::GetAppPath() + "/foot4i.sh") + " " + (gfPX_TP == 1 ? "PX" : "nonPX");
   snprintf(number, sizeof(number), " %d %d.%d", gOptRecNum, gOptFWMajor, gOptFWRev);
   line += number;
   // Both axes' levels, 52 values with either panel, in groups of five.

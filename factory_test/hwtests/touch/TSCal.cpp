@@ -6,6 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "ShellWord.h"
 #include "globals/Globals.h"
 #include "mfg/MfgData.h"
 #include "pxos/CommandRunner.h"
@@ -88,7 +89,7 @@ bool CTSCal::CalibrateTS() {
   if (pxos::System("ls /PX/Base/SLAT/Calibrate.swf") == 0)
     player += kFileName_IncludedTSCalSwf;
   else
-    player += CUtil::GetAppPath() + kFileName_TSCalSwf;
+    player += SparvoShell::ShellWord(CUtil::GetAppPath() + kFileName_TSCalSwf);
   player += kFileName_TSCalSwfArg;
   mProto.debug.DebugOut(kDbgLvlVerbose, "Exec TS Cal Cmd: %s\n", player.c_str());
 

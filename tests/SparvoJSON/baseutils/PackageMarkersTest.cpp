@@ -240,6 +240,10 @@ TEST(LaunchWrapper, UnwritableWrapperStillReportsTrue) {
 TEST(Patches, PatchFolderOfATitle) {
   pxtest::WriteFile("/PX/Bulk/ProgramFiles/Game/meta.inf", "PatchLibs=GamePatch-1/\n");
   pxtest::WriteFile("/PX/Bulk/ProgramFiles/Plain/meta.inf", "Name=Plain\n");
+  // A patch folder that climbs out of the downloads would put a player's data on the library path.
+  pxtest::WriteFile("/PX/Bulk/ProgramFiles/Climb/meta.inf", "PatchLibs=../Data/Local/1/PKG/\n");
+  pxtest::WriteFile("/PX/Bulk/ProgramFiles/Up/meta.inf", "PatchLibs=..\n");
+  pxtest::WriteFile("/PX/Bulk/ProgramFiles/Dots/meta.inf", "PatchLibs=v1..2/\n");
   struct Case {
     const char* title;
     const char* patch;
@@ -247,6 +251,9 @@ TEST(Patches, PatchFolderOfATitle) {
       {"/PX/Cart/Abc/x.so", "/PX/Cart/lib/"},
       {"/PX/Bulk/ProgramFiles/Game/x.so", "/PX/Bulk/Downloads/GamePatch-1/"},
       {"/PX/Bulk/ProgramFiles/Plain/x.so", "/PX/Bulk/Downloads/"},
+      {"/PX/Bulk/ProgramFiles/Climb/x.so", ""},
+      {"/PX/Bulk/ProgramFiles/Up/x.so", ""},
+      {"/PX/Bulk/ProgramFiles/Dots/x.so", "/PX/Bulk/Downloads/v1..2/"},
       {"/PX/Base/Main/x.so", ""},
       {"x.so", ""},
   };

@@ -91,6 +91,18 @@ TEST(SystemDataLayout, FoldersAreCreatedOnlyByTheGettersThatSaySo) {
   EXPECT_EQ("keep", pxtest::ReadFile("/PX/Bulk/Data/Local/0/p/keep.txt"));
 }
 
+TEST(SystemDataLayout, LocalDataOfAPackageIdThatClimbsIsRefusedAndMakesNothing) {
+  for (const char* id : {"..", "../../../../../flags/made-by-title", "a/b", "x/..", "/abs"}) {
+    EXPECT_EQ("", Data()->GetLocalDataPath(kPlayerID_0, id).raw()) << id;
+  }
+  EXPECT_FALSE(pxtest::Exists("/flags/made-by-title"));
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/0/a"));
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/0/x"));
+  // The player's own folder, and a plain package, as before.
+  EXPECT_EQ("/PX/Bulk/Data/Local/0//", Data()->GetLocalDataPath(kPlayerID_0, "").raw());
+  EXPECT_EQ("/PX/Bulk/Data/Local/0/..a/", Data()->GetLocalDataPath(kPlayerID_0, "..a").raw());
+}
+
 TEST(SystemDataLayout, UploadFolderFollowsTheCurrentPlayer) {
   EnterLayoutTitle("/PX/Bulk/ProgramFiles/Game/", "Type=Application\nPackageID=PKG-1\nVersion=1\n");
   struct Case {

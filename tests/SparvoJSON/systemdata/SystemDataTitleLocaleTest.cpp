@@ -189,6 +189,10 @@ TEST(SystemDataTitle, IdsFromTheMetadata) {
       {"PackageID=PKG-1\nDeviceAltPkgID=ALT-1\n", "/PX/Cart/A/", 0xFFFFFFFFu, "ALT-1"},
       {"ProductID=oops\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
       {nullptr, "/PX/Cart/B/", 0u, ""},
+      // Ids that are not one folder name give the title no data folders at all.
+      {"PackageID=../../../../Base/Tollgate\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
+      {"PackageID=P\nDeviceAltPkgID=..\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
+      {"PackageID=.\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
       {"ProductID=0x00000005\nPackageID=PKG-5\n", "/PX/Cart/A", 0u, ""},  // no "/": meta.inf not found
   };
   for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 // result screen.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "DeviceRootEnvironment.h"
@@ -234,4 +236,21 @@ TEST_F(TollgateDispatcher, DispatchTable) {
     }
   }
   gVestrimaCIP = 0;
+}
+
+// The program's folder reaches the shell as one word, whatever its name holds.
+TEST_F(TollgateDispatcher, AProgramFolderWithShellPunctuationStaysOneWord) {
+  CTollgate tollgate;
+  ASSERT_EQ(0, tollgate.Init());
+  const std::string link = pxtest::Host("/proc/self/exe");
+  unlink(link.c_str());
+  ASSERT_EQ(0, symlink("/PX/Base/Toll Gate;reboot;/Tollgate", link.c_str()));
+  const std::string quoted = "'/PX/Base/Toll Gate;reboot;/ValidateBase.sh'";
+  InstallFake(quoted, [](const std::string&) { return 0; });
+  pxos::commands::ClearRecorded();
+  tollgate.ProcessButtonEvent(0x18);
+  const auto lines = pxos::commands::Recorded();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(quoted, lines[0]);
+  EXPECT_EQ(0, pxos::commands::UnknownCount());
 }

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 
+#include <SparvoJSON/SystemData.h>
 #include "DeviceRootEnvironment.h"
 #include "library/SIInterface.h"
 #include "storage/PersistentStorage.h"
@@ -190,16 +191,45 @@ TEST(Storage, DeleteAllEmptiesTheStoreAndTheTotalStartsAgain) {
   EXPECT_EQ(10, s.TotalOnDisk());
 }
 
-// A write cut short (here by the file-size limit) is a failure; the total follows what the file holds.
-TEST(Storage, ShortWriteIsReportedAsAFailure) {
+// A write cut short (here by the file-size limit, as on a full disk) is a failure that leaves
+// the previous save and the total as they were.
+TEST(Storage, AFailedRewriteKeepsThePreviousSave) {
   StorageFixture s;
+  s.Set("ns", "big", std::string(40, 'o'), 1);
+  ASSERT_EQ((Results{{1, 0, kWritten}}), s.Tick());
   signal(SIGXFSZ, SIG_IGN);
   const rlimit limit{50, 50};
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
-  s.Set("ns", "big", std::string(100, 'x'), 1);
-  EXPECT_EQ((Results{{1, 0, kFailed}}), s.Tick());
-  EXPECT_EQ(50u, pxtest::ReadFile(s.Root() + "/ns/big").size());
-  EXPECT_EQ(50, s.TotalOnDisk());
+  s.Set("ns", "big", std::string(100, 'x'), 2);
+  EXPECT_EQ((Results{{2, 0, kFailed}}), s.Tick());
+  EXPECT_EQ(std::string(40, 'o'), pxtest::ReadFile(s.Root() + "/ns/big"));
+  EXPECT_EQ(40, s.TotalOnDisk());
+  s.Set("ns", "big", std::string(45, 'n'), 3);
+  EXPECT_EQ((Results{{3, 0, kWritten}}), s.Tick());
+  EXPECT_EQ(std::string(45, 'n'), pxtest::ReadFile(s.Root() + "/ns/big"));
+  EXPECT_EQ(45, s.TotalOnDisk());
+}
+
+// A title whose package id would lead out of the data folders, or into another package's, gets
+// no store: every request fails and nothing is made.
+TEST(Storage, ATitleWhosePackageIdClimbsGetsNoStore) {
+  for (const char* id : {"../../../../Base/Tollgate", "../../../../../flags/made-by-title", ".."}) {
+    SCOPED_TRACE(id);
+    StorageFixture s;
+    pxtest::WriteFile("/PX/Bulk/ProgramFiles/Bad/meta.inf",
+                      std::string("Type=Application\nPackageID=") + id + "\nVersion=1.0\n");
+    CSystemData::Instance()->SetCurrentTitlePath("/PX/Bulk/ProgramFiles/Bad/");
+    s.mPlayer.Hub()->mStorageHandler->cleanup();
+    s.Set("ns", "n", "x", 1);
+    s.mPlayer.mTables.data.GetPersistentDataSize(&s.mPlayer.mMovie, "ns", "n", 2);
+    EXPECT_EQ((Results{{1, 0, kFailed}, {2, 0, kSIPersistentSizeFailed}}), s.Tick());
+    s.mPlayer.mLibrary->deleteAllSharedObjects();
+    EXPECT_STREQ("", PERSISTENCE_ROOT_DIRECTORY);
+    EXPECT_FALSE(pxtest::Exists("/PX/Base/Tollgate/sharedobjects"));
+    EXPECT_FALSE(pxtest::Exists("/flags/made-by-title"));
+    EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/1/sharedobjects"));
+    EXPECT_TRUE(pxtest::Exists("/PX/Bulk/settings.cfg"));
+  }
 }
 
 TEST(Storage, StoreFollowsThePlayerAndTitleCurrentAfterCleanup) {

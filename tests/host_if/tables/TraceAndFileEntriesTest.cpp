@@ -1,6 +1,8 @@
 // The trace file under the device root, and plain file access.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <string>
 
 #include "DeviceRootEnvironment.h"
@@ -32,6 +34,18 @@ TEST(TraceFile, ACreationFailureIsReportedOnceThenOnlyTheDebugOutput) {
   Host::ClearCapturedDebug();
   player.mTables.debug.Debug(&player.mMovie, "two", 0);
   EXPECT_EQ("two", Host::CapturedDebugText());
+}
+
+TEST(TraceFile, ALinkPlantedAtItsNameIsNotFollowed) {
+  pxtest::WriteFile("/PX/Base/precious.txt", "keep me\n");
+  pxtest::RemoveAll("/tmp/fltrace.txt");
+  ASSERT_EQ(0, symlink(pxtest::Host("/PX/Base/precious.txt").c_str(), pxtest::Host("/tmp/fltrace.txt").c_str()));
+  TestPlayer player;
+  ASSERT_TRUE(player.Start());
+  Host::ClearCapturedDebug();
+  player.mTables.debug.Debug(&player.mMovie, "one", 0);
+  EXPECT_EQ("keep me\n", pxtest::ReadFile("/PX/Base/precious.txt"));
+  EXPECT_EQ("oneSI_Debug CreateFile(/tmp/fltrace.txtCreate File ERROR\r\n", Host::CapturedDebugText());
 }
 
 TEST(FileEntries, OpenReadSizeSeekClose) {

@@ -78,6 +78,7 @@ TEST_F(MetaInfo, SettersTraceAndWriteOnSave) {
   EXPECT_EQ("true", Ask(meta, "SetProductId", {host.Int(0x1E0010)}));
   EXPECT_EQ("true", Ask(meta, "SetPackageType", {host.String("ABCDEFGHIJKLMNOPQRST")}));
   EXPECT_EQ("false", Ask(meta, "SetPackageType", {host.String("*")}));
+  EXPECT_EQ("false", Ask(meta, "SetPackageId", {host.String("../../../../Base")}));
   EXPECT_EQ("true", Ask(meta, "SetHidden", {host.Bool(true)}));
   EXPECT_EQ(1, TraceCount("PX_CMetaInfo::SetShortName( Short ) : true\n"));
   EXPECT_EQ(1, TraceCount("PX_CMetaInfo::SetProductId( 1966096 ) : true\n"));
@@ -88,6 +89,7 @@ TEST_F(MetaInfo, SettersTraceAndWriteOnSave) {
   const std::string text = pxtest::ReadFile(kPackage + "/meta.inf");
   EXPECT_NE(std::string::npos, text.find("ShortName=Short")) << text;
   EXPECT_NE(std::string::npos, text.find("Type=ABCDEFGHIJKLMNO\n")) << text;
+  EXPECT_EQ(std::string::npos, text.find("../")) << text;
   host.Destroy(meta);
 
   void* again = Open(kPackage);

@@ -15,6 +15,7 @@ namespace {
 const std::string kPointercal = "/flags/pointercal";
 const std::string kForceCal = "/tmp/force_cal";
 const std::string kDriver = "/sys/devices/platform/px2000-touchscreen/";
+const std::string kUnusable = "TouchscreenPlugin::calibrate: unusable calibration ignored\n";
 namespace Host = Plovix::Tessel::Host;
 
 class PluginTouchscreen : public PluginTest {
@@ -58,6 +59,9 @@ TEST_F(PluginTouchscreen, CalibrateWritesBothPlacesAndRemovesTheMarker) {
 
   EXPECT_EQ("true", Call("calibrate", {-65536, 0, 2147483647, -1, 10, -20, 30}));  // no marker now: still true
   EXPECT_EQ("0 2147483647 -65536 10 -20 -1 30\n", pxtest::ReadFile(kPointercal));
+  // A determinant of 2^32 is not zero, though it wraps to zero in 32 bits.
+  EXPECT_EQ("true", Call("calibrate", {0, 65536, 0, 0, 0, 65536, 1}));
+  EXPECT_EQ("65536 0 0 0 65536 0 1\n", pxtest::ReadFile(kPointercal));
 }
 
 TEST_F(PluginTouchscreen, FailedCalibrations) {
@@ -80,6 +84,10 @@ TEST_F(PluginTouchscreen, FailedCalibrations) {
        "9 9 9 9 9 9 9\n",
        "1 2 3 4 5 6 7",
        "fcloseAtomic of " + kPointercal + " failed\n"},
+      // Calibrations the driver would divide by zero with, or that map the panel onto a line.
+      {"zero divisor", [] {}, {1, 2, 3, 4, 5, 6, 0}, "9 9 9 9 9 9 9\n", "- - - - - - -", kUnusable},
+      {"all zero", [] {}, {0, 0, 0, 0, 0, 0, 0}, "9 9 9 9 9 9 9\n", "- - - - - - -", kUnusable},
+      {"singular matrix", [] {}, {5, 2, 4, 7, 1, 2, 1}, "9 9 9 9 9 9 9\n", "- - - - - - -", kUnusable},
       {"no calibration folder",
        [] { pxtest::RemoveAll("/flags"); },
        {1, 2, 3, 4, 5, 6, 7},

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include <SparvoJSON/SystemData.h>
+#include <SparvoJSON/TesselInterface.h>
 #include "pxos/FileSystem.h"
 #include "storage/FileOperations.h"
 
@@ -50,11 +51,15 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, size_t* written) {
 
 PersistentStorage::PersistentStorage(unsigned long, unsigned long) : mRoot(PERSISTENCE_ROOT_DIRECTORY) {
   CSystemData* data = CSystemData::Instance();
+  const Glib::ustring package = data->GetCurrentGamePackageID();
+  // A title whose package id is not one folder name gets no store rather than another's.
+  const std::string& id = package.raw();
+  const bool plain = !id.empty() && id.find('/') == std::string::npos && NotDots(id);
   const std::string root =
-      data->GetLocalDataPath(data->GetCurrentPlayerID(), data->GetCurrentGamePackageID()).raw() + "/" + "sharedobjects";
+      plain ? data->GetLocalDataPath(data->GetCurrentPlayerID(), package).raw() + "/" + "sharedobjects" : std::string();
   const std::string total = root + "/" + kTotalFile;
   // A root that does not fit stays empty: every request then fails instead of landing elsewhere.
-  if (total.size() > kMaxPath) {
+  if (!plain || total.size() > kMaxPath) {
     PERSISTENCE_ROOT_DIRECTORY[0] = '\0';
     PERSISTENCE_TOTAL_SIZE_FILE[0] = '\0';
     return;
@@ -155,17 +160,21 @@ bool PersistentStorage::WriteBlob(const char* nameSpace, const char* name, const
   if (!PathOf(nameSpace, name, &path)) return false;
   unsigned long old = 0;
   BlobSize(nameSpace, name, &old);
-  const int fd = pxos::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0664);
-  if (fd < 0) {
+  // The new bytes go beside the old ones and replace them only when whole: a full disk or a
+  // failed write leaves the previous save as it was.
+  FILE* stream = CTesselInterface::FOpenAtomic(path.c_str(), "wb");
+  if (stream == nullptr) {
     perror("\nWrite Failed\n");
     return false;
   }
-  size_t written = 0;
-  bool ok = WriteAll(fd, data, size, &written);
-  if (close(fd) != 0) ok = false;
-  // The file now holds what was written, whole or not.
-  ChangeTotal(static_cast<long>(written) - static_cast<long>(old));
-  return ok;
+  const bool written = size == 0 || fwrite(data, 1, size, stream) == size;
+  // A short write leaves the stream's error flag set, and the close then keeps the old file.
+  if (CTesselInterface::FCloseAtomic(stream) != 0 || !written) return false;
+  // Blobs are 0664 as the process's umask leaves it; the replacement was made 0666 less that mask.
+  struct stat st;
+  if (pxos::Stat(path.c_str(), &st) == 0) pxos::Chmod(path.c_str(), st.st_mode & 0664);
+  ChangeTotal(static_cast<long>(size) - static_cast<long>(old));
+  return true;
 }
 
 bool PersistentStorage::DeleteBlob(const char* nameSpace, const char* name) {

@@ -1,4 +1,6 @@
 // The player's debug text: to the layer's trace output and to the trace file "/tmp/fltrace.txt".
+#include <fcntl.h>
+#include <unistd.h>
 #include <cstdio>
 
 #include "library/SIInterface.h"
@@ -16,7 +18,10 @@ void SIInterface::SI_Debug(MM_Object* movie, const char* text, long) {
   if (text == nullptr) return;
   HostOutput("%s", text);
   if (gTraceFile == nullptr && !gTraceFileFailed) {
-    gTraceFile = pxos::Fopen(kTraceFile, "w");
+    // Never through a link planted at the name: the text would land wherever it points.
+    const int fd = pxos::Open(kTraceFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    gTraceFile = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    if (gTraceFile == nullptr && fd >= 0) close(fd);
     if (gTraceFile == nullptr) {
       HostOutput("SI_Debug CreateFile(");
       HostOutput("%s", kTraceFile);
