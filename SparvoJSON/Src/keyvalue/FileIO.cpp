@@ -40,10 +40,11 @@ bool CFileIO::Open(char const* path) {
   CheckUtf8Bom();
   Parse();
   // A folder opens for reading but its first read fails: that, like any read error, is a file
-  // that could not be read, not an empty one.
+  // that could not be read (nothing of it is kept), not an empty one.
   const bool read = ferror(mStream) == 0;
   CTesselInterface::FClose(mStream);
   mStream = nullptr;
+  if (!read) Clear();
   return read;
 }
 
