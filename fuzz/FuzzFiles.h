@@ -1,11 +1,16 @@
 // Shared by the fuzz targets that hand their input to a loader as files: a private device
-// root, files written in it by logical path, and a dataset pair cut from an input.
+// root removed with everything in it, files written in it by logical path, and a dataset
+// pair cut from an input.
 #pragma once
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-
-#include <unistd.h>
+#include <filesystem>
+#include <string>
 
 #include "pxos/FileSystem.h"
 
@@ -18,21 +23,33 @@ inline void Put(const char* logical, const uint8_t* data, size_t size) {
   fclose(f);
 }
 
-// Creates the root with its folder "/d" (removed at exit, with the files listed).
-inline void MakeRoot(const char* const* files, size_t count) {
-  static char root[] = "/tmp/pxfuzz.XXXXXX";
-  static const char* const* gFiles;
-  static size_t gCount;
+// Roots are named after the process that made them: a run that ended without its exit
+// handlers (a crash, a timeout, the memory limit) leaves one behind, which the next run of any
+// target removes once that process is gone.
+inline void RemoveStaleRoots() {
+  std::error_code ignored;
+  for (const auto& entry : std::filesystem::directory_iterator("/tmp", ignored)) {
+    const std::string name = entry.path().filename().string();
+    long pid = 0;
+    if (std::sscanf(name.c_str(), "pxfuzz-%ld-", &pid) != 1 || pid <= 0) continue;
+    if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+// Creates the root with its folder "/d"; the root goes at exit with everything in it (the
+// loaders make files of their own there, such as the usage log's).
+inline void MakeRoot() {
+  static char root[64];
+  RemoveStaleRoots();
+  std::snprintf(root, sizeof root, "/tmp/pxfuzz-%ld-XXXXXX", static_cast<long>(getpid()));
   if (mkdtemp(root) == nullptr) abort();
   setenv("PX_DEVICE_ROOT", root, 1);
   setenv("PX_DEBUG_QUIET", "1", 1);
   if (pxos::Mkdir("/d", 0755) != 0) abort();
-  gFiles = files;
-  gCount = count;
   atexit([] {
-    for (size_t i = 0; i < gCount; ++i) pxos::Unlink(gFiles[i]);
-    pxos::Rmdir("/d");
-    rmdir(root);
+    std::error_code ignored;
+    std::filesystem::remove_all(root, ignored);
   });
 }
 

@@ -14,11 +14,10 @@
 namespace {
 const char kBlob[] = "/d/c.dsetBin";
 const char kList[] = "/d/c.relinkBin";
-const char* const kFiles[] = {kBlob, kList};
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzfiles::MakeRoot(kFiles, 2);
+  fuzzfiles::MakeRoot();
   return 0;
 }
 

@@ -11,19 +11,12 @@
 #include <unistd.h>
 
 #include <SparvoJSON/Dataset.h>
-#include "pxos/FileSystem.h"
+#include "FuzzFiles.h"
 
 namespace {
 
 const char kBlob[] = "/d/f.dsetBin";
 const char kList[] = "/d/f.relinkBin";
-
-void Put(const char* logical, const uint8_t* data, size_t size) {
-  FILE* f = pxos::Fopen(logical, "wb");
-  if (f == nullptr) abort();
-  if (size != 0 && fwrite(data, 1, size, f) != size) abort();
-  fclose(f);
-}
 
 uint32_t Word(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
@@ -45,22 +38,10 @@ bool Model(const uint8_t* blob, size_t blobSize, const uint8_t* list, size_t lis
   return true;
 }
 
-char gRoot[] = "/tmp/pxfuzz.XXXXXX";
-
-void RemoveRoot() {
-  pxos::Unlink(kBlob);
-  pxos::Unlink(kList);
-  pxos::Rmdir("/d");
-  rmdir(gRoot);
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  if (mkdtemp(gRoot) == nullptr) abort();
-  setenv("PX_DEVICE_ROOT", gRoot, 1);
-  if (pxos::Mkdir("/d", 0755) != 0) abort();
-  atexit(RemoveRoot);
+  fuzzfiles::MakeRoot();
   return 0;
 }
 
@@ -71,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const uint8_t* blob = data + 2;
   const uint8_t* list = blob + blobSize;
   const size_t listSize = rest - blobSize;
-  Put(kBlob, blob, blobSize);
-  Put(kList, list, listSize);
+  fuzzfiles::Put(kBlob, blob, blobSize);
+  fuzzfiles::Put(kList, list, listSize);
 
   boost::shared_array<unsigned char> loaded = LoadDataset(kBlob, kList);
   std::vector<uint8_t> expected;

@@ -18,8 +18,6 @@ const char kJson[] = "/d/scene.json";
 const char kBlob[] = "/d/a.dsetBin";
 const char kList[] = "/d/a.relinkBin";
 
-const char* const kFiles[] = {kJson, kBlob, kList};
-
 // Plays the actor a little so that its operations and jumps run.
 void Exercise(CActor2D& actor) {
   for (int i = 0; i < 8; ++i) actor.update(40);
@@ -31,7 +29,7 @@ void Exercise(CActor2D& actor) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzfiles::MakeRoot(kFiles, 3);
+  fuzzfiles::MakeRoot();
   return 0;
 }
 

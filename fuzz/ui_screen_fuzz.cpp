@@ -19,7 +19,6 @@ namespace {
 const char kScreen[] = "/d/screen.json";
 const char kActor[] = "/d/b.json";
 const char kUp[] = "/d/up.png";
-const char* const kFiles[] = {kScreen, kActor, kUp};
 
 // A 1x1 opaque PNG.
 const uint8_t kPng[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48,
@@ -96,7 +95,7 @@ class Screen : public CBaseScreen {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzfiles::MakeRoot(kFiles, 3);
+  fuzzfiles::MakeRoot();
   fuzzfiles::Put(kActor, reinterpret_cast<const uint8_t*>(kActorJson), sizeof(kActorJson) - 1);
   fuzzfiles::Put(kUp, kPng, sizeof(kPng));
   if (!CGraphics2D::Instance()->init(tVect2{tFixed::FromInt(64), tFixed::FromInt(48)}, tColor{0, 0, 0, 255}, 64, 48))

@@ -39,9 +39,13 @@ bool CFileIO::Open(char const* path) {
   if (mStream == nullptr) return false;
   CheckUtf8Bom();
   Parse();
+  // A folder opens for reading but its first read fails: that, like any read error, is a file
+  // that could not be read (nothing of it is kept), not an empty one.
+  const bool read = ferror(mStream) == 0;
   CTesselInterface::FClose(mStream);
   mStream = nullptr;
-  return true;
+  if (!read) Clear();
+  return read;
 }
 
 void CFileIO::Close() {

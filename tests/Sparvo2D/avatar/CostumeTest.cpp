@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <Sparvo2D/AvatarCostume.h>
+#include <Sparvo2D/CTextureManager.h>
 #include <SparvoJSON/JsonFile.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -231,4 +232,21 @@ TEST_F(Costume, DatasetDumpIsTheGoldenXml) {
   OZM::CJSonFile file(WriteJson(d, "dump.json"), 0);
   file.Load();
   costumetest::ExpectDumpMatches([&] { dsetDump("hat.dsetBin", file); }, "costume_dump.txt");
+}
+
+// Without a GL context nothing is cached, so only the cache's memory of the failure keeps a
+// damaged picture named by every level from being decoded once per level.
+TEST(CostumeWithoutContext, DamagedPictureOfEveryLevelIsDecodedOnce) {
+  CGraphics2D::Instance()->cleanup();
+  ASSERT_TRUE(texturetest::MakePNGs({{"cut.png", 6, 8, 64, 64, 0, 0, false, "truncate"}}));
+  CostumeDesc d;
+  for (int size = 1; size <= 40; ++size)
+    d.levels.push_back({size, "cut.png", {{"hat", {{"red", {0, 0, 8, 8}, {0, 0}}}}}});
+  pxtest::WriteFile(texturetest::Folder() + "costume.json", dsettest::CostumeJson(d));
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+  AvatarCostume costume(texturetest::Folder() + "costume.json");
+  EXPECT_EQ(40u, costume.mComponents["hat"]["red"].size());
+  EXPECT_EQ(40, texturetest::AssertCount("AvatarCostume::addFromJson could not find texture cut.png"));
+  EXPECT_EQ(1, texturetest::AssertCount("unexpected problem reading"));
+  CTextureManager::Destroy();
 }

@@ -125,3 +125,37 @@ TEST_F(TextureCache, MissingFileWithoutTheArtEndsWithoutAnImage) {
   EXPECT_EQ(0, gltest::Calls().textureUploads());
   EXPECT_TRUE(texturetest::Asserted("CTexture::InitGLTexture - image not in RAM"));
 }
+
+// A picture that does not decode is read once per name, however often it is asked for, until
+// unload or deleteAll forgets the failure. Flags that keep nothing are no failure of the picture.
+TEST_F(TextureCache, DamagedPictureIsDecodedOncePerName) {
+  ASSERT_TRUE(texturetest::MakePNGs({{"cut.png", 6, 8, 64, 64, 0, 0, false, "truncate"}}));
+  CTextureManager* cache = CTextureManager::Instance();
+  const std::string cut = texturetest::Folder() + "cut.png";
+  const std::string reading = "unexpected problem reading: " + cut;
+  Host::ClearCapturedAsserts();
+  for (int i = 0; i < 5; ++i) EXPECT_FALSE(cache->load(cut, false, true, false));
+  EXPECT_EQ(1, texturetest::AssertCount(reading));
+  EXPECT_FALSE(cache->unload(cut));
+  EXPECT_FALSE(cache->load(cut, false, true, false));
+  EXPECT_FALSE(cache->load(cut, false, true, false));
+  EXPECT_EQ(2, texturetest::AssertCount(reading));
+  cache->deleteAll();
+  EXPECT_FALSE(cache->load(cut, false, true, false));
+  EXPECT_EQ(3, texturetest::AssertCount(reading));
+  // With a GL request a failed picture still gives a texture of its description holding a GL
+  // name, reported as before, which is cached; the picture is not read for it again.
+  Host::ClearCapturedAsserts();
+  boost::shared_ptr<CTexture> named = cache->load(cut, true, false, false);
+  ASSERT_TRUE(named);
+  EXPECT_NE(0u, named->mTextureId);
+  EXPECT_EQ(64, named->mInfo.width);
+  EXPECT_EQ(named, cache->load(cut, true, false, false));
+  EXPECT_EQ(0, texturetest::AssertCount(reading));
+  EXPECT_EQ(1, texturetest::AssertCount("CTexture::InitGLTexture - image not in RAM"));
+
+  // A good picture loaded with flags that keep nothing is loaded again when asked properly.
+  EXPECT_FALSE(cache->load(texturetest::Folder() + "a.png", false, false, false));
+  EXPECT_FALSE(cache->load(texturetest::Folder() + "a.png", false, false, false));
+  EXPECT_TRUE(cache->load(texturetest::Folder() + "a.png", false, true, false));
+}

@@ -75,6 +75,12 @@ bool Asserted(const std::string& text) {
   return false;
 }
 
+int AssertCount(const std::string& text) {
+  int n = 0;
+  for (const std::string& a : Plovix::Tessel::Host::CapturedAsserts()) n += a.find(text) != std::string::npos;
+  return n;
+}
+
 int Logged(const std::string& line) {
   int n = 0;
   for (const Plovix::Tessel::Host::DebugLine& l : Plovix::Tessel::Host::CapturedDebug()) n += l.text == line;

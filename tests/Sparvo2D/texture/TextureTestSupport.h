@@ -42,6 +42,7 @@ bool MakePNGs(const std::vector<FixtureCase>& cases);
 
 // Whether an SDK assertion so far holds the text; how often a debug line was written whole.
 bool Asserted(const std::string& text);
+int AssertCount(const std::string& text);  // how many SDK assertions so far hold the text
 int Logged(const std::string& line);
 
 // The formulas of the fixture script.

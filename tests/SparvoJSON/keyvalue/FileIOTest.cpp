@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <SparvoJSON/FileIO.h>
+#include <SparvoJSON/MetaInfFile.h>
 #include <SparvoJSON/TesselInterface.h>
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
@@ -117,6 +118,20 @@ TEST(FileIORead, MissingFileKeepsPathForWrite) {
   ASSERT_TRUE(f.SetStr("A", "1"));
   ASSERT_TRUE(f.Write());  // the missing folders are made
   EXPECT_EQ("A=1\n", pxtest::ReadFile("/PX/Bulk/New/Deeper/new.cfg"));
+}
+
+// A folder opens for reading on this system, but is no key=value file.
+TEST(FileIORead, FolderIsNoFile) {
+  pxtest::MakeDirs("/PX/Bulk/Folder.cfg");
+  CFileIO f;
+  EXPECT_FALSE(f.Open("/PX/Bulk/Folder.cfg"));
+  EXPECT_FALSE(f.HasKey("A"));
+  pxtest::MakeDirs("/PX/Bulk/FolderPkg/meta.inf");
+  CMetaInfFile m;
+  EXPECT_FALSE(m.Open("/PX/Bulk/FolderPkg/meta.inf"));
+  EXPECT_FALSE(m.IsValid());
+  pxtest::RemoveAll("/PX/Bulk/Folder.cfg");
+  pxtest::RemoveAll("/PX/Bulk/FolderPkg");
 }
 
 TEST(FileIONumbers, GetUIntRules) {

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include "DeviceRootEnvironment.h"
+#include "SIPlayerGraphics.h"
 #include "text/FontFreeType.h"
+#include "text/TextBlit.h"
 
 namespace {
 const char kFont[] = "/PX/Base/Fonts/PXCurry.ttf";
@@ -202,6 +207,114 @@ TEST(FontFreeType, FilesThatDoNotOpenGiveNoFont) {
   FontFreeType* font = FontFreeType::FindFont("/PX/Base/Fonts", SI_FlashString("PXCurry.ttf"));
   ASSERT_NE(nullptr, font);
   EXPECT_STREQ("/PX/Base/Fonts/PXCurry.ttf", font->Path().c_str());
+  delete font;
+  FontFreeType::Clear();
+}
+
+namespace {
+// A font of make_font.py (three glyphs, A, B and C, reaching `reach` units at `unitsPerEm`)
+// written into the device root; its logical path.
+std::string MakeFont(const std::string& name, int unitsPerEm, int reach, bool overlap = false) {
+  const std::string logical = "/PX/Base/Fonts/" + name;
+  pxtest::MakeDirs("/PX/Base/Fonts");
+  const std::string command = std::string(DEBIAN_PYTHON3) + " " HOSTIF_TEST_FIXTURES "/make_font.py '" +
+                              pxtest::Host(logical) + "' " + std::to_string(unitsPerEm) + " " + std::to_string(reach) +
+                              (overlap ? " overlap" : "");
+  EXPECT_EQ(0, std::system(command.c_str())) << command;
+  return logical;
+}
+
+FI_TextInfo TextInfo(int x, int y, int clipLeft, int clipRight, int clipTop, int clipBottom) {
+  FI_TextInfo info{};
+  info.mX = static_cast<int16_t>(x);
+  info.mY = static_cast<int16_t>(y);
+  info.mClipLeft = static_cast<int16_t>(clipLeft);
+  info.mClipRight = static_cast<int16_t>(clipRight);
+  info.mClipTop = static_cast<int16_t>(clipTop);
+  info.mClipBottom = static_cast<int16_t>(clipBottom);
+  info.mRed = 200;
+  info.mGreen = 100;
+  info.mBlue = 50;
+  return info;
+}
+
+long PeakKilobytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+}  // namespace
+
+// Drawn through the text's window, every glyph gives the same pixels as its whole bitmap blitted
+// there: glyphs across each edge of the target and of a clip rectangle, at several angles, in
+// an ordinary font, in one whose glyphs are far larger than the target, and in one whose
+// contours are marked as overlapping (which the engine oversamples).
+TEST(FontFreeTypeWindow, PartlyVisibleGlyphsGiveTheirWholeBitmapsPixels) {
+  const struct {
+    std::string path;
+    std::string text;
+    int size;
+  } fonts[] = {{kFont, "Ag,jW", 20},
+               {MakeFont("big.ttf", 16, 500), "ABCA", 16},
+               {MakeFont("overlap.ttf", 16, 300, true), "BACB", 12},
+               {MakeFont("small-overlap.ttf", 1000, 700, true), "ABC", 30}};
+  constexpr int kWidth = 96, kHeight = 64;
+  const struct {
+    int x, y, clipLeft, clipRight, clipTop, clipBottom;
+  } places[] = {{48, 32, -1000, 1000, -1000, 1000},
+                {-10, 20, -1000, 1000, -1000, 1000},
+                {80, 5, 0, 96, 0, 64},
+                {30, 70, 0, 96, 0, 64},
+                {20, 30, 17, 61, 9, 40},
+                {-300, 300, 0, 96, 0, 64},
+                {60, -8, 5, 90, 3, 60}};
+  ASSERT_EQ(1, FontFreeType::Init());
+  gBlitted = nullptr;
+  for (const auto& f : fonts) {
+    FontFreeType* font = FontFreeType::FindFont(SI_FlashString(f.path.c_str()));
+    ASSERT_NE(nullptr, font) << f.path;
+    for (int angle : {0, 30, 90, 200}) {
+      font->Layout(reinterpret_cast<const unsigned char*>(f.text.data()), static_cast<int>(f.text.size()), f.size,
+                   angle);
+      std::vector<Blitted> whole;
+      gBlitted = &whole;
+      font->Draw(Capture, nullptr, nullptr, 0, 0);
+      for (const auto& p : places) {
+        FI_TextInfo info = TextInfo(p.x, p.y, p.clipLeft, p.clipRight, p.clipTop, p.clipBottom);
+        std::vector<uint32_t> expected(kWidth * kHeight, 0xFF102030);
+        for (Blitted& b : whole)
+          BlitToFrameBuf(&info, b.pixels.data(), b.left, b.top, b.width, b.rows, expected.data(), kWidth, kHeight);
+        std::vector<uint32_t> drawn(kWidth * kHeight, 0xFF102030);
+        font->Draw(BlitToFrameBuf, &info, drawn.data(), kWidth, kHeight);
+        ASSERT_EQ(expected, drawn) << f.path << " angle " << angle << " at " << p.x << "," << p.y;
+      }
+    }
+    delete font;
+  }
+  gBlitted = nullptr;
+  FontFreeType::Clear();
+}
+
+// A glyph reaching a thousand em beyond its origin (16383 units at 16 per em) is drawn at
+// 16 points into a 320 x 240 frame without its 32766-pixel-square bitmap: the peak of the
+// process's resident memory grows by far less than one such bitmap (1 GB).
+TEST(FontFreeTypeWindow, HugeGlyphCostsWhatTheFrameShows) {
+  const std::string path = MakeFont("reach.ttf", 16, 16383);
+  ASSERT_EQ(1, FontFreeType::Init());
+  FontFreeType* font = FontFreeType::FindFont(SI_FlashString(path.c_str()));
+  ASSERT_NE(nullptr, font);
+  std::vector<uint32_t> frame(320 * 240, 0xFF000000);
+  FI_TextInfo info = TextInfo(160, 120, 0, 320, 0, 240);
+  const unsigned char text[] = "AAAA";
+  const long before = PeakKilobytes();
+  for (int angle : {0, 45}) {
+    font->Layout(text, 4, 16, angle);
+    font->Draw(BlitToFrameBuf, &info, frame.data(), 320, 240);
+  }
+  EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+  int lit = 0;
+  for (uint32_t p : frame) lit += p != 0xFF000000;
+  EXPECT_GT(lit, 0);
   delete font;
   FontFreeType::Clear();
 }

@@ -19,11 +19,13 @@ class SPARVO2D_API CTextureManager {
   // The live texture of that name, or empty; never loads.
   boost::shared_ptr<CTexture> get(const Glib::ustring& name);
   // The live texture, or a newly loaded one (the flags apply only then); empty when the new
-  // texture has neither a RAM image nor a GL texture.
+  // texture has neither a RAM image nor a GL texture. A picture that failed to decode is
+  // remembered by name and not read again until unload or deleteAll forgets it.
   boost::shared_ptr<CTexture> load(const Glib::ustring& name, bool createGL, bool keepRAM, bool unpack);
   // Forgets a live texture's name (the texture lives on with its holders); false otherwise.
+  // A failure remembered under the name is forgotten either way.
   bool unload(const Glib::ustring& name);
-  // Forgets every name; the textures live on with their holders.
+  // Forgets every name and every failure; the textures live on with their holders.
   void deleteAll();
 
  private:
@@ -31,4 +33,6 @@ class SPARVO2D_API CTextureManager {
   static CTextureManager* mInstance;
   // Keyed by the collate key of the name exactly as passed, in byte order.
   std::map<std::string, boost::weak_ptr<CTexture>> mTextures;
+  // Names (keyed alike) whose picture did not decode, with the description it left.
+  std::map<std::string, tImageInfo> mFailed;
 };

@@ -51,6 +51,8 @@ class FontFreeType : public UnixFont {
 
   int Layout(const unsigned short* text, int count, int size, int angle) override;
   int Layout(const unsigned char* text, int count, int size, int angle) override;
+  // With the text's record only what BlitToFrameBuf can show of each glyph is rendered (the same
+  // pixels as the whole glyph's); without one every glyph is handed to the blit whole.
   void Draw(UnixFontBlit blit, FI_TextInfo* info, void* target, int width, int height) override;
   int Metrics(int size, int& ascent, int& descent, int& third) override;
   void Flush() override;

@@ -48,3 +48,12 @@ void BlitToFrameBuf(FI_TextInfo* info, unsigned char* coverage, int left, int to
     }
   }
 }
+
+bool BlitWindow(const FI_TextInfo* info, int width, int height, long* left, long* top, long* right, long* bottom) {
+  if (info == nullptr) return false;
+  *left = std::max(static_cast<long>(info->mClipLeft), 0L) - info->mX;
+  *right = std::min(static_cast<long>(info->mClipRight), static_cast<long>(width)) - info->mX;
+  *top = std::max(static_cast<long>(info->mClipTop), 0L) - info->mY;
+  *bottom = std::min(static_cast<long>(info->mClipBottom), static_cast<long>(height)) - info->mY;
+  return *left < *right && *top < *bottom;
+}

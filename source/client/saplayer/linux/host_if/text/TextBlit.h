@@ -11,3 +11,8 @@ char* UTF16ToChar(const char* text, int count);
 // info's clip rectangle and to the target.
 void BlitToFrameBuf(FI_TextInfo* info, unsigned char* coverage, int left, int top, int glyphWidth, int glyphRows,
                     void* target, int width, int height);
+
+// Where BlitToFrameBuf can put a glyph's pixels, relative to the info's origin (y downwards):
+// the clip rectangle within the target, as [left, right) x [top, bottom). False when nothing
+// can show.
+bool BlitWindow(const FI_TextInfo* info, int width, int height, long* left, long* top, long* right, long* bottom);
