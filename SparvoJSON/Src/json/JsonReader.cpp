@@ -204,40 +204,56 @@ void FreeList(unsigned char* items, size_t mapped) {
 // The waiting lists of a thread's last reader, kept for its next one: a fresh list of the size
 // a large container needs would cost a page fault for each of its pages on every parse. A list
 // is kept up to 16 MiB, and not when its reader used less than a quarter of a large one. Kept
-// lists go when the thread ends.
-class KeptLists {
- public:
-  struct List {
-    unsigned char* items = nullptr;
-    size_t capacity = 0;  // in items
-    size_t mapped = 0;
-  };
-  ~KeptLists() {
-    FreeList(mMembers.items, mMembers.mapped);
-    FreeList(mElements.items, mElements.mapped);
-  }
-  static List Take(List& kept) {
-    List taken = kept;
-    kept = List();
-    return taken;
-  }
-  // The list goes back to `kept`, or is given back when `kept` holds one already or it is too
-  // large to keep.
-  static void Give(List& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
-    const size_t kLargest = size_t(16) << 20;
-    const size_t kSmall = size_t(64) << 10;
-    size_t bytes = capacity * itemSize;
-    if (kept.items != nullptr || bytes > kLargest || (bytes > kSmall && peak < capacity / 4)) {
-      FreeList(items, mapped);
-      return;
-    }
-    kept = List{items, capacity, mapped};
-  }
-  List mMembers;
-  List mElements;
+// lists go when the thread ends; a reader made after that (in a destructor run at exit) starts
+// with fresh lists and frees them itself.
+struct WaitingList {
+  unsigned char* items;
+  size_t capacity;  // in items
+  size_t mapped;
 };
 
+// Plain data, so that it stays usable while the thread's objects are destroyed in any order.
+struct KeptLists {
+  WaitingList members;
+  WaitingList elements;
+  bool ended;  // the thread is ending: nothing more is kept
+};
 thread_local KeptLists tKeptLists;
+
+// Frees the kept lists as the thread ends.
+struct ListsEnd {
+  bool armed = false;
+  ~ListsEnd() {
+    KeptLists& kept = tKeptLists;
+    kept.ended = true;
+    FreeList(kept.members.items, kept.members.mapped);
+    FreeList(kept.elements.items, kept.elements.mapped);
+    kept.members = WaitingList{};
+    kept.elements = WaitingList{};
+  }
+};
+thread_local ListsEnd tListsEnd;
+
+WaitingList TakeList(WaitingList& kept) {
+  WaitingList taken = kept;
+  kept = WaitingList{};
+  return taken;
+}
+
+// The list goes back to `kept`, or is freed when `kept` holds one already, it is too large to
+// keep or the thread is ending.
+void GiveList(WaitingList& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
+  const size_t kLargest = size_t(16) << 20;
+  const size_t kSmall = size_t(64) << 10;
+  size_t bytes = capacity * itemSize;
+  if (items == nullptr || tKeptLists.ended || kept.items != nullptr || bytes > kLargest ||
+      (bytes > kSmall && peak < capacity / 4)) {
+    FreeList(items, mapped);
+    return;
+  }
+  tListsEnd.armed = true;  // its destructor runs when the thread ends
+  kept = WaitingList{items, capacity, mapped};
+}
 
 }  // namespace
 
@@ -251,8 +267,8 @@ Reader::Reader()
       mEscaped(false),
       mLostContainer(false) {
   KeptLists& kept = tKeptLists;
-  KeptLists::List members = KeptLists::Take(kept.mMembers);
-  KeptLists::List elements = KeptLists::Take(kept.mElements);
+  WaitingList members = TakeList(kept.members);
+  WaitingList elements = TakeList(kept.elements);
   mMembers.items = members.items;
   mMembers.capacity = members.capacity;
   mMembers.mapped = members.mapped;
@@ -263,9 +279,9 @@ Reader::Reader()
 
 Reader::~Reader() {
   KeptLists& kept = tKeptLists;
-  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.mapped, mMembers.peak,
-                  sizeof(Value::ObjectValues::value_type));
-  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.mapped, mElements.peak, sizeof(Value));
+  GiveList(kept.members, mMembers.items, mMembers.capacity, mMembers.mapped, mMembers.peak,
+           sizeof(Value::ObjectValues::value_type));
+  GiveList(kept.elements, mElements.items, mElements.capacity, mElements.mapped, mElements.peak, sizeof(Value));
 }
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
