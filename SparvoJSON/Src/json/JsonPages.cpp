@@ -1,6 +1,8 @@
 // A thread keeps the pieces its last parse gave back: mapped anew, every page of a large
 // document would be faulted in again on each parse. A few pieces, bounded in bytes; all are
 // unmapped when the thread ends, so a loader thread leaves nothing resident behind it.
+// Under AddressSanitizer a kept piece is poisoned: a value read after its document was freed is
+// reported there as it is in a heap block.
 #include "json/JsonPages.h"
 
 #include <sys/mman.h>
@@ -8,6 +10,14 @@
 
 #include <cstdint>
 #include <cstring>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define PX_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
+#define PX_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
+#else
+#define PX_POISON(at, bytes) ((void)(at), (void)(bytes))
+#define PX_UNPOISON(at, bytes) ((void)(at), (void)(bytes))
+#endif
 
 namespace OZM {
 
@@ -31,13 +41,19 @@ struct KeptPieces {
 };
 thread_local KeptPieces tKept;
 
+// Unpoisoned first: whatever is mapped at these addresses later starts accessible.
+void Unmap(void* at, size_t bytes) {
+  PX_UNPOISON(at, bytes);
+  munmap(at, bytes);
+}
+
 // Unmaps the kept pieces as the thread ends.
 struct ThreadEnd {
   bool armed = false;
   ~ThreadEnd() {
     KeptPieces& kept = tKept;
     kept.ended = true;
-    for (size_t i = 0; i < kept.count; ++i) munmap(kept.pieces[i].at, kept.pieces[i].bytes);
+    for (size_t i = 0; i < kept.count; ++i) Unmap(kept.pieces[i].at, kept.pieces[i].bytes);
     kept.count = 0;
     kept.bytes = 0;
   }
@@ -63,6 +79,7 @@ void* TakeKept(size_t& bytes) {
   kept.pieces[best] = kept.pieces[--kept.count];
   kept.bytes -= piece.bytes;
   bytes = piece.bytes;
+  PX_UNPOISON(piece.at, piece.bytes);
   return piece.at;
 }
 
@@ -75,6 +92,7 @@ void* TakePages(size_t& bytes) {
   if (piece == nullptr) {
     piece = mmap(nullptr, whole, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (piece == MAP_FAILED) return nullptr;
+    PX_UNPOISON(piece, whole);
 #if defined(MADV_HUGEPAGE)
     // A large piece is written through soon after it is mapped: large pages, where the system
     // has them, take one fault where small ones take hundreds. Refused, small pages serve.
@@ -95,6 +113,7 @@ void* GrowPages(void* piece, size_t bytes, size_t used, size_t& wanted) {
   } else {
     moved = mremap(piece, bytes, whole, MREMAP_MAYMOVE);
     if (moved == MAP_FAILED) return nullptr;
+    PX_UNPOISON(moved, whole);
   }
   wanted = whole;
   return moved;
@@ -112,17 +131,18 @@ void GivePages(void* piece, size_t bytes) {
         if (kept.pieces[i].bytes < kept.pieces[smallest].bytes) smallest = i;
       }
       if (kept.count == 0 || kept.pieces[smallest].bytes > bytes) break;
-      munmap(kept.pieces[smallest].at, kept.pieces[smallest].bytes);
+      Unmap(kept.pieces[smallest].at, kept.pieces[smallest].bytes);
       kept.bytes -= kept.pieces[smallest].bytes;
       kept.pieces[smallest] = kept.pieces[--kept.count];
     }
     if (kept.count < kMostPieces && kept.bytes + bytes <= kMostBytes) {
       kept.pieces[kept.count++] = Piece{piece, bytes};
       kept.bytes += bytes;
+      PX_POISON(piece, bytes);
       return;
     }
   }
-  munmap(piece, bytes);
+  Unmap(piece, bytes);
 }
 
 }  // namespace OZM
