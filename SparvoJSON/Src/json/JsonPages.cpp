@@ -10,7 +10,15 @@
 
 #include <cstdint>
 #include <cstring>
+// One compiler names AddressSanitizer by a macro, the other by a feature.
 #if defined(__SANITIZE_ADDRESS__)
+#define PX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(PX_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define PX_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
 #define PX_UNPOISON(at, bytes) ASAN_UNPOISON_MEMORY_REGION(at, bytes)
