@@ -203,9 +203,11 @@ void FreeList(unsigned char* items, size_t mapped) {
 
 // The waiting lists of a thread's last reader, kept for its next one: a fresh list of the size
 // a large container needs would cost a page fault for each of its pages on every parse. A list
-// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one. Kept
-// lists go when the thread ends; a reader made after that (in a destructor run at exit) starts
-// with fresh lists and frees them itself.
+// is kept up to 4 MiB (an array of 262,144 elements, an object of 131,072 members), and not
+// when its reader used less than a quarter of a large one; a larger one goes back to the
+// thread's pieces, within their bound (JsonPages.cpp). So a thread keeps at most 40 MiB for
+// its next parse. Kept lists go when the thread ends; a reader made after that (in a
+// destructor run at exit) starts with fresh lists and frees them itself.
 struct WaitingList {
   unsigned char* items;
   size_t capacity;  // in items
@@ -216,6 +218,11 @@ struct WaitingList {
 struct KeptLists {
   WaitingList members;
   WaitingList elements;
+  // Bytes of the last list of each kind given back to the thread's pieces, cut to what its
+  // reader used: the next list of that kind that needs pages asks for as much at once, and
+  // so finds that piece again.
+  size_t memberPiece;
+  size_t elementPiece;
   bool ended;  // the thread is ending: nothing more is kept
 };
 thread_local KeptLists tKeptLists;
@@ -243,11 +250,15 @@ WaitingList TakeList(WaitingList& kept) {
 // The list goes back to `kept`, or is freed when `kept` holds one already, it is too large to
 // keep or the thread is ending.
 void GiveList(WaitingList& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
-  const size_t kLargest = size_t(16) << 20;
+  const size_t kLargest = size_t(4) << 20;
   const size_t kSmall = size_t(64) << 10;
   size_t bytes = capacity * itemSize;
   if (items == nullptr || tKeptLists.ended || kept.items != nullptr || bytes > kLargest ||
       (bytes > kSmall && peak < capacity / 4)) {
+    if (mapped != 0 && !tKeptLists.ended) {
+      mapped = TrimPages(items, mapped, std::max<size_t>(peak, 1) * itemSize);
+      (itemSize == sizeof(Value) ? tKeptLists.elementPiece : tKeptLists.memberPiece) = mapped;
+    }
     FreeList(items, mapped);
     return;
   }
@@ -302,6 +313,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mElements.size = 0;
   memset(mNameLengths, 0, sizeof(mNameLengths));
   for (auto& slot : mOrderHint.slots) slot.count = 0;
+  BeginParse();
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
@@ -451,6 +463,8 @@ bool Reader::Staging::grow(size_t itemSize) {
   } else if (mapped != 0) {
     moved = GrowPages(items, mapped, size * itemSize, wanted);
   } else {
+    const KeptLists& kept = tKeptLists;
+    wanted = std::max(wanted, itemSize == sizeof(Value) ? kept.elementPiece : kept.memberPiece);
     moved = TakePages(wanted);
     if (moved != nullptr) {
       if (size != 0) memcpy(moved, items, size * itemSize);
