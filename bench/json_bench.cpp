@@ -4,8 +4,8 @@
 // of 10 to 300,000 members. Parses also report the peak heap a parsed document takes, pages the
 // reader maps counted whole. Arrays built in code, element by element, beside the same with
 // RapidJSON. A 16 MiB document parsed on a fresh thread each round, and the memory a process
-// keeps once the parsing threads are gone (kept_MiB: resident bytes, each case measured in a
-// process of its own).
+// keeps once the parsing threads are gone, or once the parse is over on a thread that lives on
+// (kept_MiB: resident bytes, each case measured in a process of its own).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -485,21 +485,26 @@ const char kKeptOption[] = "--kept=";
 
 // In a process of its own: the resident bytes that one case of parsing leaves behind, printed.
 // `what` is "<parser>:<case>", case 0 one thread, 1 eight threads at once, 2 one more thread
-// after a first one.
+// after a first one, 3 this thread, which lives on as the launcher's main thread does.
 int KeptChild(const char* what) {
   void (*parse)(const std::string&) = strncmp(what, "ozm:", 4) == 0 ? ParseOnce_OZM : ParseOnce_RapidJSON;
   int which = atoi(strchr(what, ':') + 1);
   const std::string& text = Corpus(14)[0];
   if (which == 2) ParseOnThreads(parse, text, 1);
   long before = ResidentBytes();
-  ParseOnThreads(parse, text, which == 1 ? 8 : 1);
+  if (which == 3) {
+    parse(text);
+  } else {
+    ParseOnThreads(parse, text, which == 1 ? 8 : 1);
+  }
   printf("%ld\n", ResidentBytes() - before);
   return 0;
 }
 
 template <bool kOurs>
 void Kept(benchmark::State& state) {
-  static const char* names[] = {"one thread", "eight threads at once", "one more thread after the first"};
+  static const char* names[] = {"one thread", "eight threads at once", "one more thread after the first",
+                                "a thread that lives on"};
   char self[4096];
   ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
   if (length <= 0) {
@@ -542,8 +547,8 @@ BENCHMARK(Build_OZM)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicro
 BENCHMARK(Build_RapidJSON)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(FreshThread_OZM)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshThread_RapidJSON)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Kept_OZM)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(Kept_RapidJSON)->DenseRange(0, 2)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kept_OZM)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(Kept_RapidJSON)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   if (argc == 2 && strncmp(argv[1], kKeptOption, sizeof(kKeptOption) - 1) == 0) {

@@ -30,6 +30,12 @@ PLANTED_SKIP = {
     "PlantedSkip.ThenEndsWithAFailureCode": ("failed", r"\[  SKIPPED \]"),
     "PlantedSkip.Cleanly": ("skipped", r"\[  SKIPPED \]"),
 }
+# Tests whose report differs from their suite's.
+PLANTED_BY_NAME = {
+    # Memory of our own, poisoned while it is not handed out.
+    "PlantedAddressSanitizer.ReadsAValueOfAFreedLargeDocument": (
+        "failed", r"ERROR: AddressSanitizer: use-after-poison"),
+}
 
 
 def read_junit(path):
@@ -79,7 +85,7 @@ def planted(path, suites):
     bad = 0
     for name, verdict, output in tests:
         suite = name.split(".", 1)[0]
-        want = PLANTED_SKIP.get(name) if suite == "PlantedSkip" else PLANTED.get(suite)
+        want = PLANTED_SKIP.get(name) if suite == "PlantedSkip" else PLANTED_BY_NAME.get(name, PLANTED.get(suite))
         if want is None:
             print(f"planted fault {name}: no expectation for it")
             bad += 1

@@ -21,6 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(PLANTED_LEAK)
   char* volatile block = new char[64];
   block = nullptr;
+  gSink = block == nullptr;  // read back: the only pointer to the block is gone
 #endif
   return 0;
 }

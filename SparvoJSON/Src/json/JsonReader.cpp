@@ -203,41 +203,68 @@ void FreeList(unsigned char* items, size_t mapped) {
 
 // The waiting lists of a thread's last reader, kept for its next one: a fresh list of the size
 // a large container needs would cost a page fault for each of its pages on every parse. A list
-// is kept up to 16 MiB, and not when its reader used less than a quarter of a large one. Kept
-// lists go when the thread ends.
-class KeptLists {
- public:
-  struct List {
-    unsigned char* items = nullptr;
-    size_t capacity = 0;  // in items
-    size_t mapped = 0;
-  };
-  ~KeptLists() {
-    FreeList(mMembers.items, mMembers.mapped);
-    FreeList(mElements.items, mElements.mapped);
-  }
-  static List Take(List& kept) {
-    List taken = kept;
-    kept = List();
-    return taken;
-  }
-  // The list goes back to `kept`, or is given back when `kept` holds one already or it is too
-  // large to keep.
-  static void Give(List& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
-    const size_t kLargest = size_t(16) << 20;
-    const size_t kSmall = size_t(64) << 10;
-    size_t bytes = capacity * itemSize;
-    if (kept.items != nullptr || bytes > kLargest || (bytes > kSmall && peak < capacity / 4)) {
-      FreeList(items, mapped);
-      return;
-    }
-    kept = List{items, capacity, mapped};
-  }
-  List mMembers;
-  List mElements;
+// is kept up to 4 MiB (an array of 262,144 elements, an object of 131,072 members), and not
+// when its reader used less than a quarter of a large one; a larger one goes back to the
+// thread's pieces, within their bound (JsonPages.cpp). So a thread keeps at most 40 MiB for
+// its next parse. Kept lists go when the thread ends; a reader made after that (in a
+// destructor run at exit) starts with fresh lists and frees them itself.
+struct WaitingList {
+  unsigned char* items;
+  size_t capacity;  // in items
+  size_t mapped;
 };
 
+// Plain data, so that it stays usable while the thread's objects are destroyed in any order.
+struct KeptLists {
+  WaitingList members;
+  WaitingList elements;
+  // Bytes of the last list of each kind given back to the thread's pieces, cut to what its
+  // reader used: the next list of that kind that needs pages asks for as much at once, and
+  // so finds that piece again.
+  size_t memberPiece;
+  size_t elementPiece;
+  bool ended;  // the thread is ending: nothing more is kept
+};
 thread_local KeptLists tKeptLists;
+
+// Frees the kept lists as the thread ends.
+struct ListsEnd {
+  bool armed = false;
+  ~ListsEnd() {
+    KeptLists& kept = tKeptLists;
+    kept.ended = true;
+    FreeList(kept.members.items, kept.members.mapped);
+    FreeList(kept.elements.items, kept.elements.mapped);
+    kept.members = WaitingList{};
+    kept.elements = WaitingList{};
+  }
+};
+thread_local ListsEnd tListsEnd;
+
+WaitingList TakeList(WaitingList& kept) {
+  WaitingList taken = kept;
+  kept = WaitingList{};
+  return taken;
+}
+
+// The list goes back to `kept`, or is freed when `kept` holds one already, it is too large to
+// keep or the thread is ending.
+void GiveList(WaitingList& kept, unsigned char* items, size_t capacity, size_t mapped, size_t peak, size_t itemSize) {
+  const size_t kLargest = size_t(4) << 20;
+  const size_t kSmall = size_t(64) << 10;
+  size_t bytes = capacity * itemSize;
+  if (items == nullptr || tKeptLists.ended || kept.items != nullptr || bytes > kLargest ||
+      (bytes > kSmall && peak < capacity / 4)) {
+    if (mapped != 0 && !tKeptLists.ended) {
+      mapped = TrimPages(items, mapped, std::max<size_t>(peak, 1) * itemSize);
+      (itemSize == sizeof(Value) ? tKeptLists.elementPiece : tKeptLists.memberPiece) = mapped;
+    }
+    FreeList(items, mapped);
+    return;
+  }
+  tListsEnd.armed = true;  // its destructor runs when the thread ends
+  kept = WaitingList{items, capacity, mapped};
+}
 
 }  // namespace
 
@@ -251,8 +278,8 @@ Reader::Reader()
       mEscaped(false),
       mLostContainer(false) {
   KeptLists& kept = tKeptLists;
-  KeptLists::List members = KeptLists::Take(kept.mMembers);
-  KeptLists::List elements = KeptLists::Take(kept.mElements);
+  WaitingList members = TakeList(kept.members);
+  WaitingList elements = TakeList(kept.elements);
   mMembers.items = members.items;
   mMembers.capacity = members.capacity;
   mMembers.mapped = members.mapped;
@@ -263,9 +290,9 @@ Reader::Reader()
 
 Reader::~Reader() {
   KeptLists& kept = tKeptLists;
-  KeptLists::Give(kept.mMembers, mMembers.items, mMembers.capacity, mMembers.mapped, mMembers.peak,
-                  sizeof(Value::ObjectValues::value_type));
-  KeptLists::Give(kept.mElements, mElements.items, mElements.capacity, mElements.mapped, mElements.peak, sizeof(Value));
+  GiveList(kept.members, mMembers.items, mMembers.capacity, mMembers.mapped, mMembers.peak,
+           sizeof(Value::ObjectValues::value_type));
+  GiveList(kept.elements, mElements.items, mElements.capacity, mElements.mapped, mElements.peak, sizeof(Value));
 }
 
 bool Reader::parse(const Glib::ustring& document, Value& root) {
@@ -286,6 +313,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mElements.size = 0;
   memset(mNameLengths, 0, sizeof(mNameLengths));
   for (auto& slot : mOrderHint.slots) slot.count = 0;
+  BeginParse();
   mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
@@ -435,6 +463,8 @@ bool Reader::Staging::grow(size_t itemSize) {
   } else if (mapped != 0) {
     moved = GrowPages(items, mapped, size * itemSize, wanted);
   } else {
+    const KeptLists& kept = tKeptLists;
+    wanted = std::max(wanted, itemSize == sizeof(Value) ? kept.elementPiece : kept.memberPiece);
     moved = TakePages(wanted);
     if (moved != nullptr) {
       if (size != 0) memcpy(moved, items, size * itemSize);

@@ -395,6 +395,40 @@ TEST(JsonReader, ReadersOfOneThreadPassTheirWaitingListsOn) {
   check(reader, 40000);
 }
 
+// A reader made as the process exits, after the thread's kept lists were freed (a static
+// object's destructor runs after the main thread's own), reads with fresh lists: lists from
+// the heap after a small object, mapped ones after a large one. In a child process.
+TEST(JsonReader, ReaderAtExitReadsWithFreshLists) {
+  for (int count : {20, 30000}) {
+    std::string text = "{";
+    for (int i = 0; i < count; ++i) text += (i ? ",\"m" : "\"m") + std::to_string(i) + "\":[" + std::to_string(i) + "]";
+    text += "}";
+    EXPECT_EXIT(
+        {
+          static const std::string* atExitText = &text;
+          static int atExitCount = count;
+          struct ReadAtExit {
+            ~ReadAtExit() {
+              OZM::Reader reader;
+              Value root;
+              bool ok = reader.parse(*atExitText, root) && root.size() == static_cast<unsigned>(atExitCount) &&
+                        root[("m" + std::to_string(atExitCount - 1)).c_str()][0].asInt() == atExitCount - 1;
+              _exit(ok ? 0 : 3);
+            }
+          };
+          {
+            OZM::Reader reader;
+            Value root;
+            if (!reader.parse(text, root)) _exit(2);
+          }
+          static ReadAtExit readAtExit;
+          std::exit(1);
+        },
+        testing::ExitedWithCode(0), "")
+        << count << " members";
+  }
+}
+
 namespace {
 
 long ResidentBytes() {
