@@ -165,6 +165,42 @@ TEST_F(ImageDecodingTest, PngHeadersGiveSizeAndAlphaFlag) {
   }
 }
 
+// The image data inflates at most 1032-fold (deflate's best): a header claiming more rows than
+// that fills gets no size, and nothing the claim would need is allocated. Files compressed as
+// far as zlib goes keep their size.
+TEST_F(ImageDecodingTest, APngHeaderItsImageDataCannotFillGetsNoSize) {
+  const Bytes rgba = MakePng({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 1, 1});
+  const Bytes interlaced = MakePng({PNG_COLOR_TYPE_GRAY, 1, true, false, 1, 1});
+  const Bytes flat = MakePng({PNG_COLOR_TYPE_GRAY, 8, false, false, 2048, 2048, true});
+  const Bytes flatInterlaced = MakePng({PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, 1024, 1024, true});
+  const struct {
+    const char* what;
+    Bytes png;
+    bool sized;
+  } rows[] = {
+      {"1 x 1 RGBA claiming 65535 x 65535", ResizedPng(rgba, 65535, 65535), false},
+      {"1 x 1 interlaced 1-bit grey claiming 65535 x 65535", ResizedPng(interlaced, 65535, 65535), false},
+      {"flat 2048 x 2048 grey", flat, true},
+      {"flat 2048 x 2048 grey claiming twice its rows", ResizedPng(flat, 2048, 4096), false},
+      {"flat 1024 x 1024 interlaced RGBA", flatInterlaced, true},
+      {"flat 1024 x 1024 interlaced RGBA claiming twice its columns", ResizedPng(flatInterlaced, 2048, 1024), false},
+  };
+  for (const auto& row : rows) {
+    ASSERT_FALSE(row.png.empty()) << row.what;
+    if (!row.sized) { EXPECT_LT(row.png.size(), 8192u) << row.what; }
+    FI_ImageData data{row.png.data(), row.png.size()};
+    FI_ImageInfo info{0, 0, 0};
+    const size_t before = alloctest::ThreadMallocBytes();
+    EXPECT_EQ(row.sized ? 1 : 0, GetPngInfo(&data, &info)) << row.what;
+    if (!row.sized) {
+      EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{64} << 10) << row.what;
+      continue;
+    }
+    EXPECT_EQ(png_get_uint_32(row.png.data() + 16), info.mWidth) << row.what;
+    EXPECT_EQ(png_get_uint_32(row.png.data() + 20), info.mHeight) << row.what;
+  }
+}
+
 // Grey transparency sets the alpha flag, but grey pixels come from the grey table: opaque.
 TEST_F(ImageDecodingTest, GreyTransparencyIsNotAppliedToThePixels) {
   const Bytes png = MakePng({PNG_COLOR_TYPE_GRAY, 2, false, true, 4, 1});
