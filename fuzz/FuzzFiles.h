@@ -18,22 +18,34 @@ inline void Put(const char* logical, const uint8_t* data, size_t size) {
   fclose(f);
 }
 
+// Removes the root made by MakeRoot with the files listed; also for a target that stops the
+// run itself, where no exit handler runs.
+inline void RemoveRoot(const char* const* files = nullptr, size_t count = 0) {
+  static const char* const* gFiles;
+  static size_t gCount;
+  static const char* gRoot;
+  if (files != nullptr) {  // the call from MakeRoot records what to remove
+    gFiles = files;
+    gCount = count;
+    gRoot = getenv("PX_DEVICE_ROOT");
+    return;
+  }
+  if (gRoot == nullptr) return;
+  for (size_t i = 0; i < gCount; ++i) pxos::Unlink(gFiles[i]);
+  pxos::Rmdir("/d");
+  rmdir(gRoot);
+  gRoot = nullptr;
+}
+
 // Creates the root with its folder "/d" (removed at exit, with the files listed).
 inline void MakeRoot(const char* const* files, size_t count) {
   static char root[] = "/tmp/pxfuzz.XXXXXX";
-  static const char* const* gFiles;
-  static size_t gCount;
   if (mkdtemp(root) == nullptr) abort();
   setenv("PX_DEVICE_ROOT", root, 1);
   setenv("PX_DEBUG_QUIET", "1", 1);
   if (pxos::Mkdir("/d", 0755) != 0) abort();
-  gFiles = files;
-  gCount = count;
-  atexit([] {
-    for (size_t i = 0; i < gCount; ++i) pxos::Unlink(gFiles[i]);
-    pxos::Rmdir("/d");
-    rmdir(root);
-  });
+  RemoveRoot(files, count);
+  atexit([] { RemoveRoot(); });
 }
 
 // Input: two bytes (little-endian) choosing where the blob ends, then the blob, then the
