@@ -37,20 +37,30 @@ inline void RemoveStaleRoots() {
   }
 }
 
+// The root made by MakeRoot ("" before).
+inline char* RootPath() {
+  static char root[64];
+  return root;
+}
+
+// Removes the root with everything in it: at exit, and by a target that stops the run itself,
+// where no exit handler runs.
+inline void RemoveRoot() {
+  std::error_code ignored;
+  if (RootPath()[0] != '\0') std::filesystem::remove_all(RootPath(), ignored);
+}
+
 // Creates the root with its folder "/d"; the root goes at exit with everything in it (the
 // loaders make files of their own there, such as the usage log's).
 inline void MakeRoot() {
-  static char root[64];
+  char* root = RootPath();
   RemoveStaleRoots();
-  std::snprintf(root, sizeof root, "/tmp/pxfuzz-%ld-XXXXXX", static_cast<long>(getpid()));
+  std::snprintf(root, 64, "/tmp/pxfuzz-%ld-XXXXXX", static_cast<long>(getpid()));
   if (mkdtemp(root) == nullptr) abort();
   setenv("PX_DEVICE_ROOT", root, 1);
   setenv("PX_DEBUG_QUIET", "1", 1);
   if (pxos::Mkdir("/d", 0755) != 0) abort();
-  atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
-  });
+  atexit(RemoveRoot);
 }
 
 // Input: two bytes (little-endian) choosing where the blob ends, then the blob, then the

@@ -21,7 +21,6 @@ namespace {
 const char kJson[] = "/d/actor.json";
 const char kBig[] = "/d/big.png";
 const char kSmall[] = "/d/small.png";
-const char* const kFiles[] = {kJson, kBig, kSmall};
 
 const size_t kBigBytes = size_t{2048} * 2048 * 4;
 const size_t kSmallBytes = size_t{4} * 4 * 4;
@@ -35,21 +34,13 @@ void WritePicture(const char* logical, int size) {
   if (!Plovix::Tessel::Host::WritePng(image, std::string(getenv("PX_DEVICE_ROOT")) + logical)) abort();
 }
 
-void RemoveRoot() {
-  std::error_code ignored;
-  std::filesystem::remove_all(getenv("PX_DEVICE_ROOT"), ignored);
-}
-
 void Trigger(CBlitActor*, int) {}
 void Done(CBlitActor*, Glib::ustring const&) {}
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzzfiles::MakeRoot(kFiles, 3);
-  // The framework's system data makes files of its own in the root (the players' usage logs):
-  // the whole root goes at exit, before the files listed above would.
-  atexit(RemoveRoot);
+  fuzzfiles::MakeRoot();
   WritePicture(kBig, 2048);
   WritePicture(kSmall, 4);
   return 0;
@@ -69,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // long can make (a few hundred bytes for each element of a few bytes).
     if (held > kBigBytes + kSmallBytes + 256 * size + (size_t{1} << 20)) {
       fprintf(stderr, "the actor holds %zu bytes after loading %zu bytes of file\n", held, size);
-      RemoveRoot();  // abort skips the exit handlers
+      fuzzfiles::RemoveRoot();  // abort skips the exit handlers
       abort();
     }
     CBlitBuffer screen;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <png.h>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <sstream>
+#include <vector>
 
 #include <SparvoBase/BlitBuffer.h>
+#include "CountingMalloc.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 
@@ -50,6 +54,52 @@ std::string SimplifiedBgra(const std::string& bytes) {
   std::string out(PNG_IMAGE_SIZE(image), '\0');
   if (!png_image_finish_read(&image, nullptr, &out[0], 0, nullptr)) return "";
   return out;
+}
+void AppendTo(png_structp png, png_bytep data, png_size_t length) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void NoFlush(png_structp) {}
+
+// An RGBA picture, or one of a 3-colour palette with transparency, written by libpng; `more`
+// adds chunks to the header.
+std::string WritePng(bool palette, const std::function<void(png_structp, png_infop)>& more = nullptr, int width = 13,
+                     int height = 7) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return "";
+  }
+  png_set_write_fn(png, &out, AppendTo, NoFlush);
+  png_set_IHDR(png, info, width, height, 8, palette ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB_ALPHA,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    png_color colours[3] = {{200, 10, 30}, {0, 120, 240}, {77, 77, 77}};
+    png_byte alphas[2] = {0, 100};
+    png_set_PLTE(png, info, colours, 3);
+    png_set_tRNS(png, info, alphas, 2, nullptr);
+  }
+  if (more) more(png, info);
+  png_write_info(png, info);
+  const int channels = palette ? 1 : 4;
+  std::vector<png_byte> rows(static_cast<size_t>(width) * height * channels);
+  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<png_byte>(palette ? i % 3 : (i * 37 + 11) % 256);
+  for (int y = 0; y < height; ++y) png_write_row(png, &rows[static_cast<size_t>(y) * width * channels]);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The chunks of a PNG, each whole (length, type, data, checksum), after the signature.
+std::vector<std::string> Chunks(const std::string& png) {
+  std::vector<std::string> chunks;
+  for (size_t at = 8; at + 12 <= png.size();) {
+    const size_t length = png_get_uint_32(reinterpret_cast<png_const_bytep>(png.data() + at));
+    chunks.push_back(png.substr(at, length + 12));
+    at += length + 12;
+  }
+  return chunks;
 }
 }  // namespace
 
@@ -136,4 +186,121 @@ TEST(BlitPng, FailuresLeaveTheBufferAsItWas) {
   CBlitBuffer fresh;
   fresh.createFromPng("/PX/Bulk/Art/missing.png");
   EXPECT_EQ(0, fresh.format);
+}
+
+// Chunk lengths past the end of the file, before or after the image data, and a header that
+// claims more rows than its image data can fill at deflate's best ratio: each is refused
+// before libpng or the loader allocates what it declares.
+TEST(BlitPng, DeclaredSizesTheFileCannotHoldAreRefusedForLittleMemory) {
+  const std::string good = WritePng(false);
+  const std::vector<std::string> chunks = Chunks(good);
+  ASSERT_EQ("IHDR", chunks.front().substr(4, 4));
+  std::vector<std::pair<std::string, std::string>> cases;
+  for (const char* type : {"tEXt", "zTXt", "iTXt", "sPLT"}) {
+    // 46 bytes: the signature, the header and a chunk that declares 2 GiB.
+    const std::string declared = std::string("\x7F\xFF\xFF\xFF") + type + "Title";
+    cases.emplace_back(std::string(type) + " of 2 GiB", good.substr(0, 33) + declared);
+  }
+  cases.emplace_back("tEXt of 2 GiB after the image data",
+                     good.substr(0, good.size() - 12) + std::string("\x7F\xFF\xFF\xFFtEXtTitle\0words"));
+  // The image data of 13 x 7 palette indices under the header of 2048 x 2048 (16 MiB of pixels).
+  const std::vector<std::string> large = Chunks(WritePng(true, nullptr, 2048, 2048));
+  std::string claim = good.substr(0, 8);
+  for (const std::string& chunk : large)
+    if (chunk.substr(4, 4) != "IDAT" && chunk.substr(4, 4) != "IEND") claim += chunk;
+  for (const std::string& chunk : Chunks(WritePng(true)))
+    if (chunk.substr(4, 4) == "IDAT" || chunk.substr(4, 4) == "IEND") claim += chunk;
+  cases.emplace_back("13 x 7 palette data claiming 2048 x 2048", claim);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    CBlitBuffer b;
+    b.createNew(3, 2);
+    const std::string path = Install("hostile.png", c.second);
+    Host::ClearCapturedDebug();
+    const size_t before = alloctest::ThreadMallocBytes();
+    b.createFromPng(path);
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{256} << 10);
+    EXPECT_EQ(3, b.width);
+    EXPECT_EQ(2, b.height);
+    auto lines = Host::CapturedDebug();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ("CBlitBuffer::createFromPng unable to read IHDR", lines.back().text);
+  }
+}
+
+// 250 compressed texts of nearly 8 MB each in a 2 MB file: no text is used, so none is inflated
+// or kept, and the picture loads as it would without them.
+TEST(BlitPng, CompressedTextsAreSkippedUninflated) {
+  const std::string plain = WritePng(false);
+  const std::string withText = WritePng(false, [](png_structp png, png_infop info) {
+    static const std::string words(7900000, 'w');
+    png_text text{};
+    text.compression = PNG_TEXT_COMPRESSION_zTXt;
+    text.key = const_cast<char*>("Comment");
+    text.text = const_cast<char*>(words.c_str());
+    text.text_length = words.size();
+    png_set_text(png, info, &text, 1);
+  });
+  const std::vector<std::string> chunks = Chunks(withText);
+  std::string bomb = withText.substr(0, 8);
+  for (const std::string& chunk : chunks) {
+    if (chunk.substr(4, 4) == "zTXt") {
+      for (int i = 0; i < 250; ++i) bomb += chunk;
+    } else {
+      bomb += chunk;
+    }
+  }
+  ASSERT_GT(bomb.size(), plain.size() + 250 * 1000);
+  CBlitBuffer expected, loaded;
+  expected.createFromPng(Install("plain.png", plain));
+  const std::string path = Install("texts.png", bomb);
+  const size_t before = alloctest::ThreadMallocBytes();
+  loaded.createFromPng(path);
+  EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{1} << 20);
+  ASSERT_EQ(kPixelFormatARGB8888, loaded.format);
+  EXPECT_EQ(13, loaded.width);
+  EXPECT_EQ(7, loaded.height);
+  EXPECT_EQ(Pixels(expected), Pixels(loaded));
+}
+
+// The chunks the loader skips change no pixel: a file with all of them loads as it does
+// without them, palette transparency included.
+TEST(BlitPng, SkippedChunksLeaveThePixelsAsTheyWere) {
+  const auto everything = [](png_structp png, png_infop info) {
+    png_text texts[3] = {};
+    const char* kinds[3] = {"tEXt", "zTXt", "iTXt"};
+    const int compressions[3] = {PNG_TEXT_COMPRESSION_NONE, PNG_TEXT_COMPRESSION_zTXt, PNG_ITXT_COMPRESSION_zTXt};
+    for (int i = 0; i < 3; ++i) {
+      texts[i].compression = compressions[i];
+      texts[i].key = const_cast<char*>("Comment");
+      texts[i].text = const_cast<char*>(kinds[i]);
+    }
+    png_set_text(png, info, texts, 3);
+    png_set_gAMA_fixed(png, info, 100000);
+    png_set_cHRM(png, info, 0.3127, 0.329, 0.64, 0.33, 0.3, 0.6, 0.15, 0.06);
+    png_color_16 background{0, 10, 20, 30, 0};
+    png_set_bKGD(png, info, &background);
+    png_set_pHYs(png, info, 2835, 2835, PNG_RESOLUTION_METER);
+    png_color_8 bits{5, 6, 5, 0, 4};
+    png_set_sBIT(png, info, &bits);
+    png_unknown_chunk unknown{};
+    std::memcpy(unknown.name, "prVt", 5);
+    png_byte data[3] = {1, 2, 3};
+    unknown.data = data;
+    unknown.size = 3;
+    unknown.location = PNG_HAVE_PLTE;
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_ALWAYS, nullptr, 0);
+    png_set_unknown_chunks(png, info, &unknown, 1);
+  };
+  for (bool palette : {false, true}) {
+    SCOPED_TRACE(palette ? "palette" : "rgba");
+    const std::string plain = WritePng(palette), full = WritePng(palette, everything);
+    ASSERT_GT(full.size(), plain.size() + 100);
+    CBlitBuffer a, b;
+    a.createFromPng(Install("plain.png", plain));
+    b.createFromPng(Install("full.png", full));
+    ASSERT_EQ(kPixelFormatARGB8888, b.format);
+    EXPECT_EQ(SimplifiedBgra(plain), Pixels(a));
+    EXPECT_EQ(Pixels(a), Pixels(b));
+  }
 }

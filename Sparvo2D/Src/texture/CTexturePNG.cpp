@@ -12,6 +12,7 @@
 #include <new>
 #include <vector>
 
+#include <SparvoJSON/PngGuard.h>
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "pxos/FileSystem.h"
@@ -21,34 +22,10 @@ namespace {
 
 // Larger than any texture a GL here can hold; headers beyond it are damaged or hostile.
 constexpr png_uint_32 kMaxSide = 8192;
-// Only PLTE and tRNS are kept besides the image: libpng skips every other ancillary chunk,
-// and may neither grow one chunk past this nor keep more than a few.
-constexpr png_alloc_size_t kMaxChunkBytes = 1u << 20;
-constexpr png_uint_32 kMaxKeptChunks = 16;
-
-// Whether every chunk before the image data lies inside the file. A length past its end is
-// hostile: libpng would allocate or skip that much before it noticed. The image data and what
-// follows it are streamed or skipped, and a file cut short there fails where it ends.
-bool ChunksInsideFile(FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return false;
-  const long size = std::ftell(file);
-  if (size < 0) return false;
-  unsigned char header[8];
-  for (long at = 8; size - at >= 8;) {
-    if (std::fseek(file, at, SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8) return false;
-    if (std::memcmp(header + 4, "IDAT", 4) == 0) break;
-    const uint32_t length = png_get_uint_32(header);
-    if (uint64_t{length} + 12 > static_cast<uint64_t>(size - at)) return false;
-    at += static_cast<long>(length) + 12;
-  }
-  return std::fseek(file, 0, SEEK_SET) == 0;
-}
 
 bool ReadHeader(png_structp png, png_infop info, FILE* file) {
   if (setjmp(png_jmpbuf(png))) return false;
-  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_chunk_malloc_max(png, kMaxChunkBytes);
-  png_set_chunk_cache_max(png, kMaxKeptChunks);
+  PngGuard::LimitReader(png);
   png_init_io(png, file);
   png_read_info(png, info);
   return true;
@@ -131,7 +108,7 @@ void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
     TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() unexpected problem reading: %s\n", path.c_str());
   };
 
-  if (!ChunksInsideFile(file) || !ReadHeader(png, info, file)) return damaged();
+  if (!PngGuard::CheckFile(file) || !ReadHeader(png, info, file)) return damaged();
   tImageInfo description = LoadPNGInfo(png, info);
   if (description.palType == 0) return finish();  // refused by LoadPNGInfo
   if (png_get_image_width(png, info) > kMaxSide || png_get_image_height(png, info) > kMaxSide) {

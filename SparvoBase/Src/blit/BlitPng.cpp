@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <vector>
+#include <new>
 
 #include <SparvoBase/BlitBuffer.h>
+#include <SparvoJSON/PngGuard.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "pxos/FileSystem.h"
 
@@ -21,10 +22,17 @@ CDebugMPI& PngDebug() {
   return *debug;
 }
 
-// Larger pictures are refused rather than risking a size overflow (64 MiB of pixels).
+// Larger pictures are refused rather than risking a size overflow: 64 MiB of pixels and their
+// row table.
 const uint64_t kMaxBytes = 64u << 20;
 
 enum Stage { kHeader, kImage };
+
+// A file whose header or chunks the file cannot hold is refused as a header that does not read.
+bool Unreadable() {
+  PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to read IHDR");
+  return false;
+}
 
 struct Decoded {
   int width = 0;
@@ -51,7 +59,7 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
   // What is filled after setjmp lives on the heap: a local changed between setjmp and a
   // longjmp back has no defined value there, and these must still be freed.
   struct Work {
-    std::vector<png_bytep> rows;
+    std::unique_ptr<png_bytep[]> rows;
     boost::shared_array<unsigned char> pixels;
   };
   const std::unique_ptr<Work> work = std::make_unique<Work>();
@@ -59,18 +67,19 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
     if (stage == kHeader) {
-      PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to read IHDR");
+      Unreadable();
     } else {
       PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng damaged png %s", path.c_str());
     }
     return false;
   }
   png_init_io(png, file);
+  PngGuard::LimitReader(png);
   png_read_info(png, info);
   png_uint_32 w = 0, h = 0;
   int depth = 0, colourType = 0, interlace = 0;
   if (png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr) == 0 ||
-      static_cast<uint64_t>(w) * h * 4 > kMaxBytes) {
+      (uint64_t{w} * 4 + sizeof(png_bytep)) * h > kMaxBytes) {
     png_error(png, "IHDR");
   }
   // Everything to 8-bit B, G, R, A: palettes and grey expanded, transparency to alpha,
@@ -86,10 +95,12 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
   png_read_update_info(png, info);
   if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4) png_error(png, "row size");
   stage = kImage;
-  work->pixels.reset(new unsigned char[static_cast<size_t>(w) * 4 * h]);
-  work->rows.resize(h);
+  // A lack of memory refuses the picture as damage does.
+  work->pixels.reset(new (std::nothrow) unsigned char[static_cast<size_t>(w) * 4 * h]);
+  work->rows.reset(new (std::nothrow) png_bytep[h]);
+  if (!work->pixels || !work->rows) png_error(png, "no memory for the picture");
   for (png_uint_32 i = 0; i < h; ++i) work->rows[i] = work->pixels.get() + static_cast<size_t>(i) * w * 4;
-  png_read_image(png, work->rows.data());
+  png_read_image(png, work->rows.get());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
   out.width = static_cast<int>(w);
@@ -105,8 +116,10 @@ void CBlitBuffer::createFromPng(const Glib::ustring& path) {
     PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to open png %s", path.c_str());
     return;
   }
+  // Chunk lengths are checked against the file, and the picture against what its image data
+  // can fill, before libpng allocates anything they declare.
   Decoded d;
-  const bool ok = Decode(file, path, d);
+  const bool ok = PngGuard::CheckFile(file) ? Decode(file, path, d) : Unreadable();
   fclose(file);
   if (!ok) return;
   width = d.width;

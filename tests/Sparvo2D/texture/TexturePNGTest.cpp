@@ -57,7 +57,9 @@ const std::vector<Row>& Rows() {
       {{"p1w12.png", 3, 1, 12, 2, 2}, false, 0, "rows of 2 bytes do not fit the image"},
       {{"p1w12x1.png", 3, 1, 12, 1, 2}, false, 0, "rows of 2 bytes do not fit the image"},  // block of 1 byte
       {{"p4w5.png", 3, 4, 5, 3, 16}, false, 0, "rows of 3 bytes do not fit the image"},
-      {{"huge.png", 2, 8, 100000, 100000}, false, 0, "image of 100000 x 100000 is too large"},
+      {{"wide.png", 2, 8, 100000, 1}, false, 0, "image of 100000 x 1 is too large"},
+      // A header claiming more than its image data can fill.
+      {{"huge.png", 2, 8, 100000, 100000}, false, 0, "unexpected problem reading"},
       {{"truncated.png", 6, 8, 16, 16, 0, 0, false, "truncate"}, false, 0, "unexpected problem reading"},
       {{"crc.png", 3, 8, 16, 16, 20, 0, false, "crc"}, false, 0, "unexpected problem reading"},
       {{"text.png", 2, 8, 1, 1, 0, 0, false, "notpng"}, false, 0, "unexpected problem reading"},

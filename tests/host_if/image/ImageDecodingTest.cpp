@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CountingMalloc.h"
 #include "PeakMemory.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"
@@ -164,6 +165,42 @@ TEST_F(ImageDecodingTest, PngHeadersGiveSizeAndAlphaFlag) {
   }
 }
 
+// The image data inflates at most 1032-fold (deflate's best): a header claiming more rows than
+// that fills gets no size, and nothing the claim would need is allocated. Files compressed as
+// far as zlib goes keep their size.
+TEST_F(ImageDecodingTest, APngHeaderItsImageDataCannotFillGetsNoSize) {
+  const Bytes rgba = MakePng({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 1, 1});
+  const Bytes interlaced = MakePng({PNG_COLOR_TYPE_GRAY, 1, true, false, 1, 1});
+  const Bytes flat = MakePng({PNG_COLOR_TYPE_GRAY, 8, false, false, 2048, 2048, true});
+  const Bytes flatInterlaced = MakePng({PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, 1024, 1024, true});
+  const struct {
+    const char* what;
+    Bytes png;
+    bool sized;
+  } rows[] = {
+      {"1 x 1 RGBA claiming 65535 x 65535", ResizedPng(rgba, 65535, 65535), false},
+      {"1 x 1 interlaced 1-bit grey claiming 65535 x 65535", ResizedPng(interlaced, 65535, 65535), false},
+      {"flat 2048 x 2048 grey", flat, true},
+      {"flat 2048 x 2048 grey claiming twice its rows", ResizedPng(flat, 2048, 4096), false},
+      {"flat 1024 x 1024 interlaced RGBA", flatInterlaced, true},
+      {"flat 1024 x 1024 interlaced RGBA claiming twice its columns", ResizedPng(flatInterlaced, 2048, 1024), false},
+  };
+  for (const auto& row : rows) {
+    ASSERT_FALSE(row.png.empty()) << row.what;
+    if (!row.sized) { EXPECT_LT(row.png.size(), 8192u) << row.what; }
+    FI_ImageData data{row.png.data(), row.png.size()};
+    FI_ImageInfo info{0, 0, 0};
+    const size_t before = alloctest::ThreadMallocBytes();
+    EXPECT_EQ(row.sized ? 1 : 0, GetPngInfo(&data, &info)) << row.what;
+    if (!row.sized) {
+      EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{64} << 10) << row.what;
+      continue;
+    }
+    EXPECT_EQ(png_get_uint_32(row.png.data() + 16), info.mWidth) << row.what;
+    EXPECT_EQ(png_get_uint_32(row.png.data() + 20), info.mHeight) << row.what;
+  }
+}
+
 // Grey transparency sets the alpha flag, but grey pixels come from the grey table: opaque.
 TEST_F(ImageDecodingTest, GreyTransparencyIsNotAppliedToThePixels) {
   const Bytes png = MakePng({PNG_COLOR_TYPE_GRAY, 2, false, true, 4, 1});
@@ -206,6 +243,56 @@ TEST_F(ImageDecodingTest, JpegsDecodeAsTurboJpegDoes) {
               << " at " << x << "," << y;
     }
   }
+}
+
+// Files made through libjpeg's own API, arithmetic-coded ones among them: flat ones take a few
+// hundred bytes whatever their size, and still decode whole.
+TEST_F(ImageDecodingTest, JpegsMadeByLibjpegDecodeAsLibjpegDoes) {
+  const JpegContent detailed = JpegContent::kDetailed, flat = JpegContent::kFlat;
+  const struct {
+    const char* what;
+    JpegRecipe recipe;
+  } rows[] = {
+      {"baseline", {64, 48}},
+      {"baseline grey with restarts", {50, 40, true, false, false, 1}},
+      {"progressive", {64, 48, false, false, true}},
+      {"arithmetic", {64, 48, false, true}},
+      {"arithmetic progressive", {64, 48, false, true, true}},
+      {"arithmetic with restarts", {72, 40, false, true, false, 1, detailed}},
+      {"arithmetic flat colour", {64, 64, false, true, false, 0, flat}},
+      {"arithmetic flat grey", {512, 512, true, true, false, 0, flat}},
+      {"arithmetic progressive flat grey", {256, 256, true, true, true, 0, flat}},
+      {"arithmetic bands", {320, 240, false, true, false, 0, JpegContent::kBands}},
+      {"arithmetic flat with one detail", {1024, 768, false, true, false, 0, JpegContent::kFlatWithDetail}},
+      {"arithmetic flat with one detail and restarts",
+       {1024, 768, false, true, false, 2, JpegContent::kFlatWithDetail}},
+  };
+  for (const auto& row : rows) {
+    const Bytes jpeg = MakeLibJpeg(row.recipe);
+    ASSERT_FALSE(jpeg.empty()) << row.what;
+    int width = 0, height = 0;
+    const std::vector<uint32_t> reference = ReferenceJpeg(jpeg, &width, &height);
+    ASSERT_EQ(static_cast<size_t>(row.recipe.width) * row.recipe.height, reference.size()) << row.what;
+    for (int format : {4, 3}) {
+      const uint32_t stride = static_cast<uint32_t>(width) * 4;
+      mImages.sizes.clear();
+      ASSERT_EQ(0, Decode(jpeg, format, stride, static_cast<size_t>(stride) * height)) << row.what << " " << format;
+      ASSERT_EQ(1u, mImages.sizes.size()) << row.what;
+      EXPECT_EQ(width, mImages.sizes[0].mWidth) << row.what;
+      EXPECT_EQ(height, mImages.sizes[0].mHeight) << row.what;
+      for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+          ASSERT_EQ(PackForFormat(reference[static_cast<size_t>(y) * width + x], format), Pixel(y, stride, x, format))
+              << row.what << " format " << format << " at " << x << "," << y;
+    }
+  }
+  // The largest a flat arithmetic-coded file may be: its size is answered.
+  const Bytes large = MakeLibJpeg({4096, 4096, true, true, false, 0, flat});
+  FI_ImageData data{large.data(), large.size()};
+  FI_ImageInfo info{0, 0, 0};
+  ASSERT_EQ(1, GetJpegInfo(&data, &info)) << large.size() << " bytes";
+  EXPECT_EQ(4096, info.mWidth);
+  EXPECT_EQ(4096, info.mHeight);
 }
 
 TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
@@ -308,6 +395,37 @@ TEST_F(ImageDecodingTest, AJpegClaimingMoreThanItsDataCanHoldIsRefusedBeforeAnyP
     EXPECT_TRUE(mImages.sizes.empty()) << row.what;
     EXPECT_EQ(1u, mImages.outcomes.size()) << row.what;
     EXPECT_EQ(1, mImages.outcomes.empty() ? -1 : mImages.outcomes[0].status) << row.what;
+  }
+}
+
+// Arithmetic coding codes a flat picture of any size in a hundred bytes, so the data bounds
+// nothing there: such a header may claim at most 2^24 pixels. Huffman-coded headers stay bound
+// by their data. Refusals ask libjpeg for little memory.
+TEST_F(ImageDecodingTest, HugeJpegHeadersAreRefusedForLittleMemory) {
+  const Bytes arithmetic = MakeLibJpeg({16, 16, false, true, false, 0, JpegContent::kFlat});
+  const Bytes greyArithmetic = MakeLibJpeg({16, 16, true, true, true, 0, JpegContent::kFlat});
+  const Bytes huffman = MakeLibJpeg({16, 16, false, false, false, 0, JpegContent::kFlat});
+  const struct {
+    const char* what;
+    Bytes jpeg;
+  } rows[] = {
+      {"arithmetic 60000 x 60000", CutJpeg(arithmetic, 60000, 60000, 64)},
+      {"arithmetic 65535 x 65535", CutJpeg(arithmetic, 65535, 65535, 64)},
+      {"arithmetic 4097 x 4096", CutJpeg(arithmetic, 4097, 4096, 64)},
+      {"arithmetic progressive grey 4096 x 8192", CutJpeg(greyArithmetic, 4096, 8192, 64)},
+      {"Huffman 60000 x 60000", CutJpeg(huffman, 60000, 60000, 64)},
+  };
+  for (const auto& row : rows) {
+    ASSERT_FALSE(row.jpeg.empty()) << row.what;
+    ASSERT_LT(row.jpeg.size(), 1024u) << row.what;
+    FI_ImageData data{row.jpeg.data(), row.jpeg.size()};
+    FI_ImageInfo info{0, 0, 0};
+    Bytes line(4 * 65536);
+    FI_DecodeImageInfo target{0, line.data(), 9};
+    const size_t before = alloctest::ThreadMallocBytes();
+    EXPECT_EQ(0, GetJpegInfo(&data, &info)) << row.what;
+    EXPECT_EQ(0, DecodeJpegImage(&data, &target)) << row.what;
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{256} << 10) << row.what;
   }
 }
 

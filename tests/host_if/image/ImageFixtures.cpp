@@ -3,7 +3,12 @@
 
 #include <png.h>
 #include <turbojpeg.h>
+// After the C library's stdio: libjpeg's header uses FILE.
+#include <jpeglib.h>
+#include <csetjmp>
+#include <cstdio>
 
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -55,12 +60,13 @@ Bytes MakePng(const PngShape& shape) {
   // 16-bit samples are sRGB-encoded like the 8-bit ones: the simplified reader then only
   // scales them, instead of taking them for linear light.
   if (shape.depth == 16) png_set_gAMA_fixed(png, info, 45455);  // 1 / 2.2
+  if (shape.flat) png_set_compression_level(png, 9);
   png_write_info(png, info);
   const int channels = Channels(shape.colorType);
   const size_t bitsPerPixel = static_cast<size_t>(channels) * shape.depth;
   const size_t rowBytes = (shape.width * bitsPerPixel + 7) / 8;
   std::vector<Bytes> rows(shape.height, Bytes(rowBytes, 0));
-  for (uint32_t y = 0; y < shape.height; ++y) {
+  for (uint32_t y = 0; y < shape.height && !shape.flat; ++y) {
     for (uint32_t x = 0; x < shape.width; ++x) {
       for (int c = 0; c < channels; ++c) {
         const uint32_t v = (x * 53 + y * 97 + static_cast<uint32_t>(c) * 71 + 5) % 256;
@@ -83,6 +89,23 @@ Bytes MakePng(const PngShape& shape) {
   png_write_image(png, pointers.data());
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+Bytes ResizedPng(const Bytes& png, uint32_t width, uint32_t height) {
+  Bytes out = png;
+  if (out.size() < 33) return Bytes();
+  for (int i = 0; i < 4; ++i) {
+    out[16 + i] = static_cast<unsigned char>(width >> (24 - 8 * i));
+    out[20 + i] = static_cast<unsigned char>(height >> (24 - 8 * i));
+  }
+  uint32_t crc = 0xFFFFFFFFu;  // over the chunk's type and data
+  for (size_t i = 12; i < 29; ++i) {
+    crc ^= out[i];
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1)));
+  }
+  crc = ~crc;
+  for (int i = 0; i < 4; ++i) out[29 + i] = static_cast<unsigned char>(crc >> (24 - 8 * i));
   return out;
 }
 
@@ -124,6 +147,68 @@ Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk) {
   return out;
 }
 
+namespace {
+struct JpegFailure {
+  jpeg_error_mgr standard;  // first: libjpeg hands this back
+  jmp_buf jump;
+};
+void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+
+unsigned char RecipeSample(const JpegRecipe& recipe, int x, int y, int c) {
+  const unsigned char detail = static_cast<unsigned char>((x * 7 + y * 3 + c * 80 + (x * y) % 29) % 256);
+  const unsigned char flat = static_cast<unsigned char>(90 + 50 * c);
+  switch (recipe.content) {
+    case JpegContent::kFlat: return flat;
+    case JpegContent::kBands: return static_cast<unsigned char>((y / 40) * 61 + c * 40);
+    case JpegContent::kFlatWithDetail: {
+      const int left = recipe.width / 3, top = recipe.height / 3;
+      return x >= left && x < left + 48 && y >= top && y < top + 48 ? detail : flat;
+    }
+    default: return detail;
+  }
+}
+}  // namespace
+
+Bytes MakeLibJpeg(const JpegRecipe& recipe) {
+  jpeg_compress_struct info;
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.standard);
+  failure.standard.error_exit = JumpBack;
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_compress(&info);
+    std::free(buffer);
+    return Bytes();
+  }
+  jpeg_create_compress(&info);
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(recipe.width);
+  info.image_height = static_cast<JDIMENSION>(recipe.height);
+  info.input_components = recipe.grey ? 1 : 3;
+  info.in_color_space = recipe.grey ? JCS_GRAYSCALE : JCS_RGB;
+  jpeg_set_defaults(&info);
+  jpeg_set_quality(&info, 85, TRUE);
+  if (recipe.progressive) jpeg_simple_progression(&info);
+  info.arith_code = recipe.arithmetic ? TRUE : FALSE;
+  info.restart_in_rows = recipe.restartRows;
+  jpeg_start_compress(&info, TRUE);
+  Bytes row(static_cast<size_t>(recipe.width) * info.input_components);
+  while (info.next_scanline < info.image_height) {
+    const int y = static_cast<int>(info.next_scanline);
+    for (int x = 0; x < recipe.width; ++x)
+      for (int c = 0; c < info.input_components; ++c)
+        row[static_cast<size_t>(x) * info.input_components + c] = RecipeSample(recipe, x, y, c);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  Bytes out(buffer, buffer + size);
+  jpeg_destroy_compress(&info);
+  std::free(buffer);
+  return out;
+}
+
 Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep) {
   Bytes out = jpeg;
   auto put16 = [&out](size_t at, int value) {
@@ -134,7 +219,8 @@ Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep) {
   for (size_t at = 2; at + 4 <= out.size() && out[at] == 0xFF;) {
     const unsigned marker = out[at + 1];
     const size_t length = size_t{out[at + 2]} << 8 | out[at + 3];
-    if ((marker == 0xC0 || marker == 0xC1 || marker == 0xC2) && at + 9 <= out.size()) {
+    const bool frame = marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA;
+    if (frame && at + 9 <= out.size()) {
       put16(at + 5, height);
       put16(at + 7, width);
     }

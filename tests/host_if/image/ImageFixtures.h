@@ -14,6 +14,7 @@ struct PngShape {
   bool transparency = false;  // a tRNS chunk (palette: alpha of the first entries)
   uint32_t width = 5;
   uint32_t height = 3;
+  bool flat = false;  // every sample 0, compressed as far as zlib goes
 };
 
 // Sample values vary per pixel and channel; 16-bit samples are byte x 257, so that any
@@ -23,9 +24,32 @@ Bytes MakePng(const PngShape& shape);
 // RGBA bytes per pixel, as libpng's simplified API reads the image (empty on failure).
 std::vector<uint32_t> ReferencePng(const Bytes& png, uint32_t* width, uint32_t* height);
 
+// The PNG with the size in its header set (its image data unchanged): a file that claims more
+// than its data can fill.
+Bytes ResizedPng(const Bytes& png, uint32_t width, uint32_t height);
+
 // A width x height picture (gradients) compressed by TurboJPEG: colour with 4:2:0 subsampling,
 // grey, or CMYK; progressive on request.
 Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk = false);
+
+// A picture compressed through libjpeg's own API: Huffman or arithmetic coding, sequential or
+// progressive, with restart markers or without.
+enum class JpegContent {
+  kDetailed,        // gradients in every channel
+  kFlat,            // one colour
+  kBands,           // horizontal bands of 40 rows, each one colour
+  kFlatWithDetail,  // one colour but for a 48 x 48 square of gradients
+};
+struct JpegRecipe {
+  int width;
+  int height;
+  bool grey = false;
+  bool arithmetic = false;
+  bool progressive = false;
+  int restartRows = 0;  // a restart marker every this many rows of blocks; 0: none
+  JpegContent content = JpegContent::kDetailed;
+};
+Bytes MakeLibJpeg(const JpegRecipe& recipe);
 
 // The JPEG with the size in its frame header set (0 keeps it) and only the first `keep` bytes
 // of its first scan's data, closed by the end marker: a file that claims more than it holds.

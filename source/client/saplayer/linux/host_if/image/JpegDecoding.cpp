@@ -13,6 +13,11 @@
 #include "image/ImagePixels.h"
 
 namespace {
+// Arithmetic coding codes a flat picture of any size in about a hundred bytes, and its decoder
+// supplies zeros once the data ends: there the data bounds nothing. Such a picture may have at
+// most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer take.
+const uint64_t kMaxArithmeticPixels = uint64_t{1} << 24;
+
 struct ErrorManager {
   jpeg_error_mgr mStandard;  // first: libjpeg hands this back as the error manager
   jmp_buf mJump;
@@ -94,12 +99,13 @@ bool JpegReader::ReadHeader() {
 }
 
 // Whether the bytes after the first scan's header can code the picture the header claims, so
-// that a few bytes cannot make the player allocate, and libjpeg decode, gigabytes. That scan
-// codes every block of its components, each in at least one bit: a Huffman code is never
-// shorter, and arithmetic coding is held to the same. A progressive image must begin with the
-// DC coefficients (an AC scan first could code its blocks in next to nothing).
+// that a few bytes cannot make the player allocate, and libjpeg decode, gigabytes. With Huffman
+// coding that scan codes every block of its components in at least one bit. A progressive image
+// must begin with the DC coefficients (an AC scan first could code its blocks in next to
+// nothing).
 bool JpegReader::DataCanHoldImage() const {
   if (mInfo.progressive_mode && mInfo.Ss != 0) return false;
+  if (mInfo.arith_code) return uint64_t{mInfo.image_width} * mInfo.image_height <= kMaxArithmeticPixels;
   uint64_t blocks = 0;
   for (int i = 0; i < mInfo.comps_in_scan; ++i) {
     const jpeg_component_info* component = mInfo.cur_comp_info[i];

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <SparvoJSON/PngGuard.h>
+
 #include "image/ImageCodecs.h"
 #include "image/ImagePixels.h"
 
@@ -16,24 +18,6 @@ const png_uint_32 kMaxSide = 65535;
 // The largest picture decoded through a work buffer: a hostile header must not make the
 // decoder take all of the device's memory.
 const uint64_t kMaxWorkBytes = 64u << 20;
-// Ancillary chunks but tRNS are never used: libpng skips them, and may neither grow one
-// chunk past this nor keep more than a few.
-const png_alloc_size_t kMaxChunkBytes = 1u << 20;
-const png_uint_32 kMaxKeptChunks = 16;
-
-// Whether every chunk before the image data lies inside the data. A length past its end is
-// hostile: libpng would allocate or skip that much before it noticed. The image data and what
-// follows it are streamed or skipped, and data cut short there fails where it ends.
-bool ChunksInside(const unsigned char* data, size_t count) {
-  for (size_t at = 8; count - at >= 8;) {
-    if (std::memcmp(data + at + 4, "IDAT", 4) == 0) break;
-    const uint32_t length = png_get_uint_32(data + at);
-    if (uint64_t{length} + 12 > count - at) return false;
-    at += size_t{length} + 12;
-  }
-  return true;
-}
-
 struct MemoryReader {
   const unsigned char* mData;
   size_t mCount;
@@ -79,16 +63,14 @@ class PngReader {
 
 bool PngReader::Open() {
   if (mMemory.mCount < 8 || png_sig_cmp(mMemory.mData, 0, 4) != 0) return false;
-  if (!ChunksInside(mMemory.mData, mMemory.mCount)) return false;
+  if (!PngGuard::CheckBytes(mMemory.mData, mMemory.mCount)) return false;
   mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (mPng == nullptr) return false;
   mInfo = png_create_info_struct(mPng);
   if (mInfo == nullptr) return false;
   if (setjmp(png_jmpbuf(mPng))) return false;
   png_set_read_fn(mPng, &mMemory, ReadFromMemory);
-  png_set_keep_unknown_chunks(mPng, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
-  png_set_chunk_malloc_max(mPng, kMaxChunkBytes);
-  png_set_chunk_cache_max(mPng, kMaxKeptChunks);
+  PngGuard::LimitReader(mPng);
   png_set_sig_bytes(mPng, 4);
   png_read_info(mPng, mInfo);
   png_uint_32 width = 0, height = 0;
