@@ -1,6 +1,7 @@
 // The note list and mixer: saturation, windows, closing rules, and the empty patch set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -48,6 +49,38 @@ TEST(NoteRender, NotesEndedBeforeTheWindowAreDropped) {
   ASSERT_NE(nullptr, r.mHead);
   EXPECT_EQ(nullptr, r.mHead->next);
   EXPECT_EQ(100u, r.mHead->note->mStop);
+}
+
+// Windows going forward see each note when it is due: a note closed before it began (a later
+// track closing an earlier track's note) is dropped once its stop has passed, long before its
+// start; a note of a filtered-out channel stays; a note ending where a window starts is dropped
+// by the next.
+TEST(NoteRender, NotesAreDroppedWhenTheirWindowsComeWhateverTheirOrder) {
+  CMidiRenderer r;
+  CNote* closedFirst = NoteWithSamples(100, 200, 9);
+  closedFirst->mStop = 50;
+  r.AddNote(NoteWithSamples(0, 30, 7, 1), 1);
+  r.AddNote(closedFirst, 0);
+  r.AddNote(NoteWithSamples(10, 40, 5), 0);
+  auto count = [&r] {
+    size_t n = 0;
+    for (CNoteHolder* h = r.mHead; h != nullptr; h = h->next) ++n;
+    return n;
+  };
+  std::vector<int16_t> out(20, 0);
+  r.Render(out.data(), 0, 20, 0);
+  EXPECT_EQ((std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}), out);
+  std::fill(out.begin(), out.end(), 0);
+  r.Render(out.data(), 20, 40, 0);
+  EXPECT_EQ(std::vector<int16_t>(20, 5), out);
+  std::fill(out.begin(), out.end(), 0);
+  r.Render(out.data(), 40, 60, 0);
+  EXPECT_EQ(std::vector<int16_t>(20, 0), out);
+  EXPECT_EQ(3u, count());
+  r.Render(out.data(), 60, 80, 0);
+  EXPECT_EQ(std::vector<int16_t>(20, 0), out);
+  ASSERT_EQ(1u, count());
+  EXPECT_EQ(1, r.mHead->channel);
 }
 
 TEST(NoteRender, ClosingFindsTheOpenNoteOfChannelAndKey) {
