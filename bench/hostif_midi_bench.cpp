@@ -1,15 +1,20 @@
 // Setup of MIDI files by the platform layer (parsed into its note list) side by side with
 // libsmf loading the same bytes into its event lists, on ordinary music and on files whose
-// note closing and tempo lookups once walked every note or tempo segment for each event.
+// note closing and tempo lookups once walked every note or tempo segment for each event; and
+// rendering through a patch set: ordinary music, many notes waiting (each window once walked
+// them all), and notes held for minutes (each once made its whole buffer in its first window).
 #include <benchmark/benchmark.h>
 #include <smf.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "MidiFileWriter.h"
+#include "PatchSetBuilder.h"
 #include "sound/MidiDecomp.h"
+#include "sound/PatchManager.h"
 
 namespace {
 using midifile::Bytes;
@@ -120,8 +125,75 @@ void SmfLoad(benchmark::State& state, const Bytes& (*file)()) {
   }
   state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(bytes.size()));
 }
+// 500000 short notes one after another (a 4 MB file).
+const Bytes& ManyWaiting() {
+  static const Bytes file = [] {
+    Track t;
+    for (uint32_t i = 0; i < 500000; ++i) {
+      const unsigned char key = static_cast<unsigned char>(48 + i % 24);
+      t.Event(i == 0 ? 0 : 2, {0x90, key, 90});
+      t.Event(2, {0x80, key, 0});
+    }
+    return File({t.End()});
+  }();
+  return file;
+}
+
+// 64 notes held ten minutes.
+const Bytes& HeldMinutes() {
+  static const Bytes file = [] {
+    Track t;
+    for (int n = 0; n < 64; ++n)
+      t.Event(0, {static_cast<unsigned char>(0x90 | (n % 16)), static_cast<unsigned char>(40 + n), 100});
+    for (int n = 0; n < 64; ++n) {
+      t.Event(n == 0 ? 116100 : 0,
+              {static_cast<unsigned char>(0x80 | (n % 16)), static_cast<unsigned char>(40 + n), 0});
+    }
+    return File({t.End()});
+  }();
+  return file;
+}
+
+// A looped wave with an envelope, the patch set's one instrument.
+void OpenPatchSet() {
+  static const std::string set = [] {
+    std::vector<int16_t> wave(300);
+    for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int16_t>((i * 2654435761u >> 16) & 0x1FFF);
+    return patchset::PatchSet(wave, 0, true, patchset::Articulation(0.01, 0.5, 0.5, 0.3));
+  }();
+  CPatchManager* pm = CPatchManager::GetInstance();
+  if (pm->mData == reinterpret_cast<const unsigned char*>(set.data())) return;
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  pm->PreloadInstruments();
+  pm->PreloadSamples();
+}
+
+// The first `windows` audio callbacks (1024 samples each) of a file set up outside the timing.
+void LayerRender(benchmark::State& state, const Bytes& (*file)(), int windows) {
+  OpenPatchSet();
+  const Bytes& bytes = file();
+  std::vector<short> out(1024);
+  for (auto _ : state) {
+    state.PauseTiming();
+    CMidiDecomp* decomp = new CMidiDecomp;
+    CSound sound{0, bytes.data(), static_cast<uint32_t>(bytes.size()), 0};
+    decomp->Setup(&sound, false);
+    state.ResumeTiming();
+    for (int w = 0; w < windows; ++w) decomp->Decompress(out.data(), 1024);
+    benchmark::DoNotOptimize(out.data());
+    state.PauseTiming();
+    delete decomp;
+    state.ResumeTiming();
+  }
+  state.counters["windows"] = benchmark::Counter(static_cast<double>(state.iterations()) * windows,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 }  // namespace
 
+BENCHMARK_CAPTURE(LayerRender, ordinary, Ordinary, 2000)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayerRender, many_waiting, ManyWaiting, 200)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(LayerRender, held_minutes, HeldMinutes, 43)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LayerSetup, ordinary, Ordinary)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(SmfLoad, ordinary, Ordinary)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(LayerSetup, absent_key_offs, AbsentKeyOffs)->Unit(benchmark::kMillisecond);

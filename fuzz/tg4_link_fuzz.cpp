@@ -1,13 +1,16 @@
 // Fuzz target: the shader linker on damaged objects. Two realistic objects are assembled once;
 // each input either edits words of both (so the damage sits inside chunks the linker walks) or
 // is taken whole as the fragment object. A link must end in a program or a message, never a
-// crash, and whatever links must answer every query inside its own memory.
+// crash, and whatever links must answer every query inside its own memory, and it may ask for
+// no block larger than its objects and the constants the core can hold account for.
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include <tg4/ShaderLinker.h>
+#include "link/Link.h"
 
 namespace {
 const char kVertex[] =
@@ -23,8 +26,17 @@ const char kFragment[] =
     "tg4_asm V1.0\n.shadertype fragment\n.section varying\nuv: .type vec2\n.section uniform\nk: .type vec4\n"
     ".text\nmain: .func kernel\nintp uv, $r1\nadd.s32 $r1, $r2, k\nend\next: .func static\nend\n.globl ext\n";
 
-// Refuses what no shader needs, so a damaged size cannot ask the process for gigabytes.
-void* Alloc(size_t bytes) { return bytes > (size_t{16} << 20) ? nullptr : std::malloc(bytes); }
+// Every block of a link is its objects' words many times over at most (working records, copied
+// chunks, rows and tables), plus the constants, which the linker bounds: a larger request is a
+// size the linker let through, and ends the run.
+size_t g_largestBlock = 0;
+void* Alloc(size_t bytes) {
+  if (bytes > g_largestBlock) {
+    std::fprintf(stderr, "link asked for a block of %zu bytes, past its bound of %zu\n", bytes, g_largestBlock);
+    std::abort();
+  }
+  return std::malloc(bytes);
+}
 
 std::vector<uint32_t> Assembled(const char* text) {
   ShaderObject* o = _zq_tg4_asm_do_(text, std::malloc, std::free, nullptr);
@@ -80,6 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 2; ++i) {
     objects[i] = ShaderObject{static_cast<unsigned int>(words[i].size() * 4), words[i].data(), nullptr, 0};
   }
+  g_largestBlock = static_cast<size_t>(kMaxConstantBytes) + 64 * 4 * (words[0].size() + words[1].size()) + 65536;
   _zq_tg4_attribute_mapping_ binding = {static_cast<unsigned int>(data[0] >> 5), "m"};
   static char error[256];
   bool buffer = (data[0] & 2) != 0;

@@ -2,6 +2,7 @@
 // assembler can make the input and from hand-built objects where it cannot, and exhausted memory.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,71 @@ TEST_F(LinkMessage, ResolutionRefused) {
        {},
        "*E: tg4_link(1107): critical error (b)\n"},
   });
+}
+
+// An allocator that notes the largest block asked of it and refuses any beyond 64 MiB, so that
+// a link that would take gigabytes shows it without taking them.
+struct LargestBlock {
+  static size_t largest;
+  static int live;
+  static void* Alloc(size_t bytes) {
+    if (bytes > largest) largest = bytes;
+    if (bytes > (size_t{64} << 20)) return nullptr;
+    ++live;
+    return std::malloc(bytes);
+  }
+  static void Free(void* block) {
+    if (block != nullptr) --live;
+    std::free(block);
+  }
+};
+size_t LargestBlock::largest = 0;
+int LargestBlock::live = 0;
+
+// Uniforms and initialized data share one constant buffer of at most 2 MiB, which the image
+// also reserves room for: a few declared bytes past it are refused before either is allocated.
+TEST_F(LinkMessage, ConstantsPastTheBoundAreRefusedBeforeAllocating) {
+  const struct {
+    const char* declarations;
+    bool links;
+  } rows[] = {
+      {".section uniform\nu: .type vec4, #60000000\n.export u\n", false},
+      {".section uniform\nu: .type vec4, #131072\n.export u\n", true},  // 2 MiB exactly
+      {".section uniform\nu: .type vec4, #131072\nf: .type float\n.export u\n.export f\n", false},
+      {".section uniform\nu: .type vec4, #131071\nv: .type vec3\nf: .type float\n.export u\n.export v\n"
+       ".export f\n",
+       true},
+      // Initialized data counts too.
+      {".section uniform\nu: .type vec4, #131071\nv: .type vec3\n.export u\n.export v\n"
+       ".section const\nd: .type int, #2\n.word 1\n.word 2\n.export d\n",
+       false},
+      // Each uniform takes whole words: five 2-byte uniforms after 2 MiB less 16 bytes need 10 bytes
+      // but 20 bytes of the constant buffer.
+      {".section uniform\nu: .type vec4, #131071\nh1: .type lowp float\nh2: .type lowp float\nh3: .type lowp float\n"
+       "h4: .type lowp float\nh5: .type lowp float\n.export u\n.export h1\n.export h2\n.export h3\n.export h4\n"
+       ".export h5\n",
+       false},
+  };
+  for (const auto& row : rows) {
+    Objects objects;
+    objects.AddVertex(tg4test::VertexWith(row.declarations));
+    objects.AddFragment(kFragmentMain);
+    LargestBlock::largest = 0;
+    char error[128] = "";
+    LinkedProgram* p = _zq_tg4_link_program_(1, objects.vertex.data(), 1, objects.fragment.data(), 0, nullptr, 0,
+                                             LargestBlock::Alloc, LargestBlock::Free, nullptr, sizeof error, error);
+    if (row.links) {
+      ASSERT_NE(nullptr, p) << row.declarations << error;
+      EXPECT_EQ(2u << 20, p->constantSize) << row.declarations;
+      EXPECT_LT(LargestBlock::largest, (size_t{2} << 20) + 4096) << row.declarations;
+    } else {
+      EXPECT_EQ(nullptr, p) << row.declarations;
+      EXPECT_STREQ("*E: tg4_link(1954): memory allocation error\n", error) << row.declarations;
+      EXPECT_LT(LargestBlock::largest, size_t{64} << 10) << row.declarations;
+    }
+    zq_tg4_delete_program(p, LargestBlock::Free);
+    EXPECT_EQ(0, LargestBlock::live) << row.declarations;
+  }
 }
 
 TEST_F(LinkMessage, ExhaustedMemoryFreesEverything) {

@@ -22,6 +22,13 @@ enum {
   kFreeIndex = -1,
 };
 
+// Most bytes of constants (uniform values and initialized data) one program may have. Every
+// Apply of a program copies its constants into a fresh block of device memory while the core
+// may still read the last copy, and a command stream's four 32768-byte buffers hold up to 2044
+// Applies (64 bytes of packets each) before the writer waits: 2048 copies of 2 MiB fill the
+// core's 32-bit physical address space. No shader of the system comes near it.
+constexpr int64_t kMaxConstantBytes = int64_t{2} << 20;
+
 struct LinkObject {
   int32_t stage;
   ObjectView view;
@@ -90,6 +97,7 @@ struct LinkState {
   LinkNameIndex stageIndex[2];
   LinkNameIndex globalIndex;  // rebuilt once the globals have their final order
   int64_t uniformBytes;
+  int64_t constantUniformWords;  // each uniform rounded up to whole words, as the constant buffer holds them
   int64_t dataBytes;
   int64_t stringBytes;
   int32_t typeTotal;

@@ -103,6 +103,9 @@ bool LinkLayout(LinkState* s, int minimumLocalBytes) {
   for (int32_t i = s->fragmentCount; i < s->objectCount; ++i) code += s->objects[i].textWords;
   int64_t localWords = local[0] > local[1] ? local[0] : local[1];
   if (minimumLocalBytes > localWords * 4) localWords = minimumLocalBytes / 4;
+  // The constants are known here, before the image (which reserves room for the uniforms) and
+  // the constant buffer are allocated: past what the core's memory can hold, neither is made.
+  if ((s->constantUniformWords + data) * 4 > kMaxConstantBytes) return LinkFail(1954, "memory allocation error\n");
   int64_t start = code + data + (s->uniformBytes + 3) / 4;
   // Sizes a 32-bit image cannot describe cannot be allocated either; the stack size in bytes
   // (local words x 256) must fit its word too.

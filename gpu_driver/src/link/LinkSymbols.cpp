@@ -70,6 +70,7 @@ bool AddGlobal(LinkState* s, LinkObject& o, int32_t objectIndex, const uint32_t*
     if (s->uniformBytes + size > kMaxBytes) return LinkFail(910, "invalid type (%s)\n", name);
     g.value = static_cast<uint32_t>(s->uniformBytes);
     s->uniformBytes += size;
+    s->constantUniformWords += (size + 3) / 4;
   } else {
     g.value = symbol[3] + o.dataOffset;
   }

@@ -141,6 +141,31 @@ struct Hash {
   }
 };
 
+// The samples of a whole sound set up in decomp, rendered in windows of the given size through
+// the patch set (its one instrument answers bank 0, program 0), and some samples past its end
+// for the release tails; their hash, and how many were not zero.
+uint64_t RenderThrough(CMidiDecomp* decomp, const CSound& sound, const std::string& set, uint32_t window, uint32_t past,
+                       size_t* sounding) {
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  EXPECT_EQ(1, pm->PreloadInstruments());
+  EXPECT_EQ(1, pm->PreloadSamples());
+  Hash samples;
+  std::vector<short> out(window);
+  for (uint32_t done = 0; done < sound.totalSamples + past; done += window) {
+    decomp->Decompress(out.data(), window);
+    for (short s : out) {
+      samples.Add(static_cast<uint16_t>(s), 2);
+      *sounding += s != 0;
+    }
+  }
+  CPatchBank::FreeAll();
+  pm->mData = nullptr;
+  pm->mLength = 0;
+  return samples.h;
+}
+
 // The setup's whole result: total, then every note field in list order; and separately the
 // samples of a full render through a patch set whose one instrument answers bank 0, program 0.
 struct Outcome {
@@ -177,26 +202,9 @@ Outcome SetupAndRender(const Bytes& file) {
   }
   std::vector<int16_t> wave(400);
   for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int16_t>((i * 2654435761u >> 16) & 0x3FFF);
-  const std::string set = patchset::PatchSet(wave, 0, true);
-  CPatchManager* pm = CPatchManager::GetInstance();
-  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
-  pm->mLength = static_cast<uint32_t>(set.size());
-  EXPECT_EQ(1, pm->PreloadInstruments());
-  EXPECT_EQ(1, pm->PreloadSamples());
-  Hash samples;
   size_t sounding = 0;
-  std::vector<short> out(1024);
-  for (uint32_t done = 0; done < sound.totalSamples + 2048; done += 1024) {
-    decomp.Decompress(out.data(), 1024);
-    for (short s : out) {
-      samples.Add(static_cast<uint16_t>(s), 2);
-      sounding += s != 0;
-    }
-  }
-  CPatchBank::FreeAll();
-  pm->mData = nullptr;
-  pm->mLength = 0;
-  return {notes.h, samples.h, count, sounding};
+  const uint64_t samples = RenderThrough(&decomp, sound, patchset::PatchSet(wave, 0, true), 1024, 2048, &sounding);
+  return {notes.h, samples, count, sounding};
 }
 
 // Hashes recorded from the setup before the note and tempo lookups were indexed.
@@ -244,6 +252,63 @@ TEST(MidiSetup, SameNotesAndSamplesAsBefore) {
     EXPECT_GT(got.sounding, 0u);
   }
 }
+// Every kind of patch a note can sound through: looped and not, 8-bit and 16-bit waves at other
+// rates, keys far above and below the unity note, the four envelope stages with their release
+// tails cut where they fall silent, an attack longer than short notes; in windows that are and
+// are not the audio callback's. Hashes recorded from the renderer that made each note's whole
+// buffer at once and walked every note at every window.
+TEST(MidiSetup, SamplesThroughEveryKindOfPatchAsBefore) {
+  std::string loud, soft, bytes8;
+  for (int i = 0; i < 300; ++i) {
+    const int16_t a = static_cast<int16_t>(((i * 2654435761u) >> 13 & 0xFFFF) - 32768);
+    const int16_t b = static_cast<int16_t>(i % 50 < 25 ? 40 * (i % 25) : -30 * (i % 25));
+    loud += patchset::U16(static_cast<uint16_t>(a));
+    soft += patchset::U16(static_cast<uint16_t>(b));
+    bytes8 += static_cast<char>((i * 37) & 0xFF);
+  }
+  const struct {
+    const char* name;
+    std::string set;
+  } sets[] = {
+      {"looped, loud, no articulation", patchset::PatchSetOf(loud, 0, 16, 22050, patchset::Wsmp(60, 0, 300), "")},
+      {"unlooped, soft, envelope", patchset::PatchSetOf(soft, 0, 16, 22050, patchset::Wsmp(64, 0, 0),
+                                                        patchset::Articulation(0.01, 0.1, 0.5, 0.05))},
+      {"8-bit at 11025 Hz, inner loop, long release",
+       patchset::PatchSetOf(bytes8, 0, 8, 11025, patchset::Wsmp(55, 20, 60),
+                            patchset::Articulation(0.002, 0.4, 0.1, 0.8))},
+      {"16-bit at 44100 Hz, looped, slow attack", patchset::PatchSetOf(soft, 0, 16, 44100, patchset::Wsmp(72, 100, 150),
+                                                                       patchset::Articulation(0.3, 0.2, 0.8, 0.02))},
+  };
+  const Bytes files[] = {
+      Generate({"pedal and overlapping notes", 3, 0, 192, 1, 800, 2, 1, 2, 8, false}),
+      Generate({"several tracks, tempo in each", 4, 1, 120, 4, 300, 5, 3, 3, 3, true}),
+      Generate({"many channels, no running status", 5, 1, 24, 3, 500, 40, 8, 1, 2, false}),
+      Melody(8, 4, 200),
+  };
+  const uint64_t want[4][4] = {
+      {0x86d62f23c2163a80ull, 0x86580431f1e817e0ull, 0xb45d62eec7d55840ull, 0xd4f4b22f86bf8080ull},
+      {0x841b35faa15634c0ull, 0xa2f5e225f95cc660ull, 0x92da78e8398aed00ull, 0x10a9f23c9ac5bcccull},
+      {0xf967fa8677053ddfull, 0x88d39983dc27e417ull, 0x297f4a6763335740ull, 0x9fa8f6631936bbb2ull},
+      {0xefa3f82e19d535c0ull, 0xbdbbed91adca0dcdull, 0xf498230ef75b1a80ull, 0x4de765707d02debaull},
+  };
+  for (size_t s = 0; s < 4; ++s) {
+    for (size_t f = 0; f < 4; ++f) {
+      SCOPED_TRACE(std::string(sets[s].name) + ", file " + std::to_string(f));
+      uint64_t hash = 0;
+      for (uint32_t window : {1024u, 1000u}) {
+        CMidiDecomp::drumChannel = 9;
+        CMidiDecomp decomp;
+        CSound sound{0, files[f].data(), static_cast<uint32_t>(files[f].size()), 0};
+        decomp.Setup(&sound, false);
+        size_t sounding = 0;
+        hash = hash * 31 + RenderThrough(&decomp, sound, sets[s].set, window, 44100, &sounding);
+        EXPECT_GT(sounding, 0u);
+      }
+      EXPECT_EQ(want[s][f], hash);
+    }
+  }
+}
+
 // Files that made every event walk the whole note list or tempo map. The work counted is the
 // holders and tempo segments looked at; it stays within a small multiple of the events (one
 // binary search over the tempo map per note at most), where it grew with their square.

@@ -1,11 +1,15 @@
 // The note list and mixer: saturation, windows, closing rules, and the empty patch set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "MidiFileWriter.h"
 #include "PatchSetBuilder.h"
+#include "PeakMemory.h"
+#include "sound/MidiDecomp.h"
 #include "sound/MidiRenderer.h"
 #include "sound/PatchManager.h"
 
@@ -45,6 +49,38 @@ TEST(NoteRender, NotesEndedBeforeTheWindowAreDropped) {
   ASSERT_NE(nullptr, r.mHead);
   EXPECT_EQ(nullptr, r.mHead->next);
   EXPECT_EQ(100u, r.mHead->note->mStop);
+}
+
+// Windows going forward see each note when it is due: a note closed before it began (a later
+// track closing an earlier track's note) is dropped once its stop has passed, long before its
+// start; a note of a filtered-out channel stays; a note ending where a window starts is dropped
+// by the next.
+TEST(NoteRender, NotesAreDroppedWhenTheirWindowsComeWhateverTheirOrder) {
+  CMidiRenderer r;
+  CNote* closedFirst = NoteWithSamples(100, 200, 9);
+  closedFirst->mStop = 50;
+  r.AddNote(NoteWithSamples(0, 30, 7, 1), 1);
+  r.AddNote(closedFirst, 0);
+  r.AddNote(NoteWithSamples(10, 40, 5), 0);
+  auto count = [&r] {
+    size_t n = 0;
+    for (CNoteHolder* h = r.mHead; h != nullptr; h = h->next) ++n;
+    return n;
+  };
+  std::vector<int16_t> out(20, 0);
+  r.Render(out.data(), 0, 20, 0);
+  EXPECT_EQ((std::vector<int16_t>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}), out);
+  std::fill(out.begin(), out.end(), 0);
+  r.Render(out.data(), 20, 40, 0);
+  EXPECT_EQ(std::vector<int16_t>(20, 5), out);
+  std::fill(out.begin(), out.end(), 0);
+  r.Render(out.data(), 40, 60, 0);
+  EXPECT_EQ(std::vector<int16_t>(20, 0), out);
+  EXPECT_EQ(3u, count());
+  r.Render(out.data(), 60, 80, 0);
+  EXPECT_EQ(std::vector<int16_t>(20, 0), out);
+  ASSERT_EQ(1u, count());
+  EXPECT_EQ(1, r.mHead->channel);
 }
 
 TEST(NoteRender, ClosingFindsTheOpenNoteOfChannelAndKey) {
@@ -231,5 +267,85 @@ TEST(PatchManager, ArticulationShapesAttackDecaySustainAndRelease) {
   for (uint32_t i = 1; i < 220; ++i) ASSERT_GE(out[i], out[i - 1]) << i;
   MIDI_Free(out);
   CPatchBank::FreeAll();
+}
+}  // namespace
+
+namespace {
+using midifile::Bytes;
+
+// A one-track file of the given note-ons and note-offs (delta ticks from the one before).
+struct Events {
+  Bytes track;
+  void Add(uint32_t delta, unsigned char status, unsigned char key) {
+    midifile::PutVarLen(track, delta);
+    track.insert(track.end(), {status, key, 100});
+  }
+  Bytes File() {
+    track.insert(track.end(), {0, 0xFF, 0x2F, 0});
+    return midifile::File(0, 96, {track});
+  }
+};
+
+// 64 notes held ten minutes through a looped patch: the first window sounds all of them and
+// makes only that window's samples, where it once made each note's whole ten minutes at once
+// (1.6 GB, on the audio thread).
+TEST(NoteRender, HeldNotesCostTheirWindowNotTheirLength) {
+  Events e;
+  for (int n = 0; n < 64; ++n)
+    e.Add(0, static_cast<unsigned char>(0x90 | (n % 16)), static_cast<unsigned char>(40 + n));
+  for (int n = 0; n < 64; ++n) {
+    e.Add(n == 0 ? 116100 : 0, static_cast<unsigned char>(0x80 | (n % 16)), static_cast<unsigned char>(40 + n));
+  }
+  const Bytes file = e.File();
+  std::vector<int16_t> wave(300);
+  for (size_t i = 0; i < wave.size(); ++i) wave[i] = static_cast<int16_t>(i % 30 < 15 ? 2000 : -2000);
+  static std::string set;
+  set = patchset::PatchSet(wave, 0, true, patchset::Articulation(0.01, 0.5, 0.5, 0.3));
+  CPatchManager* pm = CPatchManager::GetInstance();
+  pm->mData = reinterpret_cast<const unsigned char*>(set.data());
+  pm->mLength = static_cast<uint32_t>(set.size());
+  ASSERT_EQ(1, pm->PreloadInstruments());
+  ASSERT_EQ(1, pm->PreloadSamples());
+  CMidiDecomp decomp;
+  CSound sound{0, file.data(), static_cast<uint32_t>(file.size()), 0};
+  decomp.Setup(&sound, false);
+  EXPECT_GT(sound.totalSamples, 22050u * 600);
+  std::vector<short> out(1024);
+  const memtest::PeakGrowth peak;
+  for (int w = 0; w < 4; ++w) decomp.Decompress(out.data(), 1024);
+  EXPECT_GE(peak.Kb(), 0) << "the peak resident size cannot be measured here";
+  EXPECT_LT(peak.Kb(), 4 * 1024);
+  size_t sounding = 0;
+  for (short s : out) sounding += s != 0;
+  EXPECT_GT(sounding, 512u);
+  CPatchBank::FreeAll();
+  pm->mData = nullptr;
+  pm->mLength = 0;
+}
+
+// 20000 short notes one after another: each window looks at the notes that start, sound or end
+// in it, where it once looked at every note still to come.
+TEST(NoteRender, AWindowLooksOnlyAtItsOwnNotes) {
+  Events e;
+  const int notes = 20000;
+  for (int n = 0; n < notes; ++n) {
+    e.Add(n == 0 ? 0 : 5, 0x90, static_cast<unsigned char>(60 + n % 12));
+    e.Add(5, 0x80, static_cast<unsigned char>(60 + n % 12));
+  }
+  const Bytes file = e.File();
+  CMidiDecomp decomp;
+  CSound sound{0, file.data(), static_cast<uint32_t>(file.size()), 0};
+  decomp.Setup(&sound, false);
+  std::vector<short> out(1024);
+  const uint32_t windows = 200;
+  for (uint32_t w = 0; w < windows; ++w) decomp.Decompress(out.data(), 1024);
+  // A note takes 10 ticks of 114 samples; each is looked at in the windows it meets and once
+  // more to be dropped.
+  const uint64_t started = windows * 1024 / (10 * 114) + 1;
+  EXPECT_LE(decomp.mRenderer.mVisited, 4 * started);
+  size_t left = 0;
+  for (CNoteHolder* h = decomp.mRenderer.mHead; h != nullptr; h = h->next) ++left;
+  EXPECT_GE(left, notes - started);
+  EXPECT_LE(left, notes - started + 2);
 }
 }  // namespace

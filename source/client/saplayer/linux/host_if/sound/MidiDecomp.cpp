@@ -192,9 +192,11 @@ int CMidiDecomp::SetupSelf(CSound* sound, bool) {
   mBytes = sound != nullptr ? sound->data : nullptr;
   mLength = mBytes != nullptr ? sound->length : 0;
   while (ReadChunk()) {}
-  // No note is closed and no tempo looked up after the parse.
+  // No note is closed and no tempo looked up after the parse; the notes are scheduled for
+  // rendering here, on the caller's thread, not in the first audio window.
   mRenderer.ReleaseIndex();
   ReleaseTempoIndex();
+  mRenderer.Schedule();
   if (sound != nullptr) {
     sound->totalSamples = mHighestSample;
     sound->word250 = 250;

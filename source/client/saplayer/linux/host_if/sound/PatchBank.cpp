@@ -1,4 +1,5 @@
 // Banks of instruments by MIDI bank number, and the patch manager's RIFF walking and loaders.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -124,7 +125,7 @@ int CPatchManager::PreloadSamples() {
   return EachList("wvpl", "wave", [this](const unsigned char* wave) {
     const unsigned char* fmt = FindSubChunk(wave + 12, ListLength(wave), "fmt ", 0);
     const unsigned char* data = FindSubChunk(wave + 12, ListLength(wave), "data", 0);
-    Wave w{nullptr, 0, 22050, 16};
+    Wave w{nullptr, 0, 22050, 16, 0};
     if (fmt != nullptr && BodyLength(fmt) >= 16) {
       w.rate = ReadU32(fmt + 12);
       w.bits = ReadU16(fmt + 22);
@@ -132,6 +133,10 @@ int CPatchManager::PreloadSamples() {
     if (data != nullptr) {
       w.data = data + 8;
       w.samples = w.bits == 16 ? BodyLength(data) / 2 : BodyLength(data);
+      for (uint32_t i = 0; i < w.samples; ++i) {
+        const int32_t s = w.bits == 16 ? static_cast<int16_t>(ReadU16(w.data + 2 * i)) : (w.data[i] - 128) * 256;
+        w.peak = std::max(w.peak, s < 0 ? -s : s);
+      }
     }
     mWaves.push_back(w);
   });

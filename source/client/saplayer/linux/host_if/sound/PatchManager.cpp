@@ -2,6 +2,7 @@
 // volume envelope, all on the 22050 Hz clock.
 #include "sound/PatchManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,15 @@ const double kRate = 22050.0;
 const uint32_t kMaxNoteSamples = 16u << 20;
 
 double TimeCents(int32_t t) { return std::pow(2.0, t / 78643200.0); }
+
+// All of a note's samples in one block (MIDI_Malloc'd), or null.
+int16_t* Whole(const CTone& tone, uint32_t* samples) {
+  int16_t* out = static_cast<int16_t*>(MIDI_Malloc(sizeof(int16_t) * (tone.length ? tone.length : 1)));
+  if (out == nullptr) return nullptr;
+  tone.Render(0, tone.length, out);
+  *samples = tone.length;
+  return out;
+}
 }  // namespace
 
 CPatchManager::CPatchManager() : mScratch(1u << 19) {
@@ -29,12 +39,9 @@ CPatchManager* CPatchManager::GetInstance() {
 
 int16_t* CPatchManager::GetPatch(uint16_t bank, uint8_t program, uint8_t key, uint8_t velocity, uint8_t volume,
                                  bool drum, uint32_t duration, unsigned long* extra, uint32_t* samples) {
-  const unsigned char* instrument = CPatchBank::FindInstrument(bank, program, drum);
-  if (instrument == nullptr) return nullptr;
-  CSampleInfo info;
-  info.drum = drum;
-  if (!FindRegion(instrument, key, velocity, &info)) return nullptr;
-  return GetSamples(info, program, key, velocity, volume, duration, extra, samples);
+  CTone tone;
+  if (!GetTone(bank, program, key, velocity, volume, drum, duration, &tone, extra)) return nullptr;
+  return Whole(tone, samples);
 }
 
 int CPatchManager::FindRegion(const unsigned char* instrument, uint8_t key, uint8_t velocity, CSampleInfo* info) {
@@ -108,17 +115,27 @@ void CPatchManager::FindArticulation(const unsigned char* region, CSampleInfo* i
   }
 }
 
-int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key, uint8_t velocity, uint8_t volume,
-                                   uint32_t duration, unsigned long* extra, uint32_t* samples) {
+bool CPatchManager::GetTone(uint16_t bank, uint8_t program, uint8_t key, uint8_t velocity, uint8_t volume, bool drum,
+                            uint32_t duration, CTone* tone, unsigned long* extra) {
+  const unsigned char* instrument = CPatchBank::FindInstrument(bank, program, drum);
+  if (instrument == nullptr) return false;
+  CSampleInfo info;
+  info.drum = drum;
+  if (!FindRegion(instrument, key, velocity, &info)) return false;
+  return MakeTone(info, key, velocity, volume, duration, tone, extra);
+}
+
+bool CPatchManager::MakeTone(const CSampleInfo& info, uint8_t key, uint8_t velocity, uint8_t volume, uint32_t duration,
+                             CTone* tone, unsigned long* extra) {
   if (info.wave >= mWaves.size() || mWaves[info.wave].data == nullptr || mWaves[info.wave].samples == 0) {
-    return nullptr;
+    return false;
   }
   const Wave& wave = mWaves[info.wave];
   unsigned index = velocity * volume / 127u;
   const double g = CMidiDecomp::volTable[index > 127 ? 127 : index];
   const double gainDb = g > 0 ? 20 * std::log10(g) : -96;
 
-  double attack = 0, decay = 0, sustain = 0, release = 0, level = 1;
+  double attack = 0, decay = 0, release = 0, level = 1;
   if (info.articulation) {
     attack = info.attackTime != 0 ? TimeCents(info.attackTime) * kRate : 0;
     const double fullDecay = TimeCents(info.decayTime) * kRate;
@@ -135,84 +152,128 @@ int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key
         decay = duration - attack;
         level = 1 - ((duration - attack) / kRate) / TimeCents(info.decayTime);
       }
-    } else {
-      sustain = duration - attack - decay;
     }
     release = TimeCents(info.releaseTime) * std::fabs(sustainDb + gainDb + 76) / 96 * kRate;
   }
   const double total = duration + release;
-  if (!(total < kMaxNoteSamples)) return nullptr;
+  if (!(total < kMaxNoteSamples)) return false;
   const uint32_t length = static_cast<uint32_t>(total);
-  const uint32_t releaseSamples = length - duration;
 
   // Pitch: the step through the wave for this key, at the wave's own rate.
   const double unity = CMidiDecomp::freqMap[info.unityNote & 127];
   double step = (2 * unity - unity * std::pow(2.0, info.fineTune / 1200.0)) / CMidiDecomp::freqMap[key & 127];
   if (wave.rate != 22050 && wave.rate != 0) step /= wave.rate / kRate;
-  if (!(step > 0) || !(length / step < kMaxNoteSamples)) return nullptr;
+  if (!(step > 0) || !(length / step < kMaxNoteSamples)) return false;
 
-  // Source: the wave, its loop repeated, or zeros after its end.
-  const uint32_t need = static_cast<uint32_t>(length / step);
-  if (mScratch.size() < need) mScratch.resize(need);
-  const bool looped =
+  tone->data = wave.data;
+  tone->waveSamples = wave.samples;
+  tone->bits = wave.bits;
+  tone->looped =
       info.loopLength != 0 && info.loopStart < wave.samples && info.loopLength <= wave.samples - info.loopStart;
-  for (uint32_t i = 0; i < need; ++i) {
-    uint32_t at = i;
-    if (looped && at >= info.loopStart + info.loopLength) {
-      at = info.loopStart + (at - info.loopStart) % info.loopLength;
-    }
-    int16_t s = 0;
-    if (at < wave.samples) {
-      s = wave.bits == 16 ? static_cast<int16_t>(ReadU16(wave.data + 2 * at))
-                          : static_cast<int16_t>((wave.data[at] - 128) * 256);
-    }
-    mScratch[i] = s;
-  }
-  int16_t* out = static_cast<int16_t*>(MIDI_Malloc(sizeof(int16_t) * (length ? length : 1)));
-  if (out == nullptr) return nullptr;
-  std::memset(out, 0, sizeof(int16_t) * length);
+  tone->loopStart = info.loopStart;
+  tone->loopLength = info.loopLength;
+  tone->need = static_cast<uint32_t>(length / step);
+  tone->step = step;
+  tone->length = length;
+  tone->duration = duration;
+  tone->releaseSamples = length - duration;
+  tone->g = g;
+  tone->level = level;
+  tone->articulation = info.articulation;
+  tone->attack = static_cast<uint32_t>(attack);
+  tone->decay = static_cast<uint32_t>(decay);
+  tone->attenuation = mAttenuation;
+  tone->peak = wave.peak;
+  // A release that ends in near-silence is cut there.
+  *extra = info.articulation ? tone->releaseSamples - tone->QuietTail() : 0;
+  return true;
+}
+
+int16_t* CPatchManager::GetSamples(const CSampleInfo& info, uint8_t, uint8_t key, uint8_t velocity, uint8_t volume,
+                                   uint32_t duration, unsigned long* extra, uint32_t* samples) {
+  CTone tone;
+  if (!MakeTone(info, key, velocity, volume, duration, &tone, extra)) return nullptr;
+  return Whole(tone, samples);
+}
+
+int16_t CTone::Source(uint32_t i) const {
+  uint32_t at = i;
+  if (looped && at >= loopStart + loopLength) at = loopStart + (at - loopStart) % loopLength;
+  if (at >= waveSamples) return 0;
+  return bits == 16 ? static_cast<int16_t>(ReadU16(data + 2 * at)) : static_cast<int16_t>((data[at] - 128) * 256);
+}
+
+void CTone::Render(uint32_t begin, uint32_t end, int16_t* out) const {
+  std::memset(out, 0, sizeof(int16_t) * (end - begin));
+  if (need == 0 || begin >= end) return;
+  // The source resampled to the note's length: read back (Downsample) or spread out (Upsample),
+  // for the window's positions only. Spreading writes source sample i at round(i x step), the
+  // last position taking every later one; the source samples that can land in the window are
+  // those around [begin, end) / step, and all up to the end when the window holds the last.
   if (step < 1) {
-    Downsample(mScratch.data(), out, need, length, step);
+    for (uint32_t j = begin; j < end; ++j) {
+      double at = std::round(j / step);
+      out[j - begin] = Source(at < need - 1 ? static_cast<uint32_t>(at) : need - 1);
+    }
   } else {
-    Upsample(mScratch.data(), out, need, length, step);
+    const double low = std::floor(begin / step) - 2;
+    const uint32_t first = low > 0 ? static_cast<uint32_t>(low) : 0;
+    const double high = std::ceil(end / step) + 2;
+    const uint32_t last = end >= length || high >= need ? need : static_cast<uint32_t>(high);
+    for (uint32_t i = first; i < last; ++i) {
+      double at = std::round(i * step);
+      uint32_t position = at < length - 1 ? static_cast<uint32_t>(at) : length - 1;
+      if (position >= begin && position < end) out[position - begin] = Source(i);
+    }
   }
 
   // Envelope.
-  if (!info.articulation) {
+  if (!articulation) {
     const uint32_t head = 2 * length / 10;
     const uint32_t rest = length - head;
-    for (uint32_t i = 0; i < length; ++i) {
+    for (uint32_t i = begin; i < end; ++i) {
       double f = i < head ? g : g * (length - i) / static_cast<double>(rest);
-      out[i] = static_cast<int16_t>(out[i] * f);
+      out[i - begin] = static_cast<int16_t>(out[i - begin] * f);
     }
-  } else {
-    const uint32_t a = static_cast<uint32_t>(attack), d = static_cast<uint32_t>(decay);
-    const uint32_t s = static_cast<uint32_t>(sustain);
-    for (uint32_t i = 0; i < length; ++i) {
-      double f;
-      if (i >= duration) {
-        uint32_t k = i - duration;
-        f = g * mAttenuation[releaseSamples ? uint64_t{k} * 960 / releaseSamples : 960];
-      } else if (i < a) {
-        out[i] = static_cast<int16_t>(out[i] * (int64_t{i} * static_cast<int64_t>(g * 100000) / a) / 100000);
-        continue;
-      } else if (i < a + d) {
-        f = g * mAttenuation[uint64_t{i - a} * 960 / d];
-      } else if (i < a + d + s) {
-        f = g * level;
-      } else {
-        f = g * level;
-      }
-      out[i] = static_cast<int16_t>(out[i] * f);
-    }
-    // A release that ends in near-silence is cut there.
-    uint32_t quiet = 0;
-    while (quiet < releaseSamples && std::abs(out[length - 1 - quiet]) <= 15) ++quiet;
-    release = releaseSamples - quiet;
+    return;
   }
-  *extra = static_cast<unsigned long>(release);
-  *samples = length;
-  return out;
+  for (uint32_t i = begin; i < end; ++i) {
+    int16_t& v = out[i - begin];
+    double f;
+    if (i >= duration) {
+      uint32_t k = i - duration;
+      f = g * attenuation[releaseSamples ? uint64_t{k} * 960 / releaseSamples : 960];
+    } else if (i < attack) {
+      v = static_cast<int16_t>(v * (int64_t{i} * static_cast<int64_t>(g * 100000) / attack) / 100000);
+      continue;
+    } else if (i < attack + decay) {
+      f = g * attenuation[uint64_t{i - attack} * 960 / decay];
+    } else {
+      f = g * level;
+    }
+    v = static_cast<int16_t>(v * f);
+  }
+}
+
+uint32_t CTone::QuietTail() const {
+  // From where the release has faded so far that no wave sample reaches 16, every sample is
+  // quiet; before it the samples are made, a window at a time from the end, until one is not.
+  uint32_t index = 0;
+  while (index < 960 && !(g * attenuation[index] * peak < 16)) ++index;
+  uint64_t fromK = releaseSamples == 0 ? 0 : (uint64_t{index} * releaseSamples + 959) / 960;
+  while (fromK > 0 && uint64_t{fromK - 1} * 960 / releaseSamples >= index) --fromK;
+  uint32_t quiet = fromK < releaseSamples ? releaseSamples - static_cast<uint32_t>(fromK) : 0;
+  int16_t window[1024];
+  while (quiet < releaseSamples) {
+    const uint32_t end = length - quiet;
+    const uint32_t count = std::min<uint32_t>(1024, releaseSamples - quiet);
+    Render(end - count, end, window);
+    for (uint32_t n = count; n > 0; --n) {
+      if (std::abs(window[n - 1]) > 15) return quiet;
+      ++quiet;
+    }
+  }
+  return quiet;
 }
 
 void Upsample(const int16_t* in, int16_t* out, uint32_t inCount, uint32_t outCount, double step) {

@@ -38,6 +38,33 @@ class CPatchBank {
   static void FreeAll();
 };
 
+// Everything one note needs to make any run of its samples from the wave, worked out once when
+// it first sounds: a note keeps this, never its whole buffer, so a note held for minutes costs
+// no more memory than a short one, and only the samples of each window are made.
+struct CTone {
+  const unsigned char* data;  // the wave's samples
+  uint32_t waveSamples;
+  uint16_t bits;
+  bool looped;
+  uint32_t loopStart, loopLength;
+  uint32_t need;    // source samples (the wave, its loop repeated, or zeros) behind the note
+  double step;      // through the source per note sample
+  uint32_t length;  // note samples: duration and release
+  uint32_t duration;
+  uint32_t releaseSamples;
+  double g, level;
+  bool articulation;
+  uint32_t attack, decay;
+  const double* attenuation;
+  int32_t peak;  // largest magnitude of a wave sample
+
+  int16_t Source(uint32_t i) const;
+  // The note's samples [begin, end) (end at most length) into out.
+  void Render(uint32_t begin, uint32_t end, int16_t* out) const;
+  // How many samples at the end of the release fall within +-15 (cut from the note).
+  uint32_t QuietTail() const;
+};
+
 class CPatchManager {
  public:
   struct Wave {
@@ -45,6 +72,7 @@ class CPatchManager {
     uint32_t samples;
     uint32_t rate;
     uint16_t bits;
+    int32_t peak;  // largest magnitude of its samples, widened to 16 bits
   };
 
   static CPatchManager* GetInstance();
@@ -54,6 +82,11 @@ class CPatchManager {
                     uint32_t duration, unsigned long* extra, uint32_t* samples);
   int16_t* GetSamples(const CSampleInfo& info, uint8_t program, uint8_t key, uint8_t velocity, uint8_t volume,
                       uint32_t duration, unsigned long* extra, uint32_t* samples);
+  // The note's tone instead of its samples: false where GetPatch gives null.
+  bool GetTone(uint16_t bank, uint8_t program, uint8_t key, uint8_t velocity, uint8_t volume, bool drum,
+               uint32_t duration, CTone* tone, unsigned long* extra);
+  bool MakeTone(const CSampleInfo& info, uint8_t key, uint8_t velocity, uint8_t volume, uint32_t duration, CTone* tone,
+                unsigned long* extra);
   int FindRegion(const unsigned char* instrument, uint8_t key, uint8_t velocity, CSampleInfo* info);
   void FindArticulation(const unsigned char* region, CSampleInfo* info);
 
