@@ -161,37 +161,50 @@ struct FreeDeleter {
   void operator()(void* p) const { std::free(p); }
 };
 
+// The two rows time different work: what each did is its label.
+void LabelShortJpeg(benchmark::State& state, bool sized, bool decoded) {
+  state.SetLabel(!sized ? "refusal at the size step" : decoded ? "decode" : "decode until the data ends, then error");
+}
+
 // As the player does: a target of the size the size step gave (made once), then the decode.
 void LayerShortJpeg(benchmark::State& state) {
   const Bytes& bytes = ShortJpeg();
   FI_ImageData data{bytes.data(), bytes.size()};
   std::unique_ptr<unsigned char, FreeDeleter> target;
+  bool sized = false, decoded = false;
   for (auto _ : state) {
     FI_ImageInfo info{};
-    if (GetJpegInfo(&data, &info)) {
+    sized = GetJpegInfo(&data, &info);
+    if (sized) {
       const size_t stride = 4 * size_t{info.mWidth};
       if (!target) target.reset(static_cast<unsigned char*>(std::malloc(stride * info.mHeight)));
       FI_DecodeImageInfo decode{static_cast<uint32_t>(stride), target.get(), 4};
-      benchmark::DoNotOptimize(DecodeJpegImage(&data, &decode));
+      decoded = DecodeJpegImage(&data, &decode);
+      benchmark::DoNotOptimize(decoded);
     }
     benchmark::ClobberMemory();
   }
+  LabelShortJpeg(state, sized, decoded);
 }
 
 void TurboJpegShortJpeg(benchmark::State& state) {
   const Bytes& bytes = ShortJpeg();
   std::unique_ptr<unsigned char, FreeDeleter> target;
   tjhandle handle = tjInitDecompress();
+  bool sized = false, decoded = false;
   for (auto _ : state) {
     int width = 0, height = 0, subsampling = 0, colorspace = 0;
-    if (tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) == 0) {
+    sized = tjDecompressHeader3(handle, bytes.data(), bytes.size(), &width, &height, &subsampling, &colorspace) == 0;
+    if (sized) {
       if (!target) target.reset(static_cast<unsigned char*>(std::malloc(4 * size_t(width) * height)));
-      benchmark::DoNotOptimize(tjDecompress2(handle, bytes.data(), bytes.size(), target.get(), width, 0, height,
-                                             TJPF_BGRX, TJFLAG_STOPONWARNING));
+      decoded = tjDecompress2(handle, bytes.data(), bytes.size(), target.get(), width, 0, height, TJPF_BGRX,
+                              TJFLAG_STOPONWARNING) == 0;
+      benchmark::DoNotOptimize(decoded);
     }
     benchmark::ClobberMemory();
   }
   tjDestroy(handle);
+  LabelShortJpeg(state, sized, decoded);
 }
 
 const Bytes& Rgb() {

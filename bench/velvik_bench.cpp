@@ -19,6 +19,7 @@ extern "C" {
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <string>
 #include <vector>
 
 #include <velvik/Decompress.h>
@@ -223,12 +224,33 @@ double ResidentMegabytes() {
   return static_cast<double>(resident) * sysconf(_SC_PAGESIZE) / (1 << 20);
 }
 
+// What a row measured, from what the tags of one run met: a refusal (the decoder would not take
+// the picture's size, and did no decoding), a picture, or a decode that ended without one (the
+// tag is cut short). Rows that refuse are timed refusing, not decoding, and say so.
+struct Outcome {
+  long refused = 0, pictures = 0, tags = 0;
+};
+
+void Label(benchmark::State& state, const Outcome& o) {
+  if (o.refused == o.tags) {
+    state.SetLabel("refusal of every tag");
+  } else if (o.pictures == o.tags) {
+    state.SetLabel("decode of every tag");
+  } else {
+    state.SetLabel(std::to_string(o.refused) + " refused, " + std::to_string(o.pictures) + " pictures, " +
+                   std::to_string(o.tags - o.refused - o.pictures) + " cut short, of " + std::to_string(o.tags) +
+                   " tags");
+  }
+}
+
 // One decoder object per run, as the player makes one per stream.
 void VelvikSmallTags(benchmark::State& state) {
   const auto tags = SmallTags(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
   const double before = ResidentMegabytes();
+  Outcome outcome;
   for (auto _ : state) {
     VelvikVideoDecompressor decoder(&gAllocator);
+    outcome = Outcome();
     for (const auto& tag : tags) {
       std::vector<uint8_t> body = tag;
       uint32_t width = 0, height = 0;
@@ -238,10 +260,17 @@ void VelvikSmallTags(benchmark::State& state) {
       r.mNoTagByte = 1;
       r.mpWidth = &width;
       r.mpHeight = &height;
-      benchmark::DoNotOptimize(decoder.DecompressFrame(&r));
+      const int decoded = decoder.DecompressFrame(&r);
+      benchmark::DoNotOptimize(decoded);
+      // A size the decoder does not take leaves it without that size (or without a context).
+      const auto* context = static_cast<const DecompressContext_t*>(decoder.Context());
+      ++outcome.tags;
+      outcome.pictures += decoded == 1;
+      outcome.refused += decoded != 1 && (context == nullptr || static_cast<uint32_t>(context->mWidth) != width);
     }
   }
   state.counters["rss_kept_MB"] = ResidentMegabytes() - before;
+  Label(state, outcome);
 }
 
 void AvcodecSmallTags(benchmark::State& state) {
@@ -251,21 +280,28 @@ void AvcodecSmallTags(benchmark::State& state) {
   AVPacket* packet = av_packet_alloc();
   AVFrame* frame = av_frame_alloc();
   const double before = ResidentMegabytes();
+  Outcome outcome;
   for (auto _ : state) {
     AVCodecContext* c = avcodec_alloc_context3(codec);
+    outcome = Outcome();
     c->thread_count = 1;
     if (avcodec_open2(c, codec, nullptr) < 0) abort();
     for (const auto& tag : tags) {
       packet->data = const_cast<uint8_t*>(tag.data());
       packet->size = static_cast<int>(tag.size());
-      avcodec_send_packet(c, packet);
-      while (avcodec_receive_frame(c, frame) == 0) av_frame_unref(frame);
+      ++outcome.tags;
+      if (avcodec_send_packet(c, packet) < 0) ++outcome.refused;
+      while (avcodec_receive_frame(c, frame) == 0) {
+        ++outcome.pictures;
+        av_frame_unref(frame);
+      }
     }
     avcodec_free_context(&c);
   }
   av_frame_free(&frame);
   av_packet_free(&packet);
   state.counters["rss_kept_MB"] = ResidentMegabytes() - before;
+  Label(state, outcome);
 }
 
 }  // namespace
@@ -274,7 +310,8 @@ BENCHMARK(VelvikDecode)->Args({352, 288})->Args({640, 480})->Unit(benchmark::kMi
 BENCHMARK(AvcodecDecode)->Args({352, 288})->Args({640, 480})->Unit(benchmark::kMillisecond);
 BENCHMARK(VelvikToBGRA)->Unit(benchmark::kMicrosecond);
 BENCHMARK(LibyuvI420ToARGB)->Unit(benchmark::kMicrosecond);
-// {picture side, tags}: one square tag, or 20 alternating with tags 16 narrower.
+// {picture side, tags}: one square tag, or 20 alternating with tags 16 narrower. Each row's
+// label tells a decode from a refusal.
 BENCHMARK(VelvikSmallTags)
     ->Args({2048, 1})
     ->Args({16384, 1})

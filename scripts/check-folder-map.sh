@@ -31,7 +31,11 @@ entry() {
 }
 
 for root in "${roots[@]}"; do
-  [ -d "$root" ] || continue
+  # A root moved or renamed leaves its folders unchecked: the list above must follow it.
+  if [ ! -d "$root" ]; then
+    missing+=("$root: no such folder (moved or renamed? update this script's list of roots)")
+    continue
+  fi
   text=$(entry "$root")
   if [ -z "$text" ]; then
     missing+=("README.md Layout: no entry \"- \`$root\`\"")
@@ -43,7 +47,9 @@ for root in "${roots[@]}"; do
   done < <(folders "$root" include)
 done
 
-if [ -d host ]; then
+if [ ! -d host ] || [ ! -f host/README.md ]; then
+  missing+=("host/README.md: no such file (host/ moved or renamed?)")
+else
   text=$(cat host/README.md)
   while read -r f; do
     [ -n "$f" ] || continue
@@ -53,7 +59,7 @@ if [ -d host ]; then
 fi
 
 if [ ${#missing[@]} -gt 0 ]; then
-  echo "Source folders the folder maps do not name (add a line saying what each holds):"
+  echo "Source folders the folder maps do not name (add a line saying what each holds), or roots missing:"
   printf '  %s\n' "${missing[@]}"
   exit 1
 fi

@@ -3,9 +3,6 @@
 // a file that finds no memory.
 #include <cstdio>
 #include <optional>
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-#endif
 
 #include <SparvoJSON/LogHeader.h>
 #include <SparvoUI/CStdImgHolder.h>
@@ -148,11 +145,6 @@ TEST_F(ScreenTest, ScreenFileOutOfMemoryGivesNoWidgets) {
   std::optional<ProbeScreen> screen(std::in_place, path, uitest::kDir);
   screen.reset();
   int empty = 0, whole = 0;
-#if defined(__SANITIZE_ADDRESS__)
-  // A JSON value whose copy runs out of memory loses what it had copied (the data library's
-  // fault, not the screen's): the leak checker looks away from what this loop allocates.
-  __lsan::ScopedDisabler lookAway;
-#endif
   for (long n = 0;; ++n) {
     SCOPED_TRACE("from allocation " + std::to_string(n));
     const Glib::ustring file(path), folder(uitest::kDir);

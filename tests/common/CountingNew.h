@@ -14,5 +14,7 @@ void FailFrom(long n);
 void FailAt(long n);
 // Ends FailFrom or FailAt; returns how many allocations were refused since it.
 long Lift();
+// Blocks of operator new not yet deleted, all threads together.
+long LiveBlocks();
 
 }  // namespace alloctest

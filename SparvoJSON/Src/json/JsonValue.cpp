@@ -156,10 +156,19 @@ Value::Value(const Value& other) : mType(nullValue), mAllocated(0), mBorrowed(0)
     return;
   }
   copyShallow(other);
-  if (isContainer()) {
-    CopyList deferred;
-    copyChildren(other, *this, 0, deferred);
-    drain(deferred);
+  if (isContainer() && mValue.mMap != nullptr) {
+    try {
+      CopyList deferred;
+      copyChildren(other, *this, 0, deferred);
+      drain(deferred);
+    } catch (...) {
+      // A constructor that fails runs no destructor: what was copied goes back here, before
+      // the lack of memory goes on to the caller. Every part copied so far is whole.
+      releaseTree(mType, mValue);
+      mValue.mMap = nullptr;
+      mType = nullValue;
+      throw;
+    }
   }
 }
 

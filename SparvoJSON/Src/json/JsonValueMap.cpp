@@ -136,6 +136,14 @@ void Value::ObjectValues::DestroyReleased(ObjectValues* map) {
   Destroy(map);
 }
 
+namespace namesort {
+uint32_t SortMany(Entry* entries, uint32_t count, Entry* room, Drop drop) {
+  return NameSort<Drop>(entries, count, room, drop).sort();
+}
+
+uint32_t SortFewNames(Entry** order, uint32_t count, Drop drop) { return SortFew(order, count, drop); }
+}  // namespace namesort
+
 bool Value::ObjectValues::adopt(value_type* entries, uint32_t count, OrderHint* hint) {
   if (count == 0) return true;
   // The room is asked for before anything moves, so that without it the entries stay whole.
@@ -159,7 +167,7 @@ bool Value::ObjectValues::adopt(value_type* entries, uint32_t count, OrderHint* 
   uint32_t sorted = 1;
   while (sorted < count && KeyLess(entries[sorted - 1].first, entries[sorted].first)) ++sorted;
   // A name read again replaces the earlier member, whose value goes here.
-  auto drop = [](value_type* entry) {
+  namesort::Drop drop = [](value_type* entry) {
     if (entry->second.ownsPayload()) entry->second.~Value();
   };
   if (sorted == count) {
@@ -168,12 +176,12 @@ bool Value::ObjectValues::adopt(value_type* entries, uint32_t count, OrderHint* 
       for (uint32_t i = 0; i < count; ++i) slot->order[i] = static_cast<unsigned char>(i);
     }
   } else if (count > namesort::kFewEntries) {
-    count = namesort::NameSort<decltype(drop)>(entries, count, room, drop).sort();
+    count = namesort::SortMany(entries, count, room, drop);
   } else {
     // A few entries are sorted by pointer where they are, then moved in that order.
     value_type* order[namesort::kFewEntries];
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
-    uint32_t kept = namesort::SortFew(order, count, drop);
+    uint32_t kept = namesort::SortFewNames(order, count, drop);
     for (uint32_t i = 0; i < kept; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(value_type));
     // An order that dropped a repeated name is not kept: the hint knows only whole ones.
     if (slot != nullptr && kept != count) slot = nullptr;

@@ -88,6 +88,7 @@ CLogFile::CLogFile() : mTotalSize(0), mCurrentProfile(kLoggingProfileUnset), mFi
   for (int slot = 0; slot < kNumLogs; ++slot) {
     mpFile[slot] = nullptr;
     mTailChecked[slot] = false;
+    mHalted[slot] = false;
     mLogPath[slot] = CSystemData::Instance()->GetDataProfileLogPath(static_cast<tPlayerID>(slot));
   }
   // A slot without a log folder gets no file: a bare name would land in the working folder.
@@ -129,18 +130,40 @@ void CLogFile::CheckTail(int slot) {
   if (mLogPath[slot].empty()) return;
   LogCodeScope scope;
   const Glib::ustring path = mLogPath[slot] + mFileName;
-  const SparvoInternal::LogTail tail = SparvoInternal::RepairLogTail(path.c_str(), kMaxTotalSize);
-  if (tail == SparvoInternal::LogTail::kShort) {
-    // Cut short while it was being made: it gets its header before any record.
-    FILE* stream = pxos::Fopen(path.c_str(), "rb+");
-    InitLogFile(stream, static_cast<tPlayerID>(slot));
-    if (stream != nullptr) fclose(stream);
-  } else if (tail == SparvoInternal::LogTail::kCut) {
-    Report("Logging: a partly written record was cut off the end of %s\n", path.c_str());
-  } else if (tail == SparvoInternal::LogTail::kUncut) {
-    Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path.c_str());
+  const SparvoInternal::LogTailCheck check = SparvoInternal::RepairLogTail(path.c_str(), kMaxTotalSize);
+  const unsigned long long at = check.at, resume = check.resume;
+  CDebugMPI debug(0);
+  switch (check.tail) {
+    case SparvoInternal::LogTail::kShort: {
+      // Cut short while it was being made: it gets its header before any record.
+      FILE* stream = pxos::Fopen(path.c_str(), "rb+");
+      InitLogFile(stream, static_cast<tPlayerID>(slot));
+      if (stream != nullptr) fclose(stream);
+      break;
+    }
+    case SparvoInternal::LogTail::kCut:
+      Report("Logging: a partly written record was cut off the end of %s\n", path.c_str());
+      break;
+    case SparvoInternal::LogTail::kUncut:
+      Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path.c_str());
+      break;
+    case SparvoInternal::LogTail::kDamaged:
+      debug.DebugOut(kDbgLvlNoteable,
+                     "Logging: %llu damaged bytes at offset %llu of %s are kept and skipped; whole records follow "
+                     "them\n",
+                     resume - at, at, path.c_str());
+      break;
+    case SparvoInternal::LogTail::kBuried:
+      debug.DebugOut(kDbgLvlNoteable,
+                     "Fatal Logging Error. A damaged record at offset %llu of %s claims more bytes than the file has "
+                     "and would hide what is appended: it is kept, and logging to it will halt.\n",
+                     at, path.c_str());
+      break;
+    default: break;
   }
-  mTailChecked[slot] = tail != SparvoInternal::LogTail::kUncut;
+  // A record appended after a partial or swallowing one could never be read: none is written.
+  mHalted[slot] = check.tail == SparvoInternal::LogTail::kUncut || check.tail == SparvoInternal::LogTail::kBuried;
+  mTailChecked[slot] = check.tail != SparvoInternal::LogTail::kUncut;
 }
 
 void CLogFile::SetCurrentProfile(tPlayerID player) {
@@ -167,6 +190,7 @@ void CLogFile::Append(CLogData& record) {
   }
   if (mLogPath[mCurrentProfile].empty()) return;
   if (!mTailChecked[mCurrentProfile]) CheckTail(mCurrentProfile);
+  if (mHalted[mCurrentProfile]) return;
   const Glib::ustring path = mLogPath[mCurrentProfile] + mFileName;
   if (!AppendBytes(path.c_str(), pack->GetData(), size)) mTailChecked[mCurrentProfile] = false;
 }

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "json/JsonNameSort.inc"
+#include "json/JsonNameSort.h"
 
 using OZM::Value;
 
@@ -63,14 +63,16 @@ std::vector<std::pair<std::string, int>> SortNames(const std::vector<const char*
     new (entries + i) SortEntry(std::piecewise_construct, std::forward_as_tuple(names[i], Value::CZString::borrowName),
                                 std::forward_as_tuple(static_cast<int>(i)));
   }
-  auto drop = [](SortEntry*) {};  // borrowed names and integers: nothing to release
+  // Borrowed names and integers: nothing to release.
+  OZM::namesort::Drop drop = [](SortEntry*) {};
+  // The library's own sorts, as it is built, not a copy compiled with the test.
   uint32_t kept;
   if (count > OZM::namesort::kFewEntries) {
-    kept = OZM::namesort::NameSort<decltype(drop)>(entries, count, room, drop).sort();
+    kept = OZM::namesort::SortMany(entries, count, room, drop);
   } else {
     SortEntry* order[OZM::namesort::kFewEntries];
     for (uint32_t i = 0; i < count; ++i) order[i] = entries + i;
-    kept = OZM::namesort::SortFew(order, count, drop);
+    kept = OZM::namesort::SortFewNames(order, count, drop);
     for (uint32_t i = 0; i < kept; ++i) memcpy(static_cast<void*>(room + i), order[i], sizeof(SortEntry));
   }
   std::vector<std::pair<std::string, int>> sorted;

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 
+#include "../../common/CountingNew.h"
 #include "json/JsonTestSupport.h"
 
 using jsontest::Compact;
@@ -307,6 +310,34 @@ TEST(JsonValue, CopyAssignSwapAreDeep) {
   x.swap(y);
   EXPECT_EQ("y", x.asString());
   EXPECT_EQ(1, y.asInt());
+}
+
+TEST(JsonValue, ACopyThatRunsOutOfMemoryGivesBackWhatItTook) {
+  // Members, array slots and a far index, texts, a read document's maps, and nesting deeper
+  // than the copy walks by recursion.
+  Value doc = Parse("{\"read\": {\"b\": [1, {\"c\": \"text\"}], \"a\": null}}");
+  doc["list"][0] = Value("a");
+  doc["list"][3000000] = Value(2.5);
+  Value* node = &doc["deep"];
+  for (int i = 0; i < 100; ++i) node = &(i % 2 ? (*node)["k"] : (*node)[0]);
+  *node = Value("end");
+  const std::string expected = Compact(doc);
+  for (long n = 0;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    const long live = alloctest::LiveBlocks();
+    std::optional<Value> copy;
+    alloctest::FailAt(n);
+    try {
+      copy.emplace(doc);
+    } catch (const std::bad_alloc&) {}
+    const long refused = alloctest::Lift();
+    if (copy) {
+      EXPECT_EQ(expected, Compact(*copy));
+      copy.reset();
+    }
+    EXPECT_EQ(live, alloctest::LiveBlocks());
+    if (refused == 0 || HasFailure()) break;
+  }
 }
 
 TEST(JsonValue, KeyCopyRules) {

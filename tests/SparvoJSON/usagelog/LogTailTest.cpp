@@ -1,6 +1,7 @@
 // The end of a usage log after a writer died in the middle of an append: a partial last
 // record is cut off when the log is selected or first appended to; the header and the whole
-// records keep their bytes, and a log that is not ours is left alone.
+// records keep their bytes, damage anywhere keeps every byte, and a log that is not ours is
+// left alone.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -8,7 +9,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <SparvoJSON/LogDataSession.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SparvoJSON/LogDataSparvo.h>
 #include <SparvoJSON/LogFile.h>
 #include "crash/CrashTestSupport.h"
 #include "usagelog/LogFileTestSupport.h"
@@ -33,6 +38,16 @@ std::string WholeLog() {
 std::string NextRecord() {
   LogData::Sparvo::CDebugInfo record(9, std::string(5000, 'n').c_str());
   return RecordBytes(record);
+}
+
+std::string Captured() { return Plovix::Tessel::Host::CapturedDebugText(); }
+
+// Selects slot 0 on a fresh log object; what the check printed.
+std::string Select() {
+  CLogFile::Destroy();
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
+  return Captured();
 }
 
 }  // namespace
@@ -111,4 +126,104 @@ TEST(LogTail, ARecordAnotherProcessIsStillWritingIsNotCut) {
   EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole + next + RecordBytes(login));
   close(halfway[0]);
   close(halfway[1]);
+}
+
+TEST(LogTail, EveryRecordKindReadsWholeAndEachTornOneIsCut) {
+  FreezeStamp();
+  using namespace LogData::Sparvo;
+  const std::string text(40, 't');
+  const char* t = text.c_str();
+  std::vector<std::unique_ptr<CLogData>> kinds;
+  kinds.emplace_back(new CTimeSync(1262304000, CTimeSync::kResetCodeClockDefault));
+  kinds.emplace_back(new CNewUser(7));
+  kinds.emplace_back(new CUserLogIn());
+  kinds.emplace_back(new CUserLogOut(1));
+  kinds.emplace_back(new CNavAreaStart(t));
+  kinds.emplace_back(new CNavAreaExit());
+  kinds.emplace_back(new CHelpRequest(t));
+  kinds.emplace_back(new CTitleStart(7, t, "", 9));
+  kinds.emplace_back(new CTitleExit(1));
+  kinds.emplace_back(new CActivityStart(t, nullptr, t));
+  kinds.emplace_back(new CActivityExit(-1, 1));
+  kinds.emplace_back(new CActivityPause());
+  kinds.emplace_back(new CActivityUnpause());
+  kinds.emplace_back(new CLevelUp(t));
+  kinds.emplace_back(new CLevelDown(t));
+  kinds.emplace_back(new CRewardEarned(1, 2));
+  kinds.emplace_back(new CHintRequest(0, t));
+  kinds.emplace_back(new CCorrectAnswer(1, t, t));
+  kinds.emplace_back(new CCorrectAnswerTimed(1, t, "", 0));
+  kinds.emplace_back(new CWrongAnswer(2, "", t));
+  kinds.emplace_back(new CWrongAnswerTimed(2, t, t, 0xBEEF));
+  kinds.emplace_back(new CSemiCorrectAnswer(3, t, t));
+  kinds.emplace_back(new CSemiCorrectAnswerTimed(3, t, t, 1));
+  kinds.emplace_back(new CLowBatteryWarning());
+  kinds.emplace_back(new CDebugInfo(0, std::string(400, 'd').c_str()));  // the long form
+  kinds.emplace_back(new CCriticalError(t));
+  kinds.emplace_back(new CAchievementEarned(0xABCD));
+  kinds.emplace_back(new CTutorialStart(t));
+  kinds.emplace_back(new CTutorialExit());
+  kinds.emplace_back(new CCyoStart(t, t));
+  kinds.emplace_back(new CCyoExit("", ""));
+  kinds.emplace_back(new CGameStart(t));
+  kinds.emplace_back(new CGameExit());
+  kinds.emplace_back(new CGameAreaStart(t));
+  kinds.emplace_back(new CGameAreaExit());
+  std::string whole = WholeLog();
+  for (const auto& kind : kinds) whole += RecordBytes(*kind);
+  pxtest::WriteFile(LogPath(0), whole);
+  EXPECT_EQ("", Select());
+  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole);
+  // The same kinds torn after their header, and one byte short of whole.
+  for (const auto& kind : kinds) {
+    const std::string bytes = RecordBytes(*kind);
+    for (size_t kept : {bytes[5] == '\xFF' ? size_t{10} : size_t{6}, bytes.size() - 1}) {
+      if (kept == 0 || kept >= bytes.size()) continue;
+      SCOPED_TRACE(std::to_string(kind->GetType()) + " torn at " + std::to_string(kept));
+      pxtest::WriteFile(LogPath(0), whole + bytes.substr(0, kept));
+      EXPECT_NE(std::string::npos, Select().find("partly written record was cut"));
+      EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == whole);
+    }
+  }
+}
+
+TEST(LogTail, DamageInTheMiddleKeepsEveryByte) {
+  FreezeStamp();
+  // 1,000 records of 26 bytes; the body bytes read 0x0A.
+  LogData::Sparvo::CHelpRequest help(std::string(19, '\n').c_str());
+  const std::string record = RecordBytes(help);
+  ASSERT_EQ(26u, record.size());
+  CLogFile::Instance();
+  CLogFile::Destroy();
+  std::string log = pxtest::ReadFile(LogPath(0)).substr(0, 104);
+  for (int i = 0; i < 1000; ++i) log += record;
+  ASSERT_EQ(26104u, log.size());
+  const size_t record10 = 104 + 10 * 26, record998 = 104 + 998 * 26;
+  const struct {
+    const char* what;
+    size_t at;
+    char byte;
+    const char* report;
+    bool appends;  // a record appended after the damage can still be found
+  } cases[] = {
+      // The long length then reads 0x0A0A0A0A from the body: past any record's size.
+      {"a length byte of 0xFF", record10 + 5, '\xFF', "26 damaged bytes at offset 364 ", true},
+      {"a type no record has", record10 + 4, 40, "26 damaged bytes at offset 364 ", true},
+      {"a length that no record of its kind has", record10 + 4, 3, "26 damaged bytes at offset 364 ", true},
+      // Claims 260 bytes where 52 are left: what is appended would be read as its payload.
+      {"a length past the end, a whole record after it", record998 + 5, '\xFE', "record at offset 26052 ", false},
+  };
+  LogData::Sparvo::CUserLogIn login;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = log;
+    damaged[c.at] = c.byte;
+    pxtest::WriteFile(LogPath(0), damaged);
+    const std::string report = Select();
+    EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == damaged);
+    EXPECT_NE(std::string::npos, report.find(c.report)) << report;
+    EXPECT_EQ(std::string::npos, report.find("cut off"));
+    CLogFile::Instance()->Append(login);
+    EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == (c.appends ? damaged + RecordBytes(login) : damaged));
+  }
 }

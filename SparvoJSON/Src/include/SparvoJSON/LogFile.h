@@ -48,7 +48,8 @@ class SPARVOJSON_API CLogFile {
   ~CLogFile();
   CLogFile(const CLogFile&) = delete;
   CLogFile& operator=(const CLogFile&) = delete;
-  // Cuts a partial last record (left by a writer that died) off the slot's log.
+  // Cuts a partial last record (left by a writer that died) off the slot's log; damage is kept
+  // and reported, and halts appending where it would hide what is appended.
   void CheckTail(int slot);
 
   FILE* mpFile[kNumLogs];  // open only while the object is constructed
@@ -57,6 +58,7 @@ class SPARVOJSON_API CLogFile {
   Glib::ustring mFileName;
   Glib::ustring mLogPath[kNumLogs];
   bool mTailChecked[kNumLogs];  // since this object exists, with nothing partial left
+  bool mHalted[kNumLogs];       // by the last check: what is appended could not be read back
 };
 
 // Size of an open stream in bytes (its position is kept); 0 for a null stream.
