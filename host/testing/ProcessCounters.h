@@ -5,8 +5,8 @@
 #include <cstddef>
 #include <filesystem>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator statistics (its header is not installed with every compiler).
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizers' allocator statistics (their header is not installed with every compiler).
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
@@ -18,9 +18,9 @@ inline size_t OpenDescriptors() {
   return n;
 }
 
-// Bytes handed out by the allocator and not yet freed (the sanitizer's allocator under ASan).
+// Bytes handed out by the allocator and not yet freed (the sanitizer's own under ASan or TSan).
 inline size_t HeapInUse() {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   return __sanitizer_get_current_allocated_bytes();
 #else
   return mallinfo2().uordblks;

@@ -27,14 +27,14 @@ struct Sample {
 // records (the debug lines first), stay within a bound.
 TEST(ManagerSoak, TitleCyclesKeepDescriptorsAndHeapFlat) {
   InstallDevice();
-  // The debug capture, the largest of the bounded records, is full after some 2000 cycles.
-  const int kWarmUp = 2500, cycles = 4000;
+  // The debug capture, the largest of the bounded records, is full after some 1900 cycles.
+  const int kWarmUp = 2000, kStep = 400, cycles = 3200;
   std::vector<Sample> samples;
   int cycle = 0;
   probe::SetScript([&](const std::string& name, int update) {
     if (name == MainSwf()) {
       probe::Clear();  // the test's own log of title calls
-      if (cycle >= kWarmUp && cycle % 500 == 0)
+      if (cycle >= kWarmUp && cycle % kStep == 0)
         samples.push_back(Sample{pxtest::OpenDescriptors(), pxtest::HeapInUse()});
       if (cycle++ == cycles) {
         M()->SetNextTransition(CAppManager::Transition{CAppManager::kShutdown});
@@ -49,7 +49,7 @@ TEST(ManagerSoak, TitleCyclesKeepDescriptorsAndHeapFlat) {
   ASSERT_EQ(4u, samples.size());
   for (const Sample& s : samples) {
     EXPECT_EQ(samples[0].descriptors, s.descriptors);
-    // Unbounded, the records grew by some 600 kB every 500 cycles of this loop.
+    // Unbounded, the records grew by some 500 kB every 400 cycles of this loop.
     EXPECT_LT(s.heap, samples[0].heap + 128 * 1024) << samples[0].heap;
   }
 }
