@@ -1,7 +1,8 @@
 // The stand-in Flash-app module of the host device: it "plays" a ".swf" title by drawing a
 // card for it on a surface of its own (a colour from the file name, the stack depth as bars)
 // and answers the buttons: A pushes another title, B pops this one, Home ends the session.
-// The buttons are latched on the event thread and acted on in Update, on the main loop.
+// The buttons are latched on the event thread and acted on in Update, on the main loop; a
+// title under another one (suspended) lets the keys pass, so that B closes only the top one.
 #include <atomic>
 #include <functional>
 #include <string>
@@ -50,9 +51,17 @@ class SwfTitle : public CAppInterface, public IEventListener {
     }
   }
   void Exit() override { mEvents.UnregisterEventListener(this); }
-  void Suspend() override { mDisplay.UnRegister(mSurface, 0); }
-  void Resume() override { Show(); }
+  void Suspend() override {
+    mCovered = true;
+    mDisplay.UnRegister(mSurface, 0);
+  }
+  void Resume() override {
+    mPressed = 0;
+    mCovered = false;
+    Show();
+  }
   tEventStatus Notify(const IEventMessage& msg) override {
+    if (mCovered) return kEventStatusOK;
     if (const auto* b = dynamic_cast<const CButtonMessage*>(&msg)) {
       const tButtonData data = b->GetButtonState();
       mPressed |= data.buttonState & data.buttonTransition;
@@ -79,6 +88,7 @@ class SwfTitle : public CAppInterface, public IEventListener {
   std::string mSwf, mQuery;
   int mDepth;
   std::atomic<unsigned long> mPressed{0};
+  std::atomic<bool> mCovered{false};
   CDisplayMPI mDisplay;
   CEventMPI mEvents;
   tDisplayHandle mSurface = nullptr;

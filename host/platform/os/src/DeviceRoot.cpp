@@ -1,6 +1,8 @@
 // Logical device paths to host paths and back.
 #include "pxos/DeviceRoot.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 namespace pxos {
@@ -50,9 +52,35 @@ static std::string Confined(const std::string& path) {
   return out;
 }
 
+// True when the relative path's ".." components climb above the folder it starts from.
+static bool ClimbsOut(const std::string& relative) {
+  int depth = 0;
+  for (size_t start = 0; start <= relative.size();) {
+    size_t end = relative.find('/', start);
+    if (end == std::string::npos) end = relative.size();
+    const size_t length = end - start;
+    if (length == 2 && relative.compare(start, 2, "..") == 0) {
+      if (--depth < 0) return true;
+    } else if (length != 0 && !(length == 1 && relative[start] == '.')) {
+      ++depth;
+    }
+    start = end + 1;
+  }
+  return false;
+}
+
 std::string HostPath(const std::string& logical) {
   const std::string root = DeviceRoot();
-  if (root.empty() || logical.empty() || logical[0] != '/') return logical;
+  if (root.empty() || logical.empty()) return logical;
+  if (logical[0] != '/') {
+    // Relative to the working folder, as on the device. One that climbs above it could leave
+    // the root: it is resolved from the working folder's device path when that lies inside the
+    // root, else from the device's "/", and its ".." stops there.
+    if (!ClimbsOut(logical)) return logical;
+    char cwd[4096];
+    const bool inside = getcwd(cwd, sizeof(cwd)) != nullptr && UnderRoot(cwd, root);
+    return root + Confined((inside ? LogicalPath(cwd) + "/" : std::string("/")) + logical);
+  }
   if (UnderRoot(logical, root)) {
     const std::string rest = logical.substr(root.size());
     return rest.empty() ? logical : root + Confined(rest);

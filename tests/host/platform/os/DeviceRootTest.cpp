@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "pxos/DeviceRoot.h"
@@ -50,6 +52,49 @@ TEST(DeviceRoot, DotDotStaysInsideTheRoot) {
   EXPECT_EQ(2u, fread(text, 1, 2, f));
   fclose(f);
   EXPECT_STREQ("in", text);
+}
+
+// A relative path that stays inside the working folder is left to it (the build tree's own
+// files); one whose ".." climbs above it is taken from the device's "/", or from the working
+// folder's device path when that lies inside the root, and stops there as an absolute one does.
+TEST(DeviceRoot, RelativePathsThatClimbStayInsideTheRoot) {
+  const std::string root = pxtest::Root();
+  struct Case {
+    std::string logical, host;
+  } outside[] = {
+      {"relative/file", "relative/file"},
+      {"./file", "./file"},
+      {"a/../b", "a/../b"},
+      {"..", root + "/"},
+      {"../x", root + "/x"},
+      {"a/../../x", root + "/x"},
+      {"../../../../../../../../etc/passwd", root + "/etc/passwd"},
+      {"./../PX/Bulk/", root + "/PX/Bulk/"},
+  };
+  for (const auto& c : outside) EXPECT_EQ(c.host, pxos::HostPath(c.logical)) << c.logical;
+
+  // A write through the wrappers lands inside the root, never in the host's own /tmp.
+  const std::string name = "/tmp/climbed-" + std::to_string(getpid());
+  std::string climb;
+  for (int i = 0; i < 32; ++i) climb += "../";
+  FILE* f = pxos::Fopen((climb + name.substr(1)).c_str(), "w");
+  ASSERT_NE(nullptr, f);
+  fclose(f);
+  EXPECT_TRUE(pxtest::Exists(name));
+  EXPECT_FALSE(std::filesystem::exists(name));
+  std::filesystem::remove(name);  // what an escape would have left
+
+  pxtest::WriteFile("/PX/Bulk/Data/keep", "");
+  char saved[4096];
+  ASSERT_NE(nullptr, getcwd(saved, sizeof(saved)));
+  ASSERT_EQ(0, chdir((root + "/PX/Bulk/Data").c_str()));
+  const Case inside[] = {
+      {"../Base/x", root + "/PX/Bulk/Base/x"},
+      {"../../../../../x", root + "/x"},
+      {"keep", "keep"},
+  };
+  for (const auto& c : inside) EXPECT_EQ(c.host, pxos::HostPath(c.logical)) << c.logical;
+  ASSERT_EQ(0, chdir(saved));
 }
 
 TEST(DeviceRoot, UnsetOrEmptyIsIdentity) {

@@ -4,8 +4,20 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <cstdlib>
 
 #include "SimState.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define PX_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PX_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifndef PX_ADDRESS_SANITIZER
+#define PX_ADDRESS_SANITIZER 0
+#endif
 
 namespace pxgpu {
 namespace sim {
@@ -84,6 +96,19 @@ int Release(State& s, const uint8_t* r) {
 }
 }  // namespace
 
+#if PX_ADDRESS_SANITIZER
+// Under AddressSanitizer a block comes from the sanitizer's allocator instead, page-aligned and
+// zeroed: the rest of a mapped page would let a write past the block's end pass unseen, where
+// the allocator's red zone reports it (and a use after the release) as for any heap block.
+void Unmap::operator()(uint8_t* p) const { std::free(p); }
+
+BlockBytes MapBlock(uint32_t size) {
+  void* p = nullptr;
+  if (posix_memalign(&p, kPage, size) != 0) return BlockBytes(nullptr, Unmap{});
+  memset(p, 0, size);
+  return BlockBytes(static_cast<uint8_t*>(p), Unmap{size});
+}
+#else
 void Unmap::operator()(uint8_t* p) const { ::munmap(p, size); }
 
 BlockBytes MapBlock(uint32_t size) {
@@ -91,6 +116,7 @@ BlockBytes MapBlock(uint32_t size) {
   if (p == MAP_FAILED) return BlockBytes(nullptr, Unmap{});
   return BlockBytes(static_cast<uint8_t*>(p), Unmap{size});
 }
+#endif
 
 Block* FindBlock(State& s, uint32_t physical, uint32_t length, uint32_t* offset) {
   auto it = s.blocks.upper_bound(physical);

@@ -19,6 +19,7 @@ enum class Node { None, VMem, Mem, Core };
 // A block's bytes are pages of their own, mapped at the request and unmapped at the release:
 // zero until written, like fresh device memory, and never taken from or given back to the C
 // library's heap, whose state (thresholds, trimming) would otherwise decide what a block costs.
+// Under AddressSanitizer they come from its allocator, which reports an access past the end.
 struct Unmap {
   size_t size = 0;
   void operator()(uint8_t* p) const;

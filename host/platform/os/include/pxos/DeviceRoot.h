@@ -12,7 +12,10 @@ namespace pxos {
 // that a test process may set it before the first file access.
 PXOS_API std::string DeviceRoot();
 
-// Logical path -> host path. Relative paths and paths already under the root are returned unchanged.
+// Logical path -> host path. Paths already under the root are returned unchanged (their ".."
+// stops at the root), and so are relative paths that stay inside the working folder; a relative
+// path whose ".." climbs above it is resolved inside the root (from the working folder's device
+// path when the folder lies in the root, else from the device's "/"), so it never leaves it.
 PXOS_API std::string HostPath(const std::string& logical);
 
 // Host path -> logical path (strips the root prefix when present).

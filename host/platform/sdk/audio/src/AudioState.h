@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "Plovix/Tessel/Host/AudioControl.h"
+#include "Plovix/Tessel/Host/BoundedRecord.h"
 
 namespace Plovix {
 namespace Tessel {
@@ -16,6 +17,7 @@ class AudioState {
  public:
   enum HoldKind { kSystem, kAll };
   static AudioState& Instance();
+  static constexpr size_t kRecordLimit = 1000;
 
   tAudioID Start(AudioStart start, bool readable);
   bool IsPlaying(tAudioID id);
@@ -36,12 +38,13 @@ class AudioState {
   std::map<std::string, uint64_t> mDurations;  // ms
   uint64_t mDefaultDuration = 300;
   bool mFail = false;
-  std::vector<AudioStart> mStarts;
-  std::vector<tAudioID> mStopped;
+  // The newest calls only: a process may play sounds for hours.
+  BoundedRecord<AudioStart> mStarts{kRecordLimit};
+  BoundedRecord<tAudioID> mStopped{kRecordLimit};
   bool mSystemHeld = false;
   bool mAllHeld = false;
   long mPolicy = -1;
-  std::vector<bool> mEqualizer;
+  BoundedRecord<bool> mEqualizer{kRecordLimit};
   std::string mResourcePath;  // one for the process, as the SDK keeps it
 
  private:

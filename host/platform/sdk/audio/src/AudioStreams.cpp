@@ -3,6 +3,7 @@
 // callbacks write is kept for tests.
 #include "AudioStreams.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -42,6 +43,10 @@ tAudioID AudioStreams::Start(tAudioHeader* header, void* buffer, tGetStereoAudio
   }
   start.id = mNext++;
   mStarts.push_back(start);
+  // A stream that has ended answers as one never started (not playing, nothing to stop), so it
+  // goes: a process plays sounds for hours.
+  mStreams.erase(std::remove_if(mStreams.begin(), mStreams.end(), [](const auto& old) { return !old->playing; }),
+                 mStreams.end());
   auto s = std::make_shared<Stream>();
   s->id = start.id;
   s->callback = callback;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Plovix/Tessel/Host/AudioStreamControl.h"
+#include "Plovix/Tessel/Host/BoundedRecord.h"
 
 namespace Plovix {
 namespace Tessel {
@@ -25,7 +26,7 @@ class AudioStreams {
   int Pump(unsigned frames);
 
   std::mutex mLock;
-  std::vector<AudioStreamStart> mStarts;
+  BoundedRecord<AudioStreamStart> mStarts{1000};  // the newest starts: sounds play for hours
   std::vector<int16_t> mCapture;
   std::vector<int> mAnswers;
   bool mThreaded = false;
@@ -44,7 +45,7 @@ class AudioStreams {
   void Run(std::shared_ptr<Stream> s, unsigned frames, unsigned speedup);
 
   std::condition_variable mChanged;
-  std::vector<std::shared_ptr<Stream>> mStreams;
+  std::vector<std::shared_ptr<Stream>> mStreams;  // ended ones leave at the next start
   tAudioID mNext = 0x80000001u;
 };
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <vector>
 
+#include "Plovix/Tessel/Host/BoundedRecord.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreState.h"
 
@@ -20,8 +21,9 @@ std::atomic<unsigned long> gState{0};
 std::atomic<unsigned long> gTransition{0};
 std::atomic<tErrType> gTouchRateResult{kNoErr};
 std::mutex gSettingsLock;
-std::vector<unsigned long>& TouchRateLog() {
-  static std::vector<unsigned long>* log = new std::vector<unsigned long>;  // lives until exit
+// The newest settings: every title entered sets the rate, for hours.
+Host::BoundedRecord<unsigned long>& TouchRateLog() {
+  static auto* log = new Host::BoundedRecord<unsigned long>(1000);  // lives until exit
   return *log;
 }
 }  // namespace

@@ -9,12 +9,13 @@ std::mutex& CaptureLock() {
   static std::mutex* lock = new std::mutex;  // lives until exit; used from any thread
   return *lock;
 }
-std::vector<DebugLine>& DebugLines() {
-  static auto* lines = new std::vector<DebugLine>;
+// Far more than a test reads; a few megabytes at most in a process that runs for hours.
+BoundedRecord<DebugLine>& DebugLines() {
+  static auto* lines = new BoundedRecord<DebugLine>(20000);
   return *lines;
 }
-std::vector<std::string>& AssertTexts() {
-  static auto* texts = new std::vector<std::string>;
+BoundedRecord<std::string>& AssertTexts() {
+  static auto* texts = new BoundedRecord<std::string>(1000);
   return *texts;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+#include "Plovix/Tessel/Host/BoundedRecord.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 
 namespace Plovix {
@@ -58,7 +59,7 @@ class Dispatcher {
   std::vector<Entry> mListeners;  // priority first, then registration order
   std::deque<Pending> mQueue;
   std::vector<Scheduled> mScheduled;
-  std::vector<ListenerCall> mCalls;
+  BoundedRecord<ListenerCall> mCalls{1000};  // the newest: titles come and go for hours
   uint64_t mSeq = 0;
   const IEventListener* mCurrent = nullptr;  // being notified
   bool mBusy = false;

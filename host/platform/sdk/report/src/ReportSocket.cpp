@@ -1,5 +1,6 @@
 // Report socket stand-in: one end of a socket pair goes to the caller; the other end is read
-// into a per-path log whenever a test asks for it.
+// into a per-path log whenever a test asks for it or another socket is made, and closed once
+// the caller has closed its end. The log keeps the newest bytes of each path.
 #include "Plovix/Tessel/ReportSocket.h"
 
 #include <fcntl.h>
@@ -21,6 +22,9 @@ struct Peer {
   std::string path;
   int fd;
 };
+// Some thousands of the services' 8-byte messages; a multiple of 8, so that none is cut.
+constexpr size_t kLogLimit = 64 * 1024;
+
 struct State {
   std::mutex lock;
   std::vector<Peer> peers;
@@ -38,7 +42,11 @@ void DrainLocked(State& s) {
   for (auto it = s.peers.begin(); it != s.peers.end();) {
     char buf[512];
     ssize_t n;
-    while ((n = read(it->fd, buf, sizeof(buf))) > 0) s.log[it->path].append(buf, static_cast<size_t>(n));
+    while ((n = read(it->fd, buf, sizeof(buf))) > 0) {
+      std::string& log = s.log[it->path];
+      log.append(buf, static_cast<size_t>(n));
+      if (log.size() > kLogLimit) log.erase(0, log.size() - kLogLimit);
+    }
     if (n == 0) {
       close(it->fd);
       it = s.peers.erase(it);
@@ -56,6 +64,7 @@ int CreateReportSocket(const char* path) {
   {
     std::lock_guard<std::mutex> g(s.lock);
     if (s.fail || path == nullptr) return -1;
+    DrainLocked(s);  // the peers of the sockets their callers have closed go
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
     fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);

@@ -27,7 +27,8 @@ TESSEL_API void SetDefaultAudioDuration(uint64_t msecs);
 TESSEL_API void FailAudioStarts(bool fail);
 // Ends a sound now, as if it had played out.
 TESSEL_API void FinishAudio(tAudioID id);
-// Every start, in order (failed ones carry kNoAudioID).
+// The starts, in order (failed ones carry kNoAudioID); the newest 1000 are kept, as for the
+// StopAudio ids and the equaliser calls.
 TESSEL_API std::vector<AudioStart> AudioStarts();
 TESSEL_API std::vector<tAudioID> StoppedAudio();  // StopAudio ids, in order
 TESSEL_API bool AudioSystemPaused();

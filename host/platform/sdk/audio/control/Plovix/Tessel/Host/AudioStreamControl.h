@@ -22,6 +22,7 @@ struct AudioStreamStart {
   tAudioOptionsFlags flags;
 };
 
+// The starts, in order; the newest 1000 are kept.
 TESSEL_API std::vector<AudioStreamStart> AudioStreamStarts();
 // Runs the newest playing stream's callback once with `frames` zeroed stereo frames on the
 // calling thread and keeps what it wrote; its answer, or -1 when no stream plays. An answer

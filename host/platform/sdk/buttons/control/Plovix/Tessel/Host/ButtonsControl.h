@@ -14,7 +14,8 @@ TESSEL_API void InjectButton(unsigned long state, unsigned long transition, When
 TESSEL_API void SetButtonState(unsigned long state);
 TESSEL_API void InjectTouch(unsigned short state, short x, short y, When when = Now());
 TESSEL_API unsigned long TouchRate();
-// Every rate passed to SetTouchRate, in order, and what SetTouchRate answers (kNoErr until set).
+// The rates passed to SetTouchRate, in order (the newest 1000), and what SetTouchRate answers
+// (kNoErr until set).
 TESSEL_API std::vector<unsigned long> TouchRateSettings();
 TESSEL_API void SetTouchRateResult(tErrType result);
 TESSEL_API int TouchMode();

@@ -10,7 +10,7 @@ namespace Plovix {
 namespace Tessel {
 namespace Host {
 
-// Debug capture: every written line, in order.
+// Debug capture: the written lines, in order; the newest 20000 are kept.
 struct DebugLine {
   unsigned short module;
   int level;
@@ -20,7 +20,7 @@ TESSEL_API std::vector<DebugLine> CapturedDebug();
 TESSEL_API std::string CapturedDebugText();  // all texts concatenated
 TESSEL_API void ClearCapturedDebug();
 
-// SDK assertions made so far (their finished texts).
+// SDK assertions made so far (their finished texts; the newest 1000).
 TESSEL_API std::vector<std::string> CapturedAsserts();
 TESSEL_API void ClearCapturedAsserts();
 

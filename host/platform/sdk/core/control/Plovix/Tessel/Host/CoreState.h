@@ -5,16 +5,17 @@
 #include <mutex>
 #include <string>
 #include <vector>
+#include "Plovix/Tessel/Host/BoundedRecord.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace Plovix {
 namespace Tessel {
 namespace Host {
 
-// The capture, guarded by CaptureLock.
+// The capture, guarded by CaptureLock: the newest lines and assertions (BoundedRecord.h).
 TESSEL_API std::mutex& CaptureLock();
-TESSEL_API std::vector<DebugLine>& DebugLines();
-TESSEL_API std::vector<std::string>& AssertTexts();
+TESSEL_API BoundedRecord<DebugLine>& DebugLines();
+TESSEL_API BoundedRecord<std::string>& AssertTexts();
 
 // The SDK clock in microseconds: monotonic real time, or the frozen virtual time.
 TESSEL_API uint64_t NowUSecs();

@@ -29,8 +29,8 @@ TESSEL_API int RegisteredListeners();
 // True when the calling thread is the event thread.
 TESSEL_API bool OnEventThread();
 
-// Every RegisterEventListener and UnregisterEventListener call made through CEventMPI, in order
-// (null listeners included).
+// The RegisterEventListener and UnregisterEventListener calls made through CEventMPI, in order
+// (null listeners included); the newest 1000 are kept.
 struct ListenerCall {
   bool registered;  // false: an unregistration
   const IEventListener* listener;

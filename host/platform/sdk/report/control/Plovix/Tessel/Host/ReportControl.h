@@ -9,7 +9,7 @@ namespace Plovix {
 namespace Tessel {
 namespace Host {
 
-// Every byte sent so far on the sockets created for that path, in order.
+// The bytes sent so far on the sockets created for that path, in order: the newest 64 KiB.
 TESSEL_API std::string ReportBytes(const std::string& path);
 // While set, CreateReportSocket fails (-1).
 TESSEL_API void FailReportSockets(bool fail);
