@@ -65,6 +65,13 @@ void CGraphics2D::clearBuffer() {
 
 bool CGraphics2D::swapBuffer() {
   if (!mpConfig) return false;  // never initialised: nothing to present
+  // Swapping an off-screen (pbuffer) surface does nothing at all, so nothing would end the
+  // frame: a software rasteriser then keeps every frame's commands queued, and its memory grows
+  // with each one. Presenting such a surface is finishing its frame. Only a pbuffer answers the
+  // largest-pbuffer query.
+  EGLint largest = -1;
+  if (eglQuerySurface(mpConfig->eglDisplay, mpConfig->eglSurface, EGL_LARGEST_PBUFFER, &largest) && largest != -1)
+    glFinish();
   return eglSwapBuffers(mpConfig->eglDisplay, mpConfig->eglSurface) != EGL_FALSE;
 }
 

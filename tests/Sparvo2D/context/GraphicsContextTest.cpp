@@ -11,6 +11,7 @@
 #include <Sparvo2D/CGraphics2D.h>
 #include "FrameReadBack.h"
 #include "GLCallCounter.h"
+#include "HeapInUse.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/OpenGLControl.h"
 
@@ -240,4 +241,23 @@ TEST(GraphicsContext, SwapBufferPresentsOnlyWithAContext) {
   ASSERT_EQ(2u, frames.size());
   EXPECT_EQ(1, frames[0].drawArrays);
   EXPECT_EQ(0, frames[1].draws());
+}
+
+TEST(GraphicsContext, PresentedFramesDoNotPileUpOffScreen) {
+  // The host's surface is a pbuffer, which a swap alone never ends a frame of: the software
+  // rasteriser kept every frame queued, about half a kilobyte of heap each.
+  ASSERT_TRUE(Init());
+  auto frame = [] {
+    CGraphics2D::Instance()->clearBuffer();
+    DrawQuad(1.0, tColor{0, 255, 0, 255});
+    ASSERT_TRUE(CGraphics2D::Instance()->swapBuffer());
+    gltest::ClearFrames();  // the call counter's own record of each frame
+  };
+  for (int i = 0; i < 300; ++i) frame();
+  const size_t warm = heaptest::HeapInUse();
+  for (int i = 0; i < 2000; ++i) frame();
+  const long grown = static_cast<long>(heaptest::HeapInUse()) - static_cast<long>(warm);
+  RecordProperty("heap_growth_bytes", static_cast<int>(grown));
+  EXPECT_LT(grown, 256 * 1024);
+  EXPECT_EQ(Rgba({0, 255, 0, 255}), gltest::ReadFrame().At(kWidth / 2, kHeight / 2));
 }
