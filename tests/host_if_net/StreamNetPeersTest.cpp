@@ -112,7 +112,10 @@ TEST_F(StreamNetPeers, EndlessBodyWaitsForThePlayer) {
   StreamNetRequest* r = static_cast<StreamNetRequest*>(Streams(p)->Find(1));
   ASSERT_NE(nullptr, r);
   const auto waiting = [&] { return r->TransferPaused() || r->HeldBytes() > 8 * bound; };
-  ASSERT_TRUE(p.PumpUntil(waiting));
+  // The one buffer is filled at one tick and handed to the player at the next; on a slow
+  // machine the transfer can pause in between. The player gives its buffer again only once it
+  // has had it back, as a player does.
+  ASSERT_TRUE(p.PumpUntil([&] { return waiting() && !p.Data(1).empty(); }));
   EXPECT_TRUE(r->TransferPaused());
   EXPECT_LE(r->HeldBytes(), bound);
 
