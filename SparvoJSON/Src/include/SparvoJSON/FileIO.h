@@ -64,7 +64,7 @@ class SPARVOJSON_API CFileIO {
   static const unsigned int kMaxEntries = 4096;
 
   // Reading and writing steps of Open and Write.
-  bool Parse();  // false when the table could not be held whole
+  bool Parse();                // false when the table could not be held whole
   bool GetLine(char* buffer);  // buffer of kMaxLine + 1 bytes
   unsigned int NextLine();
   void CheckUtf8Bom();
