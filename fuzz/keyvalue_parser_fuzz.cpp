@@ -2,7 +2,8 @@
 // followed by a 0x00 byte, a key, 0x00 and a value to set. Checks that:
 // - a file rewritten once is stable: writing what was read back gives the same bytes
 //   (when every written line fits the reader's 255 characters and no mark leads the file);
-// - a key and value the setter accepts read back as stored (bare values lose outer blanks).
+// - a key and value the setter accepts read back as stored (bare values lose outer blanks);
+// - no file is held with more than 4,096 keys (a larger one is refused before its table grows).
 #include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
@@ -65,6 +66,7 @@ bool Rewrite(CFileIO& file) { return file.SetStr(kScratchKey, "") && file.RmKey(
 void Exercise(CFileIO& f) {
   char** keys = nullptr;
   unsigned int n = f.Keys(keys);
+  if (n > 4096) abort();
   for (unsigned int i = 0; i < n; ++i) {
     f.GetUInt(keys[i]);
     unsigned int* numbers = nullptr;

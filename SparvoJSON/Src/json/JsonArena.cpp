@@ -120,10 +120,17 @@ void* Arena::grow(size_t bytes, size_t alignment) {
   mNext = block->bytes();
   mLimit = mNext + size;
   mNextSize = std::min(size * 2, kLargest);
-  return allocate(bytes, alignment);
+  return take(bytes, alignment);
+}
+
+void* Arena::allocateShared(size_t bytes, size_t alignment) {
+  std::lock_guard<std::mutex> hold(mLock);
+  return take(bytes, alignment);
 }
 
 bool Arena::owns(const void* text) const {
+  std::unique_lock<std::mutex> hold(mLock, std::defer_lock);
+  if (mShared.load(std::memory_order_relaxed)) hold.lock();
   const char* p = static_cast<const char*>(text);
   for (Block* block = mBlocks; block != nullptr; block = block->next) {
     if (p >= block->bytes() && p < block->bytes() + block->size) return true;

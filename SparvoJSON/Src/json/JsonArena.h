@@ -1,10 +1,15 @@
 // Memory of one parsed document (internal to the library): the maps, entries, member names and
 // texts the reader makes are carved from a few large blocks instead of a heap block each. Every
 // map carved from it holds a reference, so a part of the document moved out of its tree keeps
-// the blocks alive; the last reference frees them. Like the values, one thread at a time.
+// the blocks alive; the last reference frees them. Values of one document may be moved out
+// and freed or grown on different threads, which cannot know that they share the blocks: the
+// count is atomic (one locked add per container made or freed), and once the reader is done
+// (`share`) what is taken from the blocks is taken under a lock.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 
 namespace OZM {
 
@@ -13,20 +18,20 @@ class Arena {
   // Null when memory runs out. `expected` sizes the first block (the document's length).
   static Arena* Create(size_t expected);
 
-  void retain() { ++mRefs; }
+  void retain() { mRefs.fetch_add(1, std::memory_order_relaxed); }
   void release() {
-    if (--mRefs == 0) Destroy(this);
+    if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy(this);
   }
 
   // Null when memory runs out.
   void* allocate(size_t bytes, size_t alignment) {
-    uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & ~(uintptr_t(alignment) - 1);
-    if (at + bytes > reinterpret_cast<uintptr_t>(mLimit)) return grow(bytes, alignment);
-    mNext = reinterpret_cast<char*>(at + bytes);
-    return reinterpret_cast<void*>(at);
+    if (mShared.load(std::memory_order_relaxed)) return allocateShared(bytes, alignment);
+    return take(bytes, alignment);
   }
   // True when text lies in one of the blocks.
   bool owns(const void* text) const;
+  // The reader is done: the document's values may now live on several threads.
+  void share() { mShared.store(true, std::memory_order_relaxed); }
   // While a text is read into the arena: its bounds and the reading position, so that a block
   // added late is sized by what the rest of the text is likely to take. Null cursor: no more.
   void follow(const char* const* cursor, const char* begin, const char* end) {
@@ -42,8 +47,17 @@ class Arena {
   // The first block, in the same piece of memory right after the arena.
   Block* firstBlock();
   void* grow(size_t bytes, size_t alignment);
+  void* allocateShared(size_t bytes, size_t alignment);
+  void* take(size_t bytes, size_t alignment) {
+    uintptr_t at = (reinterpret_cast<uintptr_t>(mNext) + alignment - 1) & ~(uintptr_t(alignment) - 1);
+    if (at + bytes > reinterpret_cast<uintptr_t>(mLimit)) return grow(bytes, alignment);
+    mNext = reinterpret_cast<char*>(at + bytes);
+    return reinterpret_cast<void*>(at);
+  }
 
-  size_t mRefs = 1;
+  std::atomic<size_t> mRefs{1};
+  std::atomic<bool> mShared{false};
+  mutable std::mutex mLock;  // taken only once shared
   Block* mBlocks = nullptr;
   char* mNext = nullptr;
   char* mLimit = nullptr;

@@ -22,6 +22,15 @@
 #define PX_ADDRESS_SANITIZER 1
 #endif
 #endif
+// ThreadSanitizer (gcc 12's) does not see mremap: the pages it moves would keep the old
+// addresses' history and report races that are none. Under it a piece moves by copying.
+#if defined(__SANITIZE_THREAD__)
+#define PX_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define PX_THREAD_SANITIZER 1
+#endif
+#endif
 #if defined(PX_ADDRESS_SANITIZER)
 #include <sanitizer/asan_interface.h>
 #define PX_POISON(at, bytes) ASAN_POISON_MEMORY_REGION(at, bytes)
@@ -117,6 +126,19 @@ void* TakePages(size_t& bytes) {
   return piece;
 }
 
+void* RemapPages(void* piece, size_t bytes, size_t wanted) {
+#if defined(PX_THREAD_SANITIZER)
+  void* moved = mmap(nullptr, wanted, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (moved == MAP_FAILED) return nullptr;
+  memcpy(moved, piece, bytes < wanted ? bytes : wanted);
+  munmap(piece, bytes);
+#else
+  void* moved = mremap(piece, bytes, wanted, MREMAP_MAYMOVE);
+  if (moved == MAP_FAILED) return nullptr;
+#endif
+  return moved;
+}
+
 void* GrowPages(void* piece, size_t bytes, size_t used, size_t& wanted) {
   size_t whole = WholePages(wanted);
   if (whole == 0) return nullptr;
@@ -125,8 +147,8 @@ void* GrowPages(void* piece, size_t bytes, size_t used, size_t& wanted) {
     memcpy(moved, piece, used);
     GivePages(piece, bytes);
   } else {
-    moved = mremap(piece, bytes, whole, MREMAP_MAYMOVE);
-    if (moved == MAP_FAILED) return nullptr;
+    moved = RemapPages(piece, bytes, whole);
+    if (moved == nullptr) return nullptr;
     PX_UNPOISON(moved, whole);
   }
   wanted = whole;

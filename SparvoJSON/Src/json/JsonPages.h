@@ -17,6 +17,9 @@ void* TakePages(size_t& bytes);
 // which becomes its size; possibly moved. Null (the old piece left as it was) when memory runs
 // out.
 void* GrowPages(void* piece, size_t bytes, size_t used, size_t& wanted);
+// A mapping of `bytes` at `piece` made `wanted` bytes long, its content kept; possibly moved.
+// Null (the old mapping left as it was) when memory runs out.
+void* RemapPages(void* piece, size_t bytes, size_t wanted);
 // The piece goes back to this thread's pieces (32 MiB of them at most), or to the system when
 // they are many or large.
 void GivePages(void* piece, size_t bytes);

@@ -330,6 +330,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   if (ok || value.isContainer()) root.exchange(value);
   mArena->follow(nullptr, nullptr, nullptr);
   // Maps made by the parse hold the arena from here on; without them it goes now.
+  mArena->share();
   mArena->release();
   mArena = nullptr;
   return ok;

@@ -10,6 +10,7 @@
 
 #include "json/JsonArena.h"
 #include "json/JsonNameSort.inc"
+#include "json/JsonPages.h"
 #include "json/JsonValueKey.h"
 
 namespace OZM {
@@ -391,8 +392,8 @@ void Value::ObjectValues::growOrder(size_type minimum) {
     const size_t kPage = 4096;
     capacity = std::min((OrderBytes(capacity) + kPage - 1) / kPage * kPage / sizeof(void*), kMostEntries);
     if (memory().orderMapped()) {
-      grown = mremap(mOrder, OrderBytes(mOrderCapacity), OrderBytes(capacity), MREMAP_MAYMOVE);
-      if (grown != MAP_FAILED) {
+      grown = RemapPages(mOrder, OrderBytes(mOrderCapacity), OrderBytes(capacity));
+      if (grown != nullptr) {
         mOrder = static_cast<value_type**>(grown);
         mOrderCapacity = static_cast<uint32_t>(capacity);
         return;

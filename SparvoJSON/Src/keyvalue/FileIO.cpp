@@ -38,10 +38,11 @@ bool CFileIO::Open(char const* path) {
   mStream = CTesselInterface::FOpen(mPath, "r");
   if (mStream == nullptr) return false;
   CheckUtf8Bom();
-  Parse();
+  const bool parsed = Parse();
   // A folder opens for reading but its first read fails: that, like any read error, is a file
-  // that could not be read (nothing of it is kept), not an empty one.
-  const bool read = ferror(mStream) == 0;
+  // that could not be read (nothing of it is kept), not an empty one. So is a file whose table
+  // could not be held whole: a partial table would be written back over the rest.
+  const bool read = parsed && ferror(mStream) == 0;
   CTesselInterface::FClose(mStream);
   mStream = nullptr;
   if (!read) Clear();
@@ -105,14 +106,18 @@ unsigned int CFileIO::NextLine() {
   return consumed;
 }
 
-void CFileIO::Parse() {
+bool CFileIO::Parse() {
   char line[kMaxLine + 1];
   while (GetLine(line)) {
     char* equals = strchr(line, '=');
     if (equals == nullptr) continue;
+    if (mCount == kMaxEntries) {
+      CTesselInterface::Trace("CFileIO::Open( %s ) - refused: more than %u keys.", mPath, kMaxEntries);
+      return false;
+    }
     *equals = '\0';
     tFileIOEntry* entry = NewEntry(StripWhitespace(line));
-    if (entry == nullptr) return;
+    if (entry == nullptr) return false;
     char* value = StripWhitespace(equals + 1);
     if (value[0] == '"') {
       char const* closing = strchr(value + 1, '"');
@@ -124,7 +129,9 @@ void CFileIO::Parse() {
     } else {
       entry->value = CopyText(value);
     }
+    if (entry->value == nullptr) return false;
   }
+  return true;
 }
 
 // --- Table ---

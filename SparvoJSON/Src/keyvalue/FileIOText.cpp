@@ -22,11 +22,14 @@ char* CFileIO::StripWhitespace(char* text) {
 }
 
 char* CFileIO::StripQuotes(char const* text) {
-  std::string out;
-  for (char const* p = text; *p != '\0'; ++p) {
-    if (*p != '"') out += *p;
+  char* copy = CopyText(text);
+  if (copy == nullptr) return nullptr;
+  char* out = copy;
+  for (char const* p = copy; *p != '\0'; ++p) {
+    if (*p != '"') *out++ = *p;
   }
-  return CopyText(out.c_str());
+  *out = '\0';
+  return copy;
 }
 
 unsigned int CFileIO::CharCount(char const* text, char c) {

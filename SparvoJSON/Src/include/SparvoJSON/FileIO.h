@@ -58,9 +58,13 @@ class SPARVOJSON_API CFileIO {
 
  protected:
   static const unsigned int kMaxLine = 255;
+  // A device file holds a few dozen keys. Each key costs its line and about 80 bytes more, so
+  // this bounds what any file may take (about 2.3 MB) whatever its size; a file with more keys
+  // is refused as unreadable. Lines without '=' cost only the time to read them.
+  static const unsigned int kMaxEntries = 4096;
 
   // Reading and writing steps of Open and Write.
-  void Parse();
+  bool Parse();                // false when the table could not be held whole
   bool GetLine(char* buffer);  // buffer of kMaxLine + 1 bytes
   unsigned int NextLine();
   void CheckUtf8Bom();
