@@ -122,6 +122,7 @@ TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
   // The longest name: "/PX/Base/Flash/plugins//<name>.so" in 255 characters.
   const std::string longest(255 - (kFolder.size() + 5), 'L');
   std::error_code error;
+  std::filesystem::remove(pxtest::Host(kFolder + "/" + longest + ".so"), error);
   std::filesystem::create_symlink("GoodB.so", pxtest::Host(kFolder + "/" + longest + ".so"), error);
   ASSERT_FALSE(error) << error.message();
   struct Case {

@@ -76,6 +76,31 @@ class LoopbackServer {
   std::atomic<bool> mFinished{false};
 };
 
+// What a peer reads from its connection up to the end, for the test's thread to look at.
+class PeerReceived {
+ public:
+  void ReadToEnd(int c) {
+    char b[65536];
+    ssize_t n;
+    while ((n = recv(c, b, sizeof(b), 0)) > 0) {
+      std::lock_guard<std::mutex> hold(mMutex);
+      mBytes.append(b, static_cast<size_t>(n));
+    }
+  }
+  size_t Size() {
+    std::lock_guard<std::mutex> hold(mMutex);
+    return mBytes.size();
+  }
+  std::string Bytes() {
+    std::lock_guard<std::mutex> hold(mMutex);
+    return mBytes;
+  }
+
+ private:
+  std::mutex mMutex;
+  std::string mBytes;
+};
+
 struct Events {
   std::vector<std::string> log;  // "status h s e", "resolved h a.b.c.d:port", "data h n"
   std::string bytes;
@@ -307,16 +332,10 @@ TEST(SocketQueue, SendsPastTheBoundQueueNothing) {
 // the connection itself holds; what was accepted reaches the peer whole and in order.
 TEST_F(Sockets, PeerThatDoesNotReadMeetsTheBound) {
   std::atomic<bool> read{false};
-  std::mutex mutex;
-  std::string received;
+  PeerReceived received;
   LoopbackServer server([&](int c) {
     pxtest::WaitUntil([&] { return read.load(); });
-    char b[65536];
-    ssize_t n;
-    while ((n = recv(c, b, sizeof(b), 0)) > 0) {
-      std::lock_guard<std::mutex> hold(mutex);
-      received.append(b, static_cast<size_t>(n));
-    }
+    received.ReadToEnd(c);
   });
   uint32_t h = 0;
   ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
@@ -338,46 +357,30 @@ TEST_F(Sockets, PeerThatDoesNotReadMeetsTheBound) {
   }
   EXPECT_EQ(0, answer);
   read = true;
-  const auto receivedSize = [&] {
-    std::lock_guard<std::mutex> hold(mutex);
-    return received.size();
-  };
-  ASSERT_TRUE(TickUntil([&] { return receivedSize() >= sent.size(); }));
+  ASSERT_TRUE(TickUntil([&] { return received.Size() >= sent.size(); }));
   EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));
   player.Tick();
   ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
-  EXPECT_TRUE(received == sent);
+  EXPECT_TRUE(received.Bytes() == sent);
 }
 
 // A message larger than the queue's bound, sent into an empty queue, reaches a reading peer whole.
 TEST_F(Sockets, OneLargeSendIsDeliveredWhole) {
-  std::mutex mutex;
-  std::string received;
-  LoopbackServer server([&](int c) {
-    char b[65536];
-    ssize_t n;
-    while ((n = recv(c, b, sizeof(b), 0)) > 0) {
-      std::lock_guard<std::mutex> hold(mutex);
-      received.append(b, static_cast<size_t>(n));
-    }
-  });
+  PeerReceived received;
+  LoopbackServer server([&](int c) { received.ReadToEnd(c); });
   uint32_t h = 0;
   ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
   player.Tick();
   std::string message(1200000, '\0');
   for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>((i * 7) >> 4);
   EXPECT_EQ(static_cast<short>(message.size()), Send(h, message));  // the length, as the 16-bit answer has it
-  const auto receivedSize = [&] {
-    std::lock_guard<std::mutex> hold(mutex);
-    return received.size();
-  };
-  ASSERT_TRUE(TickUntil([&] { return receivedSize() >= message.size(); }));
+  ASSERT_TRUE(TickUntil([&] { return received.Size() >= message.size(); }));
   EXPECT_EQ(5, Send(h, "after"));
-  ASSERT_TRUE(TickUntil([&] { return receivedSize() >= message.size() + 5; }));
+  ASSERT_TRUE(TickUntil([&] { return received.Size() >= message.size() + 5; }));
   EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));
   player.Tick();
   ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
-  EXPECT_TRUE(received == message + "after");
+  EXPECT_TRUE(received.Bytes() == message + "after");
 }
 
 // A peer that writes without pause gets at most kMostReadPerTick bytes through per tick; the rest
@@ -472,8 +475,17 @@ TEST_F(Sockets, UnansweredConnectFailsAtTheDeadline) {
   ASSERT_TRUE(listener.Filled());
   player.Hub()->mSocketHandler->SetConnectMillis(200);
   uint32_t h = 0;
+  short opened = -1;
+  std::atomic<bool> returned{false};
   testing::internal::CaptureStderr();
-  EXPECT_EQ(0, Open("127.0.0.1", listener.Port(), false, &h));
+  // The kernel alone would go on repeating the SYN for over two minutes, past the wait's cap.
+  std::thread opener([&] {
+    opened = Open("127.0.0.1", listener.Port(), false, &h);
+    returned = true;
+  });
+  EXPECT_TRUE(pxtest::WaitUntil([&] { return returned.load(); }));
+  opener.join();
+  EXPECT_EQ(0, opened);
   EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Connect Failed"));
   player.Tick();
   EXPECT_EQ(std::vector<std::string>{"status " + H(h) + " 2 1"}, events.log);
