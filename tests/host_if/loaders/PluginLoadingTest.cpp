@@ -24,7 +24,7 @@ class PluginLoading : public ::testing::Test {
     for (const char* name : {"GoodA", "GoodB", "NoInit", "NullInit"}) {
       std::filesystem::copy_file(std::string(HOSTIF_PLUGIN_FIXTURES) + "/" + name + ".so",
                                  pxtest::Host(kFolder + "/" + name + ".so"),
-                                 std::filesystem::copy_options::overwrite_existing);
+                                 std::filesystem::copy_options::skip_existing);
     }
     ASSERT_TRUE(player.Start());
     Plovix::Tessel::Host::ClearCapturedDebug();
@@ -114,8 +114,39 @@ TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {
   auto errors = Errors();
   ASSERT_EQ(1u, errors.size());
   EXPECT_NE(std::string::npos, errors[0].find("too long"));
-  // A line of more than 255 characters is read in pieces, each a line of its own.
-  EXPECT_EQ((std::vector<std::string>{"GoodB"}), Load(std::string(255, 'y') + "GoodB\n"));
+}
+
+// The rest of a line longer than the 255-character buffer is dropped, never read as a line of
+// its own; lines that fit, up to the longest name whose path fits, load as before.
+TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
+  // The longest name: "/PX/Base/Flash/plugins//<name>.so" in 255 characters.
+  const std::string longest(255 - (kFolder.size() + 5), 'L');
+  std::error_code error;
+  std::filesystem::remove(pxtest::Host(kFolder + "/" + longest + ".so"), error);
+  std::filesystem::create_symlink("GoodB.so", pxtest::Host(kFolder + "/" + longest + ".so"), error);
+  ASSERT_FALSE(error) << error.message();
+  struct Case {
+    std::string list;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"#" + std::string(254, '-') + "GoodA\nGoodB\n", {"GoodB"}},
+      {"#" + std::string(253, '-') + "\r\nGoodA\r\n", {"GoodA"}},
+      {"# " + std::string(253, '-') + std::string(40, '/') + "GoodA\nGoodB\n", {"GoodB"}},
+      {";" + std::string(254, '-') + "GoodA", {}},
+      {std::string(255, 'y') + "GoodA\nGoodB\n", {"GoodB"}},
+      {"#" + std::string(254, '-') + "\nGoodA\n", {"GoodA"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.names, Load(c.list)) << c.list.size() << " " << c.list;
+
+  pxtest::WriteFile(kFolder + "/plugin.ini", longest + "\r\n");
+  PluginInfo* record = player.mTables.misc.GetPluginInfo(&player.mMovie, nullptr);
+  ASSERT_NE(nullptr, record);
+  const std::string path = pxtest::Host(kFolder + "/" + longest + ".so");
+  EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), record->mLibraryHandle);
+  EXPECT_STREQ("GoodB", record->mName);
+  EXPECT_EQ(nullptr, record->mNext);
+  record->mDestroyPlugin(record);
 }
 
 TEST_F(PluginLoading, LoadPluginHandsBackTheRecordWithItsHandle) {

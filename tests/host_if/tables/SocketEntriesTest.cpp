@@ -10,14 +10,18 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "TestPlayer.h"
 #include "WaitUntil.h"
+#include "library/SIInterface.h"
 #include "socket/LinuxSocket.h"
 #include "socket/SocketHandler.h"
 
@@ -70,6 +74,31 @@ class LoopbackServer {
   uint16_t mPort;
   std::thread mThread;
   std::atomic<bool> mFinished{false};
+};
+
+// What a peer reads from its connection up to the end, for the test's thread to look at.
+class PeerReceived {
+ public:
+  void ReadToEnd(int c) {
+    char b[65536];
+    ssize_t n;
+    while ((n = recv(c, b, sizeof(b), 0)) > 0) {
+      std::lock_guard<std::mutex> hold(mMutex);
+      mBytes.append(b, static_cast<size_t>(n));
+    }
+  }
+  size_t Size() {
+    std::lock_guard<std::mutex> hold(mMutex);
+    return mBytes.size();
+  }
+  std::string Bytes() {
+    std::lock_guard<std::mutex> hold(mMutex);
+    return mBytes;
+  }
+
+ private:
+  std::mutex mMutex;
+  std::string mBytes;
 };
 
 struct Events {
@@ -248,6 +277,7 @@ TEST_F(Sockets, EntriesWithoutAHubFail) {
 }
 
 // Unsent bytes are held up to a bound: a send that would pass it queues nothing and answers 0.
+// One send of any size is taken into an empty queue, and its room is let go once it went out.
 TEST(SocketQueue, SendsPastTheBoundQueueNothing) {
   const size_t most = LinuxSocket::kMostPending;
   struct Row {
@@ -271,26 +301,41 @@ TEST(SocketQueue, SendsPastTheBoundQueueNothing) {
   }
   EXPECT_LE(s.mPendingCapacity, most);
   EXPECT_TRUE(queued == std::string(reinterpret_cast<char*>(s.mPending), s.mPendingLength));
+
   LinuxSocket fresh(nullptr, false);
-  const std::string tooLong(most + 1, 'x');
-  EXPECT_EQ(0, fresh.Send(reinterpret_cast<const unsigned char*>(tooLong.data()), tooLong.size()));
+  const unsigned char one = 'y';
+  EXPECT_EQ(0, fresh.Send(&one, static_cast<size_t>(INT_MAX) + 1));  // its length would not fit the answer
+  std::string big(most + 1, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i % 251);
+  EXPECT_EQ(static_cast<int>(big.size()), fresh.Send(reinterpret_cast<const unsigned char*>(big.data()), big.size()));
+  EXPECT_EQ(0, fresh.Send(&one, 1));  // nothing more while it is pending
+  int pair[2];
+  ASSERT_EQ(0, socketpair(AF_UNIX, SOCK_STREAM, 0, pair));
+  close(fresh.mFd);
+  fresh.mFd = pair[0];
+  std::string received;
+  char b[65536];
+  for (int round = 0; round < 100000 && received.size() < big.size(); ++round) {
+    fresh.SendPending();
+    ssize_t n;
+    while ((n = recv(pair[1], b, sizeof(b), MSG_DONTWAIT)) > 0) received.append(b, static_cast<size_t>(n));
+  }
+  close(pair[1]);
+  EXPECT_TRUE(received == big);
   EXPECT_EQ(0u, fresh.mPendingLength);
+  EXPECT_EQ(nullptr, fresh.mPending);
+  EXPECT_EQ(0u, fresh.mPendingCapacity);
+  EXPECT_EQ(1, fresh.Send(&one, 1));
 }
 
 // Against a peer that does not read, sends are refused once the bound is reached on top of what
 // the connection itself holds; what was accepted reaches the peer whole and in order.
 TEST_F(Sockets, PeerThatDoesNotReadMeetsTheBound) {
   std::atomic<bool> read{false};
-  std::mutex mutex;
-  std::string received;
+  PeerReceived received;
   LoopbackServer server([&](int c) {
     pxtest::WaitUntil([&] { return read.load(); });
-    char b[65536];
-    ssize_t n;
-    while ((n = recv(c, b, sizeof(b), 0)) > 0) {
-      std::lock_guard<std::mutex> hold(mutex);
-      received.append(b, static_cast<size_t>(n));
-    }
+    received.ReadToEnd(c);
   });
   uint32_t h = 0;
   ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
@@ -312,13 +357,153 @@ TEST_F(Sockets, PeerThatDoesNotReadMeetsTheBound) {
   }
   EXPECT_EQ(0, answer);
   read = true;
-  const auto receivedSize = [&] {
-    std::lock_guard<std::mutex> hold(mutex);
-    return received.size();
-  };
-  ASSERT_TRUE(TickUntil([&] { return receivedSize() >= sent.size(); }));
+  ASSERT_TRUE(TickUntil([&] { return received.Size() >= sent.size(); }));
   EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));
   player.Tick();
   ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
-  EXPECT_TRUE(received == sent);
+  EXPECT_TRUE(received.Bytes() == sent);
+}
+
+// A message larger than the queue's bound, sent into an empty queue, reaches a reading peer whole.
+TEST_F(Sockets, OneLargeSendIsDeliveredWhole) {
+  PeerReceived received;
+  LoopbackServer server([&](int c) { received.ReadToEnd(c); });
+  uint32_t h = 0;
+  ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
+  player.Tick();
+  std::string message(1200000, '\0');
+  for (size_t i = 0; i < message.size(); ++i) message[i] = static_cast<char>((i * 7) >> 4);
+  EXPECT_EQ(static_cast<short>(message.size()), Send(h, message));  // the length, as the 16-bit answer has it
+  ASSERT_TRUE(TickUntil([&] { return received.Size() >= message.size(); }));
+  EXPECT_EQ(5, Send(h, "after"));
+  ASSERT_TRUE(TickUntil([&] { return received.Size() >= message.size() + 5; }));
+  EXPECT_EQ(1, player.mTables.socket.CloseSocket(&player.mMovie, h));
+  player.Tick();
+  ASSERT_TRUE(pxtest::WaitUntil([&] { return server.Finished(); }));
+  EXPECT_TRUE(received.Bytes() == message + "after");
+}
+
+// A peer that writes without pause gets at most kMostReadPerTick bytes through per tick; the rest
+// waits in the connection, and everything arrives in order before the close is reported.
+TEST_F(Sockets, FloodingPeerIsReadInBoundedTicks) {
+  const size_t total = 16 * 1024 * 1024;
+  const auto byteAt = [](size_t i) { return static_cast<char>((i % 251) ^ (i >> 16)); };
+  LoopbackServer server([&](int c) {
+    std::string chunk(65536, '\0');
+    for (size_t at = 0; at < total;) {
+      for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = byteAt(at + i);
+      ssize_t n = send(c, chunk.data(), std::min(chunk.size(), total - at), MSG_NOSIGNAL);
+      if (n <= 0) return;
+      // A partial write: the next chunk starts at what went out.
+      at += static_cast<size_t>(n);
+    }
+  });
+  uint32_t h = 0;
+  ASSERT_EQ(1, Open("127.0.0.1", server.Port(), false, &h));
+  size_t most = 0;
+  size_t ticks = 0;
+  const std::string closed = "status " + H(h) + " 1 0";
+  ASSERT_TRUE(pxtest::WaitUntil([&] {
+    const size_t before = events.bytes.size();
+    player.Tick(ticks++);
+    most = std::max(most, events.bytes.size() - before);
+    return events.log.back() == closed;
+  }));
+  EXPECT_EQ(SocketHandler::kMostReadPerTick, 512u * 1024);
+  EXPECT_LE(most, SocketHandler::kMostReadPerTick);
+  EXPECT_GE(ticks, total / SocketHandler::kMostReadPerTick);
+  ASSERT_EQ(total, events.bytes.size());
+  size_t wrong = 0;
+  for (size_t i = 0; i < total; ++i) wrong += events.bytes[i] != byteAt(i);
+  EXPECT_EQ(0u, wrong);
+}
+
+namespace {
+// A listener whose one place in its queue is taken by a connection nobody accepts: the kernel
+// drops further SYNs, so a connect to it waits for an answer until the listener accepts.
+class FullListener {
+ public:
+  FullListener() {
+    mListener = socket(AF_INET, SOCK_STREAM, 0);
+    mPort = BindLoopback(mListener);
+    listen(mListener, 0);
+    mFiller = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(mPort);
+    mFilled = connect(mFiller, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0;
+  }
+  ~FullListener() {
+    for (int fd : {mListener, mFiller, mAccepted}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  bool Filled() const { return mFilled; }
+  uint16_t Port() const { return mPort; }
+  // Frees the place: the next SYN is answered.
+  void AcceptOne() { mAccepted = accept(mListener, nullptr, nullptr); }
+
+  // True once a connection to the port has sent its SYN and waits for the answer.
+  bool Waiting() const {
+    std::ifstream table("/proc/net/tcp");
+    char port[8];
+    snprintf(port, sizeof(port), ":%04X", mPort);
+    std::string line;
+    while (std::getline(table, line)) {
+      std::istringstream fields(line);
+      std::string slot, local, remote, state;
+      fields >> slot >> local >> remote >> state;
+      if (state == "02" && remote.size() > 5 && remote.compare(remote.size() - 5, 5, port) == 0) return true;
+    }
+    return false;
+  }
+
+ private:
+  int mListener = -1;
+  int mFiller = -1;
+  int mAccepted = -1;
+  uint16_t mPort = 0;
+  bool mFilled = false;
+};
+}  // namespace
+
+// A connect that is never answered gives up at the handler's deadline (shortened here) and fails
+// as a refused one does.
+TEST_F(Sockets, UnansweredConnectFailsAtTheDeadline) {
+  FullListener listener;
+  ASSERT_TRUE(listener.Filled());
+  player.Hub()->mSocketHandler->SetConnectMillis(200);
+  uint32_t h = 0;
+  short opened = -1;
+  std::atomic<bool> returned{false};
+  testing::internal::CaptureStderr();
+  // The kernel alone would go on repeating the SYN for over two minutes, past the wait's cap.
+  std::thread opener([&] {
+    opened = Open("127.0.0.1", listener.Port(), false, &h);
+    returned = true;
+  });
+  EXPECT_TRUE(pxtest::WaitUntil([&] { return returned.load(); }));
+  opener.join();
+  EXPECT_EQ(0, opened);
+  EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("Connect Failed"));
+  player.Tick();
+  EXPECT_EQ(std::vector<std::string>{"status " + H(h) + " 2 1"}, events.log);
+}
+
+// A peer that answers only a repeated SYN (its first was dropped) is still connected to.
+TEST_F(Sockets, ConnectAnsweredLateSucceeds) {
+  FullListener listener;
+  ASSERT_TRUE(listener.Filled());
+  std::atomic<bool> seen{false};
+  std::thread freer([&] {
+    seen = pxtest::WaitUntil([&] { return listener.Waiting(); });
+    listener.AcceptOne();
+  });
+  uint32_t h = 0;
+  EXPECT_EQ(1, Open("127.0.0.1", listener.Port(), false, &h));
+  freer.join();
+  EXPECT_TRUE(seen.load());
+  player.Tick();
+  EXPECT_EQ(std::vector<std::string>{"status " + H(h) + " 0 0"}, events.log);
 }

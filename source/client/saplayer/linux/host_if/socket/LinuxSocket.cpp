@@ -1,15 +1,19 @@
-// TCP connection: blocking connect (name looked up when not dotted), queued sends, reads
-// without waiting.
+// TCP connection: a connect that waits for an answer up to a deadline (name looked up when not
+// dotted), queued sends, reads without waiting.
 #include "socket/LinuxSocket.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -32,6 +36,41 @@ bool ParseDotted(const char* text, uint8_t out[4]) {
       return false;
     }
   }
+}
+
+// Connects the descriptor, waiting at most `millis` for the peer to answer: a peer whose SYNs
+// are dropped would otherwise hold the caller for the kernel's full retry time (over two
+// minutes). The descriptor keeps its blocking mode. 0, or -1 with errno set.
+int ConnectWithin(int fd, const struct sockaddr_in& address, int millis) {
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0 || fcntl(fd, F_SETFL, flags | O_NONBLOCK) < 0) return -1;
+  // A network address, not a device path.
+  int result = connect(fd, reinterpret_cast<const struct sockaddr*>(&address), sizeof(address));  // px-os-ok
+  if (result != 0 && errno == EINPROGRESS) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+    int ready;
+    do {
+      const auto left =
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      struct pollfd polled = {fd, POLLOUT, 0};
+      ready = poll(&polled, 1, static_cast<int>(std::max<std::chrono::milliseconds::rep>(0, left.count())));
+    } while (ready < 0 && errno == EINTR);
+    int error = 0;
+    socklen_t size = sizeof(error);
+    if (ready == 0) {
+      error = ETIMEDOUT;
+    } else if (ready < 0) {
+      error = errno;
+    } else if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+      error = errno;
+    }
+    result = error == 0 ? 0 : -1;
+    errno = error;
+  }
+  const int error = errno;
+  fcntl(fd, F_SETFL, flags);
+  errno = error;
+  return result;
 }
 }  // namespace
 
@@ -58,7 +97,7 @@ void LinuxSocket::Fail() {
   mState = kFailed;
 }
 
-int LinuxSocket::Connect(const char* host, uint16_t port) {
+int LinuxSocket::Connect(const char* host, uint16_t port, int millis) {
   mPort = port;
   mError = 0;
   if (mResolve) mResolved = new (std::nothrow) FI_IpInfo();
@@ -88,8 +127,7 @@ int LinuxSocket::Connect(const char* host, uint16_t port) {
       }
     }
   }
-  // A network address, not a device path.
-  if (connect(mFd, reinterpret_cast<struct sockaddr*>(&address), sizeof(address)) != 0) {  // px-os-ok
+  if (ConnectWithin(mFd, address, millis) != 0) {
     perror("Connect Failed");
     Fail();
     return 1;
@@ -98,11 +136,16 @@ int LinuxSocket::Connect(const char* host, uint16_t port) {
   return 0;
 }
 
-// The queue grows by doubling up to its bound, so that many small sends copy little.
+// The queue grows by doubling up to its bound, so that many small sends copy little. One send of
+// any size is taken into an empty queue: the player holds that much itself, and the queue then
+// holds nothing else until it has gone out.
 int LinuxSocket::Send(const unsigned char* data, size_t length) {
-  if (length > kMostPending - mPendingLength) return 0;
-  if (mPendingLength + length > mPendingCapacity) {
-    const size_t capacity = std::min(kMostPending, std::max(mPendingLength + length, mPendingCapacity * 2));
+  if (length > static_cast<size_t>(INT_MAX)) return 0;  // the answer could not say its length
+  if (mPendingLength > 0 && length > kMostPending - std::min(kMostPending, mPendingLength)) return 0;
+  const size_t needed = mPendingLength + length;
+  if (needed > mPendingCapacity) {
+    const size_t capacity =
+        needed > kMostPending ? needed : std::min(kMostPending, std::max(needed, mPendingCapacity * 2));
     unsigned char* grown = new (std::nothrow) unsigned char[capacity];
     if (grown == nullptr) return 0;
     if (mPendingLength > 0) std::memcpy(grown, mPending, mPendingLength);
@@ -133,6 +176,12 @@ void LinuxSocket::SendPending() {
   size_t left = mPendingLength - static_cast<size_t>(sent);
   if (left > 0) std::memmove(mPending, mPending + sent, left);
   mPendingLength = left;
+  // A single send larger than the bound leaves nothing behind once it has gone out.
+  if (left == 0 && mPendingCapacity > kMostPending) {
+    delete[] mPending;
+    mPending = nullptr;
+    mPendingCapacity = 0;
+  }
 }
 
 long LinuxSocket::Receive(unsigned char* buffer, size_t length) {

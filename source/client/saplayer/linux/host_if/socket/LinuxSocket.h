@@ -10,17 +10,19 @@ class SocketHandler;
 class LinuxSocket {
  public:
   enum State { kFailed = 0, kConnected = 1, kClosed = 2, kOpen = 3 };
-  // Unsent bytes a socket holds for a peer that does not read.
+  // Unsent bytes a socket holds for a peer that does not read; a single send into an empty
+  // queue may be larger.
   static constexpr size_t kMostPending = 1024 * 1024;
 
   LinuxSocket(SocketHandler* owner, bool resolve);
   ~LinuxSocket();
 
   bool Created() const { return mFd >= 0; }
-  // 0 when connected (state 1); 1 when the name or the connection failed (state 0, error 1).
-  int Connect(const char* host, uint16_t port);
+  // 0 when connected (state 1); 1 when the name or the connection failed, or the peer did not
+  // answer within `millis` (state 0, error 1).
+  int Connect(const char* host, uint16_t port, int millis);
   // Queues the bytes behind any still unsent; returns the length, or 0 (nothing queued) when
-  // the queue would pass kMostPending or memory runs out.
+  // bytes are pending and the queue would pass kMostPending, or memory runs out.
   int Send(const unsigned char* data, size_t length);
   // One send of the pending bytes; what the peer did not take stays pending.
   void SendPending();

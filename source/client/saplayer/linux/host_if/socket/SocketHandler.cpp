@@ -3,6 +3,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <new>
 #include <vector>
@@ -28,7 +29,11 @@ int SocketHandler::OpenSocket(FI_SocketConnectionInfo* info) {
     return 0;
   }
   info->mHandle = handle;
-  return socket->Connect(info->mHost, info->mPort) == 0 ? 1 : 0;
+  return socket->Connect(info->mHost, info->mPort, mConnectMillis) == 0 ? 1 : 0;
+}
+
+void SocketHandler::SetConnectMillis(int millis) {
+  if (millis >= 1 && millis <= kConnectMillis) mConnectMillis = millis;
 }
 
 void SocketHandler::CloseSocket(uint32_t handle) {
@@ -107,12 +112,13 @@ void SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool w
   if (writable) s->SendPending();
   if (!readable || s->mState != LinuxSocket::kOpen) return;
   unsigned char bytes[1024];
-  for (;;) {
-    long n = s->Receive(bytes, sizeof(bytes));
+  for (size_t delivered = 0; delivered < kMostReadPerTick;) {
+    long n = s->Receive(bytes, std::min(sizeof(bytes), kMostReadPerTick - delivered));
     if (n < 1) {
       if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) s->Close();  // peer closed, or a read error
       return;
     }
+    delivered += static_cast<size_t>(n);
     FI_NetworkBufferInfo buffer{bytes, sizeof(bytes), static_cast<uint32_t>(n), 0};
     if (callbacks != nullptr && callbacks->Data != nullptr) callbacks->Data(player, handle, &buffer, 0);
   }

@@ -1,5 +1,6 @@
 // TCP sockets of the player: opened on the player's call, polled without waiting in the tick,
-// which sends what was queued, reads in 1024-byte pieces and reports to the player.
+// which sends what was queued, reads in 1024-byte pieces (a bounded amount per socket and tick)
+// and reports to the player.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,12 @@ class LinuxSocket;
 
 class SocketHandler : public GenTimerListener {
  public:
+  // Longest wait of the player's thread for a peer to answer a connection.
+  static constexpr int kConnectMillis = 20000;
+  // Bytes one socket hands to the player in one tick; the rest stays for the next ticks, so a
+  // peer that never pauses cannot hold the player's thread.
+  static constexpr size_t kMostReadPerTick = 512 * 1024;
+
   explicit SocketHandler(WMClientInterface* client) : mClient(client) {}
   ~SocketHandler() override;  // closes and deletes every socket without reporting
 
@@ -22,6 +29,8 @@ class SocketHandler : public GenTimerListener {
   // send that would pass the bound of unsent bytes (nothing of it is queued).
   int SendData(uint32_t handle, const unsigned char* data, size_t length);
   void TimerTick(unsigned long value) override;
+  // Shortens the connection wait (tests); values outside 1..kConnectMillis are ignored.
+  void SetConnectMillis(int millis);
 
  private:
   const SI_SocketCallbacks* Callbacks(SI_PlayerObject** player) const;
@@ -32,4 +41,5 @@ class SocketHandler : public GenTimerListener {
   WMClientInterface* mClient;
   Win32Map mSockets;         // handle -> LinuxSocket*, in the order they were opened
   uint32_t mNextHandle = 1;  // handles are ids: unique and 32-bit on every word size
+  int mConnectMillis = kConnectMillis;
 };
