@@ -58,6 +58,22 @@ struct Entered {
   }
 };
 
+// A button of a set: its three pictures (no highlight when empty), position and hidden flag.
+std::string Button(const std::string& name, const std::string& up, const std::string& down,
+                   const std::string& highlight, int x, int y, bool hidden = false) {
+  std::string entry = "\"" + name + "\":{\"pngRelease\":\"" + up + "\",\"pngPress\":\"" + down + "\",";
+  if (!highlight.empty()) entry += "\"pngHighlight\":\"" + highlight + "\",";
+  return entry + "\"x\":" + std::to_string(x) + ",\"y\":" + std::to_string(y) + ",\"hidden\":" + (hidden ? "1" : "0") +
+         "}";
+}
+
+// A description whose default layout shows the frame picture around a 320 x 240 viewport, with
+// the buttons (comma-separated entries) as its default set.
+std::string Description(const std::string& frame, const std::string& buttons) {
+  return "{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"" + frame +
+         "\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},\"ButtonConfigs\":{\"Default\":{" + buttons + "}}}";
+}
+
 // Combo names, one mask each: "Combo_AButton", "Combo_BButton", "Combo_A_BButton", ...
 std::string ComboName(int n) {
   static const char* const kWords[] = {"A", "B", "LeftShoulder", "RightShoulder", "Home", "Hint", "Pause"};
@@ -79,22 +95,18 @@ TEST(ViewFrameLayout, ALayoutAsLargeAsATitleShipsShowsAsBefore) {
     const char* name;
     int x, y;
     bool hidden;
-  } keys[] = {{"AButton", 410, 60, false},          {"BButton", 410, 140, false},
-              {"LeftShoulderButton", 0, 0, false},  {"RightShoulderButton", 440, 0, false},
-              {"HomeButton", 0, 200, false},        {"HintButton", 0, 100, true},
+  } keys[] = {{"AButton", 410, 60, false},         {"BButton", 410, 140, false},
+              {"LeftShoulderButton", 0, 0, false}, {"RightShoulderButton", 440, 0, false},
+              {"HomeButton", 0, 200, false},       {"HintButton", 0, 100, true},
               {"PauseButton", 8, 60, false}};
   uint32_t seed = 100;
   for (const auto& key : keys) {
     const std::string stem = std::string(key.name);
     for (const char* state : {"_up.png", "_down.png", "_hl.png"}) NoisePicture(folder + stem + state, 64, 64, ++seed);
     if (!buttons.empty()) buttons += ",";
-    buttons += "\"" + stem + "\":{\"pngRelease\":\"" + stem + "_up.png\",\"pngPress\":\"" + stem +
-               "_down.png\",\"pngHighlight\":\"" + stem + "_hl.png\",\"x\":" + std::to_string(key.x) +
-               ",\"y\":" + std::to_string(key.y) + ",\"hidden\":" + (key.hidden ? "1" : "0") + "}";
+    buttons += Button(stem, stem + "_up.png", stem + "_down.png", stem + "_hl.png", key.x, key.y, key.hidden);
   }
-  Entered f("{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"noise_frame.png\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},"
-            "\"ButtonConfigs\":{\"Default\":{" +
-            buttons + "}}}");
+  Entered f(Description("noise_frame.png", buttons));
   std::vector<uint64_t> hashes{OverlayHash()};
   f.Touch(1, 440, 90);  // A pressed
   hashes.push_back(OverlayHash());
@@ -118,10 +130,7 @@ TEST(ViewFrameLayout, PicturesLargerThanTheOverlayShowAsBefore) {
   NoisePicture(folder + "square_frame.png", 512, 512, 3);
   NoisePicture(folder + "wide_up.png", 600, 40, 4);
   NoisePicture(folder + "wide_down.png", 600, 40, 5);
-  Entered f(
-      "{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"square_frame.png\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},"
-      "\"ButtonConfigs\":{\"Default\":{\"AButton\":{\"pngRelease\":\"wide_up.png\",\"pngPress\":\"wide_down.png\","
-      "\"x\":20,\"y\":0}}}}");
+  Entered f(Description("square_frame.png", Button("AButton", "wide_up.png", "wide_down.png", "", 20, 0)));
   std::vector<uint64_t> hashes{OverlayHash()};
   f.Touch(1, 470, 10);
   hashes.push_back(OverlayHash());
@@ -144,13 +153,9 @@ TEST(ViewFrameLayout, EightFullScreenButtonsAllLoad) {
   std::string buttons;
   for (const char* name : names) {
     if (!buttons.empty()) buttons += ",";
-    buttons += std::string("\"") + name +
-               "\":{\"pngRelease\":\"full_up.png\",\"pngPress\":\"full_down.png\",\"pngHighlight\":\"full_hl.png\","
-               "\"x\":0,\"y\":0}";
+    buttons += Button(name, "full_up.png", "full_down.png", "full_hl.png", 0, 0);
   }
-  Entered f("{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"frame.png\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},"
-            "\"ButtonConfigs\":{\"Default\":{" +
-            buttons + "}}}");
+  Entered f(Description("frame.png", buttons));
   for (const char* name : names) EXPECT_EQ(1, f.frame->BlinkVirtualButton(name, 0, 100)) << name;
   f.frame->Exit();
 }
@@ -172,13 +177,9 @@ TEST(ViewFrameLayout, ManyButtonsOnOneLargePictureCostBoundedBytes) {
     std::string buttons;
     for (int i = 1; i <= c.buttons; ++i) {
       if (!buttons.empty()) buttons += ",";
-      buttons += "\"" + ComboName(i) +
-                 "\":{\"pngRelease\":\"big.png\",\"pngPress\":\"big.png\",\"pngHighlight\":\"big.png\",\"x\":" +
-                 std::to_string(i % 8 * 60) + ",\"y\":" + std::to_string(i / 8 * 60) + "}";
+      buttons += Button(ComboName(i), "big.png", "big.png", "big.png", i % 8 * 60, i / 8 * 60);
     }
-    Entered f("{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"frame.png\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},"
-              "\"ButtonConfigs\":{\"Default\":{" +
-              buttons + "}}}");
+    Entered f(Description("frame.png", buttons));
     EXPECT_LT(f.askedBytes, c.mostBytes);
     f.frame->Exit();
   }
