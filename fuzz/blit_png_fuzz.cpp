@@ -15,7 +15,7 @@
 namespace {
 const char* const kFiles[] = {"/d/t.png"};
 
-// The loader keeps a picture to 64 MiB of pixels and their row table; libpng's rows and
+// The loader keeps a picture to 64 MiB of pixels; its row table, libpng's rows and
 // structures add at most a few more. A load that asks more in all is a fault.
 const size_t kMaxAskedBytes = size_t{96} << 20;
 thread_local bool tLoading = false;

@@ -2,6 +2,7 @@
 // 8-bit files, libpng's simplified API; the failures leave the buffer as it was.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <png.h>
 #include <cstdint>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include <SparvoBase/BlitBuffer.h>
 #include "CountingMalloc.h"
+#include "CountingNew.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 
@@ -61,9 +63,9 @@ void AppendTo(png_structp png, png_bytep data, png_size_t length) {
 void NoFlush(png_structp) {}
 
 // An RGBA picture, or one of a 3-colour palette with transparency, written by libpng; `more`
-// adds chunks to the header.
+// adds chunks to the header; `noise` fills the RGBA picture with bytes deflate cannot shrink.
 std::string WritePng(bool palette, const std::function<void(png_structp, png_infop)>& more = nullptr, int width = 13,
-                     int height = 7) {
+                     int height = 7, bool noise = false) {
   std::string out;
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png_create_info_struct(png);
@@ -84,7 +86,14 @@ std::string WritePng(bool palette, const std::function<void(png_structp, png_inf
   png_write_info(png, info);
   const int channels = palette ? 1 : 4;
   std::vector<png_byte> rows(static_cast<size_t>(width) * height * channels);
-  for (size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<png_byte>(palette ? i % 3 : (i * 37 + 11) % 256);
+  uint32_t state = 0x9E3779B9u;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    state ^= state << 13;
+    state ^= state >> 17;
+    state ^= state << 5;
+    rows[i] = static_cast<png_byte>(noise ? state : palette ? i % 3 : (i * 37 + 11) % 256);
+  }
+  if (noise) png_set_compression_level(png, 1);
   for (int y = 0; y < height; ++y) png_write_row(png, &rows[static_cast<size_t>(y) * width * channels]);
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
@@ -100,6 +109,15 @@ std::vector<std::string> Chunks(const std::string& png) {
     at += length + 12;
   }
   return chunks;
+}
+
+int OpenDescriptors() {
+  int count = 0;
+  if (DIR* dir = opendir("/proc/self/fd")) {
+    while (readdir(dir) != nullptr) ++count;
+    closedir(dir);
+  }
+  return count;
 }
 }  // namespace
 
@@ -303,4 +321,66 @@ TEST(BlitPng, SkippedChunksLeaveThePixelsAsTheyWere) {
     EXPECT_EQ(SimplifiedBgra(plain), Pixels(a));
     EXPECT_EQ(Pixels(a), Pixels(b));
   }
+}
+
+// The largest square picture the loader takes, 4096 x 4096 (64 MiB of pixels), in a file of
+// noise as large as such a picture gets.
+TEST(BlitPng, TheLargestPictureLoads) {
+  const std::string png = WritePng(false, nullptr, 4096, 4096, true);
+  ASSERT_GT(png.size(), size_t{64} << 20);
+  CBlitBuffer b;
+  b.createFromPng(Install("noise.png", png));
+  ASSERT_EQ(kPixelFormatARGB8888, b.format);
+  EXPECT_EQ(4096, b.width);
+  EXPECT_EQ(4096, b.height);
+  EXPECT_EQ(16384, b.pitch);
+  CBlitBuffer small;
+  small.createFromPng(Install("noise_small.png", WritePng(false, nullptr, 4, 1, true)));
+  ASSERT_EQ(kPixelFormatARGB8888, small.format);
+  EXPECT_EQ(0, std::memcmp(small.pixels, b.pixels, 16));  // the same noise starts both
+}
+
+// Every allocation the load makes, failed one at a time: the load is refused and reported as
+// any failed load is, nothing throws, nothing is left allocated or open; once none fails, the
+// picture loads.
+TEST(BlitPng, ALackOfMemoryIsAReportedFailure) {
+  const Glib::ustring path(Install("rgba8.png", Fixture("rgba8.png")));
+  CBlitBuffer expected;
+  expected.createFromPng(path);
+  ASSERT_EQ(kPixelFormatARGB8888, expected.format);
+  int refusals = 0;
+  for (long n = 0; n < 64; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n));
+    CBlitBuffer b;
+    b.createNew(3, 2);
+    std::memset(b.pixels, 0x42, 24);
+    Host::ClearCapturedDebug();
+    const long blocks = alloctest::LiveBlocks();
+    const int descriptors = OpenDescriptors();
+    alloctest::FailAt(n);
+    bool threw = false;
+    try {
+      b.createFromPng(path);
+    } catch (...) { threw = true; }
+    const bool refused = alloctest::Lift() > 0;
+    EXPECT_FALSE(threw);
+    EXPECT_EQ(descriptors, OpenDescriptors());
+    if (!refused) {
+      ASSERT_EQ(kPixelFormatARGB8888, b.format);
+      EXPECT_EQ(Pixels(expected), Pixels(b));
+      break;
+    }
+    ++refusals;
+    EXPECT_EQ(3, b.width);
+    EXPECT_EQ(std::string(24, 0x42), Pixels(b));
+    {
+      const auto lines = Host::CapturedDebug();
+      ASSERT_FALSE(lines.empty());
+      EXPECT_EQ(0x180, lines.back().module);
+      EXPECT_EQ(kDbgLvlImportant, lines.back().level);
+    }
+    Host::ClearCapturedDebug();  // the report's own line
+    EXPECT_EQ(blocks, alloctest::LiveBlocks());
+  }
+  EXPECT_GE(refusals, 4);  // the path, the reader's own state, the pixels and their count
 }

@@ -16,15 +16,17 @@
 using namespace Plovix::Tessel;
 
 namespace {
-// The PNG loader's debug object.
+// The PNG loader's debug object, made in place (a load that failed for lack of memory reports
+// through it) and never destroyed (loads may run during exit).
 CDebugMPI& PngDebug() {
-  static CDebugMPI* debug = new CDebugMPI(0x180);
+  alignas(CDebugMPI) static unsigned char room[sizeof(CDebugMPI)];
+  static CDebugMPI* debug = new (room) CDebugMPI(0x180);
   return *debug;
 }
 
-// Larger pictures are refused rather than risking a size overflow: 64 MiB of pixels and their
-// row table.
-const uint64_t kMaxBytes = 64u << 20;
+// Larger pictures are refused rather than risking a size overflow: 64 MiB of pixels (a 4096 x
+// 4096 picture is the largest square one).
+const uint64_t kMaxPixelBytes = 64u << 20;
 
 enum Stage { kHeader, kImage };
 
@@ -34,15 +36,19 @@ bool Unreadable() {
   return false;
 }
 
-struct Decoded {
-  int width = 0;
-  int height = 0;
-  boost::shared_array<unsigned char> pixels;
+// What the reader fills after setjmp lives on the heap: a local changed between setjmp and a
+// longjmp back has no defined value there, and these must still be freed. It is made before
+// libpng's structures, so that nothing of theirs is held when it cannot be.
+struct Work {
+  std::unique_ptr<png_bytep[]> rows;
+  std::unique_ptr<unsigned char[]> pixels;
+  png_uint_32 width = 0;
+  png_uint_32 height = 0;
 };
 
 // Reads the header, then the whole image into new memory. libpng reports an error by a long
 // jump back here; no C++ object is made between the jump point and a jump, so none is skipped.
-bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
+bool Decode(FILE* file, const Glib::ustring& path, Work* work) {
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) {
     PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to create png read structure %s",
@@ -56,13 +62,6 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
                         path.c_str());
     return false;
   }
-  // What is filled after setjmp lives on the heap: a local changed between setjmp and a
-  // longjmp back has no defined value there, and these must still be freed.
-  struct Work {
-    std::unique_ptr<png_bytep[]> rows;
-    boost::shared_array<unsigned char> pixels;
-  };
-  const std::unique_ptr<Work> work = std::make_unique<Work>();
   volatile Stage stage = kHeader;
   if (setjmp(png_jmpbuf(png)) != 0) {
     png_destroy_read_struct(&png, &info, nullptr);
@@ -79,7 +78,7 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
   png_uint_32 w = 0, h = 0;
   int depth = 0, colourType = 0, interlace = 0;
   if (png_get_IHDR(png, info, &w, &h, &depth, &colourType, &interlace, nullptr, nullptr) == 0 ||
-      (uint64_t{w} * 4 + sizeof(png_bytep)) * h > kMaxBytes) {
+      uint64_t{w} * 4 * h > kMaxPixelBytes) {
     png_error(png, "IHDR");
   }
   // Everything to 8-bit B, G, R, A: palettes and grey expanded, transparency to alpha,
@@ -103,29 +102,55 @@ bool Decode(FILE* file, const Glib::ustring& path, Decoded& out) {
   png_read_image(png, work->rows.get());
   png_read_end(png, nullptr);
   png_destroy_read_struct(&png, &info, nullptr);
-  out.width = static_cast<int>(w);
-  out.height = static_cast<int>(h);
-  out.pixels = work->pixels;
+  work->rows.reset();
+  work->width = w;
+  work->height = h;
   return true;
+}
+
+// Opening maps the path, which may ask for memory: without it the file is not opened.
+FILE* Open(const Glib::ustring& path) noexcept {
+  try {
+    return pxos::Fopen(path.c_str(), "rb");
+  } catch (const std::bad_alloc&) { return nullptr; }
+}
+
+// The shared array asks for its count with new; when that fails it frees the pixels itself.
+bool Share(unsigned char* pixels, boost::shared_array<unsigned char>& out) noexcept {
+  try {
+    out.reset(pixels);
+    return true;
+  } catch (const std::bad_alloc&) { return false; }
 }
 }  // namespace
 
 void CBlitBuffer::createFromPng(const Glib::ustring& path) {
-  FILE* file = pxos::Fopen(path.c_str(), "rb");
+  FILE* file = Open(path);
   if (file == nullptr) {
     PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to open png %s", path.c_str());
     return;
   }
+  const std::unique_ptr<Work> work(new (std::nothrow) Work);
+  if (!work) {
+    fclose(file);
+    PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to create png read structure %s",
+                        path.c_str());
+    return;
+  }
   // Chunk lengths are checked against the file, and the picture against what its image data
   // can fill, before libpng allocates anything they declare.
-  Decoded d;
-  const bool ok = PngGuard::CheckFile(file) ? Decode(file, path, d) : Unreadable();
+  const bool ok = PngGuard::CheckFile(file) ? Decode(file, path, work.get()) : Unreadable();
   fclose(file);
   if (!ok) return;
-  width = d.width;
-  height = d.height;
-  pitch = d.width * 4;
-  ownedPixels = d.pixels;
+  boost::shared_array<unsigned char> owned;
+  if (!Share(work->pixels.release(), owned)) {
+    PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng damaged png %s", path.c_str());
+    return;
+  }
+  width = static_cast<int>(work->width);
+  height = static_cast<int>(work->height);
+  pitch = width * 4;
+  ownedPixels = owned;
   pixels = ownedPixels.get();
   format = kPixelFormatARGB8888;
 }

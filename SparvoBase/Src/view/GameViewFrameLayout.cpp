@@ -1,7 +1,11 @@
 // The view frame's layout: the frame image and viewport of a layout, the virtual buttons of a
 // button set (pre-mixed over the frame so every state covers the same area opaquely), showing,
 // hiding and blinking buttons, and button names.
+#include <algorithm>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <string>
 
 #include <SparvoBase/GameViewFrame.h>
 #include "internal/JsonLookup.h"
@@ -13,18 +17,73 @@ using jsonlookup::Number;
 using jsonlookup::Text;
 
 namespace {
-// An image of the description, or none for an empty name or a file that does not load.
-boost::shared_ptr<CBlitBuffer> Image(const Glib::ustring& folder, const Glib::ustring& name) {
-  if (name.empty()) return boost::shared_ptr<CBlitBuffer>();
-  boost::shared_ptr<CBlitBuffer> image(new CBlitBuffer);
-  image->createFromPng(folder + name);
-  if (image->pixels == nullptr) return boost::shared_ptr<CBlitBuffer>();
-  return image;
-}
+// What one button set may make. Each picture file is decoded once, and none once the set's
+// decoded pictures reach 64 MiB (the largest one picture the loader takes). The states it keeps
+// (each its own copy: pre-mixing bakes in the frame where the button stands) are bounded by
+// 16 MiB: a picture is its button's touch area, so the three states of a set's visible and
+// hidden buttons cover the overlay about six times (3 MiB on a 480 x 272 screen).
+const size_t kSetDecodedBytes = size_t{64} << 20;
+const size_t kSetStateBytes = size_t{16} << 20;
+
+size_t Bytes(const CBlitBuffer& image) { return static_cast<size_t>(image.pitch) * image.height; }
 
 tRect Whole(const CBlitBuffer& image) {
   return tRect{0, static_cast<int16_t>(image.width), 0, static_cast<int16_t>(image.height)};
 }
+
+// The part of a picture the overlay can show: a picture larger than the overlay is cut to it
+// (before the overlay's size is known, it stays whole).
+tRect Shown(const CBlitBuffer& image, int overlayWidth, int overlayHeight) {
+  if (overlayWidth <= 0 || overlayHeight <= 0) return Whole(image);
+  return tRect{0, static_cast<int16_t>(std::min(image.width, overlayWidth)), 0,
+               static_cast<int16_t>(std::min(image.height, overlayHeight))};
+}
+
+// The largest picture the frame keeps: the overlay's size, or the screen's without one.
+void ShownSize(const boost::shared_ptr<CBlitBuffer>& overlay, tRect screen, int& width, int& height) {
+  width = overlay ? overlay->width : screen.right;
+  height = overlay ? overlay->height : screen.bottom;
+}
+
+// A new buffer holding the shown part of a picture.
+boost::shared_ptr<CBlitBuffer> ShownCopy(const CBlitBuffer& image, tRect part) {
+  boost::shared_ptr<CBlitBuffer> copy(new CBlitBuffer);
+  copy->createNew(part.right, part.bottom);
+  copy->blitFromBuffer(image, part, 0, 0, false);
+  return copy;
+}
+
+// The pictures one button set names, each file decoded once.
+class SetPictures {
+ public:
+  // The decoded picture of a file, or none for a file that does not load or once the set has
+  // decoded its bound.
+  const CBlitBuffer* Decoded(const Glib::ustring& path) {
+    auto found = mDecoded.find(path.raw());
+    if (found != mDecoded.end()) return found->second.get();
+    std::unique_ptr<CBlitBuffer>& slot = mDecoded[path.raw()];
+    if (mDecodedBytes >= kSetDecodedBytes) return nullptr;
+    slot.reset(new CBlitBuffer);
+    slot->createFromPng(path);
+    if (slot->pixels == nullptr) {
+      slot.reset();
+      return nullptr;
+    }
+    mDecodedBytes += Bytes(*slot);
+    return slot.get();
+  }
+  // Takes room for states of these bytes; false once the set has kept its bound.
+  bool Keep(size_t bytes) {
+    if (bytes > kSetStateBytes - mStateBytes) return false;
+    mStateBytes += bytes;
+    return true;
+  }
+
+ private:
+  std::map<std::string, std::unique_ptr<CBlitBuffer>> mDecoded;  // null: not loaded
+  size_t mDecodedBytes = 0;
+  size_t mStateBytes = 0;
+};
 }  // namespace
 
 void CGameViewFrame::LoadImage(OZM::Value const& layout) {
@@ -41,7 +100,19 @@ void CGameViewFrame::LoadImage(OZM::Value const& layout) {
     folder = mDefaultFolder;
     name = Text(Member(fallback, "png"));
   }
-  if (!name.empty()) mFrameImage.createFromPng(folder + name);
+  if (!name.empty()) {
+    // Only the part the overlay shows is kept.
+    CBlitBuffer image;
+    image.createFromPng(folder + name);
+    int shownWidth = 0, shownHeight = 0;
+    ShownSize(mOverlay, mScreenRect, shownWidth, shownHeight);
+    const tRect part = Shown(image, shownWidth, shownHeight);
+    if (image.pixels != nullptr && (part.right != image.width || part.bottom != image.height)) {
+      mFrameImage = *ShownCopy(image, part);
+    } else if (image.pixels != nullptr) {
+      mFrameImage = image;
+    }
+  }
   long view[4];
   const char* keys[4] = {"x", "y", "w", "h"};
   for (int i = 0; i < 4; ++i) {
@@ -69,19 +140,36 @@ void CGameViewFrame::LoadButtonConfig(OZM::Value const& buttons) {
   Unlock();
   if (!buttons.isObject()) return;
   const OZM::Value& defaults = Member(Member(mDefaultFile->mRoot, "ButtonConfigs"), "Default");
+  int shownWidth = 0, shownHeight = 0;
+  ShownSize(mOverlay, mScreenRect, shownWidth, shownHeight);
+  SetPictures pictures;
   for (const auto& member : buttons.asMap()) {
     const char* name = member.first.c_str();
     if (name == nullptr) continue;
     const OZM::Value& entry = member.second;
     const OZM::Value& fallback = Member(defaults, name);
     // Each image from the entry (title folder), else from the default set (default folder).
-    auto pick = [&](const char* key) {
+    auto pick = [&](const char* key) -> const CBlitBuffer* {
       const Glib::ustring own = Text(Member(entry, key));
-      return own.empty() ? Image(mDefaultFolder, Text(Member(fallback, key))) : Image(mTitleFolder, own);
+      const Glib::ustring folder = own.empty() ? mDefaultFolder : mTitleFolder;
+      const Glib::ustring file = own.empty() ? Text(Member(fallback, key)) : own;
+      return file.empty() ? nullptr : pictures.Decoded(folder + file);
     };
-    boost::shared_ptr<CBlitBuffer> up = pick("pngRelease"), down = pick("pngPress"), highlight;
-    if (Has(entry, "pngHighlight")) highlight = pick("pngHighlight");
-    if (!up || !down) continue;  // a button needs its two states
+    const CBlitBuffer* const upImage = pick("pngRelease");
+    const CBlitBuffer* const downImage = pick("pngPress");
+    const CBlitBuffer* const highlightImage = Has(entry, "pngHighlight") ? pick("pngHighlight") : nullptr;
+    if (upImage == nullptr || downImage == nullptr) continue;  // a button needs its two states
+    const tRect upPart = Shown(*upImage, shownWidth, shownHeight),
+                downPart = Shown(*downImage, shownWidth, shownHeight),
+                highlightPart = highlightImage ? Shown(*highlightImage, shownWidth, shownHeight) : tRect{0, 0, 0, 0};
+    const auto area = [](tRect part) { return static_cast<size_t>(part.right) * part.bottom * 4; };
+    if (!pictures.Keep(area(upPart) + area(downPart) + area(highlightPart))) {
+      mDebugMPI.DebugOut(kDbgLvlImportant,
+                         "CGameViewFrame::LoadButtonConfig %s left out: the set's pictures are too large\n", name);
+      continue;
+    }
+    boost::shared_ptr<CBlitBuffer> up = ShownCopy(*upImage, upPart), down = ShownCopy(*downImage, downPart), highlight;
+    if (highlightImage != nullptr) highlight = ShownCopy(*highlightImage, highlightPart);
     const long x = Number(Member(Has(entry, "x") ? entry : fallback, "x"));
     const long y = Number(Member(Has(entry, "y") ? entry : fallback, "y"));
     // The area any state covers, then every state made opaque over the frame in that area.
