@@ -48,6 +48,9 @@ struct JpegRecipe {
   bool progressive = false;
   int restartRows = 0;  // a restart marker every this many rows of blocks; 0: none
   JpegContent content = JpegContent::kDetailed;
+  // Colour sampled 1x1, 4x4, 4x4 (the first component a sixteenth of the others), each
+  // component in scans of its own.
+  bool sparseFirst = false;
 };
 Bytes MakeLibJpeg(const JpegRecipe& recipe);
 

@@ -13,10 +13,11 @@
 #include "image/ImagePixels.h"
 
 namespace {
+// At most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer
+// take, and libjpeg then keeps at most about 100 MiB of coefficients for a progressive picture.
 // Arithmetic coding codes a flat picture of any size in about a hundred bytes, and its decoder
-// supplies zeros once the data ends: there the data bounds nothing. Such a picture may have at
-// most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer take.
-const uint64_t kMaxArithmeticPixels = uint64_t{1} << 24;
+// supplies zeros once the data ends: there this is the only bound.
+const uint64_t kMaxPixels = uint64_t{1} << 24;
 
 struct ErrorManager {
   jpeg_error_mgr mStandard;  // first: libjpeg hands this back as the error manager
@@ -98,18 +99,20 @@ bool JpegReader::ReadHeader() {
   return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK && DataCanHoldImage();
 }
 
-// Whether the bytes after the first scan's header can code the picture the header claims, so
-// that a few bytes cannot make the player allocate, and libjpeg decode, gigabytes. With Huffman
-// coding that scan codes every block of its components in at least one bit. A progressive image
-// must begin with the DC coefficients (an AC scan first could code its blocks in next to
-// nothing).
+// Whether the picture the header claims is small enough, and the bytes after the first scan's
+// header can code it, so that a few bytes cannot make the player allocate, and libjpeg decode,
+// gigabytes. With Huffman coding every block of every component is coded in at least one bit,
+// in whatever scans: a first scan of one small component must not vouch for the others. A
+// progressive image must begin with the DC coefficients (an AC scan first could code its
+// blocks in next to nothing).
 bool JpegReader::DataCanHoldImage() const {
+  if (uint64_t{mInfo.image_width} * mInfo.image_height > kMaxPixels) return false;
   if (mInfo.progressive_mode && mInfo.Ss != 0) return false;
-  if (mInfo.arith_code) return uint64_t{mInfo.image_width} * mInfo.image_height <= kMaxArithmeticPixels;
+  if (mInfo.arith_code) return true;
   uint64_t blocks = 0;
-  for (int i = 0; i < mInfo.comps_in_scan; ++i) {
-    const jpeg_component_info* component = mInfo.cur_comp_info[i];
-    blocks += uint64_t{component->width_in_blocks} * component->height_in_blocks;
+  for (int i = 0; i < mInfo.num_components; ++i) {
+    const jpeg_component_info& component = mInfo.comp_info[i];
+    blocks += uint64_t{component.width_in_blocks} * component.height_in_blocks;
   }
   return blocks <= uint64_t{mSource.bytes_in_buffer} * 8;
 }
