@@ -271,6 +271,8 @@ TEST_F(ImageDecodingTest, JpegsMadeByLibjpegDecodeAsLibjpegDoes) {
       {"sparse first component", {64, 48, false, false, false, 0, detailed, true}},
       {"sparse first component progressive", {64, 48, false, false, true, 0, detailed, true}},
       {"sparse first component progressive flat", {1024, 768, false, false, true, 0, flat, true}},
+      // Its scans go over the picture 64 times, as many as may.
+      {"a scan for every coefficient", {1280, 1024, true, false, true, 0, detailed, false, true}},
   };
   for (const auto& row : rows) {
     const Bytes jpeg = MakeLibJpeg(row.recipe);
@@ -454,13 +456,16 @@ TEST_F(ImageDecodingTest, HugeJpegHeadersAreRefusedForLittleMemory) {
 
 // Colour sampled 1x1, 4x4, 4x4 with each component in scans of its own: a file that ends after
 // the first scan codes a thirty-third of the blocks its header claims. Nor may any Huffman
-// picture pass 2^24 pixels, whatever its data. Refused before libjpeg or the player allocates
-// for the picture; files just inside both bounds keep their size.
-TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndAtMostTwoToThe24Pixels) {
+// picture pass 2^24 pixels, whatever its data, nor its scans go over it more than 64 times.
+// Refused before libjpeg or the player allocates for the picture, or libjpeg decodes a scan;
+// files just inside the bounds keep their size.
+TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndStayWithinItsPixelAndScanBounds) {
   const JpegContent flat = JpegContent::kFlat;
   const Bytes sparse = MakeLibJpeg({64, 64, false, false, false, 0, JpegContent::kDetailed, true});
   const Bytes sparseProgressive = MakeLibJpeg({64, 64, false, false, true, 0, JpegContent::kDetailed, true});
-  const Bytes largest = MakeLibJpeg({4096, 4096, true, false, true, 0, flat});
+  const Bytes largest = MakeLibJpeg({4096, 4096, true, false, true, 0, flat});  // 6 scans
+  const Bytes everyCoefficient =
+      MakeLibJpeg({1280, 1024, true, false, true, 0, JpegContent::kDetailed, false, true});  // 64 scans
   const struct {
     const char* what;
     Bytes jpeg;
@@ -475,6 +480,11 @@ TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndAtMostTwoToThe24P
       // Data for every block, but one row of pixels more.
       {"grey 4096 x 4097 with data for every block", CutJpeg(largest, 4096, 4097, 40000), 0, 0},
       {"colour 8192 x 2049 with data for every block", CutJpeg(sparse, 8192, 2049, 300000), 0, 0},
+      // Scans that add nothing cost a few dozen bytes each, and a pass over the picture each.
+      {"progressive grey flat 4096 x 4096 in 64 scans", RepeatLastScan(largest, 58), 4096, 4096},
+      {"progressive grey flat 4096 x 4096 in 65 scans", RepeatLastScan(largest, 59), 0, 0},
+      {"progressive grey flat 4096 x 4096 in 3000 scans", RepeatLastScan(largest, 2994), 0, 0},
+      {"a scan for every coefficient and one more", RepeatLastScan(everyCoefficient, 1), 0, 0},
   };
   for (const auto& row : rows) {
     ASSERT_FALSE(row.jpeg.empty()) << row.what;

@@ -190,7 +190,12 @@ Bytes MakeLibJpeg(const JpegRecipe& recipe) {
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 85, TRUE);
   if (recipe.progressive) jpeg_simple_progression(&info);
-  jpeg_scan_info scans[6];
+  jpeg_scan_info scans[64];
+  if (recipe.scanPerCoefficient && recipe.grey) {
+    for (int k = 0; k < 64; ++k) scans[k] = jpeg_scan_info{1, {0}, k, k, 0, 0};
+    info.scan_info = scans;
+    info.num_scans = 64;
+  }
   if (recipe.sparseFirst && !recipe.grey) {
     for (int c = 0; c < 3; ++c) {
       info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = c == 0 ? 1 : 4;
@@ -243,6 +248,29 @@ Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep) {
     at += 2 + length;
   }
   return Bytes();
+}
+
+Bytes RepeatLastScan(const Bytes& jpeg, int times) {
+  size_t scan = 0, scanEnd = 0;
+  for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    const unsigned marker = jpeg[at + 1];
+    if (marker == 0xD9) break;
+    size_t next = at + 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    if (marker == 0xDA) {  // the coded data runs to the next marker but a restart or stuffed byte
+      while (next + 1 < jpeg.size() &&
+             !(jpeg[next] == 0xFF && jpeg[next + 1] != 0 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7)))
+        ++next;
+      scan = at;
+      scanEnd = next;
+    }
+    at = next;
+  }
+  if (scanEnd == 0) return Bytes();
+  Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(scanEnd));
+  for (int i = 0; i < times; ++i)
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(scan), jpeg.begin() + static_cast<long>(scanEnd));
+  out.insert(out.end(), jpeg.begin() + static_cast<long>(scanEnd), jpeg.end());
+  return out;
 }
 
 namespace {
