@@ -18,7 +18,7 @@ namespace {
 // At most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer
 // take, and libjpeg then keeps at most about 100 MiB of coefficients for a progressive picture.
 // Arithmetic coding codes a flat picture of any size in about a hundred bytes, and its decoder
-// supplies zeros once the data ends: there this is the only bound.
+// supplies zeros once the data ends: there the data bounds nothing, and this bounds the picture.
 const uint64_t kMaxPixels = uint64_t{1} << 24;
 // Every scan goes over the blocks of its components, however few bytes it takes (a scan that
 // adds nothing is a few dozen bytes): the scans together may go over the picture's blocks at
