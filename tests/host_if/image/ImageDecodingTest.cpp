@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CountingMalloc.h"
+#include "OracleTool.h"
 #include "PeakMemory.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"
@@ -266,6 +267,12 @@ TEST_F(ImageDecodingTest, JpegsMadeByLibjpegDecodeAsLibjpegDoes) {
       {"arithmetic flat with one detail", {1024, 768, false, true, false, 0, JpegContent::kFlatWithDetail}},
       {"arithmetic flat with one detail and restarts",
        {1024, 768, false, true, false, 2, JpegContent::kFlatWithDetail}},
+      // Every component in scans of its own, the first a sixteenth of the others.
+      {"sparse first component", {64, 48, false, false, false, 0, detailed, true}},
+      {"sparse first component progressive", {64, 48, false, false, true, 0, detailed, true}},
+      {"sparse first component progressive flat", {1024, 768, false, false, true, 0, flat, true}},
+      // Its scans go over the picture 64 times, as many as may.
+      {"a scan for every coefficient", {1280, 1024, true, false, true, 0, detailed, false, true}},
   };
   for (const auto& row : rows) {
     const Bytes jpeg = MakeLibJpeg(row.recipe);
@@ -293,6 +300,24 @@ TEST_F(ImageDecodingTest, JpegsMadeByLibjpegDecodeAsLibjpegDoes) {
   ASSERT_EQ(1, GetJpegInfo(&data, &info)) << large.size() << " bytes";
   EXPECT_EQ(4096, info.mWidth);
   EXPECT_EQ(4096, info.mHeight);
+}
+
+// A progressive photograph as an image tool writes it, at a handheld's screen size and more.
+TEST_F(ImageDecodingTest, AProgressivePictureFromAnImageToolDecodesAsTurboJpegDoes) {
+  const std::string made =
+      RunOracle("convert -seed 7 -size 1024x768 plasma:fractal -interlace Plane -quality 85 jpeg:-");
+  const Bytes jpeg(made.begin(), made.end());
+  ASSERT_GT(jpeg.size(), 10000u) << "convert made no picture";
+  int width = 0, height = 0;
+  const std::vector<uint32_t> reference = ReferenceJpeg(jpeg, &width, &height);
+  ASSERT_EQ(size_t{1024} * 768, reference.size());
+  const uint32_t stride = 1024 * 4;
+  ASSERT_EQ(0, Decode(jpeg, 4, stride, size_t{stride} * 768));
+  ASSERT_EQ(1u, mImages.sizes.size());
+  EXPECT_EQ(1024, mImages.sizes[0].mWidth);
+  EXPECT_EQ(768, mImages.sizes[0].mHeight);
+  for (int y = 0; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x) ASSERT_EQ(reference[y * 1024 + x], Pixel(y, stride, x, 4)) << x << "," << y;
 }
 
 TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
@@ -424,6 +449,57 @@ TEST_F(ImageDecodingTest, HugeJpegHeadersAreRefusedForLittleMemory) {
     FI_DecodeImageInfo target{0, line.data(), 9};
     const size_t before = alloctest::ThreadMallocBytes();
     EXPECT_EQ(0, GetJpegInfo(&data, &info)) << row.what;
+    EXPECT_EQ(0, DecodeJpegImage(&data, &target)) << row.what;
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{256} << 10) << row.what;
+  }
+}
+
+// Colour sampled 1x1, 4x4, 4x4 with each component in scans of its own: a file that ends after
+// the first scan codes a thirty-third of the blocks its header claims. Nor may any Huffman
+// picture pass 2^24 pixels, whatever its data, nor its scans go over it more than 64 times.
+// Refused before libjpeg or the player allocates for the picture, or libjpeg decodes a scan;
+// files just inside the bounds keep their size.
+TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndStayWithinItsPixelAndScanBounds) {
+  const JpegContent flat = JpegContent::kFlat;
+  const Bytes sparse = MakeLibJpeg({64, 64, false, false, false, 0, JpegContent::kDetailed, true});
+  const Bytes sparseProgressive = MakeLibJpeg({64, 64, false, false, true, 0, JpegContent::kDetailed, true});
+  const Bytes largest = MakeLibJpeg({4096, 4096, true, false, true, 0, flat});  // 6 scans
+  const Bytes everyCoefficient =
+      MakeLibJpeg({1280, 1024, true, false, true, 0, JpegContent::kDetailed, false, true});  // 64 scans
+  const struct {
+    const char* what;
+    Bytes jpeg;
+    int width, height;  // 0: refused
+  } rows[] = {
+      // The first component's blocks fit the data: 126 x 126 of them in 2,000 bytes.
+      {"progressive 4032 x 4032 ending after its first scan", CutJpeg(sparseProgressive, 4032, 4032, 2000), 0, 0},
+      {"progressive 12896 x 12896 ending after its first scan", CutJpeg(sparseProgressive, 12896, 12896, 20400), 0, 0},
+      {"baseline 4032 x 4032 ending after its first scan", CutJpeg(sparse, 4032, 4032, 2000), 0, 0},
+      {"baseline 12896 x 12896 ending after its first scan", CutJpeg(sparse, 12896, 12896, 40000), 0, 0},
+      {"progressive grey flat 4096 x 4096", largest, 4096, 4096},
+      // Data for every block, but one row of pixels more.
+      {"grey 4096 x 4097 with data for every block", CutJpeg(largest, 4096, 4097, 40000), 0, 0},
+      {"colour 8192 x 2049 with data for every block", CutJpeg(sparse, 8192, 2049, 300000), 0, 0},
+      // Scans that add nothing cost a few dozen bytes each, and a pass over the picture each.
+      {"progressive grey flat 4096 x 4096 in 64 scans", RepeatLastScan(largest, 58), 4096, 4096},
+      {"progressive grey flat 4096 x 4096 in 65 scans", RepeatLastScan(largest, 59), 0, 0},
+      {"progressive grey flat 4096 x 4096 in 3000 scans", RepeatLastScan(largest, 2994), 0, 0},
+      {"a scan for every coefficient and one more", RepeatLastScan(everyCoefficient, 1), 0, 0},
+  };
+  for (const auto& row : rows) {
+    ASSERT_FALSE(row.jpeg.empty()) << row.what;
+    FI_ImageData data{row.jpeg.data(), row.jpeg.size()};
+    FI_ImageInfo info{0, 0, 0};
+    // Every row lands on the same one (stride 0), in a format that writes nothing.
+    Bytes line(4 * 65536);
+    FI_DecodeImageInfo target{0, line.data(), 9};
+    const size_t before = alloctest::ThreadMallocBytes();
+    EXPECT_EQ(row.width != 0 ? 1 : 0, GetJpegInfo(&data, &info)) << row.what << ", " << row.jpeg.size() << " bytes";
+    if (row.width != 0) {
+      EXPECT_EQ(row.width, info.mWidth) << row.what;
+      EXPECT_EQ(row.height, info.mHeight) << row.what;
+      continue;
+    }
     EXPECT_EQ(0, DecodeJpegImage(&data, &target)) << row.what;
     EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{256} << 10) << row.what;
   }

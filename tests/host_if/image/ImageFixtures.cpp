@@ -190,6 +190,21 @@ Bytes MakeLibJpeg(const JpegRecipe& recipe) {
   jpeg_set_defaults(&info);
   jpeg_set_quality(&info, 85, TRUE);
   if (recipe.progressive) jpeg_simple_progression(&info);
+  jpeg_scan_info scans[64];
+  if (recipe.scanPerCoefficient && recipe.grey) {
+    for (int k = 0; k < 64; ++k) scans[k] = jpeg_scan_info{1, {0}, k, k, 0, 0};
+    info.scan_info = scans;
+    info.num_scans = 64;
+  }
+  if (recipe.sparseFirst && !recipe.grey) {
+    for (int c = 0; c < 3; ++c) {
+      info.comp_info[c].h_samp_factor = info.comp_info[c].v_samp_factor = c == 0 ? 1 : 4;
+      scans[c] = jpeg_scan_info{1, {c}, 0, recipe.progressive ? 0 : 63, 0, 0};
+      scans[3 + c] = jpeg_scan_info{1, {c}, 1, 63, 0, 0};
+    }
+    info.scan_info = scans;
+    info.num_scans = recipe.progressive ? 6 : 3;
+  }
   info.arith_code = recipe.arithmetic ? TRUE : FALSE;
   info.restart_in_rows = recipe.restartRows;
   jpeg_start_compress(&info, TRUE);
@@ -235,11 +250,50 @@ Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep) {
   return Bytes();
 }
 
+Bytes RepeatLastScan(const Bytes& jpeg, int times) {
+  size_t scan = 0, scanEnd = 0;
+  for (size_t at = 2; at + 4 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    const unsigned marker = jpeg[at + 1];
+    if (marker == 0xD9) break;
+    size_t next = at + 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+    if (marker == 0xDA) {  // the coded data runs to the next marker but a restart or stuffed byte
+      while (next + 1 < jpeg.size() &&
+             !(jpeg[next] == 0xFF && jpeg[next + 1] != 0 && (jpeg[next + 1] < 0xD0 || jpeg[next + 1] > 0xD7)))
+        ++next;
+      scan = at;
+      scanEnd = next;
+    }
+    at = next;
+  }
+  if (scanEnd == 0) return Bytes();
+  Bytes out(jpeg.begin(), jpeg.begin() + static_cast<long>(scanEnd));
+  for (int i = 0; i < times; ++i)
+    out.insert(out.end(), jpeg.begin() + static_cast<long>(scan), jpeg.begin() + static_cast<long>(scanEnd));
+  out.insert(out.end(), jpeg.begin() + static_cast<long>(scanEnd), jpeg.end());
+  return out;
+}
+
+namespace {
+// The size in the frame header, read by hand: TurboJPEG's header reader refuses samplings it
+// has no name for, which its decoder decodes.
+bool FrameSize(const Bytes& jpeg, int* width, int* height) {
+  for (size_t at = 2; at + 9 <= jpeg.size() && jpeg[at] == 0xFF;) {
+    const unsigned marker = jpeg[at + 1];
+    if (marker == 0xC0 || marker == 0xC1 || marker == 0xC2 || marker == 0xC9 || marker == 0xCA) {
+      *height = jpeg[at + 5] << 8 | jpeg[at + 6];
+      *width = jpeg[at + 7] << 8 | jpeg[at + 8];
+      return true;
+    }
+    at += 2 + (size_t{jpeg[at + 2]} << 8 | jpeg[at + 3]);
+  }
+  return false;
+}
+}  // namespace
+
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height) {
   tjhandle handle = tjInitDecompress();
-  int subsampling = 0, colorspace = 0;
   std::vector<uint32_t> pixels;
-  if (tjDecompressHeader3(handle, jpeg.data(), jpeg.size(), width, height, &subsampling, &colorspace) == 0) {
+  if (FrameSize(jpeg, width, height)) {
     Bytes rgb(static_cast<size_t>(*width) * *height * 3);
     if (tjDecompress2(handle, jpeg.data(), jpeg.size(), rgb.data(), *width, 0, *height, TJPF_RGB, 0) == 0) {
       for (size_t i = 0; i < rgb.size(); i += 3)

@@ -48,12 +48,21 @@ struct JpegRecipe {
   bool progressive = false;
   int restartRows = 0;  // a restart marker every this many rows of blocks; 0: none
   JpegContent content = JpegContent::kDetailed;
+  // Colour sampled 1x1, 4x4, 4x4 (the first component a sixteenth of the others), each
+  // component in scans of its own.
+  bool sparseFirst = false;
+  // Grey progressive: the DC scan and then one scan for each AC coefficient.
+  bool scanPerCoefficient = false;
 };
 Bytes MakeLibJpeg(const JpegRecipe& recipe);
 
 // The JPEG with the size in its frame header set (0 keeps it) and only the first `keep` bytes
 // of its first scan's data, closed by the end marker: a file that claims more than it holds.
 Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep);
+
+// The JPEG with its last scan (header and data) repeated `times` times more after it: scans
+// that add nothing to the picture but work to its decoding.
+Bytes RepeatLastScan(const Bytes& jpeg, int times);
 
 // ARGB words (alpha 255) as TurboJPEG decodes the image.
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height);

@@ -271,6 +271,145 @@ TEST(PatchManager, ArticulationShapesAttackDecaySustainAndRelease) {
 }  // namespace
 
 namespace {
+// Loads the bytes as the patch set (they must outlive its use).
+void LoadPatchSet(const void* data, uint32_t length) {
+  CPatchManager* pm = CPatchManager::GetInstance();
+  CPatchBank::FreeAll();
+  pm->mData = static_cast<const unsigned char*>(data);
+  pm->mLength = length;
+}
+void UnloadPatchSet() {
+  CPatchBank::FreeAll();
+  CPatchManager::GetInstance()->mData = nullptr;
+  CPatchManager::GetInstance()->mLength = 0;
+}
+
+// Patch sets of every kind the loaders read: 16-bit and 8-bit waves, looped or not, at 22050
+// or another rate, with and without articulation, melodic and drum. Their notes, at several
+// keys, velocities and lengths, render sample for sample as they always have (the sum below
+// was taken before the loaders' size checks came).
+TEST(PatchManager, SoundPatchSetsRenderTheSameNotes) {
+  std::vector<int16_t> wave(600);
+  for (size_t i = 0; i < wave.size(); ++i)
+    wave[i] = static_cast<int16_t>(std::lround(12000 * std::sin(i * 0.21) + 3000 * std::sin(i * 1.3)));
+  std::string bytes8(400, '\0');
+  for (size_t i = 0; i < bytes8.size(); ++i) bytes8[i] = static_cast<char>(128 + 90 * std::sin(i * 0.17));
+  const struct {
+    std::string set;
+    uint16_t bank;  // the notes' bank (MSB x 128 + LSB)
+    bool drum;
+  } sets[] = {
+      {patchset::PatchSet(wave, 0, true, patchset::Articulation(0.02, 0.4, 0.6, 0.25)), 2, false},
+      {patchset::PatchSet(wave, 0, false, patchset::Articulation(0.005, 1.5, 0.0, 0.1)), 0, false},
+      {patchset::PatchSet(wave, 0x00000102u, false), 130, false},
+      {patchset::PatchSet(wave, 0x80000000u, true, patchset::Articulation(0.001, 0.05, 1.0, 0.5)), 0, true},
+      {patchset::PatchSetOf(bytes8, 0, 8, 11025, patchset::Wsmp(64, 100, 250),
+                            patchset::Articulation(0.01, 0.3, 0.3, 0.2)),
+       0, false},
+      {patchset::PatchSetOf(bytes8, 0, 8, 44100, patchset::Wsmp(57, 0, 0), ""), 0, false},
+  };
+  uint64_t sum = 14695981039346656037u;  // FNV-1a over every sample and length
+  auto add = [&sum](uint32_t v) {
+    for (int b = 0; b < 4; ++b) sum = (sum ^ ((v >> (8 * b)) & 0xFF)) * 1099511628211u;
+  };
+  CPatchManager* pm = CPatchManager::GetInstance();
+  for (const auto& s : sets) {
+    LoadPatchSet(s.set.data(), static_cast<uint32_t>(s.set.size()));
+    ASSERT_EQ(1, pm->PreloadInstruments());
+    ASSERT_EQ(1, pm->PreloadSamples());
+    for (uint8_t key : {30, 57, 60, 64, 79, 100}) {
+      for (uint8_t velocity : {20, 100, 127}) {
+        for (uint32_t duration : {300u, 5000u, 30000u}) {
+          unsigned long extra = 0;
+          uint32_t samples = 0;
+          int16_t* out = pm->GetPatch(s.bank, 0, key, velocity, 110, s.drum, duration, &extra, &samples);
+          ASSERT_NE(nullptr, out) << int{key};
+          add(samples);
+          add(static_cast<uint32_t>(extra));
+          for (uint32_t i = 0; i < samples; ++i) add(static_cast<uint16_t>(out[i]));
+          MIDI_Free(out);
+        }
+      }
+    }
+  }
+  UnloadPatchSet();
+  EXPECT_EQ(14166987545590288015u, sum);
+}
+
+// Hostile patch sets: a list size that wraps the walk back to where it began, a list whose
+// type lies past the patch set's bytes, sizes near 4 GB in every walk. Each is refused or
+// read inside its bytes, without looping.
+TEST(PatchManager, ListsThatWrapOrEndPastTheBytesAreNotFound) {
+  using patchset::Chunk;
+  using patchset::List;
+  using patchset::U32;
+  const std::string sound = patchset::PatchSet(std::vector<int16_t>(100, 1000), 0);
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint32_t length;  // the patch set's bytes; any after them must not be read
+    int instruments, samples;
+  } rows[] = {
+      {"a list size that wraps to its own offset", "RIFF" + U32(16) + "DLS LIST" + U32(0xFFFFFFF8u) + "xxxx", 24, 0, 0},
+      {"a list size that wraps to the start",
+       "RIFF" + U32(28) + "DLS " + Chunk("junk", "abcd") + "LIST" + U32(0xFFFFFFECu) + "xxxx", 36, 0, 0},
+      {"a chunk size that wraps", "RIFF" + U32(28) + "DLS junk" + U32(0xFFFFFFF8u) + "xxxx" + List("wvpl", ""), 36, 0,
+       0},
+      // The last list's header ends with the bytes; its type follows them.
+      {"a list type past the end",
+       "RIFF" + U32(56) + "DLS " + Chunk("junk", std::string(36, 'j')) + "LIST" + U32(4) + "lins" + List("ins ", ""),
+       64, 0, 0},
+      {"an instrument list type past the end", "RIFF" + U32(24) + "DLS " + List("lins", "LIST" + U32(4)) + "ins ", 32,
+       1, 0},
+      {"a sound patch set", sound, static_cast<uint32_t>(sound.size()), 1, 1},
+  };
+  CPatchManager* pm = CPatchManager::GetInstance();
+  for (const auto& row : rows) {
+    ASSERT_LE(row.length, row.bytes.size()) << row.what;
+    // On the heap exactly as long, where the sanitizer sees a read past them, and followed by
+    // the bytes after them, which must make no difference.
+    for (size_t held : {size_t{row.length}, row.bytes.size()}) {
+      const std::vector<unsigned char> copy(row.bytes.begin(), row.bytes.begin() + held);
+      LoadPatchSet(copy.data(), row.length);
+      EXPECT_EQ(row.instruments, pm->PreloadInstruments()) << row.what << ", " << held << " bytes held";
+      EXPECT_EQ(row.samples, pm->PreloadSamples()) << row.what << ", " << held << " bytes held";
+      EXPECT_EQ(row.samples != 0, CPatchBank::FindInstrument(0, 0, false) != nullptr) << row.what;
+    }
+  }
+  UnloadPatchSet();
+}
+
+// A sustain level is a fraction of full level: one of 11.0 (or below zero) holds full level
+// (or silence), instead of a sample eleven times too loud wrapped to 16 bits.
+TEST(PatchManager, SustainLevelsOutsideZeroToOneAreClamped) {
+  const struct {
+    double sustain;
+    int16_t held;
+  } rows[] = {{11.0, 10000}, {1.0, 10000}, {0.5, 5000}, {-2.0, 0}};
+  CPatchManager* pm = CPatchManager::GetInstance();
+  for (const auto& row : rows) {
+    const std::string blocks = Block(0, 0x206, TimeCents(0.01)) + Block(0, 0x207, TimeCents(0.1)) +
+                               Block(0, 0x20A, static_cast<int32_t>(row.sustain * 65536000)) +
+                               Block(0, 0x209, TimeCents(0.05));
+    const std::string set = patchset::PatchSet(
+        std::vector<int16_t>(100, 10000), 0, true,
+        patchset::List("lart", patchset::Chunk("art1", patchset::U32(8) + patchset::U32(4) + blocks)));
+    LoadPatchSet(set.data(), static_cast<uint32_t>(set.size()));
+    ASSERT_EQ(1, pm->PreloadInstruments());
+    ASSERT_EQ(1, pm->PreloadSamples());
+    unsigned long extra = 0;
+    uint32_t samples = 0;
+    int16_t* out = pm->GetPatch(0, 0, 60, 127, 127, false, 22050, &extra, &samples);
+    ASSERT_NE(nullptr, out) << row.sustain;
+    EXPECT_NEAR(row.held, out[22049], 10) << row.sustain;
+    for (uint32_t i = 0; i < samples; ++i) ASSERT_LE(std::abs(out[i]), 10000) << row.sustain << " at " << i;
+    MIDI_Free(out);
+  }
+  UnloadPatchSet();
+}
+}  // namespace
+
+namespace {
 using midifile::Bytes;
 
 // A one-track file of the given note-ons and note-offs (delta ticks from the one before).

@@ -1,9 +1,11 @@
 // JPEG headers and pixels through libjpeg, from the player's bytes in memory. Errors come
 // back through a jump instead of ending the process.
+#include <algorithm>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #include <jerror.h>
@@ -13,10 +15,17 @@
 #include "image/ImagePixels.h"
 
 namespace {
+// At most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer
+// take, and libjpeg then keeps at most about 100 MiB of coefficients for a progressive picture.
 // Arithmetic coding codes a flat picture of any size in about a hundred bytes, and its decoder
-// supplies zeros once the data ends: there the data bounds nothing. Such a picture may have at
-// most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer take.
-const uint64_t kMaxArithmeticPixels = uint64_t{1} << 24;
+// supplies zeros once the data ends: there the data bounds nothing, and this bounds the picture.
+const uint64_t kMaxPixels = uint64_t{1} << 24;
+// Every scan goes over the blocks of its components, however few bytes it takes (a scan that
+// adds nothing is a few dozen bytes): the scans together may go over the picture's blocks at
+// most 64 times, as many as a progressive file with one scan per coefficient needs, or over
+// 2^20 blocks for a small picture.
+const uint64_t kMaxPasses = 64;
+const uint64_t kMinScanBlocks = uint64_t{1} << 20;
 
 struct ErrorManager {
   jpeg_error_mgr mStandard;  // first: libjpeg hands this back as the error manager
@@ -79,6 +88,8 @@ class JpegReader {
 
  private:
   bool DataCanHoldImage() const;
+  uint64_t ComponentBlocks(int componentId) const;
+  uint64_t ScanBlocks() const;
   bool Scan(FI_DecodeImageInfo* target);
   ErrorManager mErrors;
   jpeg_source_mgr mSource;
@@ -98,20 +109,64 @@ bool JpegReader::ReadHeader() {
   return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK && DataCanHoldImage();
 }
 
-// Whether the bytes after the first scan's header can code the picture the header claims, so
-// that a few bytes cannot make the player allocate, and libjpeg decode, gigabytes. With Huffman
-// coding that scan codes every block of its components in at least one bit. A progressive image
-// must begin with the DC coefficients (an AC scan first could code its blocks in next to
-// nothing).
+// Whether the picture the header claims is small enough, and the bytes after the first scan's
+// header can code it, so that a few bytes cannot make the player allocate, and libjpeg decode,
+// gigabytes. With Huffman coding every block of every component is coded in at least one bit,
+// in whatever scans: a first scan of one small component must not vouch for the others. A
+// progressive image must begin with the DC coefficients (an AC scan first could code its
+// blocks in next to nothing).
 bool JpegReader::DataCanHoldImage() const {
+  if (uint64_t{mInfo.image_width} * mInfo.image_height > kMaxPixels) return false;
   if (mInfo.progressive_mode && mInfo.Ss != 0) return false;
-  if (mInfo.arith_code) return uint64_t{mInfo.image_width} * mInfo.image_height <= kMaxArithmeticPixels;
   uint64_t blocks = 0;
-  for (int i = 0; i < mInfo.comps_in_scan; ++i) {
-    const jpeg_component_info* component = mInfo.cur_comp_info[i];
-    blocks += uint64_t{component->width_in_blocks} * component->height_in_blocks;
+  for (int i = 0; i < mInfo.num_components; ++i) blocks += ComponentBlocks(mInfo.comp_info[i].component_id);
+  if (ScanBlocks() > std::max(kMaxPasses * blocks, kMinScanBlocks)) return false;
+  return mInfo.arith_code || blocks <= uint64_t{mSource.bytes_in_buffer} * 8;
+}
+
+uint64_t JpegReader::ComponentBlocks(int componentId) const {
+  for (int i = 0; i < mInfo.num_components; ++i) {
+    const jpeg_component_info& component = mInfo.comp_info[i];
+    if (component.component_id == componentId) {
+      return uint64_t{component.width_in_blocks} * component.height_in_blocks;
+    }
   }
-  return blocks <= uint64_t{mSource.bytes_in_buffer} * 8;
+  return 0;
+}
+
+// The blocks all scans go over: the first scan's, read by libjpeg, and those of every scan
+// header found by walking the rest of the data (entropy-coded bytes up to the next marker,
+// marker segments by their lengths) up to the end of the image.
+uint64_t JpegReader::ScanBlocks() const {
+  uint64_t blocks = 0;
+  for (int i = 0; i < mInfo.comps_in_scan; ++i) blocks += ComponentBlocks(mInfo.cur_comp_info[i]->component_id);
+  const JOCTET* p = mSource.next_input_byte;
+  const JOCTET* const end = p + mSource.bytes_in_buffer;
+  while (end - p >= 2) {
+    if (p[0] != 0xFF) {  // coded data
+      const void* next = std::memchr(p, 0xFF, static_cast<size_t>(end - p));
+      p = next != nullptr ? static_cast<const JOCTET*>(next) : end;
+      continue;
+    }
+    if (p[1] == 0x00 || (p[1] >= 0xD0 && p[1] <= 0xD7)) {  // a stuffed byte or a restart marker
+      p += 2;
+      continue;
+    }
+    if (p[1] == 0xFF) {  // fill before a marker
+      ++p;
+      continue;
+    }
+    const int marker = p[1];
+    p += 2;
+    if (marker == 0xD9 || end - p < 2) break;
+    const size_t length = size_t{p[0]} << 8 | p[1];
+    if (length < 2 || length > static_cast<size_t>(end - p)) break;
+    if (marker == 0xDA && length >= 3) {
+      for (size_t i = 0; i < p[2] && 4 + 2 * i <= length; ++i) blocks += ComponentBlocks(p[3 + 2 * i]);
+    }
+    p += length;
+  }
+  return blocks;
 }
 
 bool JpegReader::Decode(FI_DecodeImageInfo* target) {

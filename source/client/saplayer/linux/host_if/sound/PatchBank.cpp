@@ -65,28 +65,33 @@ uint32_t CPatchManager::BodyLength(const unsigned char* chunk) const {
   return length > room ? room : length;
 }
 
+// Offsets are counted in 64 bits: a size near 4 GB must end the walk, not wrap it back.
 const unsigned char* CPatchManager::FindSubChunk(const unsigned char* chunk, uint32_t length, const char* id,
                                                  uint32_t offset) {
-  while (offset <= length && length - offset >= 8) {
-    const unsigned char* c = chunk + offset;
+  for (uint64_t at = offset; at + 8 <= length;) {
+    const unsigned char* c = chunk + at;
     if (std::memcmp(c, id, 4) == 0) return c;
-    uint32_t size = ReadU32(c + 4);
-    if (size > length - offset - 8) return nullptr;
-    offset += 8 + size + (size & 1);
+    const uint32_t size = ReadU32(c + 4);
+    if (size > length - at - 8) return nullptr;
+    at += 8 + uint64_t{size} + (size & 1);
   }
   return nullptr;
 }
 
 const unsigned char* CPatchManager::FindList(const unsigned char* chunk, uint32_t length, const char* type,
                                              uint32_t offset) {
-  for (;;) {
-    const unsigned char* c = FindSubChunk(chunk, length, "LIST", offset);
+  for (uint64_t at = offset; at <= length;) {
+    const unsigned char* c = FindSubChunk(chunk, length, "LIST", static_cast<uint32_t>(at));
     if (c == nullptr) return nullptr;
-    uint32_t at = static_cast<uint32_t>(c - chunk);
-    uint32_t size = ReadU32(c + 4);
+    const uint32_t from = static_cast<uint32_t>(c - chunk);
+    // The type belongs to the list's header, which lies inside its parent.
+    if (length - from < 12) return nullptr;
+    const uint32_t size = ReadU32(c + 4);
     if (size >= 4 && std::memcmp(c + 8, type, 4) == 0) return c;
-    offset = at + 8 + size + (size & 1);
+    if (size > length - from - 8) return nullptr;
+    at = uint64_t{from} + 8 + size + (size & 1);
   }
+  return nullptr;
 }
 
 const unsigned char* CPatchManager::FindRIFF() {

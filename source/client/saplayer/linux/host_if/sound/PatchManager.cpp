@@ -17,6 +17,12 @@ const uint32_t kMaxNoteSamples = 16u << 20;
 
 double TimeCents(int32_t t) { return std::pow(2.0, t / 78643200.0); }
 
+// A sample scaled by the envelope, cut to 16 bits as the mixer cuts its sums.
+int16_t Saturated(double v) {
+  if (!(v > -32768)) return v <= -32768 ? -32768 : 0;
+  return v >= 32767 ? 32767 : static_cast<int16_t>(v);
+}
+
 // All of a note's samples in one block (MIDI_Malloc'd), or null.
 int16_t* Whole(const CTone& tone, uint32_t* samples) {
   int16_t* out = static_cast<int16_t*>(MIDI_Malloc(sizeof(int16_t) * (tone.length ? tone.length : 1)));
@@ -139,7 +145,8 @@ bool CPatchManager::MakeTone(const CSampleInfo& info, uint8_t key, uint8_t veloc
   if (info.articulation) {
     attack = info.attackTime != 0 ? TimeCents(info.attackTime) * kRate : 0;
     const double fullDecay = TimeCents(info.decayTime) * kRate;
-    level = info.sustainLevel / 65536000.0;
+    // A level is a fraction: the file's value may say anything.
+    level = std::min(std::max(info.sustainLevel / 65536000.0, 0.0), 1.0);
     const double sustainDb = level > 0 ? 20 * std::log10(level) : -96;
     decay = std::fabs(sustainDb / 96) * fullDecay;
     if (std::isnan(decay)) decay = 0;  // an endless decay to a level it is already at
@@ -233,7 +240,7 @@ void CTone::Render(uint32_t begin, uint32_t end, int16_t* out) const {
     const uint32_t rest = length - head;
     for (uint32_t i = begin; i < end; ++i) {
       double f = i < head ? g : g * (length - i) / static_cast<double>(rest);
-      out[i - begin] = static_cast<int16_t>(out[i - begin] * f);
+      out[i - begin] = Saturated(out[i - begin] * f);
     }
     return;
   }
@@ -244,14 +251,14 @@ void CTone::Render(uint32_t begin, uint32_t end, int16_t* out) const {
       uint32_t k = i - duration;
       f = g * attenuation[releaseSamples ? uint64_t{k} * 960 / releaseSamples : 960];
     } else if (i < attack) {
-      v = static_cast<int16_t>(v * (int64_t{i} * static_cast<int64_t>(g * 100000) / attack) / 100000);
+      v = Saturated(static_cast<double>(v * (int64_t{i} * static_cast<int64_t>(g * 100000) / attack) / 100000));
       continue;
     } else if (i < attack + decay) {
       f = g * attenuation[uint64_t{i - attack} * 960 / decay];
     } else {
       f = g * level;
     }
-    v = static_cast<int16_t>(v * f);
+    v = Saturated(v * f);
   }
 }
 
