@@ -224,19 +224,21 @@ TEST(ManagerEnter, ATitlePathThatStepsUpKeepsEveryPlayersData) {
 }
 
 // Without a game id (a title path whose folder has no name) there is no legacy save data: the
-// data folder would be the player's own.
+// data folder would be the player's own, and its backup the folder of every title's backups.
 TEST(ManagerEnter, NoSaveDataWithoutAGameId) {
   InstallDevice();
   CSystemData::Instance()->SetKobiLegacyFlag(true);
   InstallModule(Programs() + "Legacy/Title.so");
   pxtest::WriteFile("/PX/Bulk/Data/Local/1/sentinel", std::string(4, '\0'));  // as a crash left it
   pxtest::WriteFile("/PX/Bulk/Data/Local/1/mine.txt", "mine");
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/Backup/Other/save.dat", "other");
   probe::SetScript([](const std::string&, int update) {
     if (update == 1) ShutDownAfterEnter();
   });
   EXPECT_EQ(1, RunManager({"launcher", "Legacy//Title.so", "1"}));
   EXPECT_EQ("", CSystemData::Instance()->GetCurrentGameID().raw());
   EXPECT_EQ("mine", pxtest::ReadFile("/PX/Bulk/Data/Local/1/mine.txt"));
+  EXPECT_EQ("other", pxtest::ReadFile("/PX/Bulk/Data/Local/1/Backup/Other/save.dat"));
 }
 
 // The 32-bit texture flag a title asks for is never made through a link planted at its name.
