@@ -1,6 +1,8 @@
 // CUtil: construction, program folders, result files, hexadecimal text, board and time.
 #include "util/Util.h"
 
+#include <fcntl.h>
+
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -49,6 +51,14 @@ Glib::ustring CUtil::GetAppPath() {
 }
 
 Glib::ustring CUtil::GetAppRsrcFolder() { return GetAppPath() + "rsrc/"; }
+
+FILE* CUtil::CreateResultFile(const char* path) {
+  const int fd = pxos::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  FILE* stream = fdopen(fd, "w");
+  if (stream == nullptr) pxos::Close(fd);
+  return stream;
+}
 
 int CUtil::GetResultFromFile(const char* path) {
   FILE* f = path != nullptr ? pxos::Fopen(path, "r") : nullptr;

@@ -3,6 +3,7 @@
 // revision, the time as text and the audio volume.
 #pragma once
 #include <glibmm/ustring.h>
+#include <cstdio>
 
 #include "Plovix/Tessel/AudioMPI.h"
 #include "Plovix/Tessel/DebugMPI.h"
@@ -34,6 +35,8 @@ class CUtil {
   static Glib::ustring GetAppRsrcFolder();
   // 0 first line begins "PASS", 1 "FAIL", 2 no file, 3 empty or anything else.
   int GetResultFromFile(const char* path);
+  // A result file created empty for writing, never through a link at its name; null on failure.
+  static FILE* CreateResultFile(const char* path);
 
   // 0, or 1 at the first character that is not a hexadecimal digit (value holds those before).
   int AsciiHexToUL(const char* text, unsigned long& value);

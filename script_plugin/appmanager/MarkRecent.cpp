@@ -8,6 +8,7 @@
 #include <SparvoJSON/SystemData.h>
 #include "appmanager/AppManagerPlugin.h"
 #include "entry/PluginDebug.h"
+#include "system/PackageFolder.h"
 #include "values/ScriptArgs.h"
 
 void markRecent(FnInfo* fn) {
@@ -27,7 +28,8 @@ void markRecent(FnInfo* fn) {
   std::string version = meta.GetPackageVersion().raw();
   version.erase(std::remove(version.begin(), version.end(), '"'), version.end());
 
-  const Glib::ustring folder = system->GetLocalDataPath(player, system->GetCurrentGamePackageID());
+  const Glib::ustring folder = CurrentPackageFolder(player);
+  if (folder.empty()) return;  // the menu's package names no folder: nothing is kept
   OZM::CJSonFile document(folder + "RecentGames.json", 1);
   document.Load();
   OZM::Value& root = document.mRoot;

@@ -6,6 +6,7 @@
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "entry/PluginDebug.h"
+#include "system/PackageFolder.h"
 #include "system/SystemArgs.h"
 #include "system/SystemPlugin.h"
 #include "values/ScriptText.h"
@@ -80,27 +81,27 @@ void GetBasePath(FnInfo* fn) { StorePath(fn, "SystemPlugin::GetBasePath(): %s\n"
 void GetLocalDataPath(FnInfo* fn) {
   int player = -1;
   Glib::ustring package;
+  bool current = true;  // the current title's package
   if (fn->mArgCount < 1) {
     player = Data()->GetCurrentPlayerID();
-    package = Data()->GetCurrentGamePackageID();
   } else {
     IntArg(fn, 0, player);
     if (!ValidPlayer(player)) {
       debugMPI_.DebugOut(kPluginTrace, "SystemPlugin::GetLocalDataPath( %d ): invalid playerid: %d\n", player, player);
       return SetBadArgument(fn);
     }
-    if (fn->mArgCount < 2) {
-      package = Data()->GetCurrentGamePackageID();
-    } else {
+    if (fn->mArgCount >= 2) {
       ScriptText text(fn->mExtension, fn->mArgs[1]);
       package = text.get() != nullptr ? text.get() : "";
       if (package.empty()) {
         debugMPI_.DebugOut(kPluginTrace, "SystemPlugin::GetLocalDataPath( %d ): invalid path: \"%s\"\n", player, "");
         return SetBadArgument(fn);
       }
+      current = false;
     }
   }
-  const Glib::ustring path = Data()->GetLocalDataPath(static_cast<tPlayerID>(player), package);
+  const tPlayerID id = static_cast<tPlayerID>(player);
+  const Glib::ustring path = current ? CurrentPackageFolder(id) : Data()->GetLocalDataPath(id, package);
   SetString(fn, path.c_str());
   debugMPI_.DebugOut(kPluginTrace, "SystemPlugin::GetLocalDataPath( %d ): %s\n", fn->mArgCount < 1 ? -1 : player,
                      path.c_str());
@@ -121,8 +122,7 @@ void GetUploadDataPath(FnInfo* fn) {
 }
 
 void GetDataProfileGamePath(FnInfo* fn) {
-  StorePath(fn, "SystemPlugin::GetDataProfileGamePath(): %s\n",
-            Data()->GetLocalDataPath(Data()->GetCurrentPlayerID(), Data()->GetCurrentGamePackageID()));
+  StorePath(fn, "SystemPlugin::GetDataProfileGamePath(): %s\n", CurrentPackageFolder(Data()->GetCurrentPlayerID()));
 }
 
 void GetCurrentTitlePath(FnInfo* fn) {

@@ -134,8 +134,11 @@ unsigned char CollectGameInfo(Glib::ustring const& folder, void* context) {
   if (meta.GetTagInt("DeviceHidden") == 1) return 1;
   if (!PlayerMayUse(meta)) return 1;
 
+  // A module name that would leave the package's folder is refused (read as none): not listed.
+  const Glib::ustring module = meta.GetAppSo();
+  if (module.empty() && !meta.GetTagString("AppSo").empty()) return 1;
   GameInfo info;
-  info.mAppPath = folder + "/" + meta.GetAppSo();
+  info.mAppPath = folder + "/" + module;
   info.mIconPath = folder + "/" + meta.GetIcon();
   std::string version = meta.GetPackageVersion().raw();
   version.erase(std::remove(version.begin(), version.end(), '"'), version.end());

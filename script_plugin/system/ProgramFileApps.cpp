@@ -13,6 +13,7 @@
 #include "entry/PluginDebug.h"
 #include "system/CatalogueRules.h"
 #include "system/GameInfo.h"
+#include "system/PackageFolder.h"
 #include "system/SystemPlugin.h"
 #include "values/ScriptArgs.h"
 
@@ -35,8 +36,9 @@ std::unique_ptr<OZM::CJSonFile> LoadOrderDocument(tPlayerID player) {
   if (assets == nullptr) return nullptr;
   const bool traced = platform != kTuva;
   if (traced) debugMPI_.DebugOut(kPluginError, "SystemPlugin::getProgramFileApps - Vestrima - getting ready to sort\n");
-  Glib::ustring path = system->GetLocalDataPath(player, system->GetCurrentGamePackageID()) + "ProgramFileAppOrder.json";
-  if (!utils->FileExists(path)) {
+  const Glib::ustring own = CurrentPackageFolder(player);
+  Glib::ustring path = own + "ProgramFileAppOrder.json";
+  if (own.empty() || !utils->FileExists(path)) {
     if (traced) debugMPI_.DebugOut(kPluginError, "SystemPlugin::getProgramFileApps - Vestrima - sort file not found\n");
     path = system->GetBasePath() + assets + system->GetLocaleCode().substr(0, 2) + "/Data/ProgramFileAppOrder.json";
   }
@@ -54,9 +56,9 @@ std::unique_ptr<OZM::CJSonFile> LoadOrderDocument(tPlayerID player) {
 // packages that are gone are dropped from the player's list.
 void ApplyRecentGames(std::vector<GameInfo>& list, tPlayerID player) {
   if (static_cast<uint32_t>(player) > 3u) return;
-  CSystemData* system = CSystemData::Instance();
-  const Glib::ustring path = system->GetLocalDataPath(player, system->GetCurrentGamePackageID()) + "RecentGames.json";
-  if (!BaseUtils::Instance()->FileExists(path)) return;
+  const Glib::ustring own = CurrentPackageFolder(player);
+  const Glib::ustring path = own + "RecentGames.json";
+  if (own.empty() || !BaseUtils::Instance()->FileExists(path)) return;
   OZM::CJSonFile recent(path, 1);
   if (recent.Load() != 0 || !recent.mRoot.isObject()) return;
   std::vector<std::string> stale;

@@ -1,5 +1,6 @@
 // PX.CSystem.GetVersionInfo: six version lines of the system's parts, the firmware, the boot
 // loader and the serial number.
+#include <sys/stat.h>
 #include <cstdio>
 #include <string>
 
@@ -44,6 +45,9 @@ void getVersionInfo(FnInfo* fn) {
 
   // The query runs once per boot: its answer stays in the file.
   std::string bootstrap;
+  // A link planted at the name is no answer, and the query's redirection must not follow it.
+  struct stat st;
+  if (pxos::Lstat(kBootstrapFile, &st) == 0 && S_ISLNK(st.st_mode)) pxos::Unlink(kBootstrapFile);
   FILE* cached = pxos::Fopen(kBootstrapFile, "r");
   if (cached != nullptr)
     fclose(cached);

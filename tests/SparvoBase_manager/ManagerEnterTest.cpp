@@ -3,6 +3,12 @@
 // save data restored through its sentinel.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "ManagerTestSupport.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -171,4 +177,81 @@ TEST(ManagerEnter, NoSaveDataForTheGuest) {
   });
   EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "3"}));
   EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/3/A/sentinel"));
+}
+
+// A title path that steps up ("x/../") names the folder it means: the game id is that
+// folder's name, and a stale sentinel after an unclean exit removes only the title's own save
+// data, never the players' whole data folders.
+TEST(ManagerEnter, ATitlePathThatStepsUpKeepsEveryPlayersData) {
+  const std::string data = "/PX/Bulk/Data/";
+  auto sentinels = [&data] {
+    std::vector<std::string> found;
+    const std::string root = pxtest::Host(data);
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+      if (e.path().filename() == "sentinel") found.push_back(data + e.path().string().substr(root.size()));
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  InstallDevice();
+  CSystemData::Instance()->SetKobiLegacyFlag(true);
+  InstallModule(Programs() + "Legacy/Title.so");
+  pxtest::MakeDirs(Programs() + "Legacy/x");
+  pxtest::WriteFile(data + "Local/2/precious.txt", "theirs");
+  pxtest::WriteFile(data + "Local/1/mine.txt", "mine");
+  std::vector<std::string> seen;
+  // The first entry ends as a power loss does: no exit, no backup, the sentinels stay.
+  probe::SetScript([&](const std::string&, int update) {
+    if (update != 1) return;
+    seen = sentinels();
+    EnterManager()->mLogOutCause = 4;
+    ShutDownAfterEnter();
+  });
+  EXPECT_EQ(1, RunManager({"launcher", "Legacy/x/../Title.so", "1"}));
+  EXPECT_EQ("Legacy", CSystemData::Instance()->GetCurrentGameID().raw());
+  delete CAppManager::Instance();
+  EXPECT_EQ((std::vector<std::string>{data + "Local/1/Legacy/sentinel", data + "Local/All/Legacy/sentinel"}), seen);
+  EXPECT_EQ(seen, sentinels());
+
+  // The next entry meets the stale sentinels.
+  InstallDevice();
+  probe::SetScript([](const std::string&, int update) {
+    if (update == 1) ShutDownAfterEnter();
+  });
+  EXPECT_EQ(1, RunManager({"launcher", "Legacy/x/../Title.so", "1"}));
+  EXPECT_EQ("theirs", pxtest::ReadFile(data + "Local/2/precious.txt"));
+  EXPECT_EQ("mine", pxtest::ReadFile(data + "Local/1/mine.txt"));
+}
+
+// Without a game id (a title path whose folder has no name) there is no legacy save data: the
+// data folder would be the player's own, and its backup the folder of every title's backups.
+TEST(ManagerEnter, NoSaveDataWithoutAGameId) {
+  InstallDevice();
+  CSystemData::Instance()->SetKobiLegacyFlag(true);
+  InstallModule(Programs() + "Legacy/Title.so");
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/sentinel", std::string(4, '\0'));  // as a crash left it
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/mine.txt", "mine");
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/Backup/Other/save.dat", "other");
+  probe::SetScript([](const std::string&, int update) {
+    if (update == 1) ShutDownAfterEnter();
+  });
+  EXPECT_EQ(1, RunManager({"launcher", "Legacy//Title.so", "1"}));
+  EXPECT_EQ("", CSystemData::Instance()->GetCurrentGameID().raw());
+  EXPECT_EQ("mine", pxtest::ReadFile("/PX/Bulk/Data/Local/1/mine.txt"));
+  EXPECT_EQ("other", pxtest::ReadFile("/PX/Bulk/Data/Local/1/Backup/Other/save.dat"));
+}
+
+// The 32-bit texture flag a title asks for is never made through a link planted at its name.
+TEST(ManagerEnter, TheTextureFlagDoesNotFollowALink) {
+  InstallDevice();
+  InstallJson("gameinfo_ogl.json", Programs() + "A/GameInfo.json");
+  pxtest::WriteFile("/PX/Base/precious.txt", "keep me\n");
+  pxtest::MakeDirs("/tmp");
+  pxtest::RemoveAll("/tmp/ogl_8888to8888");
+  ASSERT_EQ(0, symlink(pxtest::Host("/PX/Base/precious.txt").c_str(), pxtest::Host("/tmp/ogl_8888to8888").c_str()));
+  probe::SetScript([](const std::string&, int update) {
+    if (update == 1) ShutDownAfterEnter();
+  });
+  EXPECT_EQ(1, RunManager({"launcher", "A/Title.so", "0"}));
+  EXPECT_EQ("keep me\n", pxtest::ReadFile("/PX/Base/precious.txt"));
 }

@@ -53,6 +53,14 @@ class TestScreen : public ::testing::Test {
     Plovix::Tessel::Host::ClearFontDraws();
     pxos::commands::ClearRecorded();
   }
+  // The program started from a folder whose name holds shell punctuation (after Board): every
+  // command line carries a path in it as one quoted word, which OddWord gives for a file there.
+  static void InOddFolder() {
+    static char folder[] = "/PX/Base/Toll Gate;touch /tmp/pwned;";
+    gAppPath = folder;
+    pxos::commands::InstallFake("'/PX/Base/Toll Gate;", [](const std::string&) { return 0; });
+  }
+  static std::string OddWord(const std::string& file) { return "'/PX/Base/Toll Gate;touch /tmp/pwned;" + file + "'"; }
   // Also called between the cases of a table, before the next Board.
   void TearDown() override {
     gUtil = nullptr;

@@ -29,9 +29,11 @@ void StopAllAudioPlaying() {
   if (audio.IsAudioPlaying()) audio.StopAllAudio();
 }
 
-// Legacy save data is kept per player, never for the guest.
-bool LegacySaveDataApplies(tPlayerID slot) {
-  return CSystemData::Instance()->GetKobiLegacyFlag() && slot != kPlayerID_GUEST;
+// Legacy save data is kept per player, never for the guest, and only in a folder of the title's
+// own: without a game id the folder would be the player's (or all players') whole data, which
+// a stale sentinel has removed.
+bool LegacySaveDataApplies(tPlayerID slot, Glib::ustring const& game) {
+  return CSystemData::Instance()->GetKobiLegacyFlag() && slot != kPlayerID_GUEST && !game.empty();
 }
 }  // namespace
 
@@ -85,8 +87,8 @@ void CAppManager::ApplyTitleSettings() {
     if (titledocs::CountOf(entry, "TSSampleRate", value)) mButtonMPI.SetTouchRate(static_cast<unsigned long>(value));
   }
   if (titledocs::GameInfoHas(mApps.back()->mAppPath, "ogl_8888to8888")) markers::Touch("/tmp/ogl_8888to8888");
-  if (LegacySaveDataApplies(slot)) {
-    const Glib::ustring game = system->GetCurrentGameID();
+  const Glib::ustring game = system->GetCurrentGameID();
+  if (LegacySaveDataApplies(slot, game)) {
     const legacysave::Folders player = legacysave::PlayerFolders(slot, game);
     const Glib::ustring sentinel = player.data + "sentinel";
     snprintf(appstate::gSentinelPath, sizeof(appstate::gSentinelPath), "%s", sentinel.c_str());
@@ -173,8 +175,8 @@ void CAppManager::CleanUpAfterLastTitle(Glib::ustring const& path) {
   }
 
   const tPlayerID slot = OZM::CSystem().GetCurrentPlayerID();
-  if (!LegacySaveDataApplies(slot)) return;
   const Glib::ustring game = system->GetCurrentGameID();
+  if (!LegacySaveDataApplies(slot, game)) return;
   legacysave::Backup(legacysave::PlayerFolders(slot, game));
   const legacysave::Folders all = legacysave::AllPlayersFolders(game);
   const Glib::ustring allBackups(all.backup.raw().substr(0, all.backup.raw().size() - game.raw().size() - 1));

@@ -1,7 +1,7 @@
 #include "internal/FileMarkers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
-#include <cstdio>
 
 #include "pxos/FileSystem.h"
 
@@ -13,7 +13,9 @@ bool Exists(const char* path) {
 }
 
 void Touch(const char* path) {
-  if (FILE* f = pxos::Fopen(path, "w")) fclose(f);
+  // Never through a link planted at the name: the file it points to would be emptied.
+  const int fd = pxos::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd >= 0) pxos::Close(fd);
 }
 
 }  // namespace markers

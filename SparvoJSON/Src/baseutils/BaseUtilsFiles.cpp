@@ -152,8 +152,9 @@ bool BaseUtils::CreateDirectory(Glib::ustring const& path) {
 bool BaseUtils::CreateFile(Glib::ustring const& path) {
   // At most one round of creating the parent: a second failure is final.
   for (int round = 0; round < 2; ++round) {
-    FILE* stream = pxos::Fopen(path.c_str(), "w");
-    if (stream != nullptr) { return fclose(stream) == 0; }
+    // Never through a link planted at the name: the file it points to would be emptied.
+    const int fd = pxos::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) return pxos::Close(fd) == 0;
     const std::string& raw = path.raw();
     const size_t slash = raw.rfind('/');
     const Glib::ustring parent(slash == std::string::npos ? std::string() : raw.substr(0, slash));

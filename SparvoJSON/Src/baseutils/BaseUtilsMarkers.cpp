@@ -164,8 +164,9 @@ Glib::ustring BaseUtils::GetPatchPath(Glib::ustring title) {
   if (StartsWith(title, data->GetRootPath() + "Bulk")) {
     OZM::CMetaInfo meta(TitleFolder(title));
     const Glib::ustring libraries = meta.GetTagString("PatchLibs");
-    // Only a folder below the downloads: a ".." would put a player's data on the library path.
-    if (HasDotDotSegment(libraries.raw())) {
+    // Only a folder below the downloads: a ".." would put a player's data on the library path,
+    // and a ":" (or an empty segment, which ":" leaves) would add folders of its own to it.
+    if (!libraries.empty() && !SparvoInternal::IsPlainRelativePath(libraries, true)) {
       Trace("BaseUtils::GetPatchPath: patch folder \"%s\" refused\n", libraries.c_str());
       return Glib::ustring();
     }

@@ -106,9 +106,9 @@ void CMetaInfFile::DumpDebug() const {
 
 bool CMetaInfFile::SetMetaVersion(char const* text) { return SetStr("MetaVersion", text); }
 bool CMetaInfFile::SetDeviceType(char const* text) { return SetStr("Device", text); }
-// The id names the package's data folders: only one plain folder name is taken.
+// The id names the package's data folders: one plain folder name, or none at all.
 bool CMetaInfFile::SetPackageId(char const* text) {
-  if (text == nullptr || !SparvoInternal::IsPlainName(text)) return false;
+  if (text == nullptr || (*text != '\0' && !SparvoInternal::IsPlainName(text))) return false;
   return SetStr("PackageID", text);
 }
 bool CMetaInfFile::SetProductId(unsigned int n) { return SetUInt("ProductID", n); }

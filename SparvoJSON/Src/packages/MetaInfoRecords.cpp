@@ -6,6 +6,7 @@
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/MetaInfFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "baseutils/LibraryDebug.h"
 #include "baseutils/Paths.h"
 #include "packages/MetaInfoRecord.h"
 
@@ -97,7 +98,15 @@ Glib::ustring CMetaInfo::GetDeveloper() const { return GetTagString("Developer")
 Glib::ustring CMetaInfo::GetPartNumber() const { return GetTagString("PartNumber"); }
 Glib::ustring CMetaInfo::GetIcon() const { return GetTagString("Icon"); }
 Glib::ustring CMetaInfo::GetCurricType() const { return GetTagString("CurriculumType"); }
-Glib::ustring CMetaInfo::GetAppSo() const { return GetTagString("AppSo"); }
+// The module lies inside the package's folder: a name that climbs out of it, starts at the
+// root or splits a search path reads as no module at all.
+Glib::ustring CMetaInfo::GetAppSo() const {
+  const Glib::ustring module = GetTagString("AppSo");
+  if (module.empty() || SparvoInternal::IsPlainRelativePath(module, false)) return module;
+  debug_mpi.DebugOut(Plovix::Tessel::kDbgLvlCritical, "OZM::CMetaInfo::GetAppSo: module \"%s\" refused\n",
+                     module.c_str());
+  return Glib::ustring();
+}
 Glib::ustring CMetaInfo::GetLargeIcon() const { return GetTagString("LargeIcon"); }
 Glib::ustring CMetaInfo::GetPreviewImage() const { return GetTagString("PreviewImage"); }
 Glib::ustring CMetaInfo::GetPathToUploadContent() const { return GetTagString("PathToUploadContent"); }
@@ -117,9 +126,9 @@ bool CMetaInfo::SetProductId(unsigned long id) { return SetTagInt("ProductID", i
 bool CMetaInfo::SetPackageVersion(Glib::ustring const& version) { return SetTagString("Version", version); }
 bool CMetaInfo::SetDeviceType(Glib::ustring const& device) { return SetTagString("Device", device); }
 bool CMetaInfo::SetPackageName(Glib::ustring const& name) { return SetTagString("Name", name); }
-// The id names the package's data folders: only one plain folder name is taken.
+// The id names the package's data folders: one plain folder name, or none at all.
 bool CMetaInfo::SetPackageId(Glib::ustring const& id) {
-  return SparvoInternal::IsPlainName(id) && SetTagString("PackageID", id);
+  return (id.empty() || SparvoInternal::IsPlainName(id)) && SetTagString("PackageID", id);
 }
 bool CMetaInfo::SetShortName(Glib::ustring const& name) { return SetTagString("ShortName", name); }
 bool CMetaInfo::SetPublisher(Glib::ustring const& publisher) { return SetTagString("Publisher", publisher); }

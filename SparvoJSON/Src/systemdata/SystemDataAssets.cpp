@@ -83,7 +83,10 @@ unsigned char MatchWidget(Glib::ustring const& folder, void* data) {
   // An absent or unreadable tag reads 0xFFFFFFFF and hides the package.
   if (meta.GetTagInt("DeviceHidden") == 0) return 1;
   if (meta.GetPackageName().raw() != info.mName.raw()) return 1;
-  info.mResult = folder + "/" + meta.GetAppSo();
+  // A module name that would leave the package's folder is refused (read as none): no widget.
+  const Glib::ustring module = meta.GetAppSo();
+  if (module.empty() && !meta.GetTagString("AppSo").empty()) return 1;
+  info.mResult = folder + "/" + module;
   return 0;
 }
 

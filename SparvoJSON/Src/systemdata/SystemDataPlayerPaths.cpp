@@ -21,6 +21,14 @@ CPath Ensured(CPath const& path) {
   return path;
 }
 
+// An id that names a title's data folder: empty (the player's own folder) or one plain name.
+// Anything else gets no folder rather than one outside the data folders.
+bool NamesAFolder(Glib::ustring const& id, const char* getter) {
+  if (id.empty() || SparvoInternal::IsPlainName(id)) return true;
+  debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::%s: no folder for the id \"%s\"\n", getter, id.c_str());
+  return false;
+}
+
 }  // namespace
 
 Glib::ustring CSystemData::GameFolderName() {
@@ -64,11 +72,13 @@ CPath CSystemData::GetUploadDataPath(Glib::ustring sub) {
   } else {
     name = "3";  // no player files under the guest's folder
   }
+  if (!NamesAFolder(mCurrentGamePackageID, "GetUploadDataPath")) return CPath();
   return Ensured(mDataPath + "Uploads/" + name + "/" + mCurrentGamePackageID + "/" + sub + "/");
 }
 
 CPath CSystemData::GetDataGamePath() {
   WarnDeprecated("Plovix::Tessel::CPath CSystemData::GetDataGamePath()");
+  if (!NamesAFolder(GameFolderName(), "GetDataGamePath")) return CPath();
   const CPath path = WithTrailingSlash(mDataPath + "Local/" + "All/" + GameFolderName());
   BaseUtils::Instance()->CreateDirectory(path);
   return path;
@@ -76,6 +86,7 @@ CPath CSystemData::GetDataGamePath() {
 
 CPath CSystemData::GetDataProfileGamePath(tPlayerID player) {
   WarnDeprecated("Plovix::Tessel::CPath CSystemData::GetDataProfileGamePath(tPlayerID)");
+  if (!NamesAFolder(GameFolderName(), "GetDataProfileGamePath")) return CPath();
   const CPath path = WithTrailingSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());
   BaseUtils::Instance()->CreateDirectory(path);
   return path;
@@ -85,6 +96,7 @@ CPath CSystemData::GetDataProfileGamePath(tPlayerID player, tStorageType type) {
   debug_mpi.DebugOut(kDbgLvlVerbose,
                      "WARNING:  Use of deprecated function:  CSystemData::GetDataProfileGamePath(...)\n");
   CPath path;
+  if (!NamesAFolder(GameFolderName(), "GetDataProfileGamePath")) return path;
   if (type == kStorageLocal || type == kStorageShared) {
     path = WithTrailingSlash(mDataPath + "Local/" + Decimal(player) + "/" + GameFolderName());
   } else if (type == kStorageUpload) {

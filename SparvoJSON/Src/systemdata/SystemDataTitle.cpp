@@ -16,13 +16,21 @@ namespace {
 const char kLauncherPackageId[] = "WEK3-0x0017000C-000003";
 }  // namespace
 
-void CSystemData::SetCurrentTitlePath(Glib::ustring const& path) {
+void CSystemData::SetCurrentTitlePath(Glib::ustring const& given) {
+  // The folder's own name is the game id: "x/../" names the folder above x, never "..".
+  const Glib::ustring path(SparvoInternal::WithoutDotSegments(given.raw()));
   const std::string& raw = path.raw();
   const size_t last = raw.rfind('/');
   if (last != std::string::npos) {
     const std::string folder = raw.substr(0, last);
     const size_t previous = folder.rfind('/');
     if (previous != std::string::npos) mCurrentGameID = folder.substr(previous + 1);
+  }
+  // The game id names the title's legacy save folders: one that is not a folder name gives none.
+  if (!mCurrentGameID.empty() && !SparvoInternal::IsPlainName(mCurrentGameID)) {
+    debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::SetCurrentTitlePath: game id \"%s\" refused\n",
+                       mCurrentGameID.c_str());
+    mCurrentGameID.clear();
   }
   mCurrentTitlePath = path;
 
@@ -34,12 +42,12 @@ void CSystemData::SetCurrentTitlePath(Glib::ustring const& path) {
   OZM::CMetaInfo meta(path);
   mCurrentGameProductID = static_cast<uint32_t>(meta.GetProductId());
   mCurrentGamePackageID = meta.GetPackageId();
-  // The package id names the title's data folders: one that is not a plain folder name would put
-  // them outside the data folders, so such a title has none.
+  // The package id names the title's data folders. One that is not a plain folder name is kept
+  // as it is, so that every folder asked for with it is refused: cleared, it would name the
+  // player's own folder, which an absent or empty id names.
   if (!mCurrentGamePackageID.empty() && !SparvoInternal::IsPlainName(mCurrentGamePackageID)) {
-    debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::SetCurrentTitlePath: package id \"%s\" refused\n",
+    debug_mpi.DebugOut(kDbgLvlCritical, "CSystemData::SetCurrentTitlePath: package id \"%s\" has no data folder\n",
                        mCurrentGamePackageID.c_str());
-    mCurrentGamePackageID.clear();
   }
   if (mCurrentGamePackageID == kLauncherPackageId) {
     SetLocaleCode("");

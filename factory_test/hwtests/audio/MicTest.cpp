@@ -2,7 +2,9 @@
 #include "hwtests/audio/MicTest.h"
 
 #include <cstdio>
+#include <string>
 
+#include "ShellWord.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "pxos/CommandRunner.h"
@@ -14,6 +16,11 @@ namespace {
 const unsigned long kMicTestHandledTypes[] = {kAllButtonEvents, kAllTollgateEvents};
 const unsigned long kMicWhite = 0xffffffff, kMicInstruction = 0xff44cc00, kProgress = 0xff44ccff;
 const int kFallbackSeconds = 5;
+
+// The recording beside the program, as one shell word.
+std::string RecordingWord() {
+  return SparvoShell::ShellWord(std::string(gAppPath != nullptr ? gAppPath : ".") + "/micRecord.wav");
+}
 }  // namespace
 
 CMicTest::CMicTest(void* displayHandle, Cdebounce* debounce)
@@ -98,25 +105,18 @@ void CMicTest::OnButtons(unsigned long keys) {
 
 void CMicTest::Record() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "Record from Mic, cmd...\n");
-  char cmd[512];
   // The ZUK boards' default ALSA device is not the microphone.
-  if (gPlatformFamily == 3) {
-    snprintf(cmd, sizeof(cmd), "arecord -D sysdefault -r 16000 -f S16_LE -d %d %s/micRecord.wav", recordSeconds_,
-             gAppPath != nullptr ? gAppPath : ".");
-  } else {
-    snprintf(cmd, sizeof(cmd), "arecord -r 16000 -f S16_LE -d %d %s/micRecord.wav", recordSeconds_,
-             gAppPath != nullptr ? gAppPath : ".");
-  }
-  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", cmd);
-  pxos::System(cmd);  // the status is not looked at: the operator judges by ear
+  const std::string cmd = std::string(gPlatformFamily == 3 ? "arecord -D sysdefault" : "arecord") +
+                          " -r 16000 -f S16_LE -d " + std::to_string(recordSeconds_) + " " + RecordingWord();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n\n", cmd.c_str());
+  pxos::System(cmd.c_str());  // the status is not looked at: the operator judges by ear
 }
 
 void CMicTest::Playback() {
-  char cmd[512];
-  snprintf(cmd, sizeof(cmd), "aplay %s/micRecord.wav", gAppPath != nullptr ? gAppPath : ".");
-  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", cmd);
+  const std::string cmd = "aplay " + RecordingWord();
+  mProto.debug.DebugOut(kDbgLvlVerbose, "%s\n", cmd.c_str());
   mProto.debug.DebugOut(kDbgLvlVerbose, "Playback from Mic\n");
-  pxos::System(cmd);
+  pxos::System(cmd.c_str());
 }
 
 void CMicTest::ClearDisplay() { mProto.ClearDisplay(); }

@@ -225,7 +225,8 @@ bool CSpecialCommands::Dispatch(unsigned long keys) {
     case 0x4: ExecTestWiFi(); return true;
     case 0x8:
       pxos::System("fbctrl /dev/fb0 set blank 0");
-      pxos::System((std::string(gAppPath != nullptr ? gAppPath : "") + "/scribo -m").c_str());
+      pxos::System(
+          (SparvoShell::ShellWord(std::string(gAppPath != nullptr ? gAppPath : "") + "/scribo") + " -m").c_str());
       pxos::System("fbctrl /dev/fb0 set blank 1");
       ClearDisplay();
       DisplayMenu();

@@ -3,6 +3,7 @@
 #include "hwtests/camera/CameraTest.h"
 
 #include "Plovix/Tessel/ButtonMPI.h"
+#include "ShellWord.h"
 #include "globals/Globals.h"
 #include "hwtests/camera/CameraTestTexts.h"
 #include "pxos/CommandRunner.h"
@@ -86,7 +87,7 @@ int CCameraTest::Activate() {
     Deactivate();
     return 0;
   }
-  pxos::System(("mkdir -p " + mImageFolder).c_str());
+  pxos::System(("mkdir -p " + SparvoShell::ShellWord(mImageFolder.raw())).c_str());
   pxos::System("mkdir -p /mfgdata/camera");
   if (!AllocatePicture()) {
     mProto.debug.DebugOut(kDbgLvlCritical, "Error Allocating RGB Memory\n");

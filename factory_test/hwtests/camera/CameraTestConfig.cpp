@@ -9,6 +9,7 @@
 #include "hwtests/camera/CameraTest.h"
 #include "hwtests/camera/CameraTestTexts.h"
 #include "pxos/FileSystem.h"
+#include "util/Util.h"
 
 using namespace Plovix::Tessel;
 
@@ -175,7 +176,7 @@ int CCameraTest::ReadConfigurationPrm(bool reload) {
 
 void CCameraTest::LogTestResult(bool pass, const char* text) {
   RemoveFile(kTestResultFile);
-  FILE* f = pxos::Fopen(kTestResultFile, "w");
+  FILE* f = CUtil::CreateResultFile(kTestResultFile);
   if (f != nullptr) {
     fputs(pass ? "*** Test PASSED ***" : "*** Test FAILED *** ", f);
     fputs(text != nullptr ? text : "", f);

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "Plovix/Tessel/ButtonMPI.h"
+#include "ShellWord.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "hwtests/motion/AccelChip.h"
@@ -196,11 +197,10 @@ void CAccelCalTest::DisplayTestResult(bool passed) {
 }
 
 void CAccelCalTest::Beep(bool pass) {
-  char cmd[512];
-  snprintf(cmd, sizeof(cmd),
-           pass ? "aplay -t raw -f dat -c 1 %s/rsrc/SineSmall.raw" : "aplay -t raw -c 1 %s/rsrc/SineSmall.raw",
-           gAppPath != nullptr ? gAppPath : ".");
-  pxos::System(cmd);
+  const std::string cmd =
+      std::string(pass ? "aplay -t raw -f dat -c 1 " : "aplay -t raw -c 1 ") +
+      SparvoShell::ShellWord(std::string(gAppPath != nullptr ? gAppPath : ".") + "/rsrc/SineSmall.raw");
+  pxos::System(cmd.c_str());
 }
 
 int CAccelCalTest::ProcessButton() {

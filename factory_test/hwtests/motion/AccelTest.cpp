@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "Plovix/Tessel/ButtonMPI.h"
+#include "ShellWord.h"
 #include "config/SysConfig.h"
 #include "globals/Globals.h"
 #include "hwtests/motion/AccelChip.h"
@@ -108,10 +109,11 @@ int CAccelTest::LoadCalibration() {
 
 void CAccelTest::ErrorExit() {
   pxos::System("pxd-ctrl set volume 8");
-  char cmd[512];
-  snprintf(cmd, sizeof(cmd), "aplay -t raw -c 1 %s/rsrc/SineSmall.raw", gAppPath != nullptr ? gAppPath : ".");
-  mProto.debug.DebugOut(kDbgLvlVerbose, "Error exit. Sending cmd: %s\n", cmd);
-  pxos::System(cmd);
+  const std::string cmd =
+      "aplay -t raw -c 1 " +
+      SparvoShell::ShellWord(std::string(gAppPath != nullptr ? gAppPath : ".") + "/rsrc/SineSmall.raw");
+  mProto.debug.DebugOut(kDbgLvlVerbose, "Error exit. Sending cmd: %s\n", cmd.c_str());
+  pxos::System(cmd.c_str());
   Deactivate();
 }
 

@@ -169,7 +169,7 @@ void CBacklightCal::ExecAutoBacklightCal() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "%s.%s()\n", "BacklightCal.cpp", "ExecAutoBacklightCal");
   WhiteScreen("Auto backlight & ADC calibration in progress ... ");
   pxos::System((std::string("rm -f ") + kFileName_BLCalResult).c_str());
-  FILE* f = pxos::Fopen(kFileName_BLCalResult, "w");
+  FILE* f = CUtil::CreateResultFile(kFileName_BLCalResult);
   const bool created = f != nullptr && fclose(f) == 0;
   if (!created) {
     DisplayResult(false);

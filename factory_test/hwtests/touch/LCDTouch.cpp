@@ -179,7 +179,7 @@ Glib::ustring CLCDTouch::RMSQuery(CSysConfig& config, int screenClass) {
 }
 
 void CLCDTouch::ExecRMSTest() {
-  FILE* result = pxos::Fopen(kFileName_RMSTestResult, "w");
+  FILE* result = CUtil::CreateResultFile(kFileName_RMSTestResult);
   if (result == nullptr || fclose(result) != 0) {
     DisplayTestResult(true);
     return;
@@ -200,7 +200,8 @@ int CLCDTouch::Calibrate() {
   if (gSysConfig != nullptr) gSysConfig->GetCalib_Opts(options);
   const Glib::ustring local = "new-calib -m -w " + options;
   mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line local path.... %s\n\n", local.c_str());
-  const Glib::ustring command = Glib::ustring(gAppPath != nullptr ? gAppPath : "") + "/" + local;
+  const Glib::ustring command =
+      SparvoShell::ShellWord(std::string(gAppPath != nullptr ? gAppPath : "") + "/new-calib") + " -m -w " + options;
   mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\nCalibration Command Line %s\n\n", command.c_str());
   const int status = pxos::System(command.c_str());
   DisplayTestResult(status != 0);

@@ -97,7 +97,7 @@ bool CTSCal::CalibrateTS() {
   bool passed = false;
   do {
     if (store) {
-      FILE* result = pxos::Fopen(kFileName_TSCalResult, "w");
+      FILE* result = CUtil::CreateResultFile(kFileName_TSCalResult);
       if (result == nullptr) {
         ClearDisplay();
         DisplayLine(kRed, 4, Glib::ustring("Error! Unable to open file: ") + kFileName_TSCalResult);

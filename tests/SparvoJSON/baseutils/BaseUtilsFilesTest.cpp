@@ -118,6 +118,28 @@ TEST(BaseUtilsFiles, CreateFile) {
   EXPECT_TRUE(Host::CapturedAsserts().empty());
 }
 
+// A marker under /tmp is never made through a link planted at its name: the file it points to
+// (or the one a dangling link would create) is left alone, and the failure is reported.
+TEST(BaseUtilsFiles, CreateFileDoesNotFollowALinkAtTheName) {
+  pxtest::WriteFile("/PX/Base/precious.txt", "keep me\n");
+  pxtest::MakeDirs("/tmp");
+  for (const char* target : {"/PX/Base/precious.txt", "/PX/Base/made-by-link.txt"}) {
+    pxtest::RemoveAll("/tmp/widgetin");
+    ASSERT_EQ(0, symlink(pxtest::Host(target).c_str(), pxtest::Host("/tmp/widgetin").c_str()));
+    Host::ClearCapturedAsserts();
+    EXPECT_FALSE(Utils()->CreateFile("/tmp/widgetin")) << target;
+    EXPECT_EQ(1u, Host::CapturedAsserts().size());
+  }
+  EXPECT_EQ("keep me\n", pxtest::ReadFile("/PX/Base/precious.txt"));
+  EXPECT_FALSE(pxtest::Exists("/PX/Base/made-by-link.txt"));
+  // The marker itself, made and emptied as before.
+  pxtest::RemoveAll("/tmp/widgetin");
+  EXPECT_TRUE(Utils()->CreateFile("/tmp/widgetin"));
+  pxtest::WriteFile("/tmp/widgetin", "x");
+  EXPECT_TRUE(Utils()->CreateFile("/tmp/widgetin"));
+  EXPECT_EQ("", pxtest::ReadFile("/tmp/widgetin"));
+}
+
 TEST(BaseUtilsFiles, EnumFolderPassesFullPathsInDirectoryOrder) {
   pxtest::WriteFile("/PX/x/one.txt", "1");
   pxtest::WriteFile("/PX/x/two.txt", "2");

@@ -260,6 +260,30 @@ TEST(Patches, PatchFolderOfATitle) {
   for (const auto& c : cases) EXPECT_EQ(c.patch, MarkerUtils()->GetPatchPath(c.title).raw()) << c.title;
 }
 
+// The patch folder is a relative folder below the downloads: it reaches the wrapper's library
+// path, where ":" would add folders of its own (an empty one is the current folder).
+TEST(Patches, APatchFolderIsPlainSegmentsBelowTheDownloads) {
+  struct Case {
+    const char* patchLibs;
+    const char* patch;
+  } cases[] = {
+      {"GamePatch-1", "/PX/Bulk/Downloads/GamePatch-1"},
+      {"GamePatch-1/lib/arm/", "/PX/Bulk/Downloads/GamePatch-1/lib/arm/"},
+      {"", "/PX/Bulk/Downloads/"},
+      {"Fix:/PX/Bulk/Data/Local/1/PKG/sharedobjects/ns/", ""},
+      {"Fix::", ""},
+      {"Fix:", ""},
+      {"/PX/Bulk/Data/Local/1/PKG/", ""},
+      {"GamePatch-1//lib/", ""},
+      {"GamePatch-1/../../Data/Local/1/PKG/", ""},
+      {"/", ""},
+  };
+  for (const auto& c : cases) {
+    pxtest::WriteFile("/PX/Bulk/ProgramFiles/Game/meta.inf", std::string("PatchLibs=") + c.patchLibs + "\n");
+    EXPECT_EQ(c.patch, MarkerUtils()->GetPatchPath("/PX/Bulk/ProgramFiles/Game/x.so").raw()) << c.patchLibs;
+  }
+}
+
 TEST(Patches, NewerPatchThanTheSystemLibraries) {
   const char* title = "/PX/Cart/Abc/x.so";
   EXPECT_FALSE(MarkerUtils()->HasPatch(title));  // no patch folder

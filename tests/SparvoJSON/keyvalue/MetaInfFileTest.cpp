@@ -123,10 +123,13 @@ TEST(MetaInfFile, PackageIdValidityAndType) {
   EXPECT_TRUE(both.SetPackageId("OTHER"));
   EXPECT_STREQ("ALT", both.GetPackageId());
   EXPECT_STREQ("OTHER", both.GetStr("PackageID"));
-  // The id names the package's data folders: only a plain folder name is taken.
-  for (const char* id : {"../../../../Base", "a/b", "..", ".", ""}) EXPECT_FALSE(both.SetPackageId(id)) << id;
+  // The id names the package's data folders: only a plain folder name is taken, or none.
+  for (const char* id : {"../../../../Base", "a/b", "..", "."}) EXPECT_FALSE(both.SetPackageId(id)) << id;
   EXPECT_FALSE(both.SetPackageId(nullptr));
   EXPECT_STREQ("OTHER", both.GetStr("PackageID"));
+  EXPECT_TRUE(both.SetPackageId(""));
+  EXPECT_STREQ("", both.GetStr("PackageID"));
+  EXPECT_TRUE(both.SetPackageId("OTHER"));
   EXPECT_TRUE(both.GetPackageType() == "Application");
   EXPECT_TRUE(both.IsValid());  // an empty Version counts
 

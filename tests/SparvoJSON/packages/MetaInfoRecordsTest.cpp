@@ -107,7 +107,9 @@ TEST(MetaInfo, ValidityAndPackageId) {
   // Setting the package id leaves a device-specific id in charge.
   CMetaInfo alt(kFolder);
   EXPECT_TRUE(alt.SetPackageId("NEW"));
-  for (const char* id : {"../../../../Base", "a/b", "..", ""}) EXPECT_FALSE(alt.SetPackageId(id)) << id;
+  for (const char* id : {"../../../../Base", "a/b", ".."}) EXPECT_FALSE(alt.SetPackageId(id)) << id;
+  EXPECT_TRUE(alt.SetPackageId(""));  // no id: the player's own folder, as without the key
+  EXPECT_TRUE(alt.SetPackageId("NEW"));
   EXPECT_EQ("ALT", Str(alt.GetPackageId()));
   EXPECT_TRUE(alt.Save());
   EXPECT_EQ("Type=Application\nDeviceAltPkgID=ALT\nPackageID=NEW\nVersion=1\n", pxtest::ReadFile(kFile));

@@ -197,3 +197,29 @@ TEST(FindWidget, HiddenPackageByExactName) {
   pxtest::RemoveAll(apps);
   EXPECT_EQ("", AssetData()->FindWidget("Clock").raw());
 }
+
+// The module lies inside the widget's own folder; a name that leaves it finds no widget.
+TEST(FindWidget, AModuleOutsideThePackageFolderIsNoWidget) {
+  const std::string apps = "/PX/Bulk/ProgramFiles/";
+  struct Case {
+    const char* appSo;
+    const char* found;  // under the package folder; nullptr: no widget
+  } cases[] = {
+      {"w.so", "W/w.so"},
+      {"bin/arm/w.so", "W/bin/arm/w.so"},
+      {"v1..2/w.so", "W/v1..2/w.so"},
+      {"", "W/"},  // no module named: the folder, as before
+      {"../../Data/Local/1/PKG/sharedobjects/ns/w.so", nullptr},
+      {"bin/../../Other/w.so", nullptr},
+      {"/PX/Bulk/Data/Local/1/PKG/w.so", nullptr},
+      {"bin//w.so", nullptr},
+      {"bin/", nullptr},
+      {"a:b/w.so", nullptr},
+  };
+  for (const auto& c : cases) {
+    pxtest::WriteFile(apps + "W/meta.inf",
+                      std::string("Type=Application\nPackageID=WEK3-1\nVersion=1.0\nName=Clock\n") +
+                          (*c.appSo != '\0' ? std::string("AppSo=") + c.appSo + "\n" : ""));
+    EXPECT_EQ(c.found != nullptr ? apps + c.found : "", AssetData()->FindWidget("Clock").raw()) << c.appSo;
+  }
+}

@@ -103,6 +103,43 @@ TEST(SystemDataLayout, LocalDataOfAPackageIdThatClimbsIsRefusedAndMakesNothing) 
   EXPECT_EQ("/PX/Bulk/Data/Local/0/..a/", Data()->GetLocalDataPath(kPlayerID_0, "..a").raw());
 }
 
+// A title without a package id keeps its data in the player's own folder; one whose id is not
+// a folder name gets no data folder at all (an empty path), and nothing is made for it.
+TEST(SystemDataLayout, AnEmptyPackageIdNamesThePlayersFolderARefusedOneNone) {
+  SetCurrentPlayer("0x00000001");
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/profile.dsc", "Name=One\n");
+  struct Case {
+    const char* meta;   // nullptr: no meta.inf
+    const char* local;  // GetLocalDataPath of the current player and package
+    const char* upload;
+    const char* game;  // GetDataProfileGamePath(1)
+  } cases[] = {
+      {nullptr, "/PX/Bulk/Data/Local/1//", "/PX/Bulk/Data/Uploads/1//Photos/", "/PX/Bulk/Data/Local/1/"},
+      {"PackageID=\n", "/PX/Bulk/Data/Local/1//", "/PX/Bulk/Data/Uploads/1//Photos/", "/PX/Bulk/Data/Local/1/"},
+      {"PackageID=PKG-1\n", "/PX/Bulk/Data/Local/1/PKG-1/", "/PX/Bulk/Data/Uploads/1/PKG-1/Photos/",
+       "/PX/Bulk/Data/Local/1/PKG-1/"},
+      {"PackageID=../Climb\n", "", "", ""},
+      {"PackageID=P\nDeviceAltPkgID=..\n", "", "", ""},
+      {"PackageID=.\n", nullptr, "", ""},  // the getter takes "." from the system's own callers
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meta != nullptr ? c.meta : "no meta.inf");
+    pxtest::RemoveAll("/PX/Bulk/ProgramFiles/T");
+    pxtest::RemoveAll("/PX/Bulk/Data/Uploads");
+    if (c.meta != nullptr)
+      EnterLayoutTitle("/PX/Bulk/ProgramFiles/T/", std::string("Type=Application\n") + c.meta + "Version=1\n");
+    else
+      Data()->SetCurrentTitlePath("/PX/Bulk/ProgramFiles/T/");
+    const CPath package = Data()->GetCurrentGamePackageID();
+    if (c.local != nullptr) EXPECT_EQ(c.local, Data()->GetLocalDataPath(kPlayerID_CURRENT, package).raw());
+    EXPECT_EQ(c.upload, Data()->GetUploadDataPath("Photos").raw());
+    EXPECT_EQ(c.game, Data()->GetDataProfileGamePath(kPlayerID_1).raw());
+    EXPECT_EQ(*c.upload != '\0', IsDir("/PX/Bulk/Data/Uploads"));
+  }
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/Climb"));
+  EXPECT_EQ("Name=One\n", pxtest::ReadFile("/PX/Bulk/Data/Local/1/profile.dsc"));
+}
+
 TEST(SystemDataLayout, UploadFolderFollowsTheCurrentPlayer) {
   EnterLayoutTitle("/PX/Bulk/ProgramFiles/Game/", "Type=Application\nPackageID=PKG-1\nVersion=1\n");
   struct Case {

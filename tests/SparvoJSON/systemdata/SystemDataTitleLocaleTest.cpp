@@ -163,17 +163,27 @@ TEST(SystemDataTitle, GameIdFromThePath) {
   struct Case {
     const char* path;
     const char* gameId;
+    const char* titlePath;  // nullptr: the path as given
   } cases[] = {
-      {"/PX/Cart/Abc/", "Abc"},
-      {"/PX/Cart/Abc/main.swf", "Abc"},
-      {"noslash", "Abc"},  // kept
-      {"/top", "Abc"},     // nothing before the last "/" holds a "/"
-      {"/PX/Bulk/ProgramFiles/Game/", "Game"},
-      {"", "Game"},
+      {"/PX/Cart/Abc/", "Abc", nullptr},
+      {"/PX/Cart/Abc/main.swf", "Abc", nullptr},
+      {"noslash", "Abc", nullptr},  // kept
+      {"/top", "Abc", nullptr},     // nothing before the last "/" holds a "/"
+      {"/PX/Bulk/ProgramFiles/Game/", "Game", nullptr},
+      {"", "Game", nullptr},
+      // "." and ".." segments are read as the file system reads them: the game id is the name
+      // of the folder meant, never "..".
+      {"/PX/Bulk/ProgramFiles/Legacy/x/../", "Legacy", "/PX/Bulk/ProgramFiles/Legacy/"},
+      {"/PX/Cart/Abc/./main.swf", "Abc", "/PX/Cart/Abc/main.swf"},
+      {"/PX/Cart/Abc/..", "Cart", "/PX/Cart/"},
+      {"/../../PX/Cart/Top/x.so", "Top", "/PX/Cart/Top/x.so"},
+      {"/PX/Cart/..a/", "..a", nullptr},  // a name, not a step up
+      {"../../", "", nullptr},            // a relative step up names no folder: no game id
+      {"/PX/Cart/Abc//", "", nullptr},    // the empty name after "Abc/", as before
   };
   for (const auto& c : cases) {
     LocaleData()->SetCurrentTitlePath(c.path);
-    EXPECT_EQ(c.path, LocaleData()->GetCurrentTitlePath().raw());
+    EXPECT_EQ(c.titlePath != nullptr ? c.titlePath : c.path, LocaleData()->GetCurrentTitlePath().raw());
     EXPECT_EQ(c.gameId, LocaleData()->GetCurrentGameID().raw()) << c.path;
   }
 }
@@ -189,10 +199,11 @@ TEST(SystemDataTitle, IdsFromTheMetadata) {
       {"PackageID=PKG-1\nDeviceAltPkgID=ALT-1\n", "/PX/Cart/A/", 0xFFFFFFFFu, "ALT-1"},
       {"ProductID=oops\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
       {nullptr, "/PX/Cart/B/", 0u, ""},
-      // Ids that are not one folder name give the title no data folders at all.
-      {"PackageID=../../../../Base/Tollgate\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
-      {"PackageID=P\nDeviceAltPkgID=..\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
-      {"PackageID=.\n", "/PX/Cart/A/", 0xFFFFFFFFu, ""},
+      // Ids that are not one folder name stay as read: every data folder asked for with them is
+      // refused (SystemDataLayout), where an empty one would name the player's own folder.
+      {"PackageID=../../../../Base/Tollgate\n", "/PX/Cart/A/", 0xFFFFFFFFu, "../../../../Base/Tollgate"},
+      {"PackageID=P\nDeviceAltPkgID=..\n", "/PX/Cart/A/", 0xFFFFFFFFu, ".."},
+      {"PackageID=.\n", "/PX/Cart/A/", 0xFFFFFFFFu, "."},
       {"ProductID=0x00000005\nPackageID=PKG-5\n", "/PX/Cart/A", 0u, ""},  // no "/": meta.inf not found
   };
   for (const auto& c : cases) {

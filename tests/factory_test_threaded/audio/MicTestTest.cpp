@@ -72,6 +72,25 @@ TEST_F(TollgateMicTest, RecordsPlaysBackAndEndsOnHome) {
   EXPECT_EQ(8, pxos::device::DaemonVolume());
 }
 
+TEST_F(TollgateMicTest, AnOddProgramFolderStaysOneWord) {
+  for (int family : {2, 3}) {
+    SCOPED_TRACE(family);
+    Press(0x1, 1100);
+    Press(0x2, 1200);
+    Press(0x10000, 8000);
+    Board(1, family, 0, "_Mic_Recording_Time=3;\n");
+    InOddFolder();
+    CMicTest test(mHandle, &debounce_);
+    EXPECT_EQ(0, test.Activate());
+    const std::string device = family == 3 ? "arecord -D sysdefault" : "arecord";
+    EXPECT_EQ((std::vector<std::string>{"pxd-ctrl set volume 8",
+                                        device + " -r 16000 -f S16_LE -d 3 " + OddWord("/micRecord.wav"),
+                                        "aplay " + OddWord("/micRecord.wav")}),
+              Tools());
+    TearDown();
+  }
+}
+
 TEST_F(TollgateMicTest, RecordingTimeAndDevicePerFamily) {
   struct Case {
     int family;

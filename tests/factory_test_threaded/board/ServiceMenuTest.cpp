@@ -14,6 +14,17 @@ const char kFolder[] = "/PX/Base/Tollgate/";
 using TollgateSpecialCommands = factorytest::TestScreen;
 }  // namespace
 
+TEST_F(TollgateSpecialCommands, AnOddProgramFolderStaysOneWord) {
+  Board(2, 1);
+  InOddFolder();
+  Chord({kButtonLeft}, 10);
+  Press(kButtonHome, 3000);
+  Press(kButtonHome, 3100);
+  CSpecialCommands menu(mHandle, &debounce_);
+  EXPECT_EQ(0, menu.Activate());
+  EXPECT_EQ(1, Count(OddWord("/scribo") + " -m"));
+}
+
 TEST_F(TollgateSpecialCommands, CombinationsUnderBootDeviceAndPlatform) {
   const std::string folder = kFolder;
   const struct {

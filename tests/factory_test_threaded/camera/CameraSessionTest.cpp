@@ -3,6 +3,7 @@
 // failed frame grabs and camera switches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "CameraFixture.h"
@@ -77,6 +78,19 @@ TEST_F(TollgateCameraSession, NoCameraShowsItAndIgnoresKeys) {
   EXPECT_EQ(1, Drew("NO CAMERA DETECTED!\n"));
   EXPECT_EQ(0, Drew("PASS") + Drew("FAIL"));
   EXPECT_FALSE(pxtest::Exists("/tmp/CamerAppResult.txt"));
+}
+
+TEST_F(TollgateCameraSession, AnOddProgramFolderStaysOneWord) {
+  InOddFolder();
+  pxtest::WriteFile("/PX/Base/Toll Gate;touch /tmp/pwned;/CameraAppConfig.txt",
+                    pxtest::ReadFile("/PX/Base/Tollgate/CameraAppConfig.txt"));
+  Host::SetCameraPresent(false);
+  CCameraTest test(mHandle, &debounce_);
+  Press(0x100);
+  pxos::commands::ClearRecorded();
+  test.Activate();
+  const auto lines = pxos::commands::Recorded();
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), "mkdir -p " + OddWord("/Images")));
 }
 
 TEST_F(TollgateCameraSession, AnUnreadableConfigurationFailsAtOnce) {

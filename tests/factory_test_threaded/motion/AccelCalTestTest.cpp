@@ -322,6 +322,18 @@ TEST_F(TollgateAccelCal, FailedValidationStoresNothing) {
   EXPECT_EQ("", pxos::factory::MfgDataValue("aclcal"));
 }
 
+TEST_F(TollgateAccelCal, AnOddProgramFolderStaysOneWord) {
+  Start(1, 0);
+  InOddFolder();
+  const std::vector<Mean> cal = {{0, 0, 16}, {0, -16, 0}, {-16, 0, 0}};
+  Queue(cal);
+  Queue({{-16, 0, 0}, {0, -13, 0}});
+  Run({100, 1100, 2100, 3800}, {5000});
+  const std::string sound = OddWord("/rsrc/SineSmall.raw");
+  const std::string pass = "aplay -t raw -f dat -c 1 " + sound, fail = "aplay -t raw -c 1 " + sound;
+  EXPECT_EQ((std::vector<std::string>{pass, pass, pass, fail}), Beeps());
+}
+
 TEST_F(TollgateAccelCal, FailedSaveTurnsTheResultToFailed) {
   Start(2, 0);
   pxos::factory::FailMfgDataSet(1);

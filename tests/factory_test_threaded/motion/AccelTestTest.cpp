@@ -172,6 +172,15 @@ TEST_F(TollgateAccelTest, RefusedRecordsBeepAndEndAtOnce) {
   EXPECT_EQ(7u, I2c().size());
 }
 
+TEST_F(TollgateAccelTest, AnOddProgramFolderStaysOneWord) {
+  Start(2, 1);
+  InOddFolder();
+  Run("1 2 3 4 5 6 7 8 9", 60000);
+  const auto lines = pxos::commands::Recorded();
+  ASSERT_GE(lines.size(), 3u);
+  EXPECT_EQ("aplay -t raw -c 1 " + OddWord("/rsrc/SineSmall.raw"), lines[2]);
+}
+
 // Each orientation's label and instruction as the event thread draws them: rotation, place and
 // colour; another value draws nothing; after Deactivate no orientation draws.
 TEST_F(TollgateAccelTest, OrientationScreensFromTheEventThread) {

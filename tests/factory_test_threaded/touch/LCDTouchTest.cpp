@@ -126,6 +126,29 @@ TEST_F(TollgateLCDTouch, MovieAndCalibrationCommandLines) {
   EXPECT_EQ("", pxtest::ReadFile("/tmp/RMSTestResult"));  // made empty before the movie
 }
 
+TEST_F(TollgateLCDTouch, AnOddProgramFolderStaysOneWord) {
+  Board(3, 1, 0, "_Calib_Opts=\"-x 3\";\n");
+  InOddFolder();
+  MfgMode(true);
+  pxos::factory::SetTool("new-calib", 1);
+  Run({kButtonDown});
+  const auto lines = Commands();
+  EXPECT_NE(lines.end(), std::find(lines.begin(), lines.end(), OddWord("/new-calib") + " -m -w -x 3"));
+}
+
+// The result file is never made through a link planted at its name: the test fails instead.
+TEST_F(TollgateLCDTouch, TheResultFileDoesNotFollowALink) {
+  Board(3, 1, 0, "_RMS_Avg_Limit=\"1.5\";\n_RMS_TouchToTarget_Limit=\"4\";\n");
+  MfgMode(true);
+  pxtest::WriteFile("/PX/Base/precious.txt", "keep me\n");
+  pxtest::MakeDirs("/tmp");
+  pxtest::RemoveAll("/tmp/RMSTestResult");
+  ASSERT_EQ(0, symlink(pxtest::Host("/PX/Base/precious.txt").c_str(), pxtest::Host("/tmp/RMSTestResult").c_str()));
+  Run({kButtonA});
+  EXPECT_EQ("keep me\n", pxtest::ReadFile("/PX/Base/precious.txt"));
+  EXPECT_TRUE(Drew("TEST FAILED"));
+}
+
 TEST_F(TollgateLCDTouch, SmallScreensPlayTheirOwnTitlesWithoutAQuery) {
   Board(1, 1);
   MfgMode(false);

@@ -232,6 +232,40 @@ TEST(Storage, ATitleWhosePackageIdClimbsGetsNoStore) {
   }
 }
 
+// A title without a package id keeps its shared objects in the player's own folder; one whose
+// id is refused gets no store at all, never that folder.
+TEST(Storage, AnAbsentOrEmptyPackageIdStoresInThePlayersFolderARefusedOneNowhere) {
+  struct Case {
+    const char* meta;  // nullptr: no meta.inf
+    bool stored;
+  } cases[] = {
+      {nullptr, true},
+      {"Type=Application\nPackageID=\nVersion=1.0\n", true},
+      {"Type=Application\nVersion=1.0\n", true},
+      {"Type=Application\nPackageID=../Climb\nVersion=1.0\n", false},
+      {"Type=Application\nPackageID=.\nVersion=1.0\n", false},
+  };
+  const std::string own = "/PX/Bulk/Data/Local/1///sharedobjects";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meta != nullptr ? c.meta : "no meta.inf");
+    StorageFixture s;
+    pxtest::RemoveAll("/PX/Bulk/Data/Local/1");
+    pxtest::WriteFile("/PX/Bulk/Data/Local/1/profile.dsc", "Name=One\n");
+    pxtest::RemoveAll("/PX/Bulk/ProgramFiles/T");
+    pxtest::MakeDirs("/PX/Bulk/ProgramFiles/T");
+    if (c.meta != nullptr) pxtest::WriteFile("/PX/Bulk/ProgramFiles/T/meta.inf", c.meta);
+    CSystemData::Instance()->SetCurrentTitlePath("/PX/Bulk/ProgramFiles/T/");
+    s.mPlayer.Hub()->mStorageHandler->cleanup();
+    s.Set("ns", "n", "saved", 1);
+    EXPECT_EQ((Results{{1, 0, c.stored ? kWritten : kFailed}}), s.Tick());
+    EXPECT_EQ(c.stored ? "saved" : "", pxtest::ReadFile(own + "/ns/n"));
+    EXPECT_EQ(c.stored ? own : "", std::string(PERSISTENCE_ROOT_DIRECTORY));
+    EXPECT_EQ(c.stored, pxtest::Exists("/PX/Bulk/Data/Local/1/sharedobjects"));
+    EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/Climb"));
+    EXPECT_EQ("Name=One\n", pxtest::ReadFile("/PX/Bulk/Data/Local/1/profile.dsc"));
+  }
+}
+
 TEST(Storage, StoreFollowsThePlayerAndTitleCurrentAfterCleanup) {
   StorageFixture s(1, "PKG-1");
   s.Set("ns", "n", "for one", 1);

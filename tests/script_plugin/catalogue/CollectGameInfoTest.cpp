@@ -218,3 +218,34 @@ TEST_F(Catalogue, TheDeviceFamilyDecidesWhichIconsNeedAdapting) {
         << e.family << " " << e.folder;
   }
 }
+
+// A title is started from its own folder: one whose module name leaves it is not listed.
+TEST_F(Catalogue, ATitleWhoseModuleLeavesItsFolderIsNotListed) {
+  struct Case {
+    const char* folder;
+    const char* appSo;
+    const char* appPath;  // nullptr: not listed
+  } cases[] = {
+      {"Plain", "main.swf", "/PX/Bulk/ProgramFiles/Plain/main.swf"},
+      {"Nested", "bin/arm/Game.so", "/PX/Bulk/ProgramFiles/Nested/bin/arm/Game.so"},
+      {"Climb", "../../Data/Local/1/PKG/sharedobjects/ns/w.so", nullptr},
+      {"Back", "x/../main.so", nullptr},
+      {"Rooted", "/PX/Bulk/Data/Local/1/PKG/w.so", nullptr},
+      {"Colon", "a:b.so", nullptr},
+  };
+  for (const auto& c : cases) {
+    Package p = App(c.folder, std::string("ID-") + c.folder, c.folder);
+    p.appSo = c.appSo;
+    pkgtree::WriteProgram(p);
+  }
+  std::map<std::string, std::string> listed;
+  for (const AppObject& app : Apps()) listed[app["_packageId"]] = app["_appPath"];
+  for (const auto& c : cases) {
+    const std::string id = std::string("\"ID-") + c.folder + "\"";
+    if (c.appPath == nullptr) {
+      EXPECT_EQ(0u, listed.count(id)) << c.appSo;
+    } else {
+      EXPECT_EQ(std::string("\"") + c.appPath + "\"", listed[id]) << c.appSo;
+    }
+  }
+}

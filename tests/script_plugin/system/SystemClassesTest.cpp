@@ -2,6 +2,7 @@
 // paths, the touch rate, the constants, the version lines and the language packs.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <algorithm>
 
 #include <SparvoJSON/BaseUtils.h>
@@ -137,6 +138,37 @@ TEST_F(SystemClasses, LocalDataPathsForEachKindOfPlayer) {
   EXPECT_TRUE(pxtest::IsDir(photos));
 }
 
+// A title without a package id has the player's own folder; one whose id is refused has none:
+// its scripts get an empty path and nothing is made.
+TEST_F(SystemClasses, ATitleWithoutAPackageIdHasThePlayersFolderARefusedOneNone) {
+  Sys("SetCurrentPlayerID", {host.Int(1)});
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/profile.dsc", "Name=One\n");
+  struct Case {
+    const char* meta;  // nullptr: no meta.inf
+    const char* local;
+    const char* photos;
+  } cases[] = {
+      {nullptr, "/PX/Bulk/Data/Local/1//", "/PX/Bulk/Data/Uploads/1//Photos/"},
+      {"Type=Application\nPackageID=\nVersion=1\n", "/PX/Bulk/Data/Local/1//", "/PX/Bulk/Data/Uploads/1//Photos/"},
+      {"Type=Application\nPackageID=../Climb\nVersion=1\n", "", ""},
+      {"Type=Application\nPackageID=.\nVersion=1\n", "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.meta != nullptr ? c.meta : "no meta.inf");
+    pxtest::RemoveAll("/PX/Bulk/ProgramFiles/T");
+    pxtest::MakeDirs("/PX/Bulk/ProgramFiles/T");
+    if (c.meta != nullptr) pxtest::WriteFile("/PX/Bulk/ProgramFiles/T/meta.inf", c.meta);
+    CSystemData::Instance()->SetCurrentTitlePath("/PX/Bulk/ProgramFiles/T/");
+    EXPECT_EQ(Q(c.local), Data("GetLocalDataPath"));
+    EXPECT_EQ(Q(c.local), Data("GetLocalDataPath", {host.Int(1)}));
+    EXPECT_EQ(Q(c.local), Data("GetDataProfileGamePath"));
+    EXPECT_EQ(Q(c.photos), Data("GetUploadDataPath", {host.String("Photos")}));
+  }
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Local/Climb"));
+  EXPECT_FALSE(pxtest::Exists("/PX/Bulk/Data/Uploads/Climb"));
+  EXPECT_EQ("Name=One\n", pxtest::ReadFile("/PX/Bulk/Data/Local/1/profile.dsc"));
+}
+
 TEST_F(SystemClasses, TouchRatesAreBoundedBeforeTheyReachTheSdk) {
   namespace H = Plovix::Tessel::Host;
   H::SetTouchRateResult(1);
@@ -255,6 +287,24 @@ TEST_F(SystemClasses, VersionLinesFromMetadataFilesAndTheBootLoaderQuery) {
   EXPECT_EQ(lines("1.23.4", "NoBootstrapFound"), Sys("GetVersionInfo"));
   EXPECT_EQ((std::vector<std::string>{query, query}), pxos::commands::Recorded());
   EXPECT_FALSE(pxtest::Exists("/tmp/eb"));
+  pxos::commands::ClearRecorded();
+}
+
+// The boot loader's answer is never read or written through a link planted at its name.
+TEST_F(SystemClasses, TheBootLoaderAnswerIsNotTakenThroughALink) {
+  pxos::device::InstallDeviceCommands();
+  pxos::device::SetBootstrapVersion("1.2\n");
+  pxtest::WriteFile("/PX/Base/precious.txt", "keep me\n");
+  for (const char* target : {"/PX/Base/precious.txt", "/PX/Base/made-by-link.txt"}) {
+    SCOPED_TRACE(target);
+    pxtest::RemoveAll("/tmp/eb");
+    pxtest::MakeDirs("/tmp");
+    ASSERT_EQ(0, symlink(pxtest::Host(target).c_str(), pxtest::Host("/tmp/eb").c_str()));
+    EXPECT_NE(std::string::npos, Sys("GetVersionInfo").find("\"Bootstrap: 1.2\""));
+    EXPECT_EQ("1.2\n", pxtest::ReadFile("/tmp/eb"));
+  }
+  EXPECT_EQ("keep me\n", pxtest::ReadFile("/PX/Base/precious.txt"));
+  EXPECT_FALSE(pxtest::Exists("/PX/Base/made-by-link.txt"));
   pxos::commands::ClearRecorded();
 }
 

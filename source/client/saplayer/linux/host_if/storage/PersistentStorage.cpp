@@ -52,14 +52,15 @@ bool WriteAll(int fd, const unsigned char* data, size_t size, size_t* written) {
 PersistentStorage::PersistentStorage(unsigned long, unsigned long) : mRoot(PERSISTENCE_ROOT_DIRECTORY) {
   CSystemData* data = CSystemData::Instance();
   const Glib::ustring package = data->GetCurrentGamePackageID();
-  // A title whose package id is not one folder name gets no store rather than another's.
+  // A title without a package id keeps its shared objects in the player's own folder; one whose
+  // id is not one folder name gets no store rather than that folder or another's.
   const std::string& id = package.raw();
-  const bool plain = !id.empty() && id.find('/') == std::string::npos && NotDots(id);
-  const std::string root =
-      plain ? data->GetLocalDataPath(data->GetCurrentPlayerID(), package).raw() + "/" + "sharedobjects" : std::string();
+  const bool named = id.empty() || (id.find('/') == std::string::npos && NotDots(id));
+  const std::string local = named ? data->GetLocalDataPath(data->GetCurrentPlayerID(), package).raw() : std::string();
+  const std::string root = local.empty() ? std::string() : local + "/" + "sharedobjects";
   const std::string total = root + "/" + kTotalFile;
   // A root that does not fit stays empty: every request then fails instead of landing elsewhere.
-  if (!plain || total.size() > kMaxPath) {
+  if (root.empty() || total.size() > kMaxPath) {
     PERSISTENCE_ROOT_DIRECTORY[0] = '\0';
     PERSISTENCE_TOTAL_SIZE_FILE[0] = '\0';
     return;
