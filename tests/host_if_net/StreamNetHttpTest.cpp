@@ -143,8 +143,7 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
        true,
        nullptr,
        0,
-       {"POST /echo/a+b+c HTTP/1.1", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
-        "\r\n\r\nx=1&y=2"},
+       {"POST /echo/a+b+c HTTP/1.1", "Content-type: application/x-www-form-urlencoded\r\n", "\r\n\r\nx=1&y=2"},
        {}},
       {"AMF POST", true, nullptr, 1, {"Content-type: application/x-amf\r\n", "x=1&y=2"}, {"urlencoded"}},
       {"typed GET", false, "text/xml", 0, {"Content-type: text/xml\r\n", "Content-length: 0\r\n"}, {"POST"}},
@@ -174,6 +173,10 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
     for (const std::string& s : rows[i].present)
       EXPECT_NE(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
     for (const std::string& s : rows[i].absent) EXPECT_EQ(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
+    // The body's length, however the header is spelt.
+    std::string lower = seen;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (rows[i].post) { EXPECT_NE(std::string::npos, lower.find("\r\ncontent-length: 7\r\n")) << rows[i].what; }
   }
   const std::string longPath = "/echo/" + std::string(5000, 'p');
   ASSERT_EQ(1, p.Open(server.URL(longPath), 9));
@@ -260,43 +263,50 @@ TEST_F(StreamNet, RedirectionsAreLimitedInCountAndScheme) {
   close(listener);
 }
 
-// A POST that a redirection turns into a GET claims no body any more; one that stays a POST
-// (307) keeps its body and the headers it had.
+// A POST that a redirection turns into a GET (301, 302, 303) sends no body and claims none; one
+// that stays a POST (307, 308) keeps its body, its length and its headers, hop after hop.
 TEST_F(StreamNet, RedirectedPostClaimsALengthOnlyWithItsBody) {
   struct Row {
-    const char* code;
+    std::string path;  // first request; "/echo/after" answers last
     const char* contentType;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;  // looked for ignoring case
+    bool post;  // what reaches /echo/after
   };
+  const auto hop = [](const char* code, const std::string& to) { return std::string("/redirect/") + code + "?" + to; };
   const std::vector<Row> rows = {
-      {"302",
-       nullptr,
-       {"GET /echo/after HTTP/1.1\r\n", "x-flash-version: TEST 9,1,0,0\r\n"},
-       {"content-length", "x=1"}},
-      {"303", "text/xml", {"GET /echo/after HTTP/1.1\r\n", "Content-type: text/xml\r\n"}, {"content-length"}},
-      {"307",
-       nullptr,
-       {"POST /echo/after HTTP/1.1\r\n", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
-        "\r\n\r\nx=1&y=2"},
-       {}},
+      {hop("301", "/echo/after"), nullptr, false},
+      {hop("302", "/echo/after"), nullptr, false},
+      {hop("303", "/echo/after"), "text/xml", false},
+      {hop("307", "/echo/after"), nullptr, true},
+      {hop("308", "/echo/after"), "text/xml", true},
+      {hop("307", hop("302", "/echo/after")), nullptr, false},
+      {hop("308", hop("307", "/echo/after")), nullptr, true},
+      {hop("302", hop("307", "/echo/after")), "text/xml", false},
   };
   StreamPlayer p;
   for (size_t i = 0; i < rows.size(); ++i) {
-    StreamURL url(server.URL(std::string("/redirect/") + rows[i].code + "?/echo/after"));
+    const Row& row = rows[i];
+    StreamURL url(server.URL(row.path));
     url.hasPost = true;
     url.post = "x=1&y=2";
-    url.contentType = rows[i].contentType;
+    url.contentType = row.contentType;
     const unsigned short id = static_cast<unsigned short>(i + 1);
     ASSERT_EQ(1, p.Open(url, id));
-    ASSERT_TRUE(p.PumpUntilClosed(id)) << rows[i].code;
-    EXPECT_EQ(200, p.Closed(id)->b) << rows[i].code;
+    ASSERT_TRUE(p.PumpUntilClosed(id)) << row.path;
+    EXPECT_EQ(200, p.Closed(id)->b) << row.path;
     const std::string seen = p.Data(id);
     std::string lower = seen;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const std::string& text : rows[i].present)
-      EXPECT_NE(std::string::npos, seen.find(text)) << rows[i].code << ": " << text;
-    for (const std::string& text : rows[i].absent)
-      EXPECT_EQ(std::string::npos, lower.find(text)) << rows[i].code << ": " << text;
+    const std::string type = std::string("Content-type: ") +
+                             (row.contentType != nullptr ? row.contentType : "application/x-www-form-urlencoded") +
+                             "\r\n";
+    EXPECT_EQ(0u, seen.find(row.post ? "POST /echo/after HTTP/1.1\r\n" : "GET /echo/after HTTP/1.1\r\n")) << row.path;
+    EXPECT_NE(std::string::npos, seen.find("x-flash-version: TEST 9,1,0,0\r\n")) << row.path;
+    EXPECT_NE(std::string::npos, seen.find(type)) << row.path;
+    const size_t length = lower.find("content-length");
+    EXPECT_EQ(row.post, length != std::string::npos) << row.path;
+    if (row.post) {
+      EXPECT_EQ(length, lower.rfind("content-length: 7\r\n")) << row.path;  // one, and right
+    }
+    EXPECT_EQ(row.post, seen.size() >= 11 && seen.compare(seen.size() - 11, 11, "\r\n\r\nx=1&y=2") == 0) << row.path;
   }
 }

@@ -91,7 +91,6 @@ class StreamNetRequest : public StreamRequest {
   bool mHeadersSet = false;
   bool mOwnerCleaning = false;
   bool mPaused = false;
-  size_t mHeldBackPiece = 0;            // the size of the piece libcurl holds while paused
-  void* mMulti = nullptr;               // the transfer's multi handle while it runs
-  void* mRedirectHeaderList = nullptr;  // the request headers but the body's length, for a POST turned GET
+  size_t mHeldBackPiece = 0;  // the size of the piece libcurl holds while paused
+  void* mMulti = nullptr;     // the transfer's multi handle while it runs
 };
