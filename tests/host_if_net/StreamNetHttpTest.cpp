@@ -193,32 +193,48 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
   EXPECT_EQ("HTTP://127.0.0.1:80/x", StreamNetRequest(nullptr, nullptr, 1, &info).BuildURL());
 }
 
-// A host that decodes to more than a host is refused at the open, like an unknown scheme: it
-// never reaches a port or carries a user of its making. A plain host still gets through.
+// A host that decodes to more than a host, or a path that goes on with the host, is refused at
+// the open like an unknown scheme: it never reaches a port or carries a user of its making
+// ("@127.0.0.1/echo" would make the given host and port a user name). A plain host and a path
+// that starts where the host ends still get through.
 TEST_F(StreamNet, HostThatDecodesToMoreThanAHostIsRefused) {
   struct Row {
     std::string host;
     uint16_t port;
+    std::string path;
   };
   const std::vector<Row> rows = {
-      {"127.0.0.1%3A" + std::to_string(server.Port()), 80},
-      {"trusted.example%40127.0.0.1", server.Port()},
-      {"127.0.0.1%2Fecho%3F", server.Port()},
+      {"127.0.0.1%3A" + std::to_string(server.Port()), 80, "/echo"},
+      {"trusted.example%40127.0.0.1", server.Port(), "/echo"},
+      {"127.0.0.1%2Fecho%3F", server.Port(), "/echo"},
+      {"127.0.0.2", server.Port(), "@127.0.0.1/echo"},
+      {"127.0.0.2", server.Port(), ":" + std::to_string(server.Port()) + "@127.0.0.1/echo"},
   };
   StreamPlayer p;
   for (size_t i = 0; i < rows.size(); ++i) {
     StreamURL url(server.URL("/echo"));
     url.host = rows[i].host;
     url.port = rows[i].port;
+    url.path = rows[i].path;
     const unsigned short id = static_cast<unsigned short>(i + 1);
-    EXPECT_EQ(0, p.Open(url, id)) << rows[i].host;
-    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(id)) << rows[i].host;
+    EXPECT_EQ(0, p.Open(url, id)) << rows[i].host << rows[i].path;
+    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(id)) << rows[i].host << rows[i].path;
+    EXPECT_EQ("", p.Kinds(id));
   }
+  EXPECT_EQ(0, server.Requests());
   ASSERT_EQ(1, p.Open(server.URL("/hello"), 9));
   ASSERT_TRUE(p.PumpUntilClosed(9));
   EXPECT_EQ("hello world", p.Data(9));
-  EXPECT_EQ(1, server.Requests());
-  EXPECT_EQ("", p.Kinds(1) + p.Kinds(2) + p.Kinds(3));
+  // No path, or a query right after the host: the server is asked for "/".
+  for (const char* path : {"", "?q=1"}) {
+    StreamURL url(server.URL(""));
+    url.path = path;
+    ASSERT_EQ(1, p.Open(url, 10));
+    ASSERT_TRUE(p.PumpUntilClosed(10)) << path;
+    EXPECT_EQ(404, p.Closed(10)->b) << path;
+    p.mEvents.clear();
+  }
+  EXPECT_EQ(3, server.Requests());
 }
 
 // At most ten redirections are followed, to http or https only; one to another server's port

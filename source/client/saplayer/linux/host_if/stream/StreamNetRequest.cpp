@@ -106,9 +106,14 @@ bool StreamNetRequest::HostAllowed(const char* host) {
   }
   for (const char c : decoded) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || strchr(":/@?#\\%", c) != nullptr) return false;
+    if (u <= 0x20 || u == 0x7f || strchr(":/@?#\\%", c) != nullptr) return false;
   }
   return true;
+}
+
+// Anything else would go on with the host: "@host" makes the given host and port a user name.
+bool StreamNetRequest::PathAllowed(const char* path) {
+  return path == nullptr || path[0] == '\0' || strchr("/?#", path[0]) != nullptr;
 }
 
 int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {

@@ -32,8 +32,10 @@ class StreamNetRequest : public StreamRequest {
   // The URL fetched: scheme, host, ":port" unless it is the scheme's default, path; blanks as '+'.
   std::string BuildURL() const;
   // Whether a host as the player gives it (percent-encoded) names a host and nothing more once
-  // decoded: no port, user, path, query or fragment of its own, no control character.
+  // decoded: no port, user, path, query or fragment of its own, no blank or control character.
   static bool HostAllowed(const char* host);
+  // Whether a path ends the host where the player put it: empty, or starting with '/', '?' or '#'.
+  static bool PathAllowed(const char* path);
   // Bytes in the download buffer, and whether the transfer waits for the player.
   size_t HeldBytes();
   bool TransferPaused();
