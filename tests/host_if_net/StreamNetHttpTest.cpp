@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstring>
 
 #include "LoopbackHttpServer.h"
 #include "NetTestSupport.h"
@@ -324,5 +325,65 @@ TEST_F(StreamNet, RedirectedPostClaimsALengthOnlyWithItsBody) {
       EXPECT_EQ(length, lower.rfind("content-length: 7\r\n")) << row.path;  // one, and right
     }
     EXPECT_EQ(row.post, seen.size() >= 11 && seen.compare(seen.size() - 11, 11, "\r\n\r\nx=1&y=2") == 0) << row.path;
+  }
+}
+
+// A seek, or a buffer, that comes before the open and the final URL have been shown waits for
+// them: tick by tick the player sees the open, the final URL (its client asked), then the data
+// from the offset, and never a data callback without a buffer.
+TEST_F(StreamNet, SeekBeforeTheOpenWaitsForTheOpenAndTheFinalURL) {
+  struct Row {
+    const char* what;
+    int ticksBefore;  // 0: the headers wait for the open; 1: the final URL is due
+    char action;      // 's' seek without a buffer, 'S' seek with one, 'l' a buffer alone
+    unsigned int offset;
+    const char* states;  // the state after each tick, from the first
+  };
+  const std::vector<Row> rows = {
+      {"seek, headers waiting", 0, 's', 6000, "455578"},
+      {"seek with a buffer, headers waiting", 0, 'S', 6000, "455578"},
+      {"seek with a buffer, final URL due", 1, 'S', 6000, "455578"},
+      {"buffer, headers waiting", 0, 'l', 0, "4555555578"},
+  };
+  const std::string body = LoopbackHttpServer::Pattern(10000);
+  for (const Row& row : rows) {
+    StreamPlayer p(4096);
+    p.mPlayer.mClient.mURLQueryAnswer = 77;
+    MM_Object* m = &p.mPlayer.mMovie;
+    ASSERT_EQ(1, p.Open(server.URL("/bytes/10000"), 1));
+    StreamRequest* r = p.mPlayer.Hub()->mStreamObject->Find(1);
+    ASSERT_NE(nullptr, r);
+    const auto state = [&] {
+      StreamLock hold(r);
+      return r->mState;
+    };
+    // The whole body is in before the first tick: the ticks alone decide what follows.
+    ASSERT_TRUE(pxtest::WaitUntil([&] {
+      StreamLock hold(r);
+      return r->mFinished && r->mState == StreamRequest::kHeadersReady;
+    }));
+    std::string states;
+    for (int tick = 0; tick < static_cast<int>(strlen(row.states)); ++tick) {
+      if (tick == row.ticksBefore) {
+        if (row.action == 'l') {
+          p.mPlayer.mTables.url.LoadURLStreamBuffer(m, 1, p.BufferOf(1));
+        } else {
+          EXPECT_EQ(
+              1, p.mPlayer.mTables.url.SeekURLStreamFLV(m, 1, row.offset, row.action == 'S' ? p.BufferOf(1) : nullptr))
+              << row.what;
+        }
+        EXPECT_EQ(row.ticksBefore == 0 ? 2 : 4, state()) << row.what;  // nothing skipped
+      }
+      p.Tick();
+      states += static_cast<char>('0' + state());
+    }
+    EXPECT_EQ(row.states, states) << row.what;
+    const std::string kinds = p.Kinds(1);
+    EXPECT_EQ("ou", kinds.substr(0, 2)) << row.what;
+    EXPECT_EQ('c', kinds.back()) << row.what;
+    EXPECT_EQ(77, p.Of(1)[1].a) << row.what;
+    EXPECT_TRUE(p.Data(1) == body.substr(row.offset)) << row.what;
+    p.Tick();
+    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(1)) << row.what;
   }
 }

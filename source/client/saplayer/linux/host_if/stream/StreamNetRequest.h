@@ -1,8 +1,8 @@
 // An "http://", "https://" or "ftp://" stream: libcurl fetches the resource on a thread of the
 // request's own into a download buffer, which the ticks hand over to the player buffer by
-// buffer. The buffer holds what the player has not taken yet, and for a stream kept after
-// close a stretch of what it took, for seeking back; a transfer that runs too far ahead of
-// the player waits for it.
+// buffer. The buffer holds what the player has not taken yet; a stream kept after close (a
+// progressive video, which seeks back) holds what it took as well, up to its budget. A
+// transfer that runs too far ahead of the player waits for it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,6 +17,8 @@ class StreamNetRequest : public StreamRequest {
   int Start() override;
   void Run() override;
   int SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) override;
+  // The bytes downloaded so far, counted from the start of the stream. Past a kept stream's
+  // budget the first of them are let go of: a seek before the held stretch answers 0.
   unsigned long GetBytesLoaded() override;
   int Terminate() override;
   void ReadNext() override;
@@ -44,8 +46,10 @@ class StreamNetRequest : public StreamRequest {
   static long sStallSeconds;
   // Bytes received and not yet taken by the player past which the transfer waits for it.
   static size_t sUnreadBound;
-  // Bytes already taken that a stream kept after close holds for seeking back.
-  static size_t sSeekBackBound;
+  // The budget of a stream kept after close: it holds every byte it downloaded, taken or not,
+  // up to this many; past it, the oldest taken ones go. Its transfer waits for the player only
+  // when this many are not taken yet.
+  static size_t sKeptBound;
   // Redirections followed before a transfer fails.
   static constexpr long kMostRedirects = 10;
   // Grows the download buffer (realloc's contract); replaceable to test a failed growth.
@@ -83,8 +87,10 @@ class StreamNetRequest : public StreamRequest {
   int Perform(void* curl);
   // Copies held bytes from a stream position out of the ring.
   void CopyOut(size_t position, unsigned char* out, size_t n) const;
-  // Lets go of taken bytes beyond what the stream keeps for seeking back.
-  void DropTaken();
+  // Lets go of taken bytes the stream does not keep, making room for `incoming` more.
+  void DropTaken(size_t incoming);
+  // Bytes not taken yet past which the transfer waits for the player.
+  size_t AheadBound() const { return mKeepAfterClose ? sKeptBound : sUnreadBound; }
   // Whether a transfer waiting for the player may go on (the piece it holds back fits).
   bool RoomForHeldBackPiece() const;
   void WakeTransfer();  // a waiting transfer's thread looks again

@@ -219,7 +219,7 @@ size_t StreamNetRequest::StreamCallback(char* data, size_t size, size_t count, v
   const size_t n = size * count;
   StreamLock hold(self);
   const size_t unread = self->mDownloaded - self->mReadPosition;
-  if (unread > 0 && unread + n > sUnreadBound && self->mState != kClosed) {
+  if (unread > 0 && unread + n > self->AheadBound() && self->mState != kClosed) {
     self->mPaused = true;
     self->mHeldBackPiece = n;
     return CURL_WRITEFUNC_PAUSE;
