@@ -174,9 +174,7 @@ TEST_F(StreamNetPeers, SeekingBackReachesOnlyWhatIsHeld) {
     ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == body.size(); }));
     const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
     EXPECT_EQ(row.size, t.FLVGetBytesLoaded(&p.mPlayer.mMovie, 1));
-    if (row.first > 0) {
-      EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, row.first - 1, p.BufferOf(1)));
-    }
+    if (row.first > 0) { EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, row.first - 1, p.BufferOf(1))); }
     EXPECT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, row.first, p.BufferOf(1)));
     ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == 2 * body.size() - row.first; }));
     EXPECT_TRUE(p.Data(1) == body + body.substr(row.first)) << row.size;
