@@ -26,6 +26,13 @@ class StreamNetPeers : public ::testing::Test {
 
 StreamObject* Streams(StreamPlayer& p) { return p.mPlayer.Hub()->mStreamObject; }
 
+// A kept stream's budget for one test, restored however the test ends.
+struct KeptBudget {
+  explicit KeptBudget(size_t bytes) { StreamNetRequest::sKeptBound = bytes; }
+  ~KeptBudget() { StreamNetRequest::sKeptBound = saved; }
+  const size_t saved = StreamNetRequest::sKeptBound;
+};
+
 // Bytes handed over so far, counted without gathering them.
 size_t Shown(const StreamPlayer& p, unsigned short id) {
   size_t n = 0;
@@ -161,8 +168,7 @@ TEST_F(StreamNetPeers, LargeBodyPassesThroughABoundedArray) {
 // worth: a seek reaches back that far and no further, and the bytes shown again are the same.
 // What a stream not kept has shown is let go of and can't be sought.
 TEST_F(StreamNetPeers, SeekingBackReachesOnlyWhatIsHeld) {
-  const size_t budget = StreamNetRequest::sKeptBound;
-  StreamNetRequest::sKeptBound = 100000;
+  const KeptBudget budget(100000);
   struct Row {
     size_t size;
     unsigned int first;  // the first offset still held at the end
@@ -179,7 +185,6 @@ TEST_F(StreamNetPeers, SeekingBackReachesOnlyWhatIsHeld) {
     ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == 2 * body.size() - row.first; }));
     EXPECT_TRUE(p.Data(1) == body + body.substr(row.first)) << row.size;
   }
-  StreamNetRequest::sKeptBound = budget;
 
   StreamPlayer p(4096);
   ASSERT_EQ(1, p.Open(server.URL("/endless"), 1));
@@ -224,13 +229,13 @@ TEST_F(StreamNetPeers, KeptVideoSeeksBackOverItsWholeDownload) {
   EXPECT_EQ(nullptr, p.Closed(1));
   EXPECT_LE(gLargestArray.load(), StreamNetRequest::sKeptBound + 10280);
   StreamNetRequest::sGrow = realloc;
+  gLargestArray = 0;
 }
 
 // A peer that hangs up while the transfer waits for the player: once the player takes again
 // it is shown what came, then told the stream failed, whether it is kept or not.
 TEST_F(StreamNetPeers, PeerThatHangsUpOnAWaitingTransferFailsTheStream) {
-  const size_t budget = StreamNetRequest::sKeptBound;
-  StreamNetRequest::sKeptBound = 1 << 20;  // a kept stream waits for its player soon too
+  const KeptBudget budget(1 << 20);  // a kept stream waits for its player soon too
   int hungUp = 0;
   for (const uint32_t mode : {0u, static_cast<uint32_t>(kFI_KeepAfterClose)}) {
     StreamPlayer p(65536, mode);
@@ -251,7 +256,6 @@ TEST_F(StreamNetPeers, PeerThatHangsUpOnAWaitingTransferFailsTheStream) {
     EXPECT_TRUE(data == LoopbackHttpServer::EndlessBody(data.size())) << mode;
     ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(1) == nullptr; })) << mode;
   }
-  StreamNetRequest::sKeptBound = budget;
 }
 
 namespace {
