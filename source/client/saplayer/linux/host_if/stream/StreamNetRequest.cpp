@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "stream/StreamFileRequest.h"
 #include "util/StringHelpers.h"
@@ -66,10 +67,14 @@ StreamNetRequest::StreamNetRequest(StreamObject* owner, MM_Object* movie, unsign
   StreamFileRequest::DecodeURLToLocal(&decoded[0], host.c_str());
   mHost = decoded.c_str();
   if (info->mPostData != nullptr) {
-    mPostLength = info->mPostLength;
-    mPostData = new char[mPostLength + 1];
-    memcpy(mPostData, info->mPostData, mPostLength);
-    mPostData[mPostLength] = '\0';
+    // The terminator is counted apart so that the largest length cannot wrap to nothing.
+    mPostData = new (std::nothrow) char[static_cast<size_t>(info->mPostLength) + 1];
+    mPostLost = mPostData == nullptr;
+    if (!mPostLost) {
+      mPostLength = info->mPostLength;
+      memcpy(mPostData, info->mPostData, mPostLength);
+      mPostData[mPostLength] = '\0';
+    }
   }
 }
 

@@ -61,6 +61,7 @@ class StreamNetRequest : public StreamRequest {
   std::string mHost;  // percent-decoded
   unsigned short mPort;
   char* mPostData = nullptr;  // NUL-terminated copy; null without POST
+  bool mPostLost = false;     // the POST data could not be copied: the stream does not start
   uint32_t mPostLength = 0;
   void* mUnused = nullptr;
   std::string mVersion;

@@ -38,6 +38,13 @@ bool StreamNetRequest::WaitForThreads(int milliseconds) {
 
 // The thread holds a reference of its own from before it starts until it has ended.
 int StreamNetRequest::Start() {
+  if (mPostLost) {
+    // A GET in place of the POST would be another request: never shown to the player.
+    StreamLock hold(this);
+    mState = kClosed;
+    mFinished = true;
+    return 0;
+  }
   std::call_once(gCurlReady, [] { curl_global_init(CURL_GLOBAL_ALL); });
   AddRef();
   {
