@@ -65,6 +65,11 @@ TEST_F(StreamNetPeers, SlowPeerDeliversEverythingAndCancelStopsCallbacks) {
 
 // A peer that stops sending fails the stream after the stall time instead of holding it forever.
 TEST_F(StreamNetPeers, StalledPeerFailsAfterTheStallTime) {
+  // Restored for the tests after it in this process, where a starved transfer must not fail.
+  struct Stall {
+    ~Stall() { StreamNetRequest::sStallSeconds = saved; }
+    const long saved = StreamNetRequest::sStallSeconds;
+  } restore;
   StreamNetRequest::sStallSeconds = 1;
   StreamPlayer p;
   ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
@@ -214,16 +219,20 @@ TEST_F(StreamNetPeers, KeptVideoSeeksBackOverItsWholeDownload) {
     at += n;
   };
   ASSERT_EQ(1, p.Open(server.URL("/bytes/" + std::to_string(size)), 1));
-  StreamRequest* r = Streams(p)->Find(1);
-  ASSERT_NE(nullptr, r);
-  ASSERT_TRUE(p.PumpUntil([&] { return r->mClosedKept; }));
+  // At its end the stream is kept, not closed (a failure would close it).
+  const auto ended = [&] {
+    const StreamRequest* r = Streams(p)->Find(1);
+    return p.Closed(1) != nullptr || (r != nullptr && r->mClosedKept);
+  };
+  ASSERT_TRUE(p.PumpUntil(ended));
+  ASSERT_EQ(nullptr, p.Closed(1));
   EXPECT_EQ(size, at);
   const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
   EXPECT_EQ(size, t.FLVGetBytesLoaded(&p.mPlayer.mMovie, 1));
   for (const unsigned int offset : {0u, 20000000u, 39999999u}) {
     ASSERT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, offset, p.BufferOf(1))) << offset;
     at = offset;
-    ASSERT_TRUE(p.PumpUntil([&] { return at == size && r->mClosedKept; })) << offset;
+    ASSERT_TRUE(p.PumpUntil([&] { return at == size && ended(); })) << offset;
   }
   EXPECT_EQ(0u, wrong);
   EXPECT_EQ(nullptr, p.Closed(1));
@@ -241,9 +250,12 @@ TEST_F(StreamNetPeers, PeerThatHangsUpOnAWaitingTransferFailsTheStream) {
     StreamPlayer p(65536, mode);
     p.mDataGivesBuffer = false;
     ASSERT_EQ(1, p.Open(server.URL("/hangup/1073741824"), 1));
-    StreamNetRequest* r = static_cast<StreamNetRequest*>(Streams(p)->Find(1));
-    ASSERT_NE(nullptr, r);
-    ASSERT_TRUE(p.PumpUntil([&] { return r->TransferPaused() && !p.Data(1).empty(); })) << mode;
+    const auto waiting = [&] {
+      StreamNetRequest* r = static_cast<StreamNetRequest*>(Streams(p)->Find(1));
+      return r != nullptr && r->TransferPaused() && !p.Data(1).empty();
+    };
+    ASSERT_TRUE(p.PumpUntil([&] { return waiting() || p.Closed(1) != nullptr; })) << mode;
+    ASSERT_EQ(nullptr, p.Closed(1)) << mode;
     server.HangUp();
     ++hungUp;
     ASSERT_TRUE(pxtest::WaitUntil([&] { return server.HungUp() == hungUp; })) << mode;
