@@ -13,8 +13,8 @@
 
 long StreamNetRequest::sStallSeconds = 60;
 // Half a megabyte is many player buffers ahead, and keeps the array below the size at which
-// it grows by doubling. A progressive video is seekable over its whole download: 64 MiB holds
-// the longest a title ships, and a device can spare it for the one video it plays.
+// it grows by doubling. A progressive video up to 64 MiB stays seekable over its whole
+// download; a device can spare that for the one video it plays.
 size_t StreamNetRequest::sUnreadBound = 512 * 1024;
 size_t StreamNetRequest::sKeptBound = 64 * 1024 * 1024;
 void* (*StreamNetRequest::sGrow)(void*, size_t) = realloc;
