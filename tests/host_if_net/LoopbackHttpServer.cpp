@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -195,6 +196,24 @@ void LoopbackHttpServer::Serve(int fd) {
         sent += static_cast<size_t>(n);
       }
     }
+  } else if (path.compare(0, 8, "/hangup/") == 0) {
+    const int hangUps = mHangUps.load();
+    const size_t size = std::stoul(path.substr(8));
+    if (!SendAll(fd, "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n")) {
+      return;
+    }
+    const std::string block = EndlessBody(65537);
+    for (size_t sent = 0; sent < size && !mStopping && mHangUps.load() == hangUps;) {
+      pollfd p = {fd, POLLOUT, 0};
+      if (poll(&p, 1, 50) <= 0) continue;
+      if ((p.revents & (POLLERR | POLLHUP)) != 0) return;
+      const size_t at = sent % block.size();
+      const ssize_t n =
+          send(fd, block.data() + at, std::min(block.size() - at, size - sent), MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return;
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+    if (mHangUps.load() != hangUps) ++mHungUp;
   } else if (path.compare(0, 5, "/hop/") == 0) {
     const unsigned long left = std::stoul(path.substr(5));
     if (left == 0) {

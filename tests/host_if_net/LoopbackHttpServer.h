@@ -11,6 +11,8 @@
 //                   goes away, the server stops or a gigabyte has gone
 //   /hop/N          302 to /hop/N-1; /hop/0 answers 200 "arrived"
 //   /redirect/C?L   status C with the Location L (anything after the '?')
+//   /hangup/N       announces N bytes of EndlessBody(), sends them as the client takes them,
+//                   and hangs up at HangUp() (or when the server stops)
 #pragma once
 #include <atomic>
 #include <condition_variable>
@@ -28,6 +30,9 @@ class LoopbackHttpServer {
   uint16_t Port() const { return mPort; }
   std::string URL(const std::string& path) const;  // "http://127.0.0.1:<port><path>"
   int Requests() const { return mRequests.load(); }
+  // Ends every /hangup answer now running; HungUp() counts those ended so.
+  void HangUp() { ++mHangUps; }
+  int HungUp() const { return mHungUp.load(); }
 
   static std::string Pattern(size_t n);      // deterministic bytes
   static std::string ChunkedBody();          // what /chunked sends, decoded
@@ -43,6 +48,8 @@ class LoopbackHttpServer {
   uint16_t mPort = 0;
   std::atomic<bool> mStopping{false};
   std::atomic<int> mRequests{0};
+  std::atomic<int> mHangUps{0};
+  std::atomic<int> mHungUp{0};
   std::thread mAcceptor;
   std::mutex mMutex;
   std::condition_variable mStopped;

@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cstring>
 
 #include "LoopbackHttpServer.h"
 #include "NetTestSupport.h"
@@ -143,8 +144,7 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
        true,
        nullptr,
        0,
-       {"POST /echo/a+b+c HTTP/1.1", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
-        "\r\n\r\nx=1&y=2"},
+       {"POST /echo/a+b+c HTTP/1.1", "Content-type: application/x-www-form-urlencoded\r\n", "\r\n\r\nx=1&y=2"},
        {}},
       {"AMF POST", true, nullptr, 1, {"Content-type: application/x-amf\r\n", "x=1&y=2"}, {"urlencoded"}},
       {"typed GET", false, "text/xml", 0, {"Content-type: text/xml\r\n", "Content-length: 0\r\n"}, {"POST"}},
@@ -174,6 +174,10 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
     for (const std::string& s : rows[i].present)
       EXPECT_NE(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
     for (const std::string& s : rows[i].absent) EXPECT_EQ(std::string::npos, seen.find(s)) << rows[i].what << ": " << s;
+    // The body's length, however the header is spelt.
+    std::string lower = seen;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (rows[i].post) { EXPECT_NE(std::string::npos, lower.find("\r\ncontent-length: 7\r\n")) << rows[i].what; }
   }
   const std::string longPath = "/echo/" + std::string(5000, 'p');
   ASSERT_EQ(1, p.Open(server.URL(longPath), 9));
@@ -190,32 +194,48 @@ TEST_F(StreamNet, RequestCarriesTheBuiltURLAndHeaders) {
   EXPECT_EQ("HTTP://127.0.0.1:80/x", StreamNetRequest(nullptr, nullptr, 1, &info).BuildURL());
 }
 
-// A host that decodes to more than a host is refused at the open, like an unknown scheme: it
-// never reaches a port or carries a user of its making. A plain host still gets through.
+// A host that decodes to more than a host, or a path that goes on with the host, is refused at
+// the open like an unknown scheme: it never reaches a port or carries a user of its making
+// ("@127.0.0.1/echo" would make the given host and port a user name). A plain host and a path
+// that starts where the host ends still get through.
 TEST_F(StreamNet, HostThatDecodesToMoreThanAHostIsRefused) {
   struct Row {
     std::string host;
     uint16_t port;
+    std::string path;
   };
   const std::vector<Row> rows = {
-      {"127.0.0.1%3A" + std::to_string(server.Port()), 80},
-      {"trusted.example%40127.0.0.1", server.Port()},
-      {"127.0.0.1%2Fecho%3F", server.Port()},
+      {"127.0.0.1%3A" + std::to_string(server.Port()), 80, "/echo"},
+      {"trusted.example%40127.0.0.1", server.Port(), "/echo"},
+      {"127.0.0.1%2Fecho%3F", server.Port(), "/echo"},
+      {"127.0.0.2", server.Port(), "@127.0.0.1/echo"},
+      {"127.0.0.2", server.Port(), ":" + std::to_string(server.Port()) + "@127.0.0.1/echo"},
   };
   StreamPlayer p;
   for (size_t i = 0; i < rows.size(); ++i) {
     StreamURL url(server.URL("/echo"));
     url.host = rows[i].host;
     url.port = rows[i].port;
+    url.path = rows[i].path;
     const unsigned short id = static_cast<unsigned short>(i + 1);
-    EXPECT_EQ(0, p.Open(url, id)) << rows[i].host;
-    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(id)) << rows[i].host;
+    EXPECT_EQ(0, p.Open(url, id)) << rows[i].host << rows[i].path;
+    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(id)) << rows[i].host << rows[i].path;
+    EXPECT_EQ("", p.Kinds(id));
   }
+  EXPECT_EQ(0, server.Requests());
   ASSERT_EQ(1, p.Open(server.URL("/hello"), 9));
   ASSERT_TRUE(p.PumpUntilClosed(9));
   EXPECT_EQ("hello world", p.Data(9));
-  EXPECT_EQ(1, server.Requests());
-  EXPECT_EQ("", p.Kinds(1) + p.Kinds(2) + p.Kinds(3));
+  // No path, or a query right after the host: the server is asked for "/".
+  for (const char* path : {"", "?q=1"}) {
+    StreamURL url(server.URL(""));
+    url.path = path;
+    ASSERT_EQ(1, p.Open(url, 10));
+    ASSERT_TRUE(p.PumpUntilClosed(10)) << path;
+    EXPECT_EQ(404, p.Closed(10)->b) << path;
+    p.mEvents.clear();
+  }
+  EXPECT_EQ(3, server.Requests());
 }
 
 // At most ten redirections are followed, to http or https only; one to another server's port
@@ -260,43 +280,110 @@ TEST_F(StreamNet, RedirectionsAreLimitedInCountAndScheme) {
   close(listener);
 }
 
-// A POST that a redirection turns into a GET claims no body any more; one that stays a POST
-// (307) keeps its body and the headers it had.
+// A POST that a redirection turns into a GET (301, 302, 303) sends no body and claims none; one
+// that stays a POST (307, 308) keeps its body, its length and its headers, hop after hop.
 TEST_F(StreamNet, RedirectedPostClaimsALengthOnlyWithItsBody) {
   struct Row {
-    const char* code;
+    std::string path;  // first request; "/echo/after" answers last
     const char* contentType;
-    std::vector<std::string> present;
-    std::vector<std::string> absent;  // looked for ignoring case
+    bool post;  // what reaches /echo/after
   };
+  const auto hop = [](const char* code, const std::string& to) { return std::string("/redirect/") + code + "?" + to; };
   const std::vector<Row> rows = {
-      {"302",
-       nullptr,
-       {"GET /echo/after HTTP/1.1\r\n", "x-flash-version: TEST 9,1,0,0\r\n"},
-       {"content-length", "x=1"}},
-      {"303", "text/xml", {"GET /echo/after HTTP/1.1\r\n", "Content-type: text/xml\r\n"}, {"content-length"}},
-      {"307",
-       nullptr,
-       {"POST /echo/after HTTP/1.1\r\n", "Content-type: application/x-www-form-urlencoded\r\n", "Content-length: 7\r\n",
-        "\r\n\r\nx=1&y=2"},
-       {}},
+      {hop("301", "/echo/after"), nullptr, false},
+      {hop("302", "/echo/after"), nullptr, false},
+      {hop("303", "/echo/after"), "text/xml", false},
+      {hop("307", "/echo/after"), nullptr, true},
+      {hop("308", "/echo/after"), "text/xml", true},
+      {hop("307", hop("302", "/echo/after")), nullptr, false},
+      {hop("308", hop("307", "/echo/after")), nullptr, true},
+      {hop("302", hop("307", "/echo/after")), "text/xml", false},
   };
   StreamPlayer p;
   for (size_t i = 0; i < rows.size(); ++i) {
-    StreamURL url(server.URL(std::string("/redirect/") + rows[i].code + "?/echo/after"));
+    const Row& row = rows[i];
+    StreamURL url(server.URL(row.path));
     url.hasPost = true;
     url.post = "x=1&y=2";
-    url.contentType = rows[i].contentType;
+    url.contentType = row.contentType;
     const unsigned short id = static_cast<unsigned short>(i + 1);
     ASSERT_EQ(1, p.Open(url, id));
-    ASSERT_TRUE(p.PumpUntilClosed(id)) << rows[i].code;
-    EXPECT_EQ(200, p.Closed(id)->b) << rows[i].code;
+    ASSERT_TRUE(p.PumpUntilClosed(id)) << row.path;
+    EXPECT_EQ(200, p.Closed(id)->b) << row.path;
     const std::string seen = p.Data(id);
     std::string lower = seen;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-    for (const std::string& text : rows[i].present)
-      EXPECT_NE(std::string::npos, seen.find(text)) << rows[i].code << ": " << text;
-    for (const std::string& text : rows[i].absent)
-      EXPECT_EQ(std::string::npos, lower.find(text)) << rows[i].code << ": " << text;
+    const std::string type = std::string("Content-type: ") +
+                             (row.contentType != nullptr ? row.contentType : "application/x-www-form-urlencoded") +
+                             "\r\n";
+    EXPECT_EQ(0u, seen.find(row.post ? "POST /echo/after HTTP/1.1\r\n" : "GET /echo/after HTTP/1.1\r\n")) << row.path;
+    EXPECT_NE(std::string::npos, seen.find("x-flash-version: TEST 9,1,0,0\r\n")) << row.path;
+    EXPECT_NE(std::string::npos, seen.find(type)) << row.path;
+    const size_t length = lower.find("content-length");
+    EXPECT_EQ(row.post, length != std::string::npos) << row.path;
+    if (row.post) {
+      EXPECT_EQ(length, lower.rfind("content-length: 7\r\n")) << row.path;  // one, and right
+    }
+    EXPECT_EQ(row.post, seen.size() >= 11 && seen.compare(seen.size() - 11, 11, "\r\n\r\nx=1&y=2") == 0) << row.path;
+  }
+}
+
+// A seek, or a buffer, that comes before the open and the final URL have been shown waits for
+// them: tick by tick the player sees the open, the final URL (its client asked), then the data
+// from the offset, and never a data callback without a buffer.
+TEST_F(StreamNet, SeekBeforeTheOpenWaitsForTheOpenAndTheFinalURL) {
+  struct Row {
+    const char* what;
+    int ticksBefore;  // 0: the headers wait for the open; 1: the final URL is due
+    char action;      // 's' seek without a buffer, 'S' seek with one, 'l' a buffer alone
+    unsigned int offset;
+    const char* states;  // the state after each tick, from the first
+  };
+  const std::vector<Row> rows = {
+      {"seek, headers waiting", 0, 's', 6000, "455578"},
+      {"seek with a buffer, headers waiting", 0, 'S', 6000, "455578"},
+      {"seek with a buffer, final URL due", 1, 'S', 6000, "455578"},
+      {"buffer, headers waiting", 0, 'l', 0, "4555555578"},
+  };
+  const std::string body = LoopbackHttpServer::Pattern(10000);
+  for (const Row& row : rows) {
+    StreamPlayer p(4096);
+    p.mPlayer.mClient.mURLQueryAnswer = 77;
+    MM_Object* m = &p.mPlayer.mMovie;
+    ASSERT_EQ(1, p.Open(server.URL("/bytes/10000"), 1));
+    StreamRequest* r = p.mPlayer.Hub()->mStreamObject->Find(1);
+    ASSERT_NE(nullptr, r);
+    const auto state = [&] {
+      StreamLock hold(r);
+      return r->mState;
+    };
+    // The whole body is in before the first tick: the ticks alone decide what follows.
+    ASSERT_TRUE(pxtest::WaitUntil([&] {
+      StreamLock hold(r);
+      return r->mFinished && r->mState == StreamRequest::kHeadersReady;
+    }));
+    std::string states;
+    for (int tick = 0; tick < static_cast<int>(strlen(row.states)); ++tick) {
+      if (tick == row.ticksBefore) {
+        if (row.action == 'l') {
+          p.mPlayer.mTables.url.LoadURLStreamBuffer(m, 1, p.BufferOf(1));
+        } else {
+          EXPECT_EQ(
+              1, p.mPlayer.mTables.url.SeekURLStreamFLV(m, 1, row.offset, row.action == 'S' ? p.BufferOf(1) : nullptr))
+              << row.what;
+        }
+        EXPECT_EQ(row.ticksBefore == 0 ? 2 : 4, state()) << row.what;  // nothing skipped
+      }
+      p.Tick();
+      states += static_cast<char>('0' + state());
+    }
+    EXPECT_EQ(row.states, states) << row.what;
+    const std::string kinds = p.Kinds(1);
+    EXPECT_EQ("ou", kinds.substr(0, 2)) << row.what;
+    EXPECT_EQ('c', kinds.back()) << row.what;
+    EXPECT_EQ(77, p.Of(1)[1].a) << row.what;
+    EXPECT_TRUE(p.Data(1) == body.substr(row.offset)) << row.what;
+    p.Tick();
+    EXPECT_EQ(nullptr, p.mPlayer.Hub()->mStreamObject->Find(1)) << row.what;
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "ChildProcess.h"
 #include "LoopbackHttpServer.h"
@@ -24,6 +25,13 @@ class StreamNetPeers : public ::testing::Test {
 };
 
 StreamObject* Streams(StreamPlayer& p) { return p.mPlayer.Hub()->mStreamObject; }
+
+// A kept stream's budget for one test, restored however the test ends.
+struct KeptBudget {
+  explicit KeptBudget(size_t bytes) { StreamNetRequest::sKeptBound = bytes; }
+  ~KeptBudget() { StreamNetRequest::sKeptBound = saved; }
+  const size_t saved = StreamNetRequest::sKeptBound;
+};
 
 // Bytes handed over so far, counted without gathering them.
 size_t Shown(const StreamPlayer& p, unsigned short id) {
@@ -57,6 +65,11 @@ TEST_F(StreamNetPeers, SlowPeerDeliversEverythingAndCancelStopsCallbacks) {
 
 // A peer that stops sending fails the stream after the stall time instead of holding it forever.
 TEST_F(StreamNetPeers, StalledPeerFailsAfterTheStallTime) {
+  // Restored for the tests after it in this process, where a starved transfer must not fail.
+  struct Stall {
+    ~Stall() { StreamNetRequest::sStallSeconds = saved; }
+    const long saved = StreamNetRequest::sStallSeconds;
+  } restore;
   StreamNetRequest::sStallSeconds = 1;
   StreamPlayer p;
   ASSERT_EQ(1, p.Open(server.URL("/stall"), 1));
@@ -156,21 +169,28 @@ TEST_F(StreamNetPeers, LargeBodyPassesThroughABoundedArray) {
   StreamNetRequest::sGrow = realloc;
 }
 
-// A kept stream holds the last stretch it showed for seeking back; what lies before it, and
-// what a stream not kept has shown, is let go of and can't be sought.
+// A kept stream holds its whole download up to its budget, and past it the latest budget's
+// worth: a seek reaches back that far and no further, and the bytes shown again are the same.
+// What a stream not kept has shown is let go of and can't be sought.
 TEST_F(StreamNetPeers, SeekingBackReachesOnlyWhatIsHeld) {
-  StreamNetRequest::sSeekBackBound = 3000;
-  const std::string body = LoopbackHttpServer::Pattern(10000);
-  {
+  const KeptBudget budget(100000);
+  struct Row {
+    size_t size;
+    unsigned int first;  // the first offset still held at the end
+  };
+  for (const Row& row : {Row{100000, 0}, Row{130000, 30000}}) {
+    const std::string body = LoopbackHttpServer::Pattern(row.size);
     StreamPlayer p(4096, kFI_KeepAfterClose);
-    ASSERT_EQ(1, p.Open(server.URL("/bytes/10000"), 1));
+    ASSERT_EQ(1, p.Open(server.URL("/bytes/" + std::to_string(row.size)), 1));
     ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == body.size(); }));
     const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
-    EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, 6999, p.BufferOf(1)));
-    EXPECT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, 7000, p.BufferOf(1)));
-    ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == body.size() + 3000; }));
-    EXPECT_TRUE(p.Data(1) == body + body.substr(7000));
+    EXPECT_EQ(row.size, t.FLVGetBytesLoaded(&p.mPlayer.mMovie, 1));
+    if (row.first > 0) { EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, row.first - 1, p.BufferOf(1))); }
+    EXPECT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, row.first, p.BufferOf(1)));
+    ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) == 2 * body.size() - row.first; }));
+    EXPECT_TRUE(p.Data(1) == body + body.substr(row.first)) << row.size;
   }
+
   StreamPlayer p(4096);
   ASSERT_EQ(1, p.Open(server.URL("/endless"), 1));
   ASSERT_TRUE(p.PumpUntil([&] { return Shown(p, 1) >= 10000; }));
@@ -181,6 +201,73 @@ TEST_F(StreamNetPeers, SeekingBackReachesOnlyWhatIsHeld) {
   const unsigned int shown = static_cast<unsigned int>(Shown(p, 1));
   EXPECT_EQ(0, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, shown - 1, nullptr));
   EXPECT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, shown, nullptr));
+}
+
+// A progressive video of 40 MB read to its end seeks back anywhere in it, and shows the same
+// bytes again, through an array no larger than the budget.
+TEST_F(StreamNetPeers, KeptVideoSeeksBackOverItsWholeDownload) {
+  StreamNetRequest::sGrow = MeasuredGrow;
+  gLargestArray = 0;
+  const size_t size = 40000000;
+  ASSERT_LT(size, StreamNetRequest::sKeptBound);
+  const std::string body = LoopbackHttpServer::Pattern(size);
+  StreamPlayer p(1 << 20, kFI_KeepAfterClose);
+  size_t at = 0;  // where the next bytes shown belong
+  size_t wrong = 0;
+  p.mOnData = [&](unsigned short, const unsigned char* data, size_t n) {
+    if (at + n > size || memcmp(data, body.data() + at, n) != 0) ++wrong;
+    at += n;
+  };
+  ASSERT_EQ(1, p.Open(server.URL("/bytes/" + std::to_string(size)), 1));
+  // At its end the stream is kept, not closed (a failure would close it).
+  const auto ended = [&] {
+    const StreamRequest* r = Streams(p)->Find(1);
+    return p.Closed(1) != nullptr || (r != nullptr && r->mClosedKept);
+  };
+  ASSERT_TRUE(p.PumpUntil(ended));
+  ASSERT_EQ(nullptr, p.Closed(1));
+  EXPECT_EQ(size, at);
+  const SI_URLAccessFncs& t = p.mPlayer.mTables.url;
+  EXPECT_EQ(size, t.FLVGetBytesLoaded(&p.mPlayer.mMovie, 1));
+  for (const unsigned int offset : {0u, 20000000u, 39999999u}) {
+    ASSERT_EQ(1, t.SeekURLStreamFLV(&p.mPlayer.mMovie, 1, offset, p.BufferOf(1))) << offset;
+    at = offset;
+    ASSERT_TRUE(p.PumpUntil([&] { return at == size && ended(); })) << offset;
+  }
+  EXPECT_EQ(0u, wrong);
+  EXPECT_EQ(nullptr, p.Closed(1));
+  EXPECT_LE(gLargestArray.load(), StreamNetRequest::sKeptBound + 10280);
+  StreamNetRequest::sGrow = realloc;
+  gLargestArray = 0;
+}
+
+// A peer that hangs up while the transfer waits for the player: once the player takes again
+// it is shown what came, then told the stream failed, whether it is kept or not.
+TEST_F(StreamNetPeers, PeerThatHangsUpOnAWaitingTransferFailsTheStream) {
+  const KeptBudget budget(1 << 20);  // a kept stream waits for its player soon too
+  int hungUp = 0;
+  for (const uint32_t mode : {0u, static_cast<uint32_t>(kFI_KeepAfterClose)}) {
+    StreamPlayer p(65536, mode);
+    p.mDataGivesBuffer = false;
+    ASSERT_EQ(1, p.Open(server.URL("/hangup/1073741824"), 1));
+    const auto waiting = [&] {
+      StreamNetRequest* r = static_cast<StreamNetRequest*>(Streams(p)->Find(1));
+      return r != nullptr && r->TransferPaused() && !p.Data(1).empty();
+    };
+    ASSERT_TRUE(p.PumpUntil([&] { return waiting() || p.Closed(1) != nullptr; })) << mode;
+    ASSERT_EQ(nullptr, p.Closed(1)) << mode;
+    server.HangUp();
+    ++hungUp;
+    ASSERT_TRUE(pxtest::WaitUntil([&] { return server.HungUp() == hungUp; })) << mode;
+    p.mDataGivesBuffer = true;
+    p.mPlayer.mTables.url.LoadURLStreamBuffer(&p.mPlayer.mMovie, 1, p.BufferOf(1));
+    ASSERT_TRUE(p.PumpUntilClosed(1)) << mode;
+    EXPECT_EQ(0, p.Closed(1)->a) << mode;
+    EXPECT_EQ(500, p.Closed(1)->b) << mode;
+    const std::string data = p.Data(1);
+    EXPECT_TRUE(data == LoopbackHttpServer::EndlessBody(data.size())) << mode;
+    ASSERT_TRUE(p.PumpUntil([&] { return Streams(p)->Find(1) == nullptr; })) << mode;
+  }
 }
 
 namespace {

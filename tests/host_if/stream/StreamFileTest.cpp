@@ -142,3 +142,14 @@ TEST(StreamFile, ResetClosesOpenStreamsSilently) {
   for (int i = 0; i < 5; ++i) p.Tick();
   EXPECT_EQ(before, p.Kinds(1));
 }
+
+// A buffer given before the open callback skips neither the open nor the final URL.
+TEST(StreamFile, BufferBeforeTheOpenSkipsNothing) {
+  pxtest::WriteFile("/PX/Bulk/stream/early.bin", "abcdef");
+  StreamPlayer p(4);
+  ASSERT_EQ(1, p.Open("file:///PX/Bulk/stream/early.bin", 1));
+  p.mPlayer.mTables.url.LoadURLStreamBuffer(&p.mPlayer.mMovie, 1, p.BufferOf(1));
+  ASSERT_TRUE(p.PumpUntilClosed(1));
+  EXPECT_EQ("ouddc", p.Kinds(1));
+  EXPECT_EQ("abcdef", p.Data(1));
+}

@@ -29,6 +29,8 @@ TEST(StreamHost, OnlyAHostAloneIsAllowed) {
       {"host%5Cpath", false},
       {"host%2541", false},  // a second round of decoding would make it another host
       {"host%00.example", false},
+      {"media server.example", false},
+      {"media%20server.example", false},
       {"host%0D%0AX-Injected: 1", false},
       {"ho%7Fst", false},
       {"[::1]:8080", false},
@@ -36,6 +38,29 @@ TEST(StreamHost, OnlyAHostAloneIsAllowed) {
       {"[fe80::1%25eth0]", false},
   };
   for (const Row& row : rows) EXPECT_EQ(row.allowed, StreamNetRequest::HostAllowed(row.host)) << row.host;
+}
+
+TEST(StreamHost, OnlyAPathThatEndsTheHostIsAllowed) {
+  struct Row {
+    const char* path;
+    bool allowed;
+  };
+  const std::vector<Row> rows = {
+      {nullptr, true},
+      {"", true},
+      {"/", true},
+      {"/echo/a b?x=1#f", true},
+      {"?x=1", true},
+      {"#top", true},
+      {"/@127.0.0.1/x", true},  // past the first '/', an '@' is the path's own
+      {"@127.0.0.1/x", false},
+      {":8080@127.0.0.1/x", false},
+      {".other.example/", false},
+      {"\\@127.0.0.1/", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(row.allowed, StreamNetRequest::PathAllowed(row.path)) << (row.path != nullptr ? row.path : "null");
+  }
 }
 
 // The count of decoded bytes reaches past a decoded NUL.

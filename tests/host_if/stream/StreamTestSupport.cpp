@@ -55,7 +55,12 @@ void FinalURL(MM_Object*, unsigned short id, const char* url, unsigned long answ
 
 FI_NetworkBufferInfo* DataLoaded(MM_Object*, unsigned short id, FI_NetworkBufferInfo* buffer) {
   StreamPlayer* p = StreamPlayer::sCurrent;
-  p->mEvents.push_back({'d', id, std::string(reinterpret_cast<char*>(buffer->mData), buffer->mCount), 0, 0});
+  if (p->mOnData) {
+    p->mOnData(id, buffer->mData, buffer->mCount);
+    p->mEvents.push_back({'d', id, "", static_cast<int>(buffer->mCount), 0});
+  } else {
+    p->mEvents.push_back({'d', id, std::string(reinterpret_cast<char*>(buffer->mData), buffer->mCount), 0, 0});
+  }
   return p->mDataGivesBuffer ? p->BufferOf(id) : nullptr;
 }
 

@@ -58,6 +58,9 @@ class StreamPlayer {
   bool mOpenGivesBuffer = true;
   bool mDataGivesBuffer = true;
   int16_t mOpenFlag = 0;
+  // When set, sees each buffer handed over in place of the record keeping it: its data event
+  // then carries the count alone (in `a`).
+  std::function<void(unsigned short, const unsigned char*, size_t)> mOnData;
   std::vector<StreamEvent> mEvents;
   std::map<unsigned short, std::map<std::string, std::string>> mHeaders;
   std::map<unsigned short, std::unique_ptr<FI_NetworkBufferInfo>> mBuffers;

@@ -6,15 +6,17 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "stream/StreamFileRequest.h"
 #include "util/StringHelpers.h"
 
 long StreamNetRequest::sStallSeconds = 60;
 // Half a megabyte is many player buffers ahead, and keeps the array below the size at which
-// it grows by doubling; a progressive video keeps the last 16 MB it showed for seeking back.
+// it grows by doubling. A progressive video up to 64 MiB stays seekable over its whole
+// download; a device can spare that for the one video it plays.
 size_t StreamNetRequest::sUnreadBound = 512 * 1024;
-size_t StreamNetRequest::sSeekBackBound = 16 * 1024 * 1024;
+size_t StreamNetRequest::sKeptBound = 64 * 1024 * 1024;
 void* (*StreamNetRequest::sGrow)(void*, size_t) = realloc;
 
 namespace {
@@ -65,10 +67,14 @@ StreamNetRequest::StreamNetRequest(StreamObject* owner, MM_Object* movie, unsign
   StreamFileRequest::DecodeURLToLocal(&decoded[0], host.c_str());
   mHost = decoded.c_str();
   if (info->mPostData != nullptr) {
-    mPostLength = info->mPostLength;
-    mPostData = new char[mPostLength + 1];
-    memcpy(mPostData, info->mPostData, mPostLength);
-    mPostData[mPostLength] = '\0';
+    // The terminator is counted apart so that the largest length cannot wrap to nothing.
+    mPostData = new (std::nothrow) char[static_cast<size_t>(info->mPostLength) + 1];
+    mPostLost = mPostData == nullptr;
+    if (!mPostLost) {
+      mPostLength = info->mPostLength;
+      memcpy(mPostData, info->mPostData, mPostLength);
+      mPostData[mPostLength] = '\0';
+    }
   }
 }
 
@@ -106,15 +112,24 @@ bool StreamNetRequest::HostAllowed(const char* host) {
   }
   for (const char c : decoded) {
     const unsigned char u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f || strchr(":/@?#\\%", c) != nullptr) return false;
+    if (u <= 0x20 || u == 0x7f || strchr(":/@?#\\%", c) != nullptr) return false;
   }
   return true;
 }
 
+// Anything else would go on with the host: "@host" makes the given host and port a user name.
+bool StreamNetRequest::PathAllowed(const char* path) {
+  return path == nullptr || path[0] == '\0' || strchr("/?#", path[0]) != nullptr;
+}
+
 int StreamNetRequest::SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) {
   StreamLock hold(this);
-  // Bytes let go of are no longer there to seek to.
+  // Bytes let go of are no longer there to seek to; a stream closed to the player, or
+  // cancelled, has nothing more to show.
   if (offset < 0 || static_cast<size_t>(offset) > mDownloaded || static_cast<size_t>(offset) < mHeldFrom) return 0;
+  if (mTerminate || (mState == kClosed && !mClosedKept)) return 0;
+  // Data comes only after the open and the final URL have been shown.
+  if (HoldSeek(offset, buffer)) return 1;
   if (mClosedKept) {
     mClosedKept = false;
     mState = kHeadersReady;
@@ -156,7 +171,7 @@ void StreamNetRequest::OwnerCleaning() {
 
 bool StreamNetRequest::RoomForHeldBackPiece() const {
   const size_t unread = mDownloaded - mReadPosition;
-  return unread == 0 || unread + mHeldBackPiece <= sUnreadBound;
+  return unread == 0 || unread + mHeldBackPiece <= AheadBound();
 }
 
 // Called with the lock held, after the player took bytes or moved its position.
@@ -171,11 +186,14 @@ void StreamNetRequest::CopyOut(size_t position, unsigned char* out, size_t n) co
   memcpy(out + first, mDownload, n - first);
 }
 
-void StreamNetRequest::DropTaken() {
-  const size_t keep = mKeepAfterClose ? sSeekBackBound : 0;
+void StreamNetRequest::DropTaken(size_t incoming) {
   const size_t taken = mReadPosition - mHeldFrom;
-  if (taken <= keep) return;
-  const size_t drop = taken - keep;
+  size_t drop = taken;
+  if (mKeepAfterClose) {
+    const size_t need = mDownloaded - mHeldFrom + incoming;
+    drop = need > sKeptBound ? std::min(taken, need - sKeptBound) : 0;
+  }
+  if (drop == 0) return;
   mHeldFrom += drop;
   mHead = mHeldFrom == mDownloaded ? 0 : (mHead + drop) % mCapacity;
 }
@@ -194,7 +212,7 @@ void StreamNetRequest::ReadNext() {
     mReadPosition += n;
     mState = kTransferring;
     mBufferStatus = kBufferFilled;
-    DropTaken();
+    DropTaken(0);
     WakeTransfer();
   } else if (mFinished) {
     mState = kEnded;
@@ -207,11 +225,14 @@ bool StreamNetRequest::CopyData(const char* data, size_t n) {
   StreamLock hold(this);
   if (!mHeadersSet) SetHeaderValues();  // a body without a header block (ftp) opens the stream
   if (mState == kClosed || n == 0) return true;
+  DropTaken(n);
   const size_t held = mDownloaded - mHeldFrom;
   const size_t need = held + n;
   if (need > mCapacity) {
     size_t capacity = need + kGrowthSlack;
     if (capacity > kDoublingThreshold) capacity = std::max(mCapacity * 2, capacity);
+    // A kept stream never holds more than its budget: no doubling far past it.
+    if (mKeepAfterClose) capacity = std::max(need, std::min(capacity, sKeptBound + kGrowthSlack));
     void* grown = sGrow(mDownload, capacity);
     if (grown == nullptr) return false;
     unsigned char* bytes = static_cast<unsigned char*>(grown);

@@ -1,8 +1,8 @@
 // An "http://", "https://" or "ftp://" stream: libcurl fetches the resource on a thread of the
 // request's own into a download buffer, which the ticks hand over to the player buffer by
-// buffer. The buffer holds what the player has not taken yet, and for a stream kept after
-// close a stretch of what it took, for seeking back; a transfer that runs too far ahead of
-// the player waits for it.
+// buffer. The buffer holds what the player has not taken yet; a stream kept after close (a
+// progressive video, which seeks back) holds what it took as well, up to its budget. A
+// transfer that runs too far ahead of the player waits for it.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -17,6 +17,8 @@ class StreamNetRequest : public StreamRequest {
   int Start() override;
   void Run() override;
   int SeekBuffer(int offset, FI_NetworkBufferInfo* buffer) override;
+  // The bytes downloaded so far, counted from the start of the stream. Past a kept stream's
+  // budget the first of them are let go of: a seek before the held stretch answers 0.
   unsigned long GetBytesLoaded() override;
   int Terminate() override;
   void ReadNext() override;
@@ -32,8 +34,10 @@ class StreamNetRequest : public StreamRequest {
   // The URL fetched: scheme, host, ":port" unless it is the scheme's default, path; blanks as '+'.
   std::string BuildURL() const;
   // Whether a host as the player gives it (percent-encoded) names a host and nothing more once
-  // decoded: no port, user, path, query or fragment of its own, no control character.
+  // decoded: no port, user, path, query or fragment of its own, no blank or control character.
   static bool HostAllowed(const char* host);
+  // Whether a path ends the host where the player put it: empty, or starting with '/', '?' or '#'.
+  static bool PathAllowed(const char* path);
   // Bytes in the download buffer, and whether the transfer waits for the player.
   size_t HeldBytes();
   bool TransferPaused();
@@ -42,8 +46,10 @@ class StreamNetRequest : public StreamRequest {
   static long sStallSeconds;
   // Bytes received and not yet taken by the player past which the transfer waits for it.
   static size_t sUnreadBound;
-  // Bytes already taken that a stream kept after close holds for seeking back.
-  static size_t sSeekBackBound;
+  // The budget of a stream kept after close: it holds every byte it downloaded, taken or not,
+  // up to this many; past it, the oldest taken ones go. Its transfer waits for the player only
+  // when this many are not taken yet.
+  static size_t sKeptBound;
   // Redirections followed before a transfer fails.
   static constexpr long kMostRedirects = 10;
   // Grows the download buffer (realloc's contract); replaceable to test a failed growth.
@@ -55,6 +61,7 @@ class StreamNetRequest : public StreamRequest {
   std::string mHost;  // percent-decoded
   unsigned short mPort;
   char* mPostData = nullptr;  // NUL-terminated copy; null without POST
+  bool mPostLost = false;     // the POST data could not be copied: the stream does not start
   uint32_t mPostLength = 0;
   void* mUnused = nullptr;
   std::string mVersion;
@@ -81,8 +88,10 @@ class StreamNetRequest : public StreamRequest {
   int Perform(void* curl);
   // Copies held bytes from a stream position out of the ring.
   void CopyOut(size_t position, unsigned char* out, size_t n) const;
-  // Lets go of taken bytes beyond what the stream keeps for seeking back.
-  void DropTaken();
+  // Lets go of taken bytes the stream does not keep, making room for `incoming` more.
+  void DropTaken(size_t incoming);
+  // Bytes not taken yet past which the transfer waits for the player.
+  size_t AheadBound() const { return mKeepAfterClose ? sKeptBound : sUnreadBound; }
   // Whether a transfer waiting for the player may go on (the piece it holds back fits).
   bool RoomForHeldBackPiece() const;
   void WakeTransfer();  // a waiting transfer's thread looks again
@@ -91,7 +100,6 @@ class StreamNetRequest : public StreamRequest {
   bool mHeadersSet = false;
   bool mOwnerCleaning = false;
   bool mPaused = false;
-  size_t mHeldBackPiece = 0;            // the size of the piece libcurl holds while paused
-  void* mMulti = nullptr;               // the transfer's multi handle while it runs
-  void* mRedirectHeaderList = nullptr;  // the request headers but the body's length, for a POST turned GET
+  size_t mHeldBackPiece = 0;  // the size of the piece libcurl holds while paused
+  void* mMulti = nullptr;     // the transfer's multi handle while it runs
 };

@@ -38,6 +38,13 @@ bool StreamNetRequest::WaitForThreads(int milliseconds) {
 
 // The thread holds a reference of its own from before it starts until it has ended.
 int StreamNetRequest::Start() {
+  if (mPostLost) {
+    // A GET in place of the POST would be another request: never shown to the player.
+    StreamLock hold(this);
+    mState = kClosed;
+    mFinished = true;
+    return 0;
+  }
   std::call_once(gCurlReady, [] { curl_global_init(CURL_GLOBAL_ALL); });
   AddRef();
   {
@@ -97,30 +104,19 @@ void StreamNetRequest::Transfer(const std::string& url) {
   curl_slist* headers = nullptr;
   headers = curl_slist_append(headers, ("Referer: " + url).c_str());
   headers = curl_slist_append(headers, ("x-flash-version: " + mVersion).c_str());
-  // A POST that a redirection turns into a GET sends no body: it keeps every header but the
-  // body's length, which would have the server wait for bytes that never come.
-  curl_slist* redirected = nullptr;
-  if (mPostData != nullptr) {
-    for (curl_slist* h = headers; h != nullptr; h = h->next) redirected = curl_slist_append(redirected, h->data);
-  }
-  const std::string length = "Content-length: " + std::to_string(mPostLength);
+  // With a body libcurl writes its length itself, so that a redirection that turns the POST
+  // into a GET (301, 302, 303) drops the length with the body; a bodiless request still
+  // claims a length of 0.
   if (mContentType != nullptr) {
-    const std::string type = std::string("Content-type: ") + mContentType;
-    headers = curl_slist_append(headers, type.c_str());
-    headers = curl_slist_append(headers, length.c_str());
-    if (mPostData != nullptr) redirected = curl_slist_append(redirected, type.c_str());
-  } else if (mPostData != nullptr && mAMF != 0) {
-    headers = curl_slist_append(headers, "Content-type: application/x-amf");
-    redirected = curl_slist_append(redirected, "Content-type: application/x-amf");
+    headers = curl_slist_append(headers, (std::string("Content-type: ") + mContentType).c_str());
+    if (mPostData == nullptr) headers = curl_slist_append(headers, "Content-length: 0");
   } else if (mPostData != nullptr) {
-    headers = curl_slist_append(headers, "Content-type: application/x-www-form-urlencoded");
-    headers = curl_slist_append(headers, length.c_str());
-    redirected = curl_slist_append(redirected, "Content-type: application/x-www-form-urlencoded");
+    headers = curl_slist_append(
+        headers, mAMF != 0 ? "Content-type: application/x-amf" : "Content-type: application/x-www-form-urlencoded");
   }
   {
     StreamLock hold(this);
     mCurl = curl;
-    mRedirectHeaderList = redirected;
   }
   curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
   // The host was checked to be a host alone: the port goes apart, as the player gave it.
@@ -155,12 +151,10 @@ void StreamNetRequest::Transfer(const std::string& url) {
   {
     StreamLock hold(this);
     mCurl = nullptr;
-    mRedirectHeaderList = nullptr;
     mHeaderText.clear();
   }
   curl_easy_cleanup(curl);
   curl_slist_free_all(headers);
-  curl_slist_free_all(redirected);
 }
 
 // The transfer runs in a multi handle of its own, so that the player's thread can wake it:
@@ -232,7 +226,7 @@ size_t StreamNetRequest::StreamCallback(char* data, size_t size, size_t count, v
   const size_t n = size * count;
   StreamLock hold(self);
   const size_t unread = self->mDownloaded - self->mReadPosition;
-  if (unread > 0 && unread + n > sUnreadBound && self->mState != kClosed) {
+  if (unread > 0 && unread + n > self->AheadBound() && self->mState != kClosed) {
     self->mPaused = true;
     self->mHeldBackPiece = n;
     return CURL_WRITEFUNC_PAUSE;
@@ -252,10 +246,6 @@ size_t StreamNetRequest::WriteHeader(char* line, size_t size, size_t count, void
     if ((code >= 100 && code <= 199) || (code >= 300 && code <= 399)) {
       printf("Redirection Happened or Informational Header received\n");
       self->mHeaderText.clear();
-      // These three turn a POST into a GET when followed.
-      if ((code == 301 || code == 302 || code == 303) && self->mRedirectHeaderList != nullptr) {
-        curl_easy_setopt(self->mCurl, CURLOPT_HTTPHEADER, self->mRedirectHeaderList);
-      }
     } else if (!self->mHeadersSet) {
       // Later blocks (trailers) change nothing: the player has been shown the headers.
       self->SetHeaderValues();

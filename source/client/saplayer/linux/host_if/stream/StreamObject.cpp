@@ -15,8 +15,9 @@ int StreamObject::OpenURLStream(MM_Object* movie, FI_URLStreamInfo* info, unsign
   StreamRequest* request = nullptr;
   const char* scheme = info->mScheme;
   if (StrEqual(scheme, "http://") || StrEqual(scheme, "https://") || StrEqual(scheme, "ftp://")) {
-    // A host that decodes to more than a host (a port, a user, a path) is refused like a scheme.
-    if (!StreamNetRequest::HostAllowed(info->mHost)) return 0;
+    // A host that decodes to more than a host (a port, a user, a path), or a path that would go
+    // on with it, is refused like a scheme.
+    if (!StreamNetRequest::HostAllowed(info->mHost) || !StreamNetRequest::PathAllowed(info->mPath)) return 0;
     request = new (std::nothrow) StreamNetRequest(this, movie, id, info);
   } else if (StrEqual(scheme, "file://")) {
     request = new (std::nothrow) StreamFileRequest(this, movie, id, info->mPath);

@@ -44,6 +44,9 @@ bool StreamRequest::Usable(const FI_NetworkBufferInfo* buffer) {
 
 void StreamRequest::LoadBuffer(FI_NetworkBufferInfo* buffer) {
   StreamLock hold(this);
+  // Before the open callback the buffer status tells the tick that the open is due: a buffer
+  // taken then would skip the open. The open callback hands the first buffer.
+  if (!mOpenShown) return;
   // A record without room in it is no buffer: wait for the next one.
   if (!Usable(buffer)) {
     mBufferStatus = kNoBuffer;
@@ -53,7 +56,24 @@ void StreamRequest::LoadBuffer(FI_NetworkBufferInfo* buffer) {
   mBuffer->mCount = 0;
   mBufferStatus = kBufferWaiting;
   // A stream whose open callback gave no buffer starts with this one.
-  if (mState == kHeadersReady) mState = kTransferring;
+  if (mState == kHeadersReady) StartTransferring();
+}
+
+bool StreamRequest::StepsAhead() const { return !mOpenShown || mState == kOpened; }
+
+bool StreamRequest::HoldSeek(int offset, FI_NetworkBufferInfo* buffer) {
+  if (!StepsAhead()) return false;
+  if (buffer != nullptr) LoadBuffer(buffer);
+  mSeekHeld = true;
+  mHeldSeek = offset;
+  return true;
+}
+
+void StreamRequest::StartTransferring() {
+  mState = kTransferring;
+  if (!mSeekHeld) return;
+  mSeekHeld = false;
+  SeekBuffer(mHeldSeek, nullptr);
 }
 
 bool StreamRequest::IsDataReady() { return mState == kTransferring && mBufferStatus == kBufferFilled; }
@@ -92,6 +112,7 @@ void StreamRequest::StreamOpened() {
   const SI_StreamCallbacks* callbacks = Callbacks();
   FI_NetworkBufferInfo* buffer =
       callbacks != nullptr && callbacks->Opened != nullptr ? callbacks->Opened(mMovie, mId, &mHeaders, &flag) : nullptr;
+  mOpenShown = true;
   if (buffer != nullptr) {
     if (buffer->mFlags == kFI_KeepAfterClose) mKeepAfterClose = true;
     if (mState == kHeadersReady) mState = kOpened;
@@ -122,7 +143,9 @@ void StreamRequest::StreamDataLoaded() {
 void StreamRequest::StreamClosed() {
   mBusy = true;
   const bool failed = mStatus >= 400 && mStatus <= 599;
-  if (mKeepAfterClose) {
+  // A kept stream that failed is told so like any other: silence would leave the player
+  // waiting for bytes that never come.
+  if (mKeepAfterClose && !failed) {
     mClosedKept = true;
   } else {
     const SI_StreamCallbacks* callbacks = Callbacks();
@@ -142,5 +165,5 @@ void StreamRequest::ReportFinalURL() {
     callbacks->FinalURL(mMovie, mId, mFinalURL.c_str(), mClientAnswer);
     mBusy = false;
   }
-  if (mState == kOpened) mState = kTransferring;  // unless the callback cancelled the stream
+  if (mState == kOpened) StartTransferring();  // unless the callback cancelled the stream
 }

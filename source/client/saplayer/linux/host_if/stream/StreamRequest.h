@@ -72,8 +72,18 @@ class StreamRequest : public Thread {
   bool mKeepAfterClose = false;
   bool mClosedKept = false;
   MPCriticalSection mLock;
+  bool mOpenShown = false;  // the open callback has been called
+  // A seek that came before the open and final-URL steps: done once they are past.
+  bool mSeekHeld = false;
+  int mHeldSeek = 0;
 
  protected:
+  // Whether the open or the final-URL step is still to come (a stream that fails first closes
+  // without them).
+  bool StepsAhead() const;
+  // Holds a seek while steps are ahead, taking its buffer once the open has been shown;
+  // false when no step is ahead and the seek is to be done now.
+  bool HoldSeek(int offset, FI_NetworkBufferInfo* buffer);
   // Replaces the header values: all null, or the given ones (count 9, the name table).
   void SetHeaders(char** values);
   void FreeHeaderValues();
@@ -86,6 +96,7 @@ class StreamRequest : public Thread {
   void StreamDataLoaded();
   void StreamClosed();
   void ReportFinalURL();
+  void StartTransferring();  // state 5, then a held seek
 };
 
 // Holds a request's lock for a scope.
