@@ -180,9 +180,9 @@ TEST_F(ScreenTest, ScreenFileOutOfMemoryGivesNoWidgets) {
 // A widget whose construction runs out of memory leaves nothing in the draw manager: the
 // next screen draws alone, whatever allocation failed in the screens before it.
 TEST_F(ScreenTest, OutOfMemoryLeavesNothingFiledForTheNextScreen) {
-  const std::string path = Write(Button("BtnA", 10, 10, R"(, "BtnText": "OK")") + "," +
-                                     Label("Title", "Hi", 10, 90) + "," + Button("Go", 90, 10),
-                                 "swept.json");
+  const std::string path = Write(
+      Button("BtnA", 10, 10, R"(, "BtnText": "OK")") + "," + Label("Title", "Hi", 10, 90) + "," + Button("Go", 90, 10),
+      "swept.json");
   std::optional<ProbeScreen> screen(std::in_place, path, uitest::kDir);
   screen.reset();
   CDrawManager* manager = CDrawManager::Instance();
@@ -192,8 +192,7 @@ TEST_F(ScreenTest, OutOfMemoryLeavesNothingFiledForTheNextScreen) {
     alloctest::FailAt(n);
     try {
       screen.emplace(file, folder);
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
     const bool refused = alloctest::Lift() > 0;
     screen.reset();
     size_t filed = 0;
