@@ -196,6 +196,7 @@ TEST_F(DrawManager, EmptiedAlphaListsLeaveBySearchOrByShrinkAll) {
 // texture takes no textured chunk and goes once emptied. deleteAll copes with lists that hold
 // the last references of their elements and textures.
 TEST_F(DrawManager, EmptiedListsGoWithTheirTexture) {
+  manager()->deleteAll();  // no list of an earlier context, whose names the new one reuses
   auto lists = [this] { return manager()->mOpaqueLists.size() + manager()->mAlphaLists.size(); };
   auto red = Add(SolidTexture({255, 0, 0, 255}, false), 0, 0, 4, 4, 1);
   auto green = Add(SolidTexture({0, 255, 0, 255}, false), 0, 0, 4, 4, 1);  // held by its chunk only
