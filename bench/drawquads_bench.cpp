@@ -3,6 +3,9 @@
 // ES 1.x renderer, so its OpenGL ES 2 renderer runs (offscreen video driver); the APIs
 // differ: our quads carry depth and are kept in GL buffers between frames, SDL's are sent
 // whole every frame. Arguments: quad count, and 1 when 10% of the quads move each frame.
+// Both sides finish every frame (glFinish) before presenting it: presenting an off-screen
+// surface finishes ours, and a frame measured unfinished on one side only would compare
+// queued commands with drawn pixels.
 // Our GL calls per frame are counted by interposition (the counter does not see SDL's).
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -122,6 +125,17 @@ void BM_SDL2(benchmark::State& state) {
   const std::vector<uint8_t> texels = Texels();
   SDL_UpdateTexture(texture, nullptr, texels.data(), kSide * 3);
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_NONE);
+  // SDL's own GL library, with its context current while the renderer draws.
+  using FinishFunction = void (*)();
+  const auto finish = reinterpret_cast<FinishFunction>(SDL_GL_GetProcAddress("glFinish"));
+  if (!finish) {
+    state.SkipWithError("no glFinish in SDL's GL library");
+    SDL_DestroyTexture(texture);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return;
+  }
   std::vector<SDL_Vertex> vertices(4 * n);
   std::vector<int> indices(6 * n);
   const SDL_Color white{255, 255, 255, 255};
@@ -144,6 +158,8 @@ void BM_SDL2(benchmark::State& state) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderGeometry(renderer, texture, vertices.data(), 4 * n, indices.data(), 6 * n);
+    SDL_RenderFlush(renderer);  // SDL holds the frame's commands back until asked
+    finish();
     SDL_RenderPresent(renderer);
     ++frame;
   }

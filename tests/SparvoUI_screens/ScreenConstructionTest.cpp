@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 
+#include <Sparvo2D/CDrawManager.h>
 #include <SparvoJSON/LogHeader.h>
 #include <SparvoUI/CStdImgHolder.h>
 #include <SparvoUI/CStdLabel.h>
@@ -174,4 +175,40 @@ TEST_F(ScreenTest, ScreenFileOutOfMemoryGivesNoWidgets) {
   // where a widget's own load takes the failure (a picture not loaded), the screen is whole.
   EXPECT_GT(empty, 10);
   EXPECT_GT(whole, 0);
+}
+
+// A widget whose construction runs out of memory leaves nothing in the draw manager: the
+// next screen draws alone, whatever allocation failed in the screens before it.
+TEST_F(ScreenTest, OutOfMemoryLeavesNothingFiledForTheNextScreen) {
+  const std::string path = Write(
+      Button("BtnA", 10, 10, R"(, "BtnText": "OK")") + "," + Label("Title", "Hi", 10, 90) + "," + Button("Go", 90, 10),
+      "swept.json");
+  std::optional<ProbeScreen> screen(std::in_place, path, uitest::kDir);
+  screen.reset();
+  CDrawManager* manager = CDrawManager::Instance();
+  long rounds = 0;
+  for (long n = 0;; ++n, ++rounds) {
+    const Glib::ustring file(path), folder(uitest::kDir);
+    alloctest::FailAt(n);
+    try {
+      screen.emplace(file, folder);
+    } catch (const std::bad_alloc&) {}
+    const bool refused = alloctest::Lift() > 0;
+    screen.reset();
+    size_t filed = 0;
+    for (const auto* lists : {&manager->mOpaqueLists, &manager->mAlphaLists})
+      for (const auto& list : *lists) filed += list->empty() ? 0 : 1;
+    ASSERT_EQ(0u, filed) << "lists still holding pairs after allocation " << n << " failed";
+    if (!refused) break;
+  }
+  EXPECT_GT(rounds, 50);
+
+  ProbeScreen next(Write(Button("Alone", 50, 40)), uitest::kDir);
+  next.OnScreenUpdate();
+  const gltest::Image frame = uitest::DrawFrame("ui_after_out_of_memory");
+  EXPECT_EQ(60 * 30, uitest::CountColour(frame, uitest::Rgba(uitest::kUp), 50, 40, 110, 70));
+  EXPECT_EQ(60 * 30, uitest::CountColour(frame, uitest::Rgba(uitest::kUp), 0, 0, uitest::kWidth, uitest::kHeight));
+  // Everything else is the cleared background.
+  EXPECT_EQ(uitest::kWidth * uitest::kHeight - 60 * 30,
+            uitest::CountColour(frame, frame.At(0, 0), 0, 0, uitest::kWidth, uitest::kHeight));
 }

@@ -271,3 +271,67 @@ TEST_F(ScreenTest, WheelTurnReadBack) {
   EXPECT_EQ(900, panelAt(frame, panel[1]));
   EXPECT_EQ(0, everywhere(frame, panel[0]));
 }
+
+// Widgets that empty a draw list for a moment (a lit button's "up" picture, a wheel position's
+// icon while it shows text) keep their place in the draw order when a popup screen comes and
+// goes meanwhile: at equal depth the frame is the one drawn without the popup.
+TEST_F(ScreenTest, LitButtonKeepsItsStackingWhenAPopupComesAndGoes) {
+  const std::string dir = uitest::kDir;
+  uitest::WriteSolidPNG(dir + "back.png", 100, 60, tColor{90, 90, 90, 255});
+  const std::string path =
+      Write(Button("Btn", 10, 10) +
+            R"(, {"Type": "StdImgHolder", "UniqueName": "Back", "TextureURL": "back.png", "Pos": [0, 0, 0]})");
+  const std::string popup = Write(Label("Ask", "Sure?", 10, 90) + "," + Button("Yes", 90, 60), "popup.json");
+  const auto run = [&](bool withPopup, const std::string& png) {
+    ProbeScreen screen(path, uitest::kDir);
+    auto* button = static_cast<BaseUI::CStdButton*>(screen.FindComponent("Btn"));
+    uitest::DrawFrame();
+    button->SetHighlight(true);
+    uitest::DrawFrame();
+    if (withPopup) {
+      ProbeScreen dialog(popup, uitest::kDir);
+      uitest::DrawFrame();
+    }
+    button->SetHighlight(false);
+    return uitest::DrawFrame(png);
+  };
+  const gltest::Image alone = run(false, "");
+  const gltest::Image after = run(true, "ui_lit_button_after_popup");
+  EXPECT_EQ(60 * 30, uitest::CountColour(alone, uitest::Rgba(uitest::kUp), 10, 10, 70, 40));
+  EXPECT_EQ(60 * 30, uitest::CountColour(after, uitest::Rgba(uitest::kUp), 10, 10, 70, 40));
+  EXPECT_TRUE(alone.rgba == after.rgba);
+}
+
+TEST_F(ScreenTest, WheelIconKeepsItsStackingWhenAPopupComesAndGoes) {
+  const std::string dir = uitest::kDir;
+  uitest::WriteSolidPNG(dir + "big.png", 48, 48, tColor{255, 255, 0, 255});
+  const std::string path = Write(
+      R"({"Type": "StdScrollWheel", "UniqueName": "Wheel", "ScrollRadius": 40, "UseText": true,
+          "FontURL": "PXCurry.ttf", "FontSize": 24})");
+  const std::string popup = Write(Label("Ask", "Sure?", 10, 90), "popup.json");
+  const auto run = [&](bool withPopup, const std::string& png) {
+    WheelScreen screen(path, uitest::kDir);
+    BaseUI::CScrollWheel* wheel = screen.Wheel();
+    // Item 0 an icon, the others long texts that reach over it.
+    wheel->AddScrollingItem(new BaseUI::CIWheelData{2, dir + "big.png", "", "", "", "", ""});
+    for (int i = 1; i < 6; ++i)
+      wheel->AddScrollingItem(new BaseUI::CIWheelData{1, "", "WWWWWWWW" + std::to_string(i), "", "", "", ""});
+    wheel->ReInit(0);
+    uitest::DrawFrame();
+    wheel->ReInit(3);  // around item 3: every position shows text, the icon's list empties
+    uitest::DrawFrame();
+    if (withPopup) {
+      ProbeScreen dialog(popup, uitest::kDir);
+      uitest::DrawFrame();
+    }
+    wheel->ReInit(3);  // around item 0 again
+    return uitest::DrawFrame(png);
+  };
+  const gltest::Image alone = run(false, "");
+  const gltest::Image after = run(true, "ui_wheel_after_popup");
+  EXPECT_GT(uitest::CountColour(alone, gltest::Rgba{255, 255, 0, 255}, 0, 0, uitest::kWidth, uitest::kHeight), 0);
+  int differ = 0;
+  for (size_t i = 0; i < alone.rgba.size(); i += 4)
+    differ += std::equal(alone.rgba.begin() + i, alone.rgba.begin() + i + 4, after.rgba.begin() + i) ? 0 : 1;
+  EXPECT_EQ(0, differ);
+}

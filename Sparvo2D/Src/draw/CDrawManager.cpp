@@ -36,13 +36,23 @@ CDrawManager* CDrawManager::Instance() {
 }
 
 void CDrawManager::Destroy() {
-  delete mInstance;
+  // Textures that die with the lists find no manager to tell.
+  CDrawManager* doomed = mInstance;
   mInstance = nullptr;
+  delete doomed;
 }
 
 void CDrawManager::add(boost::shared_ptr<CGraphicElement> element) {
   if (!element || element->mDrawManaged) return;
-  for (const auto& chunk : element->getChunks()) add(element, chunk);
+  const std::vector<boost::shared_ptr<CDrawChunk>>& chunks = element->getChunks();
+  size_t filed = 0;
+  try {
+    for (; filed < chunks.size(); ++filed) add(element, chunks[filed]);
+  } catch (...) {
+    // Filed whole or not at all: remove(element) takes back only a managed element.
+    for (size_t i = 0; i < filed; ++i) remove(element, chunks[i]);
+    throw;
+  }
   element->setDrawManaged(true);
 }
 
@@ -78,9 +88,15 @@ bool CDrawManager::remove(boost::shared_ptr<CGraphicElement> element, boost::sha
   if (!element || !chunk) return false;
   // A pair the owner list does not hold was placed elsewhere when that list refused it.
   if (const boost::shared_ptr<CDrawList> owner = chunk->mOwnerList.lock())
-    if (owner->remove(element, chunk)) return true;
+    if (owner->remove(element, chunk)) {
+      dropIfTextureless(owner.get());
+      return true;
+    }
   for (const auto& list : mOpaqueLists)
-    if (list->remove(element, chunk)) return true;
+    if (list->remove(element, chunk)) {
+      dropIfTextureless(list.get());
+      return true;
+    }
   for (size_t i = 0; i < mAlphaLists.size(); ++i) {
     if (!mAlphaLists[i]->remove(element, chunk)) continue;
     if (mAlphaLists[i]->empty()) {
@@ -159,8 +175,31 @@ void CDrawManager::shrinkAll() {
 }
 
 void CDrawManager::deleteAll() {
-  for (const auto& list : mOpaqueLists) list->clear();
-  for (const auto& list : mAlphaLists) list->clear();
-  mOpaqueLists.clear();
-  mAlphaLists.clear();
+  // Taken out first: textures that die as the lists clear come back to the manager.
+  ListDeque opaque, alpha;
+  opaque.swap(mOpaqueLists);
+  alpha.swap(mAlphaLists);
+  for (const auto& list : opaque) list->clear();
+  for (const auto& list : alpha) list->clear();
+}
+
+// A list of chunks without a texture has no texture to go: it goes once they have.
+void CDrawManager::dropIfTextureless(CDrawList* list) {
+  if (list->mTextureId != 0 || !list->empty()) return;
+  for (ListDeque* lists : {&mOpaqueLists, &mAlphaLists})
+    for (auto it = lists->begin(); it != lists->end(); ++it)
+      if (it->get() == list) {
+        lists->erase(it);
+        return;
+      }
+}
+
+void CDrawManager::TextureDeleted(uint32_t textureId) {
+  if (!mInstance || textureId == 0) return;
+  for (ListDeque* lists : {&mInstance->mOpaqueLists, &mInstance->mAlphaLists})
+    lists->erase(std::remove_if(lists->begin(), lists->end(),
+                                [textureId](const boost::shared_ptr<CDrawList>& list) {
+                                  return list->mTextureId == textureId && list->empty();
+                                }),
+                 lists->end());
 }

@@ -2,6 +2,7 @@
 #include <Sparvo2D/CTexturedDrawList.h>
 
 #include <functional>
+#include <new>
 
 #include <Sparvo2D/CDrawChunk.h>
 #include <Sparvo2D/CGraphicElement.h>
@@ -62,20 +63,29 @@ void CTexturedDrawList::unlinkSlot(Entry& entry) {
   slots.pop_back();
 }
 
+void CTexturedDrawList::relinkSlot(Entry& entry, bool visible) {
+  std::vector<Entry*>& to = visible ? mVisibleEntries : mHiddenEntries;
+  to.push_back(&entry);  // the one step that asks for memory, before anything changes
+  unlinkSlot(entry);
+  entry.visible = visible;
+  entry.slot = static_cast<uint32_t>(to.size() - 1);
+}
+
 bool CTexturedDrawList::add(boost::shared_ptr<CGraphicElement> element, boost::shared_ptr<CDrawChunk> chunk) {
   boost::shared_ptr<CTexturedChunk> textured = boost::dynamic_pointer_cast<CTexturedChunk>(chunk);
   if (!textured || !element) return false;
-  if (mTextureId != 0 && textured->mTextureId != mTextureId) return false;
+  if (mTextureFixed && textured->mTextureId != mTextureId) return false;
   // A full list refuses; the draw manager then opens a further list of the same texture.
   const size_t vertices = textured->mVertices.size();
   const size_t indices = textured->mIndices.size();
   if (mVertexCount + vertices > kMaxTotal || size_t(mVisibleIndexCount) + mHiddenIndexCount + indices > kMaxTotal)
     return false;
-  if (mTextureId == 0) {
+  if (!mTextureFixed) {
     BaseUtils::Instance()->Assert(textured->mTextureId != 0, "Sparvo2D/Src/CTexturedDrawList", 40,
                                   "CTexturedDrawList::add adding item with no TextureId\n");
     mTextureId = textured->mTextureId;
     mHasAlpha = textured->mHasAlpha;
+    mTextureFixed = true;
   }
   const Entry fresh{0, tFixed(), kUnplaced, kUnplaced, element, textured, false, 0};
   if (mSpareEntries.empty()) {
@@ -87,17 +97,33 @@ bool CTexturedDrawList::add(boost::shared_ptr<CGraphicElement> element, boost::s
   const auto it = std::prev(mEntries.end());
   const PairKey key{element.get(), textured.get()};
   auto pair = mPairs.find(key);
-  if (pair == mPairs.end() && !mSparePairs.empty()) {
-    PairMap::node_type node = std::move(mSparePairs.back());
-    mSparePairs.pop_back();
-    node.key() = key;
-    pair = mPairs.insert(std::move(node)).position;
-  }
-  if (pair == mPairs.end()) pair = mPairs.emplace(key, std::vector<std::list<Entry>::iterator>()).first;
-  pair->second.push_back(it);
-  mVertexCount = static_cast<uint16_t>(mVertexCount + vertices);
   const bool visible = element->getVisibility();
-  linkSlot(*it, visible);
+  // Filed whole or not at all: an entry that its pair does not find could never be taken out.
+  bool keyAdded = false, listed = false;
+  try {
+    if (pair == mPairs.end() && !mSparePairs.empty()) {
+      PairMap::node_type node = std::move(mSparePairs.back());
+      mSparePairs.pop_back();
+      node.key() = key;
+      pair = mPairs.insert(std::move(node)).position;
+      keyAdded = true;
+    }
+    if (pair == mPairs.end()) {
+      pair = mPairs.emplace(key, std::vector<std::list<Entry>::iterator>()).first;
+      keyAdded = true;
+    }
+    pair->second.push_back(it);
+    listed = true;
+    linkSlot(*it, visible);
+  } catch (...) {
+    if (listed) pair->second.pop_back();
+    if (keyAdded) mPairs.erase(pair);
+    mSpareEntries.splice(mSpareEntries.end(), mEntries, it);
+    it->element.reset();
+    it->chunk.reset();
+    throw;
+  }
+  mVertexCount = static_cast<uint16_t>(mVertexCount + vertices);
   if (visible)
     mVisibleIndexCount = static_cast<uint16_t>(mVisibleIndexCount + indices);
   else
@@ -114,7 +140,13 @@ bool CTexturedDrawList::remove(boost::shared_ptr<CGraphicElement> element, boost
   if (found == mPairs.end()) return false;
   const auto it = found->second.front();
   found->second.erase(found->second.begin());
-  if (found->second.empty()) mSparePairs.push_back(mPairs.extract(found));
+  if (found->second.empty()) {
+    PairMap::node_type node = mPairs.extract(found);
+    try {
+      mSparePairs.push_back(std::move(node));
+    } catch (const std::bad_alloc&) {  // kept for reuse only when there is room: removal never fails
+    }
+  }
   // Counted by where the entry is, which is where the element's visibility put it.
   const uint16_t indices = static_cast<uint16_t>(textured->mIndices.size());
   mVertexCount = static_cast<uint16_t>(mVertexCount - textured->mVertices.size());
@@ -136,8 +168,7 @@ bool CTexturedDrawList::hide(boost::shared_ptr<CGraphicElement> element, boost::
   if (!sameTexture(textured)) return false;
   Entry* entry = findEntry(element, textured, 1);
   if (!entry) return false;
-  unlinkSlot(*entry);
-  linkSlot(*entry, false);
+  relinkSlot(*entry, false);
   const uint16_t indices = static_cast<uint16_t>(textured->mIndices.size());
   mVisibleIndexCount = static_cast<uint16_t>(mVisibleIndexCount - indices);
   mHiddenIndexCount = static_cast<uint16_t>(mHiddenIndexCount + indices);
@@ -150,8 +181,7 @@ bool CTexturedDrawList::show(boost::shared_ptr<CGraphicElement> element, boost::
   if (!sameTexture(textured)) return false;
   Entry* entry = findEntry(element, textured, 0);
   if (!entry) return false;
-  unlinkSlot(*entry);
-  linkSlot(*entry, true);
+  relinkSlot(*entry, true);
   entry->indexOffset = kUnplaced;  // its indices are placed again
   const uint16_t indices = static_cast<uint16_t>(textured->mIndices.size());
   mHiddenIndexCount = static_cast<uint16_t>(mHiddenIndexCount - indices);
@@ -203,6 +233,7 @@ void CTexturedDrawList::clear() {
   deleteBuffer(mTexCoordBuffer);
   mBufferedVertexCount = mVertexCount = 0;
   mTextureId = 0;
+  mTextureFixed = false;
   mBufferedIndexCount = mVisibleIndexCount = mHiddenIndexCount = 0;
   mVisibleEntries.clear();
   mHiddenEntries.clear();

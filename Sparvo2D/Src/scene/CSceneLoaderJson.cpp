@@ -1,7 +1,6 @@
 // The JSON scene loader: files, element objects by kind, and the ID rule.
 #include <Sparvo2D/CSceneLoaderJson.h>
 
-#include <Sparvo2D/CDrawManager.h>
 #include <Sparvo2D/CTextureSheet.h>
 #include <SparvoJSON/JsonFile.h>
 #include "Plovix/Tessel/DebugMPI.h"
@@ -52,10 +51,6 @@ bool CSceneLoaderJson::known(const OZM::Value& value, std::vector<boost::shared_
 std::vector<boost::shared_ptr<CGraphicElement>> CSceneLoaderJson::parseJsonFile(char* path) {
   return refusingNoMemory<std::vector<boost::shared_ptr<CGraphicElement>>>(
       "CSceneLoaderJson::parseJsonFile", [&]() -> std::vector<boost::shared_ptr<CGraphicElement>> {
-        // A scene's load lets go of the draw lists that the scenes before it emptied: their
-        // textures went with those scenes, so the lists could never draw again, and every
-        // draw and removal walks them.
-        CDrawManager::Instance()->shrinkAll();
         std::vector<boost::shared_ptr<CGraphicElement>> result;
         CDebugMPI(0).DebugOut(kDbgLvlNoteable, "CSceneLoaderJson::parseJsonValue Opening file %s\n", path ? path : "");
         if (!path) return result;

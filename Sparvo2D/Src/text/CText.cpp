@@ -5,6 +5,7 @@
 #include <GLES/gl.h>
 
 #include <Sparvo2D/CDrawList.h>
+#include <Sparvo2D/CDrawManager.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "context/GLNames.h"
 
@@ -117,6 +118,7 @@ void CText::deleteTexture() {
   if (mTextureId != 0 && mTextureGeneration == gl_names::Generation()) {
     const GLuint name = mTextureId;
     glDeleteTextures(1, &name);
+    CDrawManager::TextureDeleted(name);
   }
   mTextureId = 0;
 }

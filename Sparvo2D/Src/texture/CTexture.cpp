@@ -6,13 +6,23 @@
 #include <memory>
 #include <new>
 
+#include <Sparvo2D/CDrawManager.h>
 #include <Sparvo2D/CGraphics2D.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "context/GLNames.h"
+#include "texture/MemoryRefusals.h"
 #include "texture/TextureAssert.h"
 
 using Plovix::Tessel::CDebugMPI;
 using Plovix::Tessel::kDbgLvlNoteable;
+
+namespace texture_memory {
+namespace {
+thread_local unsigned long tRefusals = 0;
+}
+unsigned long Refusals() { return tRefusals; }
+void Refused() { ++tRefusals; }
+}  // namespace texture_memory
 
 CTexture::CTexture()
     : mInfo{0, 0, 0, 0},
@@ -41,6 +51,7 @@ void CTexture::InitRAMTexture(tImageInfo info, bool clear) {
   }
   mpRAMData = new (std::nothrow) unsigned char[total];
   if (!mpRAMData) {
+    texture_memory::Refused();
     TEXTURE_ASSERT(false, "CTexture::InitRAMTexture - out of memory for %d bytes\n", total);
     return;
   }
@@ -65,6 +76,7 @@ void CTexture::DeleteGLTexture() {
   if (mGLGeneration == gl_names::Generation()) {
     const GLuint name = mTextureId;
     glDeleteTextures(1, &name);
+    CDrawManager::TextureDeleted(name);
   }
   mTextureId = 0;
 }

@@ -3,7 +3,12 @@
 
 #include <Sparvo2D/CTexturePNG.h>
 
+#include <sys/stat.h>
+
 #include <new>
+
+#include "pxos/FileSystem.h"
+#include "texture/MemoryRefusals.h"
 
 CTextureManager* CTextureManager::mInstance = nullptr;
 
@@ -22,25 +27,56 @@ boost::shared_ptr<CTexture> CTextureManager::get(const Glib::ustring& name) {
   return found == mTextures.end() ? boost::shared_ptr<CTexture>() : found->second.lock();
 }
 
+namespace {
+// The file's size and modification time; false when it cannot be read.
+bool FileState(const Glib::ustring& name, off_t* size, struct timespec* modified) {
+  struct stat st;
+  if (pxos::Stat(name.c_str(), &st) != 0) return false;
+  *size = st.st_size;
+  *modified = st.st_mtim;
+  return true;
+}
+}  // namespace
+
 boost::shared_ptr<CTexture> CTextureManager::load(const Glib::ustring& name, bool createGL, bool keepRAM, bool unpack) {
   try {
+    const std::string key = name.collate_key();
+    auto failed = mFailed.find(key);
+    if (failed != mFailed.end()) {
+      off_t size = 0;
+      struct timespec modified {};
+      const Failure& was = failed->second;
+      if (!FileState(name, &size, &modified) || size != was.size || modified.tv_sec != was.modified.tv_sec ||
+          modified.tv_nsec != was.modified.tv_nsec) {
+        // The picture changed since it failed (repaired in place, or gone): it is read again,
+        // and the texture that failed no longer answers for the name.
+        mFailed.erase(failed);
+        failed = mFailed.end();
+        mTextures.erase(key);
+      }
+    }
     boost::shared_ptr<CTexture> texture = get(name);
     if (texture) return texture;
-    const std::string key = name.collate_key();
-    const auto failed = mFailed.find(key);
     if (failed != mFailed.end()) {
-      // A picture that did not decode is not read again under that name: a damaged picture
-      // named by every level of a costume costs one decode, not one per reference. What a new
-      // read would give without an image is given without it: with a GL request, a texture of
-      // the picture's description holding a GL name (reported as before), else nothing.
+      // A picture that did not decode is not read again while its file stays as it was: a
+      // damaged picture named by every level of a costume costs one decode, not one per
+      // reference. What a new read would give without an image is given without it: with a
+      // GL request, a texture of the picture's description holding a GL name (reported as
+      // before), else nothing.
       if (!createGL) return boost::shared_ptr<CTexture>();
       texture.reset(new CTexture());
-      texture->mInfo = failed->second;
+      texture->mInfo = failed->second.info;
     } else {
       // Decoded first and then uploaded and dropped as asked, the steps of the texture's own
       // constructor, so that a picture that failed is told from flags that keep nothing.
+      const unsigned long refusals = texture_memory::Refusals();
       texture.reset(new CTexturePNG(name, false, true, unpack));
-      if (!texture->mInRAM) mFailed[key] = texture->mInfo;
+      Failure failure{texture->mInfo, 0, {}};
+      // A picture that found no memory is read again next time, as is one whose file can't
+      // be looked at.
+      if (!texture->mInRAM && texture_memory::Refusals() == refusals &&
+          FileState(name, &failure.size, &failure.modified))
+        mFailed[key] = failure;
     }
     if (createGL) texture->InitGLTexture();  // without an image: reported, and a GL name is kept
     if (!keepRAM) texture->DeleteRAMTexture();

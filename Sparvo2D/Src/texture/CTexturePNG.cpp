@@ -16,6 +16,7 @@
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
 #include "pxos/FileSystem.h"
+#include "texture/MemoryRefusals.h"
 #include "texture/TextureAssert.h"
 
 namespace {
@@ -56,6 +57,7 @@ CTexturePNG::CTexturePNG(const Glib::ustring& path, bool createGL, bool keepRAM,
     LoadPNG(path, unpack);
     if (createGL) InitGLTexture();
   } catch (const std::bad_alloc&) {
+    texture_memory::Refused();
     DeleteRAMTexture();
     return;
   }
@@ -139,6 +141,7 @@ void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
   // Without an exception: the file and libpng's structures are still open here.
   std::unique_ptr<png_bytep[]> rows(new (std::nothrow) png_bytep[description.height]);
   if (!rows) {
+    texture_memory::Refused();
     finish();
     DeleteRAMTexture();
     TEXTURE_PNG_ASSERT(false, "CTexturePNG::LoadPNG() no memory for the rows of: %s\n", path.c_str());

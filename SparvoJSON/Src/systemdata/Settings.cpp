@@ -2,6 +2,7 @@
 #include <SparvoJSON/System.h>
 
 #include <cstdint>
+#include <memory>
 #include <new>
 
 #include <SparvoJSON/BaseUtils.h>
@@ -18,11 +19,12 @@ const uint32_t kSettingsAllOnes = 0xFFFFFFFFu;
 const char kSettingsFile[] = "/PX/Bulk/settings.cfg";
 
 CSettingsCfgFile* NewSettingsFile() {
-  CSettingsCfgFile* file = new (std::nothrow) CSettingsCfgFile();
+  // Held until it is whole: a read that runs out of memory must not leak the file object.
+  std::unique_ptr<CSettingsCfgFile> file(new (std::nothrow) CSettingsCfgFile());
   if (file == nullptr) return nullptr;
   file->Open(kSettingsFile);  // a missing file is made by the first write
   file->SetImmediateSynch(true);
-  return file;
+  return file.release();
 }
 
 CSettingsCfgFile* CopySettingsFile(CSettingsCfgFile const* source) {

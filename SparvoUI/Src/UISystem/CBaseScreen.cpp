@@ -4,7 +4,6 @@
 #include <memory>
 #include <new>
 
-#include <Sparvo2D/CDrawManager.h>
 #include <SparvoBase/KeyboardManager.h>
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/JsonFile.h>
@@ -86,17 +85,7 @@ void CBaseScreen::Load(const Glib::ustring& path, const Glib::ustring& rsrcPath)
   }
 }
 
-// The draw lists that the screen's widgets emptied go with the screen: their textures went
-// with the widgets, so those lists could never draw again, and every draw and removal walks
-// them. Only empty lists go; the others are shrunk and uploaded whole at the next frame,
-// which a screen's end can afford.
-CBaseScreen::~CBaseScreen() {
-  DropComponents();
-  try {
-    CDrawManager::Instance()->shrinkAll();
-  } catch (const std::bad_alloc&) {  // the next screen's end lets go of them
-  }
-}
+CBaseScreen::~CBaseScreen() { DropComponents(); }
 
 void CBaseScreen::DropComponents() {
   for (auto& entry : mComponents) {

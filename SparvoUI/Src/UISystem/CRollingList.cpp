@@ -6,6 +6,7 @@
 
 #include <SparvoJSON/SystemData.h>
 #include <SparvoUI/CStdButton.h>
+#include "OwnedParts.h"
 #include "WidgetJson.h"
 
 namespace BaseUI {
@@ -18,7 +19,12 @@ CRollingList::CRollingList(OZM::Value& json, CBaseScreen*)
   const OZM::Value& visible = json::Member(mListJson, "VisibleItems");
   mSlotCount = visible.isArray() ? static_cast<int32_t>(visible.size()) : 0;
   mRollingItems = json::Int(json::Member(mListJson, "RollingItems"));
-  Init();
+  try {
+    Init();
+  } catch (...) {
+    DeleteSlots();  // what was filed must not outlive a list that was never made
+    throw;
+  }
 }
 
 CRollingList::CRollingList(const CRollingList& o)
@@ -33,7 +39,12 @@ CRollingList::CRollingList(const CRollingList& o)
       mTopIndex(o.mTopIndex),
       mTexts(o.mTexts),
       mKeys(o.mKeys) {
-  for (CStdButton* slot : o.mSlots) mSlots.push_back(new CStdButton(*slot));
+  try {
+    for (CStdButton* slot : o.mSlots) Adopt(mSlots, std::unique_ptr<CStdButton>(new CStdButton(*slot)));
+  } catch (...) {
+    DeleteSlots();
+    throw;
+  }
 }
 
 CRollingList& CRollingList::operator=(const CRollingList& o) {
@@ -50,7 +61,7 @@ CRollingList& CRollingList::operator=(const CRollingList& o) {
   mTopIndex = o.mTopIndex;
   mTexts = o.mTexts;
   mKeys = o.mKeys;
-  for (CStdButton* slot : o.mSlots) mSlots.push_back(new CStdButton(*slot));
+  for (CStdButton* slot : o.mSlots) Adopt(mSlots, std::unique_ptr<CStdButton>(new CStdButton(*slot)));
   return *this;
 }
 
@@ -69,11 +80,11 @@ void CRollingList::Init() {
   if (!button.isMember("RsrcPath")) button["RsrcPath"] = CSystemData::Instance()->GetCustomizedArtPath();
   const OZM::Value& visible = json::Member(mListJson, "VisibleItems");
   for (int32_t i = 0; i < mSlotCount; ++i) {
-    CStdButton* slot = new CStdButton(button);
+    std::unique_ptr<CStdButton> slot(new CStdButton(button));
     const OZM::Value& at = json::At(visible, static_cast<unsigned>(i));
     slot->MoveTo(tVect3{tFixed::FromInt(json::IntAt(at, 0)), tFixed::FromInt(json::IntAt(at, 1)),
                         tFixed::FromInt(json::IntAt(at, 2))});
-    mSlots.push_back(slot);
+    Adopt(mSlots, std::move(slot));
     mKeys.push_back("");
     mTexts.push_back(" ");
   }

@@ -7,6 +7,7 @@
 #include <SparvoUI/CBaseScreen.h>
 #include <SparvoUI/CStdImgHolder.h>
 #include <SparvoUI/CStdLabel.h>
+#include "OwnedParts.h"
 #include "WidgetJson.h"
 
 namespace BaseUI {
@@ -36,20 +37,32 @@ CScrollWheel::CScrollWheel(OZM::Value json, CBaseScreen* screen)
   mFontPath = CSystemData::Instance()->FindFont(json::String(json::Member(mJson, "FontURL")));
   mFontSize = json::Int(json::Member(mJson, "FontSize"));
 
-  mpBackground.reset(new CBillboard());
-  mpBackground->loadTexture(
-      json::String(json::Member(mJson, "RsrcPath")) + json::String(json::Member(mJson, "BGTextureURL")), nullptr);
-  mpBackground->setVisibility(true);
-  mpBackground->moveTo(json::Pos(mJson));
-  mpBackground->moveRegTo(json::Reg(mJson));
-  CDrawManager::Instance()->add(mpBackground);
-  for (int k = 0; k < 5; ++k) {
-    mRestAngles[k] = 6 + 42 * k;
-    mPositions.push_back(new CWheelButton());
+  try {
+    mpBackground.reset(new CBillboard());
+    mpBackground->loadTexture(
+        json::String(json::Member(mJson, "RsrcPath")) + json::String(json::Member(mJson, "BGTextureURL")), nullptr);
+    mpBackground->setVisibility(true);
+    mpBackground->moveTo(json::Pos(mJson));
+    mpBackground->moveRegTo(json::Reg(mJson));
+    CDrawManager::Instance()->add(mpBackground);
+    for (int k = 0; k < 5; ++k) {
+      mRestAngles[k] = 6 + 42 * k;
+      Adopt(mPositions, std::unique_ptr<CWheelButton>(new CWheelButton()));
+    }
+  } catch (...) {
+    Release();  // what was filed must not outlive a wheel that was never made
+    throw;
   }
 }
 
-CScrollWheel::CScrollWheel(const CScrollWheel& other) : CBaseComponent(other), mAudioMPI(nullptr) { CopyFrom(other); }
+CScrollWheel::CScrollWheel(const CScrollWheel& other) : CBaseComponent(other), mAudioMPI(nullptr) {
+  try {
+    CopyFrom(other);
+  } catch (...) {
+    Release();
+    throw;
+  }
+}
 
 CScrollWheel& CScrollWheel::operator=(const CScrollWheel& other) {
   if (this == &other) return *this;
@@ -82,8 +95,9 @@ void CScrollWheel::CopyFrom(const CScrollWheel& o) {
     mpBackground.reset(new CBillboard(*o.mpBackground));
     CDrawManager::Instance()->add(mpBackground);
   }
-  for (CWheelButton* p : o.mPositions) mPositions.push_back(new CWheelButton(*p));
-  for (CIWheelData* item : o.mItems) mItems.push_back(item ? new CIWheelData(*item) : nullptr);
+  for (CWheelButton* p : o.mPositions) Adopt(mPositions, std::unique_ptr<CWheelButton>(new CWheelButton(*p)));
+  for (CIWheelData* item : o.mItems)
+    Adopt(mItems, std::unique_ptr<CIWheelData>(item ? new CIWheelData(*item) : nullptr));
 }
 
 void CScrollWheel::Release() {

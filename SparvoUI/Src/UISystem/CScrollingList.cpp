@@ -6,6 +6,7 @@
 #include <SparvoJSON/SystemData.h>
 #include <SparvoUI/CStdButton.h>
 #include <SparvoUI/CStdImgHolder.h>
+#include "OwnedParts.h"
 #include "ScrollingListGeometry.h"
 #include "WidgetJson.h"
 
@@ -67,7 +68,12 @@ CScrollingList::CScrollingList(OZM::Value& json, CBaseScreen*)
     BaseUtils::Instance()->Assert(heights.isArray() && heights.size() == 3, kSource, 62,
                                   "In Scrolling List, ScrollThumbHeights must have top, middle, and bottom\n");
   }
-  Init();
+  try {
+    Init();
+  } catch (...) {
+    ReleaseParts();  // what was filed must not outlive a list that was never made
+    throw;
+  }
 }
 
 void CScrollingList::Init() {
@@ -79,12 +85,12 @@ void CScrollingList::Init() {
   const OZM::Value& visible = json::Member(mListJson, "VisibleItems");
   for (int32_t i = 0; i < mSlotCount; ++i) {
     OZM::Value description = PartJson(mListJson, "BasicButton");
-    CStdButton* slot = new CStdButton(description);
+    std::unique_ptr<CStdButton> slot(new CStdButton(description));
     const OZM::Value& at = json::At(visible, static_cast<unsigned>(i));
     const int32_t y = json::IntAt(at, 1);
     slot->MoveTo(tVect3{tFixed::FromInt(json::IntAt(at, 0)), tFixed::FromInt(y), tFixed::FromInt(json::IntAt(at, 2))});
     slot->SetVisibility(false);
-    mSlots.push_back(slot);
+    Adopt(mSlots, std::move(slot));
     if (i == 0) mTopSlotY = y;
     if (i == 1) mPitch = scrolling::Wrap(static_cast<int64_t>(mTopSlotY) - y);
     if (i == mSlotCount - 2) mLastFullY = y;
@@ -97,12 +103,12 @@ void CScrollingList::Init() {
   if (mHasIcons) {
     const OZM::Value& positions = mListJson["IconPositions"];
     for (int32_t i = 0; i < mSlotCount; ++i) {
-      CStdImgHolder* icon = new CStdImgHolder(PartJson(mListJson, "BasicIcon"));
+      std::unique_ptr<CStdImgHolder> icon(new CStdImgHolder(PartJson(mListJson, "BasicIcon")));
       const OZM::Value& p = json::At(positions, static_cast<unsigned>(i));
       icon->MoveTo(tVect3{tFixed::FromInt(json::IntAt(p, 0)), tFixed::FromInt(json::IntAt(p, 1)),
                           tFixed::FromInt(json::IntAt(p, 2))});
       icon->SetVisibility(false);
-      mIconHolders.push_back(icon);
+      Adopt(mIconHolders, std::move(icon));
     }
   }
   if (mHasScrollControls) {
@@ -113,7 +119,14 @@ void CScrollingList::Init() {
   }
 }
 
-CScrollingList::CScrollingList(const CScrollingList& other) : CBaseComponent(other) { CopyParts(other); }
+CScrollingList::CScrollingList(const CScrollingList& other) : CBaseComponent(other) {
+  try {
+    CopyParts(other);
+  } catch (...) {
+    ReleaseParts();
+    throw;
+  }
+}
 
 CScrollingList& CScrollingList::operator=(const CScrollingList& other) {
   if (this == &other) return *this;
@@ -152,12 +165,14 @@ void CScrollingList::CopyParts(const CScrollingList& o) {
     mpBackground.reset(new CBillboard(*o.mpBackground));
     CDrawManager::Instance()->add(mpBackground);
   }
-  for (CStdButton* slot : o.mSlots) mSlots.push_back(new CStdButton(*slot));
-  for (CStdImgHolder* icon : o.mIconHolders) mIconHolders.push_back(new CStdImgHolder(*icon));
+  for (CStdButton* slot : o.mSlots) Adopt(mSlots, std::unique_ptr<CStdButton>(new CStdButton(*slot)));
+  for (CStdImgHolder* icon : o.mIconHolders)
+    Adopt(mIconHolders, std::unique_ptr<CStdImgHolder>(new CStdImgHolder(*icon)));
   if (o.mpScrollUp) mpScrollUp.reset(new CStdButton(*o.mpScrollUp));
   if (o.mpScrollDown) mpScrollDown.reset(new CStdButton(*o.mpScrollDown));
   if (o.mpThumbTop) mpThumbTop.reset(new CStdImgHolder(*o.mpThumbTop));
-  for (const auto& middle : o.mThumbMiddles) mThumbMiddles.emplace_back(new CStdImgHolder(*middle));
+  for (const auto& middle : o.mThumbMiddles)
+    mThumbMiddles.push_back(boost::shared_ptr<CStdImgHolder>(new CStdImgHolder(*middle)));
   if (o.mpThumbBottom) mpThumbBottom.reset(new CStdImgHolder(*o.mpThumbBottom));
 }
 

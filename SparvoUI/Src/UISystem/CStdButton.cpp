@@ -32,16 +32,26 @@ CStdButton::CStdButton(OZM::Value& json) {
   mJson = json;
   mTypeName = json::String(json::Member(mJson, "Type"));
   mTabIndex = json::Int(json::Member(mJson, "TabIndex"));
-  Init();
+  try {
+    Init();
+  } catch (...) {
+    Unfile();  // what Init filed must not outlive a button that was never made
+    throw;
+  }
 }
 
 CStdButton::CStdButton(const CStdButton& other) : CFocusableComponent(other) {
   // The actor's copy keeps its look; the caption's gets it from CopyText.
   mpActor.reset(new CActor2D(*other.mpActor));
   mpActor->moveTo(other.mpActor->getPos());
-  mpCaption = CopyText(*other.mpCaption);
-  CDrawManager::Instance()->add(mpActor);
-  CDrawManager::Instance()->add(mpCaption);
+  try {
+    mpCaption = CopyText(*other.mpCaption);
+    CDrawManager::Instance()->add(mpActor);
+    CDrawManager::Instance()->add(mpCaption);
+  } catch (...) {
+    Unfile();
+    throw;
+  }
 }
 
 CStdButton& CStdButton::operator=(const CStdButton& other) {
@@ -57,7 +67,9 @@ CStdButton& CStdButton::operator=(const CStdButton& other) {
   return *this;
 }
 
-CStdButton::~CStdButton() {
+CStdButton::~CStdButton() { Unfile(); }
+
+void CStdButton::Unfile() {
   if (mpActor) CDrawManager::Instance()->remove(mpActor);
   if (mpCaption) CDrawManager::Instance()->remove(mpCaption);
 }

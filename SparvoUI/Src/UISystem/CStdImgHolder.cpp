@@ -9,12 +9,22 @@ namespace BaseUI {
 CStdImgHolder::CStdImgHolder(OZM::Value json) {
   mJson = json;
   mTypeName = json::String(json::Member(mJson, "Type"));
-  Init();
+  try {
+    Init();
+  } catch (...) {
+    Unfile();  // what Init filed must not outlive a holder that was never made
+    throw;
+  }
 }
 
 CStdImgHolder::CStdImgHolder(const CStdImgHolder& other) : CBaseComponent(other) {
   mpImage.reset(new CBillboard(*other.mpImage));
-  CDrawManager::Instance()->add(mpImage);
+  try {
+    CDrawManager::Instance()->add(mpImage);
+  } catch (...) {
+    Unfile();
+    throw;
+  }
 }
 
 CStdImgHolder& CStdImgHolder::operator=(const CStdImgHolder& other) {
@@ -26,7 +36,9 @@ CStdImgHolder& CStdImgHolder::operator=(const CStdImgHolder& other) {
   return *this;
 }
 
-CStdImgHolder::~CStdImgHolder() {
+CStdImgHolder::~CStdImgHolder() { Unfile(); }
+
+void CStdImgHolder::Unfile() {
   if (mpImage) CDrawManager::Instance()->remove(mpImage);
 }
 

@@ -11,13 +11,23 @@ namespace BaseUI {
 CStdLabel::CStdLabel(OZM::Value json) {
   mJson = json;
   mTypeName = json::String(json::Member(mJson, "Type"));
-  Init();
+  try {
+    Init();
+  } catch (...) {
+    Unfile();  // what Init filed must not outlive a label that was never made
+    throw;
+  }
 }
 
 CStdLabel::CStdLabel(const CStdLabel& other) : CBaseComponent(other) {
   // A copy looks like its source: its place, colour and visibility go with the text.
   mpText = CopyText(*other.mpText);
-  CDrawManager::Instance()->add(mpText);
+  try {
+    CDrawManager::Instance()->add(mpText);
+  } catch (...) {
+    Unfile();
+    throw;
+  }
 }
 
 CStdLabel& CStdLabel::operator=(const CStdLabel& other) {
@@ -29,7 +39,9 @@ CStdLabel& CStdLabel::operator=(const CStdLabel& other) {
   return *this;
 }
 
-CStdLabel::~CStdLabel() {
+CStdLabel::~CStdLabel() { Unfile(); }
+
+void CStdLabel::Unfile() {
   if (mpText) CDrawManager::Instance()->remove(mpText);
 }
 

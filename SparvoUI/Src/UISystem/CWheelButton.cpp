@@ -22,13 +22,17 @@ CWheelButton::CWheelButton(const CWheelButton& other)
       mShowsText(other.mShowsText),
       mIconRegistered(other.mIconRegistered),
       mTextRegistered(other.mTextRegistered) {
-  CopyElements(other);
+  try {
+    CopyElements(other);
+  } catch (...) {
+    Unfile();  // an icon filed before the text failed must not outlive the position
+    throw;
+  }
 }
 
 CWheelButton& CWheelButton::operator=(const CWheelButton& other) {
   if (this == &other) return *this;
-  CDrawManager::Instance()->remove(mText);
-  CDrawManager::Instance()->remove(mIcon);
+  Unfile();
   mAngle = other.mAngle;
   mShowsText = other.mShowsText;
   mIconRegistered = other.mIconRegistered;
@@ -37,7 +41,14 @@ CWheelButton& CWheelButton::operator=(const CWheelButton& other) {
   return *this;
 }
 
-CWheelButton::~CWheelButton() = default;
+// The wheel takes the elements out before it deletes a position; a position deleted
+// otherwise (its copy not taken into the wheel) takes them out itself.
+CWheelButton::~CWheelButton() { Unfile(); }
+
+void CWheelButton::Unfile() {
+  CDrawManager::Instance()->remove(mText);
+  CDrawManager::Instance()->remove(mIcon);
+}
 
 void CWheelButton::CopyElements(const CWheelButton& other) {
   mpText = new CText(*other.mpText);

@@ -191,6 +191,41 @@ TEST_F(DrawManager, EmptiedAlphaListsLeaveBySearchOrByShrinkAll) {
   EXPECT_EQ(1u, manager()->mOpaqueLists.size());
 }
 
+// An emptied list keeps its place while its texture lives, so an element that comes back is
+// drawn where it was, and goes when the texture is deleted. A list of chunks without a
+// texture takes no textured chunk and goes once emptied. deleteAll copes with lists that hold
+// the last references of their elements and textures.
+TEST_F(DrawManager, EmptiedListsGoWithTheirTexture) {
+  manager()->deleteAll();  // no list of an earlier context, whose names the new one reuses
+  auto lists = [this] { return manager()->mOpaqueLists.size() + manager()->mAlphaLists.size(); };
+  auto red = Add(SolidTexture({255, 0, 0, 255}, false), 0, 0, 4, 4, 1);
+  auto green = Add(SolidTexture({0, 255, 0, 255}, false), 0, 0, 4, 4, 1);  // held by its chunk only
+  const boost::shared_ptr<CDrawList> redList = manager()->mOpaqueLists.at(0);
+  EXPECT_TRUE(manager()->remove(red));
+  manager()->add(red);
+  ASSERT_EQ(2u, lists());
+  EXPECT_EQ(redList, manager()->mOpaqueLists[0]);
+  EXPECT_TRUE(manager()->remove(green));
+  EXPECT_EQ(2u, lists());
+  green.reset();
+  ASSERT_EQ(1u, lists());
+  EXPECT_EQ(redList, manager()->mOpaqueLists[0]);
+
+  auto bare = Add(boost::shared_ptr<CTexture>(), 0, 0, 4, 4, 1);
+  EXPECT_TRUE(texturetest::Asserted("CTexturedDrawList::add adding item with no TextureId"));
+  auto blue = Add(SolidTexture({0, 0, 255, 255}, false), 0, 0, 4, 4, 1);
+  EXPECT_EQ(3u, lists());
+  EXPECT_TRUE(manager()->remove(bare));
+  EXPECT_EQ(2u, lists());
+  EXPECT_TRUE(manager()->remove(blue));  // blue was not taken by the bare list
+
+  Add(SolidTexture({0, 0, 255, 128}, true), 0, 0, 4, 4, 2);
+  red.reset();
+  blue.reset();
+  manager()->deleteAll();
+  EXPECT_EQ(0u, lists());
+}
+
 TEST_F(DrawManager, RemoveListSwapsTheLastIntoItsPlace) {
   std::vector<boost::shared_ptr<CDrawList>> lists;
   for (int i = 0; i < 3; ++i) {

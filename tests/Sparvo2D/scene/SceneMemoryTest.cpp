@@ -180,6 +180,40 @@ TEST_F(SceneMemory, CopiesAndAssignmentsOwnTheirFramesAndAnimations) {
   EXPECT_TRUE(copy.animations().count(Glib::ustring("jump").collate_key()));
 }
 
+TEST_F(SceneMemory, CopiesBuiltFurtherStayApart) {
+  const boost::shared_ptr<PeekActor> source =
+      actortest::Build({{"walk", 100, {{3, 1}}}, {nullptr, 100, {}}, {"jump", 50, {{1, 0}}}});
+  PeekActor copy(*source);
+  PeekActor assigned;
+  assigned = *source;
+
+  copy.pushBackOperation(0, 3, 9);
+  EXPECT_EQ(2u, copy.frames()[0].enterOperations.size());
+  EXPECT_EQ(1u, source->frames()[0].enterOperations.size());
+  EXPECT_EQ(1u, assigned.frames()[0].enterOperations.size());
+
+  tActor2DFrameStruct frame;
+  frame.duration = 30;
+  source->appendFrameStart(frame, "land");
+  EXPECT_EQ(4u, source->frameCount());
+  EXPECT_EQ(3u, copy.frameCount());
+  EXPECT_EQ(0u, copy.animations().count(Glib::ustring("land").collate_key()));
+  assigned.appendFrame(frame);
+  EXPECT_EQ(3, assigned.getAnimationEndOffset("jump"));
+  EXPECT_EQ(2, source->getAnimationEndOffset("jump"));
+  EXPECT_EQ(2, copy.getAnimationEndOffset("jump"));
+
+  // Each one's animations are found in its own map: playback runs on in all three.
+  source->gotoAndPlay("land");
+  EXPECT_EQ(3, source->frame());
+  copy.gotoAndPlay("jump");
+  copy.update(50);
+  EXPECT_EQ(0, copy.frame());  // jump's exit operation loops to frame 0
+  assigned.gotoAndPlay(3);
+  EXPECT_EQ(3, assigned.frame());
+  EXPECT_EQ(Glib::ustring("jump").collate_key(), assigned.current());
+}
+
 TEST_F(SceneMemory, SceneLoadOutOfMemoryIsRefusedWhole) {
   const std::string path = Write("small.json", kSmallScene);
   // One loader through all attempts: what a refused load made must not answer later IDs.

@@ -159,3 +159,34 @@ TEST_F(TextureCache, DamagedPictureIsDecodedOncePerName) {
   EXPECT_FALSE(cache->load(texturetest::Folder() + "a.png", false, false, false));
   EXPECT_TRUE(cache->load(texturetest::Folder() + "a.png", false, true, false));
 }
+
+// A damaged picture repaired in place is read again: its file's size (a truncated one) or
+// modification time (a bad checksum, same size) changed, so the remembered failure and the
+// texture that failed no longer answer for its name, though that texture lives on where held.
+TEST_F(TextureCache, RepairedPictureLoadsAgain) {
+  CTextureManager* cache = CTextureManager::Instance();
+  for (const char* damage : {"truncate", "crc"}) {
+    SCOPED_TRACE(damage);
+    ASSERT_TRUE(texturetest::MakePNGs({{"fix.png", 6, 8, 64, 64, 0, 0, false, damage}}));
+    const std::string path = texturetest::Folder() + "fix.png";
+    Host::ClearCapturedAsserts();
+    EXPECT_FALSE(cache->load(path, false, true, false));
+    const boost::shared_ptr<CTexture> failed = Load("fix.png");
+    ASSERT_TRUE(failed);
+    EXPECT_FALSE(failed->mInRAM);
+    EXPECT_EQ(failed, Load("fix.png"));
+    EXPECT_EQ(1, texturetest::AssertCount("unexpected problem reading: " + path));
+
+    ASSERT_TRUE(texturetest::MakePNGs({{"fix.png", 6, 8, 64, 64}}));
+    gltest::ResetCalls();
+    const boost::shared_ptr<CTexture> repaired = Load("fix.png");
+    ASSERT_TRUE(repaired);
+    EXPECT_NE(failed, repaired);
+    EXPECT_EQ(1, gltest::Calls().textureUploads());
+    EXPECT_EQ(repaired, Load("fix.png"));
+    EXPECT_EQ(1, texturetest::AssertCount("unexpected problem reading: " + path));
+    const boost::shared_ptr<CTexture> kept = cache->load(path, false, true, false);
+    EXPECT_EQ(repaired, kept);  // the live texture, whatever the flags
+    EXPECT_NE(0u, failed->mTextureId);
+  }
+}

@@ -50,7 +50,13 @@ class SPARVO2D_API CDrawManager {
 
  private:
   friend class CGraphicElement;
+  friend class CTexture;
+  friend class CText;
   CDrawManager() = default;
+  // A texture's GL name was deleted in the current context: the empty lists of that name
+  // can never draw again and go; lists that living elements emptied keep their place.
+  static void TextureDeleted(uint32_t textureId);
+  void dropIfTextureless(CDrawList* list);
   typedef bool (CDrawList::*PairOperation)(boost::shared_ptr<CGraphicElement>, boost::shared_ptr<CDrawChunk>);
   // The chunk's owner list first, then every list: a pair may lie away from its chunk's
   // owner when that list refused it.

@@ -77,6 +77,9 @@ class SPARVO2D_API CTexturedDrawList : public CDrawList {
   // coming back (an actor changing animation) allocates nothing; shrink frees them.
   std::list<Entry> mSpareEntries;
   std::vector<PairMap::node_type> mSparePairs;
+  // The first chunk fixed the texture, a chunk without one (name 0) too: another texture
+  // joining such a list could not take that chunk out again.
+  bool mTextureFixed = false;
 
   Entry* findEntry(const boost::shared_ptr<CGraphicElement>& element, const CTexturedChunk* chunk, int visible);
   bool sameTexture(const CTexturedChunk* chunk) const;
@@ -86,6 +89,8 @@ class SPARVO2D_API CTexturedDrawList : public CDrawList {
   void writeIndices(const Entry& entry, uint16_t* out) const;
   void unlinkSlot(Entry& entry);
   void linkSlot(Entry& entry, bool visible);
+  // From one set to the other (visible or hidden).
+  void relinkSlot(Entry& entry, bool visible);
   void sortVisible(bool nearestFirst);
   void bindArrays();
   void forgetStaleBuffers();

@@ -36,7 +36,7 @@ class SPARVOUI_API CWheelButton {
   CWheelButton();
   CWheelButton(const CWheelButton& other);
   CWheelButton& operator=(const CWheelButton& other);
-  // Releases its elements; the wheel takes them off the draw manager first.
+  // Takes its elements off the draw manager and releases them.
   ~CWheelButton();
 
   CText* mpText;
@@ -50,6 +50,7 @@ class SPARVOUI_API CWheelButton {
 
  private:
   void CopyElements(const CWheelButton& other);
+  void Unfile();
 };
 
 class SPARVOUI_API CScrollWheel : public CBaseComponent {

@@ -46,6 +46,10 @@ class SPARVOUI_API CStdButton : public CFocusableComponent {
 
   boost::shared_ptr<CActor2D> mpActor;
   boost::shared_ptr<CText> mpCaption;
+
+ private:
+  // Takes the widget's elements out of the draw manager.
+  void Unfile();
 };
 
 }  // namespace BaseUI

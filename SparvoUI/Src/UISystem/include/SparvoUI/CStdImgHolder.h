@@ -33,6 +33,10 @@ class SPARVOUI_API CStdImgHolder : public CBaseComponent {
   tVect3 GetPosition();
 
   boost::shared_ptr<CBillboard> mpImage;
+
+ private:
+  // Takes the widget's elements out of the draw manager.
+  void Unfile();
 };
 
 }  // namespace BaseUI

@@ -33,6 +33,10 @@ class SPARVOUI_API CStdLabel : public CBaseComponent {
   void SetText(Glib::ustring text);
 
   boost::shared_ptr<CText> mpText;
+
+ private:
+  // Takes the widget's elements out of the draw manager.
+  void Unfile();
 };
 
 }  // namespace BaseUI
