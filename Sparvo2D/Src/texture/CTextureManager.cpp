@@ -28,13 +28,17 @@ boost::shared_ptr<CTexture> CTextureManager::get(const Glib::ustring& name) {
 }
 
 namespace {
-// The file's size and modification time; false when it cannot be read.
-bool FileState(const Glib::ustring& name, off_t* size, struct timespec* modified) {
+// The file's size and modification time; a size of -1 when there is no file to look at, so a
+// missing picture stays failed until it appears.
+void FileState(const Glib::ustring& name, off_t* size, struct timespec* modified) {
   struct stat st;
-  if (pxos::Stat(name.c_str(), &st) != 0) return false;
+  if (pxos::Stat(name.c_str(), &st) != 0) {
+    *size = -1;
+    *modified = {};
+    return;
+  }
   *size = st.st_size;
   *modified = st.st_mtim;
-  return true;
 }
 }  // namespace
 
@@ -46,9 +50,9 @@ boost::shared_ptr<CTexture> CTextureManager::load(const Glib::ustring& name, boo
       off_t size = 0;
       struct timespec modified {};
       const Failure& was = failed->second;
-      if (!FileState(name, &size, &modified) || size != was.size || modified.tv_sec != was.modified.tv_sec ||
-          modified.tv_nsec != was.modified.tv_nsec) {
-        // The picture changed since it failed (repaired in place, or gone): it is read again,
+      FileState(name, &size, &modified);
+      if (size != was.size || modified.tv_sec != was.modified.tv_sec || modified.tv_nsec != was.modified.tv_nsec) {
+        // The picture changed since it failed (repaired in place, made, or gone): it is read again,
         // and the texture that failed no longer answers for the name.
         mFailed.erase(failed);
         failed = mFailed.end();
@@ -72,11 +76,11 @@ boost::shared_ptr<CTexture> CTextureManager::load(const Glib::ustring& name, boo
       const unsigned long refusals = texture_memory::Refusals();
       texture.reset(new CTexturePNG(name, false, true, unpack));
       Failure failure{texture->mInfo, 0, {}};
-      // A picture that found no memory is read again next time, as is one whose file can't
-      // be looked at.
-      if (!texture->mInRAM && texture_memory::Refusals() == refusals &&
-          FileState(name, &failure.size, &failure.modified))
+      // A picture that found no memory is read again next time.
+      if (!texture->mInRAM && texture_memory::Refusals() == refusals) {
+        FileState(name, &failure.size, &failure.modified);
         mFailed[key] = failure;
+      }
     }
     if (createGL) texture->InitGLTexture();  // without an image: reported, and a GL name is kept
     if (!keepRAM) texture->DeleteRAMTexture();

@@ -189,4 +189,16 @@ TEST_F(TextureCache, RepairedPictureLoadsAgain) {
     EXPECT_EQ(repaired, kept);  // the live texture, whatever the flags
     EXPECT_NE(0u, failed->mTextureId);
   }
+  // Without the missing-asset art, a missing picture is looked for once while it stays
+  // missing, and loads once it is there.
+  pxtest::RemoveAll(kArt);
+  const std::string late = texturetest::Folder() + "late.png";
+  Host::ClearCapturedAsserts();
+  EXPECT_FALSE(cache->load(late, false, true, false));
+  const size_t reports = Host::CapturedAsserts().size();
+  EXPECT_LT(0u, reports);
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(cache->load(late, false, true, false));
+  EXPECT_EQ(reports, Host::CapturedAsserts().size());
+  ASSERT_TRUE(texturetest::MakePNGs({{"late.png", 6, 8, 64, 64}}));
+  EXPECT_TRUE(cache->load(late, false, true, false));
 }
