@@ -24,8 +24,7 @@ const uint64_t kShortHeader = 6;  // time stamp, type, length below 255
 const uint64_t kLongHeader = 10;  // the length 255 is followed by the 32-bit length
 const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
-const unsigned kBackUp = 8;   // records walked back before a stop
-const unsigned kClaims = 16;  // damaged records claiming past the end that are told apart
+const unsigned kBackUp = 8;  // records walked back before a stop
 
 // The payload fields of each record kind, in the order its class packs them: 1, 2 or 4 for a
 // number of that many bytes, t for a text and its zero byte. Null for a type no kind has.
@@ -218,17 +217,14 @@ class Parse {
   // Fills in the damage and the end of the log.
   bool Follow(uint64_t from, LogTailCheck& check) {
     if (!Run()) return false;
-    // Runs that begin with a header claiming bytes past the end; judged once the last run is known.
-    uint64_t claims[kClaims];
-    unsigned claimCount = 0;
-    uint64_t p = 0, lastRunEnd = 0, step = 0;
+    uint64_t p = 0, run = 0, step = 0;
     bool clean = true, boundary = true;  // no damage yet; after the header or a whole record
     while (p < r.n) {
       if (boundary && r.Torn(p) && (clean || p <= lastWhole)) break;
       const uint64_t whole = r.Whole(p);
       const uint32_t onWithout = skip[p + 1] + 1;
       if (whole != 0 && (clean ? cleanCost[step + 1] : After(p + whole)) <= onWithout) {
-        if (!boundary) lastRunEnd = p;
+        if (!boundary) Judged(run, p, from, check);
         p += whole;
         ++step;
         boundary = true;
@@ -236,25 +232,15 @@ class Parse {
       }
       if (boundary) {
         ++check.runs;
+        run = p;
         if (check.damageAt == 0) check.damageAt = from + p;
-        if (r.ClaimsPastEnd(p)) {
-          if (claimCount < kClaims)
-            claims[claimCount++] = p;
-          else if (check.buriedAt == 0)
-            check.buriedAt = from + p;  // more than writers could leave
-        }
       }
       if (from + p - check.damageAt == check.damageRun) ++check.damageRun;
       ++check.damaged;
       ++p;
       clean = boundary = false;
     }
-    if (!boundary) lastRunEnd = p;
-    // A torn append that whole records follow agrees with its kind up to the last damage; any
-    // other claim past the end would take in what is appended.
-    for (unsigned i = 0; i < claimCount && check.buriedAt == 0; ++i) {
-      if (!r.AgreesUpTo(claims[i], lastRunEnd)) check.buriedAt = from + claims[i];
-    }
+    if (!boundary) Judged(run, p, from, check);
     check.end = from + p;
     return true;
   }
@@ -293,6 +279,12 @@ class Parse {
       cleanCost[i] = cleanCost[i + 1] < without ? cleanCost[i + 1] : without;
     }
     return true;
+  }
+  // A run of damage from `run` to `end`: a header there that claims bytes past the end of the
+  // log would take in what is appended, unless the run is the start of a torn append (its
+  // bytes agree with the kind).
+  void Judged(uint64_t run, uint64_t end, uint64_t from, LogTailCheck& check) const {
+    if (check.buriedAt == 0 && r.ClaimsPastEnd(run) && !r.AgreesUpTo(run, end)) check.buriedAt = from + run;
   }
   // The fewest damaged bytes after a whole record ending at `p`, after damage.
   uint32_t After(uint64_t p) const { return p == r.n || (r.Torn(p) && p <= lastWhole) ? 0 : skip[p]; }

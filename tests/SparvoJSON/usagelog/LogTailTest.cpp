@@ -347,6 +347,7 @@ TEST(LogTail, ACompletedLastRecordWithADamagedHeaderIsKept) {
   FreezeStamp();
   const std::vector<std::string> records = EverydayRecords();
   const std::string start = Header() + records[0] + records[1];
+  LogData::Sparvo::CDebugInfo note(0, "hello world");
   const struct {
     const char* what;
     std::string last;
@@ -357,7 +358,7 @@ TEST(LogTail, ACompletedLastRecordWithADamagedHeaderIsKept) {
       {"a log-in with the long form", records[2], 5, '\xFF', true},
       {"a title exit with the long form", records[12], 5, '\xFF', true},
       {"a log-in of another type", records[2], 4, 40, true},
-      {"a hint whose text ends before its length", records[8], 5, 100, false},
+      {"a note whose text ends before its length", RecordBytes(note), 5, 100, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
