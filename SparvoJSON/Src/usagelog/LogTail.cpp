@@ -224,7 +224,7 @@ class Parse {
       const uint64_t whole = r.Whole(p);
       const uint32_t onWithout = skip[p + 1] + 1;
       if (whole != 0 && (clean ? cleanCost[step + 1] : After(p + whole)) <= onWithout) {
-        if (!boundary) Judged(run, p, from, check);
+        if (!boundary && check.runs == 1) Judged(run, p, from, check);
         p += whole;
         ++step;
         boundary = true;
@@ -232,7 +232,7 @@ class Parse {
       }
       if (boundary) {
         ++check.runs;
-        run = p;
+        if (clean) run = p;
         if (check.damageAt == 0) check.damageAt = from + p;
       }
       if (from + p - check.damageAt == check.damageRun) ++check.damageRun;
@@ -240,7 +240,7 @@ class Parse {
       ++p;
       clean = boundary = false;
     }
-    if (!boundary) Judged(run, p, from, check);
+    if (!boundary && check.runs == 1) Judged(run, p, from, check);
     check.end = from + p;
     return true;
   }
@@ -280,9 +280,10 @@ class Parse {
     }
     return true;
   }
-  // A run of damage from `run` to `end`: a header there that claims bytes past the end of the
-  // log would take in what is appended, unless the run is the start of a torn append (its
-  // bytes agree with the kind).
+  // The first run of damage, from `run` to `end`: a header there that claims bytes past the end
+  // of the log would take in what is appended, unless the run is the start of a torn append
+  // (its bytes agree with the kind). Later runs may begin at a record read out of step, and a
+  // reader that trusts lengths is lost at the first anyway.
   void Judged(uint64_t run, uint64_t end, uint64_t from, LogTailCheck& check) const {
     if (check.buriedAt == 0 && r.ClaimsPastEnd(run) && !r.AgreesUpTo(run, end)) check.buriedAt = from + run;
   }
