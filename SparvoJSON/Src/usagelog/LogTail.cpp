@@ -208,8 +208,9 @@ class Records {
 // The reading of the bytes that takes the fewest of them as damage. Up to the first damage,
 // the record starts are those walked from the header, and a torn append there is cut whatever
 // its inside happens to read as. After damage, a record may be read out of step: a torn append
-// is cut only after a whole record, and never into a whole record that ends the log. Damage
-// ends at the end of the log or where a whole record starts.
+// is cut only after a whole record, and only when no whole record ends the log (a last record
+// may be whole, read out of step as the start of one). Damage ends at the end of the log or
+// where a whole record starts.
 class Parse {
  public:
   explicit Parse(const Records& records) : r(records) {}
@@ -220,7 +221,7 @@ class Parse {
     uint64_t p = 0, run = 0, step = 0;
     bool clean = true, boundary = true;  // no damage yet; after the header or a whole record
     while (p < r.n) {
-      if (boundary && r.Torn(p) && (clean || p <= lastWhole)) break;
+      if (boundary && r.Torn(p) && (clean || !endsWhole)) break;
       const uint64_t whole = r.Whole(p);
       const uint32_t onWithout = skip[p + 1] + 1;
       if (whole != 0 && (clean ? cleanCost[step + 1] : After(p + whole)) <= onWithout) {
@@ -251,13 +252,8 @@ class Parse {
   bool Run() {
     skip.reset(new (std::nothrow) uint32_t[r.n + 1]);
     if (!skip) return false;
-    lastWhole = r.n;
-    for (uint64_t p = 0; p < r.n; ++p) {
-      if (r.Whole(p) == r.n - p) {
-        lastWhole = p;
-        break;
-      }
-    }
+    endsWhole = false;
+    for (uint64_t p = 0; p < r.n && !endsWhole; ++p) endsWhole = r.Whole(p) == r.n - p;
     skip[r.n] = 0;
     for (uint64_t p = r.n; p-- > 0;) {
       uint32_t best = skip[p + 1] + 1;
@@ -288,12 +284,12 @@ class Parse {
     if (check.buriedAt == 0 && r.ClaimsPastEnd(run) && !r.AgreesUpTo(run, end)) check.buriedAt = from + run;
   }
   // The fewest damaged bytes after a whole record ending at `p`, after damage.
-  uint32_t After(uint64_t p) const { return p == r.n || (r.Torn(p) && p <= lastWhole) ? 0 : skip[p]; }
+  uint32_t After(uint64_t p) const { return p == r.n || (r.Torn(p) && !endsWhole) ? 0 : skip[p]; }
 
   const Records& r;
   std::unique_ptr<uint32_t[]> skip;
   std::unique_ptr<uint32_t[]> cleanCost;
-  uint64_t lastWhole = 0;  // the first start of a whole record that ends the log
+  bool endsWhole = false;  // some whole record ends where the log ends
 };
 
 // Follows the best reading from the record boundary `from` (an offset in the file) and fills

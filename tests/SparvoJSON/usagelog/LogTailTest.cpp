@@ -298,13 +298,14 @@ TEST(LogTail, AWholeRecordBetweenTwoTearsIsKept) {
   const std::string start = Header() + records[0] + records[1];
   // A writer that had checked the tail appended R after another writer died in T1; then a
   // writer died in T2. T1 is kept as damage, R stays, T2 is cut and the next append follows R.
+  // (T2s whose last bytes do not read as a whole record: see the damaged-and-torn test.)
   const struct {
     size_t t1, kept1, r, t2, kept2;
   } shapes[] = {
-      {1, 8, 8, 3, 22},     // CNewUser torn at 8 and a hint: T1 and R's start read as one record
-      {14, 100, 2, 6, 20},  // a long critical error torn inside its text; it claims past the end
-      {6, 20, 5, 9, 8},     // a timed answer torn after its first text
-      {3, 22, 12, 10, 8},   // a title start torn after its first text
+      {1, 8, 8, 4, 12},      // CNewUser torn at 8 and a hint: T1 and R's start read as one record
+      {14, 100, 2, 14, 50},  // a long critical error torn inside its text; it claims past the end
+      {6, 20, 5, 8, 12},     // a timed answer torn after its first text
+      {3, 22, 12, 7, 15},    // a title start torn after its first text
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(std::to_string(shape.t1) + "@" + std::to_string(shape.kept1));
@@ -390,19 +391,30 @@ TEST(LogTail, DamageAndATornLastAppendSkipOnlyTheDamagedRecord) {
   for (int i = 0; i < 1000; ++i) log += RecordBytes(help);
   log[104 + 10 * 26 + 5] = '\xFF';  // record 10's length
   const std::vector<std::string> records = EverydayRecords();
-  for (const std::string& torn : {records[1].substr(0, 8), records[3].substr(0, 22), RecordBytes(help).substr(0, 1),
-                                  RecordBytes(help).substr(0, 25)}) {
-    SCOPED_TRACE(torn.size());
+  const struct {
+    std::string torn;
+    bool cut;
+  } tears[] = {
+      {RecordBytes(help).substr(0, 1), true},
+      {RecordBytes(help).substr(0, 25), true},
+      {records[6].substr(0, 20), true},
+      // Its last bytes read as a whole record (03 00, " GAME\0"): after damage, where records
+      // may be read out of step, a record that ends the log is kept, and the append follows it.
+      {records[1].substr(0, 8), false},
+      {records[3].substr(0, 22), false},
+  };
+  for (const auto& tear : tears) {
+    SCOPED_TRACE(tear.torn.size());
     std::string report;
-    EXPECT_TRUE(KeepsAndAppends(log + torn, log, &report));
-    EXPECT_NE(std::string::npos, report.find("cut off")) << report;
+    EXPECT_TRUE(KeepsAndAppends(log + tear.torn, tear.cut ? log : log + tear.torn, &report));
+    EXPECT_EQ(tear.cut, report.find("cut off") != std::string::npos) << report;
     EXPECT_NE(std::string::npos, report.find("26 damaged bytes at offset 364 ")) << report;
-    EXPECT_EQ(std::string::npos, report.find("more damaged")) << report;
+    EXPECT_EQ(tear.cut, report.find("more damaged") == std::string::npos) << report;
     // Read again, the appended record is whole and the damage is what it was.
-    report = Select();
-    EXPECT_EQ(std::string::npos, report.find("cut off")) << report;
-    EXPECT_NE(std::string::npos, report.find("26 damaged bytes at offset 364 ")) << report;
-    EXPECT_EQ(std::string::npos, report.find("more damaged")) << report;
+    const std::string again = Select();
+    EXPECT_EQ(std::string::npos, again.find("cut off")) << again;
+    EXPECT_EQ(std::string::npos, again.find("halt")) << again;
+    EXPECT_NE(std::string::npos, again.find("26 damaged bytes at offset 364 ")) << again;
   }
 }
 
