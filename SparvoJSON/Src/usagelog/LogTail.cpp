@@ -210,7 +210,7 @@ class Records {
 // its inside happens to read as. After damage, a record may be read out of step: a torn append
 // is cut only after a whole record, and only when no whole record ends the log (a last record
 // may be whole, read out of step as the start of one). Damage ends at the end of the log or
-// where a whole record starts.
+// where a whole record with a payload starts.
 class Parse {
  public:
   explicit Parse(const Records& records) : r(records) {}
@@ -224,7 +224,9 @@ class Parse {
       if (boundary && r.Torn(p) && (clean || !endsWhole)) break;
       const uint64_t whole = r.Whole(p);
       const uint32_t onWithout = skip[p + 1] + 1;
-      if (whole != 0 && (clean ? cleanCost[step + 1] : After(p + whole)) <= onWithout) {
+      // An empty record (six bytes) is too easily read out of damage to end it.
+      if (whole != 0 && (boundary || whole != kShortHeader) &&
+          (clean ? cleanCost[step + 1] : bound[p + whole]) <= onWithout) {
         if (!boundary && check.runs == 1) Judged(run, p, from, check);
         p += whole;
         ++step;
@@ -247,19 +249,24 @@ class Parse {
   }
 
  private:
-  // skip[p]: the fewest damaged bytes from `p` on, damaged itself or not, after damage;
-  // cleanCost[i]: the same from the i-th record start walked without damage.
+  // The fewest damaged bytes from `p` on, after damage: skip[p] within a run of damage (`p`
+  // itself may be damaged), bound[p] after a whole record; cleanCost[i] from the i-th record
+  // start walked without damage.
   bool Run() {
     skip.reset(new (std::nothrow) uint32_t[r.n + 1]);
-    if (!skip) return false;
+    bound.reset(new (std::nothrow) uint32_t[r.n + 1]);
+    if (!skip || !bound) return false;
     endsWhole = false;
     for (uint64_t p = 0; p < r.n && !endsWhole; ++p) endsWhole = r.Whole(p) == r.n - p;
-    skip[r.n] = 0;
+    skip[r.n] = bound[r.n] = 0;
     for (uint64_t p = r.n; p-- > 0;) {
-      uint32_t best = skip[p + 1] + 1;
+      uint32_t run = skip[p + 1] + 1;
       const uint64_t whole = r.Whole(p);
-      if (whole != 0 && After(p + whole) < best) best = After(p + whole);
-      skip[p] = best;
+      if (whole != 0 && whole != kShortHeader && bound[p + whole] < run) run = bound[p + whole];
+      skip[p] = run;
+      uint32_t after = r.Torn(p) && !endsWhole ? 0 : run;
+      if (whole != 0 && bound[p + whole] < after) after = bound[p + whole];
+      bound[p] = after;
     }
     uint64_t steps = 0, p = 0;
     for (uint64_t whole; p < r.n && !r.Torn(p) && (whole = r.Whole(p)) != 0; p += whole) ++steps;
@@ -278,16 +285,17 @@ class Parse {
   }
   // The first run of damage, from `run` to `end`: a header there that claims bytes past the end
   // of the log would take in what is appended, unless the run is the start of a torn append
-  // (its bytes agree with the kind). Later runs may begin at a record read out of step, and a
-  // reader that trusts lengths is lost at the first anyway.
+  // (its bytes agree with the kind up to the next whole record). Later runs may begin at a record read out of step, and
+  // a reader that trusts lengths is lost at the first anyway.
   void Judged(uint64_t run, uint64_t end, uint64_t from, LogTailCheck& check) const {
-    if (check.buriedAt == 0 && r.ClaimsPastEnd(run) && !r.AgreesUpTo(run, end)) check.buriedAt = from + run;
+    if (check.buriedAt != 0 || !r.ClaimsPastEnd(run)) return;
+    uint64_t next = run + 1;  // a torn append ends where any whole record starts
+    while (next < end && r.Whole(next) == 0) ++next;
+    if (!r.AgreesUpTo(run, next)) check.buriedAt = from + run;
   }
-  // The fewest damaged bytes after a whole record ending at `p`, after damage.
-  uint32_t After(uint64_t p) const { return p == r.n || (r.Torn(p) && !endsWhole) ? 0 : skip[p]; }
-
   const Records& r;
   std::unique_ptr<uint32_t[]> skip;
+  std::unique_ptr<uint32_t[]> bound;
   std::unique_ptr<uint32_t[]> cleanCost;
   bool endsWhole = false;  // some whole record ends where the log ends
 };

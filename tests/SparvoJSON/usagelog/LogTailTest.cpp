@@ -302,10 +302,10 @@ TEST(LogTail, AWholeRecordBetweenTwoTearsIsKept) {
   const struct {
     size_t t1, kept1, r, t2, kept2;
   } shapes[] = {
-      {1, 8, 8, 4, 12},      // CNewUser torn at 8 and a hint: T1 and R's start read as one record
-      {14, 100, 2, 14, 50},  // a long critical error torn inside its text; it claims past the end
-      {6, 20, 5, 8, 12},     // a timed answer torn after its first text
-      {3, 22, 12, 7, 15},    // a title start torn after its first text
+      {1, 8, 8, 4, 12},       // CNewUser torn at 8 and a hint: T1 and R's start read as one record
+      {14, 100, 13, 14, 50},  // a long critical error torn inside its text; it claims past the end
+      {6, 20, 5, 8, 12},      // a timed answer torn after its first text
+      {3, 22, 12, 7, 15},     // a title start torn after its first text
   };
   for (const auto& shape : shapes) {
     SCOPED_TRACE(std::to_string(shape.t1) + "@" + std::to_string(shape.kept1));
@@ -323,21 +323,26 @@ TEST(LogTail, AWholeRecordBetweenTwoTearsIsKept) {
         << report;
   }
   // T1 of every record at every length: nothing from R back is ever cut, at most T2 is, and
-  // the next append lands at the end.
+  // the next append lands at the end. A six-byte log-in as R can read as the rest of T1's
+  // fields, and T2 as more of them: then the bytes are those of one torn append and are cut as
+  // one, so with it only what comes before T1 is sure to stay.
   std::string missed;
   for (size_t r : {2, 8, 5}) {
-    for (const std::string& t1 : records) {
-      for (size_t kept = 1; kept < t1.size(); ++kept) {
-        const std::string whole = start + t1.substr(0, kept) + records[r];
-        const std::string log = whole + records[3].substr(0, 22);
-        pxtest::WriteFile(LogPath(0), log);
-        Select();
-        const std::string checked = pxtest::ReadFile(LogPath(0));
-        LogData::Sparvo::CUserLogIn login;
-        CLogFile::Instance()->Append(login);
-        if (checked.compare(0, whole.size(), whole) != 0 || log.compare(0, checked.size(), checked) != 0 ||
-            pxtest::ReadFile(LogPath(0)) != checked + RecordBytes(login))
-          missed += " " + std::to_string(static_cast<unsigned char>(t1[4])) + "@" + std::to_string(kept);
+    for (const std::string& t2 : {records[3].substr(0, 22), records[4].substr(0, 12)}) {
+      for (const std::string& t1 : records) {
+        for (size_t kept = 1; kept < t1.size(); ++kept) {
+          const std::string whole = start + t1.substr(0, kept) + records[r];
+          const std::string log = whole + t2;
+          pxtest::WriteFile(LogPath(0), log);
+          Select();
+          const std::string checked = pxtest::ReadFile(LogPath(0));
+          LogData::Sparvo::CUserLogIn login;
+          CLogFile::Instance()->Append(login);
+          const size_t sure = r == 2 ? start.size() : whole.size();
+          if (checked.size() < sure || log.compare(0, checked.size(), checked) != 0 ||
+              pxtest::ReadFile(LogPath(0)) != checked + RecordBytes(login))
+            missed += " " + std::to_string(static_cast<unsigned char>(t1[4])) + "@" + std::to_string(kept);
+        }
       }
     }
   }
