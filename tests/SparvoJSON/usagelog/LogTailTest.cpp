@@ -298,7 +298,8 @@ TEST(LogTail, AWholeRecordBetweenTwoTearsIsKept) {
   const std::string start = Header() + records[0] + records[1];
   // A writer that had checked the tail appended R after another writer died in T1; then a
   // writer died in T2. T1 is kept as damage, R stays, T2 is cut and the next append follows R.
-  // (T2s whose last bytes do not read as a whole record: see the damaged-and-torn test.)
+  // (Rs with a payload, T2s whose last bytes do not read as a whole record: see below and the
+  // damaged-and-torn test.)
   const struct {
     size_t t1, kept1, r, t2, kept2;
   } shapes[] = {
