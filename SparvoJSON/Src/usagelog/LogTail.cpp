@@ -285,14 +285,15 @@ class Parse {
   }
   // The first run of damage, from `run` to `end`: a header there that claims bytes past the end
   // of the log would take in what is appended, unless the run is the start of a torn append
-  // (its bytes agree with the kind up to the next whole record). Later runs may begin at a record read out of step, and
-  // a reader that trusts lengths is lost at the first anyway.
+  // (its bytes agree with the kind up to the next whole record). Later runs may begin at a
+  // record read out of step, and a reader that trusts lengths is lost at the first anyway.
   void Judged(uint64_t run, uint64_t end, uint64_t from, LogTailCheck& check) const {
     if (check.buriedAt != 0 || !r.ClaimsPastEnd(run)) return;
     uint64_t next = run + 1;  // a torn append ends where any whole record starts
     while (next < end && r.Whole(next) == 0) ++next;
     if (!r.AgreesUpTo(run, next)) check.buriedAt = from + run;
   }
+
   const Records& r;
   std::unique_ptr<uint32_t[]> skip;
   std::unique_ptr<uint32_t[]> bound;
