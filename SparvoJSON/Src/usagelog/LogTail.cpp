@@ -187,6 +187,8 @@ class Records {
     return h.head == Head::kGood && h.size > n - p &&
            FieldsAgree(h.fields, b + p + h.header, n - p - h.header, h.size - h.header);
   }
+  // Torn, with the whole header there: its kind and length are known.
+  bool TornWithHead(uint64_t p) const { return ReadHead(b + p, n - p).head == Head::kGood && Torn(p); }
   // Whether a record read from `p` would take in bytes appended at the end.
   bool ClaimsPastEnd(uint64_t p) const {
     const HeadInfo h = ReadHead(b + p, n - p);
@@ -208,9 +210,9 @@ class Records {
 // The reading of the bytes that takes the fewest of them as damage. Up to the first damage,
 // the record starts are those walked from the header, and a torn append there is cut whatever
 // its inside happens to read as. After damage, a record may be read out of step: a torn append
-// is cut only after a whole record, and only when no whole record ends the log (a last record
-// may be whole, read out of step as the start of one). Damage ends at the end of the log or
-// where a whole record with a payload starts.
+// is cut only after a whole record, with its header there, and only when no whole record ends
+// the log (a last record may be whole, read out of step as the start of one). Damage ends at
+// the end of the log or where a whole record with a payload starts.
 class Parse {
  public:
   explicit Parse(const Records& records) : r(records) {}
@@ -221,7 +223,7 @@ class Parse {
     uint64_t p = 0, run = 0, step = 0;
     bool clean = true, boundary = true;  // no damage yet; after the header or a whole record
     while (p < r.n) {
-      if (boundary && r.Torn(p) && (clean || !endsWhole)) break;
+      if (boundary && (clean ? r.Torn(p) : !endsWhole && r.TornWithHead(p))) break;
       const uint64_t whole = r.Whole(p);
       const uint32_t onWithout = skip[p + 1] + 1;
       // An empty record (six bytes) is too easily read out of damage to end it.
@@ -264,7 +266,7 @@ class Parse {
       const uint64_t whole = r.Whole(p);
       if (whole != 0 && whole != kShortHeader && bound[p + whole] < run) run = bound[p + whole];
       skip[p] = run;
-      uint32_t after = r.Torn(p) && !endsWhole ? 0 : run;
+      uint32_t after = !endsWhole && r.TornWithHead(p) ? 0 : run;
       if (whole != 0 && bound[p + whole] < after) after = bound[p + whole];
       bound[p] = after;
     }

@@ -401,13 +401,15 @@ TEST(LogTail, DamageAndATornLastAppendSkipOnlyTheDamagedRecord) {
     std::string torn;
     bool cut;
   } tears[] = {
-      {RecordBytes(help).substr(0, 1), true},
+      {RecordBytes(help).substr(0, 6), true},
       {RecordBytes(help).substr(0, 25), true},
       {records[6].substr(0, 20), true},
-      // Its last bytes read as a whole record (03 00, " GAME\0"): after damage, where records
-      // may be read out of step, a record that ends the log is kept, and the append follows it.
+      // After damage, where records may be read out of step, a tail is kept when its last
+      // bytes read as a whole record (03 00, " GAME\0") or it is too short to show its kind
+      // and length; the append follows it.
       {records[1].substr(0, 8), false},
       {records[3].substr(0, 22), false},
+      {RecordBytes(help).substr(0, 1), false},
   };
   for (const auto& tear : tears) {
     SCOPED_TRACE(tear.torn.size());
