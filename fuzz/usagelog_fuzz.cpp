@@ -1,14 +1,18 @@
 // A player's usage log as the log-in check meets it: whole records made by the record classes
-// from the input (their time stamps too), then one of four endings; the slot is selected (the
+// from the input (their time stamps too), then one of five endings; the slot is selected (the
 // check) and a record appended.
 //   torn:    the last append torn at any byte: exactly its bytes are cut, the append follows.
-//   damaged: one byte changed: the check only cuts, never a record before the damaged one, and
-//            nothing when a whole record follows it; an append lands whole at the end or, where
-//            the damage would hide it, is not made.
+//   damaged: one byte changed: the check only cuts, never a record before the damaged one,
+//            skips no more than the damaged record (with any records without a payload right
+//            after it); an append lands whole at the end or, where the damage would hide it, is
+//            not made. Records after damage may be read out of step, so no more is sure.
 //   writers: another writer dies in an append after this one looked, and this one appends R; a
 //            writer dies again: the log reads as the whole records and R, and takes the next.
 //   between: the log already holds [T1][R][T2] (a torn append, a whole record, a torn append):
-//            the check only cuts, nothing before T1, and the next append follows.
+//            the check only cuts, nothing before T1, and the next append follows (or is not
+//            made, where what the check met would hide it).
+//   damaged and torn: as damaged, with a torn last append after the records: the tear adds
+//            its bytes to those that may be skipped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +25,7 @@
 #include <SparvoJSON/LogDataTimeSync.h>
 #include <SparvoJSON/LogFile.h>
 #include "FuzzFiles.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace {
 std::string gHeader;  // of a fresh log, as the log object writes it
@@ -133,6 +138,26 @@ bool Appends(const std::string& before) {
   return Read() == before + Bytes(login);
 }
 
+// The damaged bytes the check reported skipping.
+unsigned long long Skipped() {
+  const std::string said = Plovix::Tessel::Host::CapturedDebugText();
+  unsigned long long total = 0, n = 0;
+  size_t at = said.find(" damaged bytes at offset ");
+  if (at != std::string::npos && sscanf(said.c_str() + said.rfind("Logging: ", at) + 9, "%llu", &n) == 1) total += n;
+  at = said.find(" more damaged bytes ");
+  if (at != std::string::npos && sscanf(said.c_str() + said.rfind("Logging: ", at) + 9, "%llu", &n) == 1) total += n;
+  return total;
+}
+
+// Appends a log-in record; whether it landed whole right behind `before` or, where the check
+// found damage that would hide it, was not made.
+bool AppendsOrHalts(const std::string& before) {
+  LogData::Sparvo::CUserLogIn login;
+  CLogFile::Instance()->Append(login);
+  const std::string after = Read();
+  return after == before || after == before + Bytes(login);
+}
+
 std::string Torn(const std::string& record, uint32_t where) {
   return record.substr(0, 1 + where % (record.size() - 1));
 }
@@ -153,7 +178,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
-  const uint32_t shape = in.Take(1) % 4;
+  const uint32_t shape = in.Take(1) % 5;
   const uint32_t where = in.Take(2), where2 = in.Take(2);
   const char value = static_cast<char>(in.Take(1));
 
@@ -170,36 +195,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     made.push_back(std::move(record));
   }
   const size_t count = records.size();
-  if (count < (shape >= 2 ? 3 : 1)) return 0;
-  std::string whole = gHeader;  // the records before the last (or the last three)
-  for (size_t i = 0; i + (shape >= 2 ? 3 : 1) < count; ++i) whole += records[i];
+  const size_t ending = shape == 2 || shape == 3 ? 3 : 1;  // records that make the ending
+  if (count < ending + (shape == 4 ? 1 : 0)) return 0;
+  std::string whole = gHeader;  // the records before the ending
+  for (size_t i = 0; i + ending < count; ++i) whole += records[i];
   const std::string& last = records[count - 1];
 
   if (shape == 0) {
     Write(whole + Torn(last, where));
     Check(Select() == whole, "a torn last append was not cut exactly");
     Check(Appends(whole), "the append after a cut tear did not follow the whole records");
-  } else if (shape == 1) {
-    const std::string log = whole + last;
-    const size_t at = 104 + where % (log.size() - 104);
-    if (log[at] == value) return 0;
-    std::string damaged = log;
+  } else if (shape == 1 || shape == 4) {
+    // One byte changed in a whole record; with shape 4, a torn last append after them.
+    const std::string body = shape == 1 ? whole + last : whole;
+    const std::string tail = shape == 1 ? std::string() : Torn(last, where2);
+    const size_t at = 104 + where % (body.size() - 104);
+    if (body[at] == value) return 0;
+    std::string damaged = body;
     damaged[at] = value;
-    size_t start = 104, next = 104;  // of the damaged record and the one after it
-    for (const std::string& record : records) {
-      next = start + record.size();
-      if (next > at) break;
-      start = next;
-    }
-    Write(damaged);
+    size_t start = 104, i = 0;  // of the damaged record, and its index
+    while (start + records[i].size() <= at) start += records[i++].size();
+    // Records without a payload right after it may be taken as damage too: six bytes are too
+    // easily read out of damage.
+    size_t bound = records[i].size();
+    for (size_t j = i + 1; j < count && start + bound < body.size() && records[j].size() == 6; ++j) bound += 6;
+    bound += tail.size();
+    const std::string log = damaged + tail;
+    Write(log);
+    Plovix::Tessel::Host::ClearCapturedDebug();
     const std::string checked = Select();
-    Check(checked.size() <= damaged.size() && damaged.compare(0, checked.size(), checked) == 0, "the check only cuts");
+    Check(log.compare(0, checked.size(), checked) == 0, "the check only cuts");
     Check(checked.size() >= start, "a whole record before the damage was cut");
-    Check(next == damaged.size() || checked == damaged, "bytes were cut although a whole record follows the damage");
-    LogData::Sparvo::CUserLogIn login;
-    CLogFile::Instance()->Append(login);
-    const std::string appended = Read();
-    Check(appended == checked || appended == checked + Bytes(login), "an append is whole at the end, or not made");
+    Check(Skipped() <= bound, "more than the damaged record and the tear were skipped");
+    Check(AppendsOrHalts(checked), "an append is whole at the end, or not made");
   } else if (shape == 2) {
     // This writer looks at the log, another one dies in an append, this one appends R.
     Write(whole);
@@ -220,7 +248,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string checked = Select();
     Check(checked.size() >= whole.size() && log.compare(0, checked.size(), checked) == 0,
           "a whole record before two torn appends was cut");
-    Check(Appends(checked), "the append after a whole record between two tears did not follow");
+    Check(AppendsOrHalts(checked), "the append after a whole record between two tears did not follow");
   }
   return 0;
 }
