@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -25,6 +26,7 @@ const uint64_t kLongHeader = 10;  // the length 255 is followed by the 32-bit le
 const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
 const unsigned kBackUp = 8;  // records walked back before a stop
+const uint32_t kByte = 2;    // what a damaged byte costs a reading (a cut one a little less)
 
 // The payload fields of each record kind, in the order its class packs them: 1, 2 or 4 for a
 // number of that many bytes, t for a text and its zero byte. Null for a type no kind has.
@@ -210,9 +212,10 @@ class Records {
 // The reading of the bytes that takes the fewest of them as damage. Up to the first damage,
 // the record starts are those walked from the header, and a torn append there is cut whatever
 // its inside happens to read as. After damage, a record may be read out of step: a torn append
-// is cut only after a whole record, with its header there, and only when no whole record ends
-// the log (a last record may be whole, read out of step as the start of one). Damage ends at
-// the end of the log or where a whole record with a payload starts.
+// is cut only after a whole record, with its header there, when no whole record ends the log
+// (a last record may be whole, read out of step as the start of one), and its bytes count as
+// damage, so that no reading that cuts whole records is cheaper. Damage ends at the end of the
+// log or where a whole record with a payload starts.
 class Parse {
  public:
   explicit Parse(const Records& records) : r(records) {}
@@ -223,9 +226,11 @@ class Parse {
     uint64_t p = 0, run = 0, step = 0;
     bool clean = true, boundary = true;  // no damage yet; after the header or a whole record
     while (p < r.n) {
-      if (boundary && (clean ? r.Torn(p) : !endsWhole && r.TornWithHead(p))) break;
       const uint64_t whole = r.Whole(p);
-      const uint32_t onWithout = skip[p + 1] + 1;
+      const uint32_t onWithout = skip[p + 1] + kByte;
+      if (boundary &&
+          (clean ? r.Torn(p) : Cut(p) <= (whole != 0 && bound[p + whole] < onWithout ? bound[p + whole] : onWithout)))
+        break;
       // An empty record (six bytes) is too easily read out of damage to end it.
       if (whole != 0 && (boundary || whole != kShortHeader) &&
           (clean ? cleanCost[step + 1] : bound[p + whole]) <= onWithout) {
@@ -251,9 +256,9 @@ class Parse {
   }
 
  private:
-  // The fewest damaged bytes from `p` on, after damage: skip[p] within a run of damage (`p`
-  // itself may be damaged), bound[p] after a whole record; cleanCost[i] from the i-th record
-  // start walked without damage.
+  // The fewest damaged bytes from `p` on (in kByte units), after damage: skip[p] within a run
+  // of damage (`p` itself may be damaged), bound[p] after a whole record; cleanCost[i] from the
+  // i-th record start walked without damage.
   bool Run() {
     skip.reset(new (std::nothrow) uint32_t[r.n + 1]);
     bound.reset(new (std::nothrow) uint32_t[r.n + 1]);
@@ -262,13 +267,13 @@ class Parse {
     for (uint64_t p = 0; p < r.n && !endsWhole; ++p) endsWhole = r.Whole(p) == r.n - p;
     skip[r.n] = bound[r.n] = 0;
     for (uint64_t p = r.n; p-- > 0;) {
-      uint32_t run = skip[p + 1] + 1;
+      uint32_t run = skip[p + 1] + kByte;
       const uint64_t whole = r.Whole(p);
       if (whole != 0 && whole != kShortHeader && bound[p + whole] < run) run = bound[p + whole];
       skip[p] = run;
-      uint32_t after = !endsWhole && r.TornWithHead(p) ? 0 : run;
+      uint32_t after = run;
       if (whole != 0 && bound[p + whole] < after) after = bound[p + whole];
-      bound[p] = after;
+      bound[p] = Cut(p) < after ? Cut(p) : after;
     }
     uint64_t steps = 0, p = 0;
     for (uint64_t whole; p < r.n && !r.Torn(p) && (whole = r.Whole(p)) != 0; p += whole) ++steps;
@@ -280,7 +285,7 @@ class Parse {
     p = 0;
     for (uint64_t i = 0; i < steps; ++i) starts[i] = p, p += r.Whole(p);
     for (uint64_t i = steps; i-- > 0;) {
-      const uint32_t without = skip[starts[i] + 1] + 1;
+      const uint32_t without = skip[starts[i] + 1] + kByte;
       cleanCost[i] = cleanCost[i + 1] < without ? cleanCost[i + 1] : without;
     }
     return true;
@@ -294,6 +299,12 @@ class Parse {
     uint64_t next = run + 1;  // a torn append ends where any whole record starts
     while (next < end && r.Whole(next) == 0) ++next;
     if (!r.AgreesUpTo(run, next)) check.buriedAt = from + run;
+  }
+
+  // What cutting a torn append at `p` costs after damage: its bytes, as if they were damage,
+  // less a little, so that of two readings that lose as many bytes the one that cuts wins.
+  uint32_t Cut(uint64_t p) const {
+    return !endsWhole && r.TornWithHead(p) ? static_cast<uint32_t>(r.n - p) * kByte - 1 : UINT32_MAX;
   }
 
   const Records& r;
