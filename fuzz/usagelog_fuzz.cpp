@@ -1,17 +1,22 @@
 // A player's usage log as the log-in check meets it: whole records made by the record classes
-// from the input, then either a torn last append or one damaged byte; the slot is selected
-// (the check) and a record appended. The check may only cut: a torn append's bytes, or the
-// damaged record itself when it is the last one. Every whole record before the damage, and
-// after it, is kept; an append either lands whole at the end or, where the damage would hide
-// it, is not made.
-#include <sys/stat.h>
-#include <unistd.h>
-
+// from the input (their time stamps too), then one of five endings; the slot is selected (the
+// check) and a record appended.
+//   torn:    the last append torn at any byte: exactly its bytes are cut, the append follows.
+//   damaged: one byte changed: the check only cuts, never a record before the damaged one,
+//            skips no more than the damaged record (with any records without a payload right
+//            after it); an append lands whole at the end or, where the damage would hide it, is
+//            not made. Records after damage may be read out of step, so no more is sure.
+//   writers: another writer dies in an append after this one looked, and this one appends R; a
+//            writer dies again: the log reads as the whole records and R, and takes the next.
+//   between: the log already holds [T1][R][T2] (a torn append, a whole record, a torn append):
+//            the check only cuts, nothing before T1, and the next append follows (or is not
+//            made, where what the check met would hide it).
+//   damaged and torn: as damaged, with a torn last append after the records: the tear adds
+//            its bytes to those that may be skipped.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,29 +24,25 @@
 #include <SparvoJSON/LogDataSparvo.h>
 #include <SparvoJSON/LogDataTimeSync.h>
 #include <SparvoJSON/LogFile.h>
+#include "FuzzFiles.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
 
 namespace {
-std::string gRoot;
 std::string gHeader;  // of a fresh log, as the log object writes it
 const char kLog[] = "/PX/Bulk/Data/Uploads/0/profile.log";
-
-void RemoveRoot() {
-  CLogFile::Destroy();
-  std::error_code ignored;
-  std::filesystem::remove_all(gRoot, ignored);
-}
 
 // A broken promise stops the run, the device root removed first.
 void Check(bool kept, const char* what) {
   if (kept) return;
   fprintf(stderr, "usage log: %s\n", what);
-  RemoveRoot();
+  CLogFile::Destroy();
+  fuzzfiles::RemoveRoot();
   abort();
 }
 
-std::string Read(const char* logical) {
+std::string Read() {
   std::string bytes;
-  FILE* file = fopen((gRoot + logical).c_str(), "rb");  // px-os-ok: the fuzzer's own scratch root
+  FILE* file = pxos::Fopen(kLog, "rb");
   if (file == nullptr) abort();
   char chunk[4096];
   size_t n;
@@ -50,10 +51,8 @@ std::string Read(const char* logical) {
   return bytes;
 }
 
-void Write(const char* logical, const std::string& bytes) {
-  FILE* file = fopen((gRoot + logical).c_str(), "wb");  // px-os-ok
-  if (file == nullptr || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) abort();
-  fclose(file);
+void Write(const std::string& bytes) {
+  fuzzfiles::Put(kLog, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
 }
 
 std::string Bytes(const CLogData& record) {
@@ -72,107 +71,184 @@ struct Input {
     }
     return v;
   }
-  // A text of up to 510 bytes (so that the long header form is met); it ends at a zero byte.
+  // A text of up to 255 bytes (a debug-info record with the longest takes the long header
+  // form); it ends at a zero byte.
   std::string Text() {
     std::string text;
-    for (uint32_t n = Take(1) * 2; n > 0 && size > 0; --n) text += static_cast<char>(Take(1));
+    for (uint32_t n = Take(1); n > 0 && size > 0; --n) text += static_cast<char>(Take(1));
     return text;
   }
 };
 
 std::unique_ptr<CLogData> MakeRecord(Input& in) {
   using namespace LogData::Sparvo;
-  switch (in.Take(1) % 10) {
-    case 0: return std::unique_ptr<CLogData>(new CUserLogIn());
-    case 1: return std::unique_ptr<CLogData>(new CUserLogOut(static_cast<unsigned char>(in.Take(1))));
-    case 2: return std::unique_ptr<CLogData>(new CHelpRequest(in.Text().c_str()));
+  typedef std::unique_ptr<CLogData> Made;
+  switch (in.Take(1) % 16) {
+    case 0: return Made(new CUserLogIn());
+    case 1: return Made(new CUserLogOut(static_cast<unsigned char>(in.Take(1))));
+    case 2: return Made(new CHelpRequest(in.Text().c_str()));
     case 3: {
       const uint32_t number = in.Take(4);
       const std::string a = in.Text(), b = in.Text();
-      return std::unique_ptr<CLogData>(new CTitleStart(number, a.c_str(), b.c_str(), in.Take(1)));
+      return Made(new CTitleStart(number, a.c_str(), b.c_str(), static_cast<unsigned char>(in.Take(1))));
     }
-    case 4: return std::unique_ptr<CLogData>(new CActivityExit(static_cast<int32_t>(in.Take(4)), in.Take(1)));
-    case 5: return std::unique_ptr<CLogData>(new CRewardEarned(in.Take(2), in.Take(2)));
+    case 4: return Made(new CActivityExit(static_cast<int32_t>(in.Take(4)), static_cast<unsigned char>(in.Take(1))));
+    case 5: return Made(new CRewardEarned(in.Take(2), in.Take(2)));
     case 6: {
       const uint32_t code = in.Take(2);
-      return std::unique_ptr<CLogData>(new CDebugInfo(code, in.Text().c_str()));
+      return Made(new CDebugInfo(code, in.Text().c_str()));
     }
     case 7: {
       const uint32_t number = in.Take(4);
       const std::string a = in.Text(), b = in.Text();
-      return std::unique_ptr<CLogData>(new CCorrectAnswerTimed(number, a.c_str(), b.c_str(), in.Take(4)));
+      return Made(new CCorrectAnswerTimed(number, a.c_str(), b.c_str(), in.Take(4)));
     }
-    case 8: return std::unique_ptr<CLogData>(new CTimeSync(in.Take(4), CTimeSync::kResetCodeNormal));
+    case 8: return Made(new CTimeSync(in.Take(4), CTimeSync::kResetCodeNormal));
+    case 9: return Made(new CNewUser(in.Take(4)));
+    case 10: {
+      const std::string a = in.Text(), b = in.Text(), c = in.Text();
+      return Made(new CActivityStart(a.c_str(), b.c_str(), c.c_str()));
+    }
+    case 11: {
+      const uint32_t number = in.Take(4);
+      const std::string a = in.Text(), b = in.Text();
+      return Made(new CWrongAnswer(number, a.c_str(), b.c_str()));
+    }
+    case 12: return Made(new CTitleExit(static_cast<unsigned char>(in.Take(1))));
+    case 13: return Made(new CAchievementEarned(in.Take(2)));
+    case 14: return Made(new CGameExit());
     default: {
       const std::string a = in.Text(), b = in.Text();
-      return std::unique_ptr<CLogData>(new CCyoStart(a.c_str(), b.c_str()));
+      return Made(new CCyoStart(a.c_str(), b.c_str()));
     }
   }
+}
+
+// Selects slot 0 on a fresh log object (the check); what the log then holds.
+std::string Select() {
+  CLogFile::Destroy();
+  CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
+  return Read();
+}
+
+// Appends a log-in record; whether it landed whole right behind `before`.
+bool Appends(const std::string& before) {
+  LogData::Sparvo::CUserLogIn login;
+  CLogFile::Instance()->Append(login);
+  return Read() == before + Bytes(login);
+}
+
+// The damaged bytes the check reported skipping.
+unsigned long long Skipped() {
+  const std::string said = Plovix::Tessel::Host::CapturedDebugText();
+  unsigned long long total = 0, n = 0;
+  size_t at = said.find(" damaged bytes at offset ");
+  if (at != std::string::npos && sscanf(said.c_str() + said.rfind("Logging: ", at) + 9, "%llu", &n) == 1) total += n;
+  at = said.find(" more damaged bytes ");
+  if (at != std::string::npos && sscanf(said.c_str() + said.rfind("Logging: ", at) + 9, "%llu", &n) == 1) total += n;
+  return total;
+}
+
+// Appends a log-in record; whether it landed whole right behind `before` or, where the check
+// found damage that would hide it, was not made.
+bool AppendsOrHalts(const std::string& before) {
+  LogData::Sparvo::CUserLogIn login;
+  CLogFile::Instance()->Append(login);
+  const std::string after = Read();
+  return after == before || after == before + Bytes(login);
+}
+
+std::string Torn(const std::string& record, uint32_t where) {
+  return record.substr(0, 1 + where % (record.size() - 1));
 }
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  char pattern[] = "/tmp/pxlog.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) abort();
-  gRoot = pattern;
-  atexit(RemoveRoot);
-  setenv("PX_DEVICE_ROOT", pattern, 1);
-  setenv("PX_DEBUG_QUIET", "1", 1);
+  fuzzfiles::MakeRoot();
   for (const char* dir : {"/PX", "/PX/Bulk", "/PX/Bulk/Data", "/PX/Bulk/Data/Uploads", "/PX/Bulk/Data/Uploads/0",
                           "/PX/Bulk/Data/Uploads/1", "/PX/Bulk/Data/Uploads/2"}) {
-    mkdir((gRoot + dir).c_str(), 0755);  // px-os-ok
+    pxos::Mkdir(dir, 0755);
   }
   CLogFile::Instance();
   CLogFile::Destroy();
-  gHeader = Read(kLog);
+  gHeader = Read();
   Check(gHeader.size() == 104, "a fresh log has its header alone");
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Input in{data, size};
-  const bool torn = (in.Take(1) & 1) == 0;
-  const uint32_t where = in.Take(2);
+  const uint32_t shape = in.Take(1) % 5;
+  const uint32_t where = in.Take(2), where2 = in.Take(2);
   const char value = static_cast<char>(in.Take(1));
 
-  std::string log = gHeader;
-  std::vector<size_t> starts;  // of each record
-  while (in.size > 0 && starts.size() < 200) {
+  // Whole records, each with a time stamp from the input.
+  std::vector<std::unique_ptr<CLogData>> made;
+  std::vector<std::string> records;
+  while (in.size > 0 && records.size() < 200) {
     std::unique_ptr<CLogData> record = MakeRecord(in);
     if (record->GetPack() == nullptr) continue;
-    starts.push_back(log.size());
-    log += Bytes(*record);
+    std::string bytes = Bytes(*record);
+    const uint32_t stamp = in.Take(4);
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(stamp >> (8 * i));
+    records.push_back(bytes);
+    made.push_back(std::move(record));
   }
-  if (starts.empty()) return 0;
-  const size_t lastStart = starts.back();
-  size_t damaged = starts.size();  // the record the damage is in
-  if (torn) {
-    const size_t length = log.size() - lastStart;
-    if (length < 2) return 0;
-    log.resize(lastStart + 1 + where % (length - 1));
+  const size_t count = records.size();
+  const size_t ending = shape == 2 || shape == 3 ? 3 : 1;  // records that make the ending
+  if (count < ending + (shape == 4 ? 1 : 0)) return 0;
+  std::string whole = gHeader;  // the records before the ending
+  for (size_t i = 0; i + ending < count; ++i) whole += records[i];
+  const std::string& last = records[count - 1];
+
+  if (shape == 0) {
+    Write(whole + Torn(last, where));
+    Check(Select() == whole, "a torn last append was not cut exactly");
+    Check(Appends(whole), "the append after a cut tear did not follow the whole records");
+  } else if (shape == 1 || shape == 4) {
+    // One byte changed in a whole record; with shape 4, a torn last append after them.
+    const std::string body = shape == 1 ? whole + last : whole;
+    const std::string tail = shape == 1 ? std::string() : Torn(last, where2);
+    const size_t at = 104 + where % (body.size() - 104);
+    if (body[at] == value) return 0;
+    std::string damaged = body;
+    damaged[at] = value;
+    size_t start = 104, i = 0;  // of the damaged record, and its index
+    while (start + records[i].size() <= at) start += records[i++].size();
+    // Records without a payload right after it may be taken as damage too: six bytes are too
+    // easily read out of damage.
+    size_t bound = records[i].size();
+    for (size_t j = i + 1; j < count && start + bound < body.size() && records[j].size() == 6; ++j) bound += 6;
+    bound += tail.size();
+    const std::string log = damaged + tail;
+    Write(log);
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    const std::string checked = Select();
+    Check(log.compare(0, checked.size(), checked) == 0, "the check only cuts");
+    Check(checked.size() >= start, "a whole record before the damage was cut");
+    Check(Skipped() <= bound, "more than the damaged record and the tear were skipped");
+    Check(AppendsOrHalts(checked), "an append is whole at the end, or not made");
+  } else if (shape == 2) {
+    // This writer looks at the log, another one dies in an append, this one appends R.
+    Write(whole);
+    Select();
+    Write(whole + Torn(records[count - 3], where));
+    CLogFile::Instance()->Append(*made[count - 2]);
+    const std::string withR = whole + Bytes(*made[count - 2]);
+    Check(Read() == withR, "an append followed another writer's torn append");
+    Write(withR + Torn(last, where2));
+    Check(Select() == withR, "the torn append after R was not cut exactly");
+    Check(Appends(withR), "the append after R did not follow it");
   } else {
-    const size_t at = 104 + where % (log.size() - 104);
-    if (log[at] == value) return 0;
-    log[at] = value;
-    damaged = 0;
-    while (damaged + 1 < starts.size() && starts[damaged + 1] <= at) ++damaged;
+    const std::string withR = whole + Torn(records[count - 3], where) + records[count - 2];
+    const std::string log = withR + Torn(last, where2);
+    Write(log);
+    // R is kept in the tests where it can be told apart; here T1 and R's start may also read
+    // as one whole record, or T1 as a torn append that R's bytes agree with.
+    const std::string checked = Select();
+    Check(checked.size() >= whole.size() && log.compare(0, checked.size(), checked) == 0,
+          "a whole record before two torn appends was cut");
+    Check(AppendsOrHalts(checked), "the append after a whole record between two tears did not follow");
   }
-  Write(kLog, log);
-
-  CLogFile::Destroy();
-  CLogFile::Instance()->SetCurrentProfile(kPlayerID_0);
-  const std::string checked = Read(kLog);
-  Check(checked.size() <= log.size() && log.compare(0, checked.size(), checked) == 0, "the check only cuts");
-  // Torn: the whole records before it stay. Damaged: nothing is cut, unless the damaged record
-  // is the last one, which may read as a torn append; the records before it stay.
-  Check(!torn || checked.size() >= lastStart, "a whole record before a torn append was cut");
-  Check(torn || damaged + 1 == starts.size() || checked.size() == log.size(),
-        "bytes were cut although a whole record follows the damage");
-  Check(torn || checked.size() >= starts[damaged], "a whole record before the damage was cut");
-
-  LogData::Sparvo::CUserLogIn login;
-  CLogFile::Instance()->Append(login);
-  const std::string appended = Read(kLog);
-  Check(appended == checked || appended == checked + Bytes(login), "an append is whole at the end, or not made");
   return 0;
 }

@@ -50,26 +50,6 @@ unsigned short PlatformCode(BaseUtils::tPlatformType type) {
   }
 }
 
-// Appends the bytes to an existing file. A write that stops short (a full disk, say) is
-// cut back to the old end, so that no partial record spoils the reading of later ones.
-// False when a partial record may be left.
-bool AppendBytes(char const* path, unsigned char const* data, size_t size) {
-  const int fd = pxos::Open(path, O_WRONLY | O_CLOEXEC);
-  if (fd < 0) return true;
-  // Held until the record is whole: a process checking the log's tail meanwhile waits
-  // instead of cutting it off. A writer that dies lets go of it.
-  flock(fd, LOCK_EX);
-  const off_t end = lseek(fd, 0, SEEK_END);
-  const size_t done = end >= 0 ? SparvoInternal::WriteFully(fd, data, size) : 0;
-  bool whole = true;
-  if (end >= 0 && done != size && ftruncate(fd, end) != 0) {
-    Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path);
-    whole = false;
-  }
-  pxos::Close(fd);
-  return whole;
-}
-
 }  // namespace
 
 CLogFile* CLogFile::Instance() {
@@ -89,6 +69,7 @@ CLogFile::CLogFile() : mTotalSize(0), mCurrentProfile(kLoggingProfileUnset), mFi
     mpFile[slot] = nullptr;
     mTailChecked[slot] = false;
     mHalted[slot] = false;
+    mKnownEnd[slot] = 0;
     mLogPath[slot] = CSystemData::Instance()->GetDataProfileLogPath(static_cast<tPlayerID>(slot));
   }
   // A slot without a log folder gets no file: a bare name would land in the working folder.
@@ -130,14 +111,19 @@ void CLogFile::CheckTail(int slot) {
   if (mLogPath[slot].empty()) return;
   LogCodeScope scope;
   const Glib::ustring path = mLogPath[slot] + mFileName;
-  const SparvoInternal::LogTailCheck check = SparvoInternal::RepairLogTail(path.c_str(), kMaxTotalSize);
-  const unsigned long long at = check.at, resume = check.resume;
+  TakeCheck(slot, SparvoInternal::RepairLogTail(path.c_str(), kMaxTotalSize));
+}
+
+void CLogFile::TakeCheck(int slot, const SparvoInternal::LogTailCheck& check) {
+  const Glib::ustring path = mLogPath[slot] + mFileName;
+  mKnownEnd[slot] = check.end;
   CDebugMPI debug(0);
   switch (check.tail) {
     case SparvoInternal::LogTail::kShort: {
       // Cut short while it was being made: it gets its header before any record.
       FILE* stream = pxos::Fopen(path.c_str(), "rb+");
       InitLogFile(stream, static_cast<tPlayerID>(slot));
+      mKnownEnd[slot] = static_cast<uint64_t>(FileSize(stream));
       if (stream != nullptr) fclose(stream);
       break;
     }
@@ -147,22 +133,28 @@ void CLogFile::CheckTail(int slot) {
     case SparvoInternal::LogTail::kUncut:
       Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path.c_str());
       break;
-    case SparvoInternal::LogTail::kDamaged:
-      debug.DebugOut(kDbgLvlNoteable,
-                     "Logging: %llu damaged bytes at offset %llu of %s are kept and skipped; whole records follow "
-                     "them\n",
-                     resume - at, at, path.c_str());
-      break;
-    case SparvoInternal::LogTail::kBuried:
-      debug.DebugOut(kDbgLvlNoteable,
-                     "Fatal Logging Error. A damaged record at offset %llu of %s claims more bytes than the file has "
-                     "and would hide what is appended: it is kept, and logging to it will halt.\n",
-                     at, path.c_str());
-      break;
     default: break;
   }
+  if (check.damaged != 0) {
+    debug.DebugOut(kDbgLvlNoteable,
+                   "Logging: %llu damaged bytes at offset %llu of %s are kept and skipped; whole records follow "
+                   "them\n",
+                   static_cast<unsigned long long>(check.damageRun), static_cast<unsigned long long>(check.damageAt),
+                   path.c_str());
+  }
+  if (check.damaged > check.damageRun) {
+    debug.DebugOut(kDbgLvlNoteable, "Logging: %llu more damaged bytes in %llu places after it are kept and skipped\n",
+                   static_cast<unsigned long long>(check.damaged - check.damageRun),
+                   static_cast<unsigned long long>(check.runs - 1));
+  }
+  if (check.buriedAt != 0) {
+    debug.DebugOut(kDbgLvlNoteable,
+                   "Fatal Logging Error. A damaged record at offset %llu of %s claims more bytes than the file has "
+                   "and would hide what is appended: it is kept, and logging to it will halt.\n",
+                   static_cast<unsigned long long>(check.buriedAt), path.c_str());
+  }
   // A record appended after a partial or swallowing one could never be read: none is written.
-  mHalted[slot] = check.tail == SparvoInternal::LogTail::kUncut || check.tail == SparvoInternal::LogTail::kBuried;
+  mHalted[slot] = check.tail == SparvoInternal::LogTail::kUncut || check.buriedAt != 0;
   mTailChecked[slot] = check.tail != SparvoInternal::LogTail::kUncut;
 }
 
@@ -190,9 +182,39 @@ void CLogFile::Append(CLogData& record) {
   }
   if (mLogPath[mCurrentProfile].empty()) return;
   if (!mTailChecked[mCurrentProfile]) CheckTail(mCurrentProfile);
-  if (mHalted[mCurrentProfile]) return;
-  const Glib::ustring path = mLogPath[mCurrentProfile] + mFileName;
-  if (!AppendBytes(path.c_str(), pack->GetData(), size)) mTailChecked[mCurrentProfile] = false;
+  const int slot = mCurrentProfile;
+  const Glib::ustring path = mLogPath[slot] + mFileName;
+  const int fd = mHalted[slot] ? -1 : pxos::Open(path.c_str(), O_RDWR | O_CLOEXEC);
+  if (fd >= 0) {
+    // Held until the record is whole: a process checking the log's tail meanwhile waits
+    // instead of cutting it off. A writer that dies lets go of it.
+    flock(fd, LOCK_EX);
+    off_t end = lseek(fd, 0, SEEK_END);
+    if (end >= 0 && static_cast<uint64_t>(end) != mKnownEnd[slot]) {
+      // Another writer appended since this one looked: its last record may be partial, and
+      // one appended behind it could never be read.
+      TakeCheck(slot, SparvoInternal::CheckLogTail(fd, kMaxTotalSize, mKnownEnd[slot]));
+      end = lseek(fd, 0, SEEK_END);
+    }
+    if (!mHalted[slot]) {
+      // A write that stops short (a full disk, say) is cut back to the old end, so that no
+      // partial record spoils the reading of later ones.
+      const size_t done = end >= 0 ? SparvoInternal::WriteFully(fd, pack->GetData(), size) : 0;
+      if (done == size) {
+        mKnownEnd[slot] = static_cast<uint64_t>(end) + size;
+      } else if (end >= 0 && ftruncate(fd, end) != 0) {
+        Report("Fatal Logging Error. A partly written record could not be removed from %s\n", path.c_str());
+        mTailChecked[slot] = false;
+      }
+    }
+    pxos::Close(fd);
+  }
+  if (mHalted[slot]) {
+    // Each record lost to the halt is told, so that a log that stopped growing is noticed.
+    CDebugMPI(0).DebugOut(kDbgLvlNoteable,
+                          "Fatal Logging Error. A record of type %u was not appended to %s: logging to it is halted.\n",
+                          static_cast<unsigned>(record.GetType()), path.c_str());
+  }
 }
 
 CLogFile& CLogFile::operator<<(CLogData& record) {

@@ -1,5 +1,6 @@
 // Usage-log tail check: record lengths are walked from the header to the end of the file; when
-// they do not reach it exactly, the rest is told apart as a torn last append or as damage.
+// they do not reach it exactly, the rest is taken apart into whole records, damage (kept) and
+// a torn last append (cut).
 #include "usagelog/LogTail.h"
 
 #include <fcntl.h>
@@ -7,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -23,6 +25,8 @@ const uint64_t kShortHeader = 6;  // time stamp, type, length below 255
 const uint64_t kLongHeader = 10;  // the length 255 is followed by the 32-bit length
 const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
+const unsigned kBackUp = 8;  // records walked back before a stop
+const uint32_t kByte = 2;    // what a damaged byte costs a reading (a cut one a little less)
 
 // The payload fields of each record kind, in the order its class packs them: 1, 2 or 4 for a
 // number of that many bytes, t for a text and its zero byte. Null for a type no kind has.
@@ -59,18 +63,26 @@ HeadInfo ReadHead(const unsigned char* b, uint64_t avail) {
   if (avail < 5) return h;
   h.fields = Fields(b[4]);
   if (h.fields == nullptr) return bad;
+  const bool texts = strchr(h.fields, 't') != nullptr;
   if (avail < kShortHeader) return h;
   uint64_t length = b[5];
   if (b[5] == kLogTailLongForm) {
-    if (avail < kLongHeader) return h;
+    // Only a text makes a payload that long; no pack is larger than its cap.
+    if (!texts) return bad;
+    if (avail < kLongHeader) {
+      const uint64_t least = LoadLE(b + 6, static_cast<unsigned>(avail - kShortHeader));
+      if (kLongHeader + least > CLogDataPack::kMaxSize) return bad;
+      if (avail == kLongHeader - 1 && least < kLogTailLongForm) return bad;  // the top byte is 0 below the cap
+      return h;
+    }
     h.header = kLongHeader;
     length = LoadLE32(b + 6);
     if (length < kLogTailLongForm) return bad;  // such a length has the short form
   }
-  // No pack is larger than its cap; a kind without texts has one payload size.
   if (h.header + length > CLogDataPack::kMaxSize) return bad;
+  // A kind without texts has one payload size.
   const uint64_t least = LeastSize(h.fields);
-  if (strchr(h.fields, 't') == nullptr ? length != least : length < least) return bad;
+  if (!texts ? length != least : length < least) return bad;
   h.head = Head::kGood;
   h.size = h.header + length;
   return h;
@@ -133,77 +145,219 @@ bool ReadAll(int fd, unsigned char* bytes, size_t size, uint64_t offset) {
   return true;
 }
 
-// Where the record lengths, walked from the header, stop being those of whole records: `size`
-// when they reach the end exactly. -1 when the file cannot be read.
-int64_t EndOfWholeRecords(int fd, uint64_t size) {
+// Walks the record lengths from `start`. `size` when they reach the end exactly; else a
+// record start a few records before where they stop (the bytes just before a tear or damage
+// may have been read as a record they are not). -1 when the file cannot be read.
+int64_t WalkRecords(int fd, uint64_t size, uint64_t start) {
   std::unique_ptr<Reader> reader(new (std::nothrow) Reader(fd));
   if (!reader) return -1;
-  uint64_t at = CLogHeader::kSize;
+  uint64_t back[kBackUp];
+  unsigned count = 0;
+  uint64_t at = start;
   while (at < size) {
     const uint64_t avail = size - at < kLongHeader ? size - at : kLongHeader;
     const unsigned char* head = reader->At(at, static_cast<size_t>(avail));
     if (head == nullptr) return -1;
     const HeadInfo h = ReadHead(head, avail);
     if (h.head != Head::kGood || h.size > size - at) break;
+    // A record that fits the window must agree with its kind too.
+    const unsigned char* record = h.size <= kWindow ? reader->At(at, static_cast<size_t>(h.size)) : nullptr;
+    if (record != nullptr && !FieldsAgree(h.fields, record + h.header, h.size - h.header, h.size - h.header)) break;
+    back[count++ % kBackUp] = at;
     at += h.size;
   }
-  return static_cast<int64_t>(at);
+  if (at == size) return static_cast<int64_t>(size);
+  return static_cast<int64_t>(count == 0 ? at : count < kBackUp ? back[0] : back[count % kBackUp]);
 }
 
-// The records after the header, where the walk stopped short of the end at `stop`: a torn
-// append is a prefix of one record that no whole record follows; anything else is damage.
-LogTailCheck Judge(int fd, uint64_t size, uint64_t stop) {
-  const LogTailCheck unknown{LogTail::kUncut, stop, stop};
-  const size_t n = static_cast<size_t>(size - CLogHeader::kSize);
-  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[n]);
-  // whole[p]: from p on, the bytes are whole records up to the end.
-  std::unique_ptr<unsigned char[]> whole(new (std::nothrow) unsigned char[n + 1]);
-  if (!bytes || !whole || !ReadAll(fd, bytes.get(), n, CLogHeader::kSize)) return unknown;
-  whole[n] = 1;
-  bool anyWhole = false;
-  for (size_t p = n; p-- > 0;) {
-    const HeadInfo h = ReadHead(bytes.get() + p, n - p);
-    whole[p] = h.head == Head::kGood && h.size <= n - p && whole[p + h.size] &&
-               FieldsAgree(h.fields, bytes.get() + p + h.header, h.size - h.header, h.size - h.header);
-    anyWhole = anyWhole || whole[p];
+// The bytes from a record start to the end of the log, taken apart into whole records, runs
+// of damaged bytes and a torn last append.
+class Records {
+ public:
+  Records(const unsigned char* bytes, uint64_t size) : b(bytes), n(size) {}
+
+  // The size of the whole record at `p` (its bytes agree with its kind), 0 when none starts there.
+  uint64_t Whole(uint64_t p) const {
+    const HeadInfo h = ReadHead(b + p, n - p);
+    if (h.head != Head::kGood || h.size > n - p) return 0;
+    return FieldsAgree(h.fields, b + p + h.header, h.size - h.header, h.size - h.header) ? h.size : 0;
   }
-  const size_t at = static_cast<size_t>(stop - CLogHeader::kSize);
-  const HeadInfo h = ReadHead(bytes.get() + at, n - at);
-  const bool pastEnd = h.head == Head::kShort || (h.head == Head::kGood && h.size > n - at);
-  const bool torn = h.head == Head::kShort || (pastEnd && FieldsAgree(h.fields, bytes.get() + at + h.header,
-                                                                      n - at - h.header, h.size - h.header));
-  if (torn && !anyWhole) return LogTailCheck{LogTail::kCut, stop, stop};
-  size_t resume = at + 1;
-  while (!whole[resume]) ++resume;
-  // A record that claims bytes past the end would take in what is appended next.
-  return LogTailCheck{pastEnd ? LogTail::kBuried : LogTail::kDamaged, stop, CLogHeader::kSize + resume};
+  // Whether the bytes from `p` to the end are the start of a record of some kind: a torn append.
+  bool Torn(uint64_t p) const {
+    const HeadInfo h = ReadHead(b + p, n - p);
+    if (h.head == Head::kShort) return true;
+    return h.head == Head::kGood && h.size > n - p &&
+           FieldsAgree(h.fields, b + p + h.header, n - p - h.header, h.size - h.header);
+  }
+  // Torn, with the whole header there: its kind and length are known.
+  bool TornWithHead(uint64_t p) const { return ReadHead(b + p, n - p).head == Head::kGood && Torn(p); }
+  // Whether a record read from `p` would take in bytes appended at the end.
+  bool ClaimsPastEnd(uint64_t p) const {
+    const HeadInfo h = ReadHead(b + p, n - p);
+    return h.head == Head::kGood && h.size > n - p;
+  }
+  // Whether the bytes of the record at `p` agree with its kind up to `q`.
+  bool AgreesUpTo(uint64_t p, uint64_t q) const {
+    const HeadInfo h = ReadHead(b + p, q - p);
+    if (h.head != Head::kGood) return h.head == Head::kShort;
+    const uint64_t length = h.size - h.header;
+    const uint64_t seen = q - p - h.header < length ? q - p - h.header : length;
+    return FieldsAgree(h.fields, b + p + h.header, seen, length);
+  }
+
+  const unsigned char* b;
+  uint64_t n;
+};
+
+// The reading of the bytes that takes the fewest of them as damage. Up to the first damage,
+// the record starts are those walked from the header, and a torn append there is cut whatever
+// its inside happens to read as. After damage, a record may be read out of step: a torn append
+// is cut only after a whole record, with its header there, when no whole record ends the log
+// (a last record may be whole, read out of step as the start of one), and its bytes count as
+// damage, so that no reading that cuts whole records is cheaper. Damage ends at the end of the
+// log or where a whole record with a payload starts.
+class Parse {
+ public:
+  explicit Parse(const Records& records) : r(records) {}
+
+  // Fills in the damage and the end of the log.
+  bool Follow(uint64_t from, LogTailCheck& check) {
+    if (!Run()) return false;
+    uint64_t p = 0, run = 0, step = 0;
+    bool clean = true, boundary = true;  // no damage yet; after the header or a whole record
+    while (p < r.n) {
+      const uint64_t whole = r.Whole(p);
+      const uint32_t onWithout = skip[p + 1] + kByte;
+      if (boundary &&
+          (clean ? r.Torn(p) : Cut(p) <= (whole != 0 && bound[p + whole] < onWithout ? bound[p + whole] : onWithout)))
+        break;
+      // An empty record (six bytes) is too easily read out of damage to end it.
+      if (whole != 0 && (boundary || whole != kShortHeader) &&
+          (clean ? cleanCost[step + 1] : bound[p + whole]) <= onWithout) {
+        if (!boundary && check.runs == 1) Judged(run, p, from, check);
+        p += whole;
+        ++step;
+        boundary = true;
+        continue;
+      }
+      if (boundary) {
+        ++check.runs;
+        if (clean) run = p;
+        if (check.damageAt == 0) check.damageAt = from + p;
+      }
+      if (from + p - check.damageAt == check.damageRun) ++check.damageRun;
+      ++check.damaged;
+      ++p;
+      clean = boundary = false;
+    }
+    if (!boundary && check.runs == 1) Judged(run, p, from, check);
+    check.end = from + p;
+    return true;
+  }
+
+ private:
+  // The fewest damaged bytes from `p` on (in kByte units), after damage: skip[p] within a run
+  // of damage (`p` itself may be damaged), bound[p] after a whole record; cleanCost[i] from the
+  // i-th record start walked without damage.
+  bool Run() {
+    skip.reset(new (std::nothrow) uint32_t[r.n + 1]);
+    bound.reset(new (std::nothrow) uint32_t[r.n + 1]);
+    if (!skip || !bound) return false;
+    endsWhole = false;
+    for (uint64_t p = 0; p < r.n && !endsWhole; ++p) endsWhole = r.Whole(p) == r.n - p;
+    skip[r.n] = bound[r.n] = 0;
+    for (uint64_t p = r.n; p-- > 0;) {
+      uint32_t run = skip[p + 1] + kByte;
+      const uint64_t whole = r.Whole(p);
+      if (whole != 0 && whole != kShortHeader && bound[p + whole] < run) run = bound[p + whole];
+      skip[p] = run;
+      uint32_t after = run;
+      if (whole != 0 && bound[p + whole] < after) after = bound[p + whole];
+      bound[p] = Cut(p) < after ? Cut(p) : after;
+    }
+    uint64_t steps = 0, p = 0;
+    for (uint64_t whole; p < r.n && !r.Torn(p) && (whole = r.Whole(p)) != 0; p += whole) ++steps;
+    cleanCost.reset(new (std::nothrow) uint32_t[steps + 1]);
+    if (!cleanCost) return false;
+    cleanCost[steps] = p == r.n || r.Torn(p) ? 0 : skip[p];
+    std::unique_ptr<uint64_t[]> starts(new (std::nothrow) uint64_t[steps + 1]);
+    if (!starts) return false;
+    p = 0;
+    for (uint64_t i = 0; i < steps; ++i) starts[i] = p, p += r.Whole(p);
+    for (uint64_t i = steps; i-- > 0;) {
+      const uint32_t without = skip[starts[i] + 1] + kByte;
+      cleanCost[i] = cleanCost[i + 1] < without ? cleanCost[i + 1] : without;
+    }
+    return true;
+  }
+  // The first run of damage, from `run` to `end`: a header there that claims bytes past the end
+  // of the log would take in what is appended, unless the run is the start of a torn append
+  // (its bytes agree with the kind up to the next whole record). Later runs may begin at a
+  // record read out of step, and a reader that trusts lengths is lost at the first anyway.
+  void Judged(uint64_t run, uint64_t end, uint64_t from, LogTailCheck& check) const {
+    if (check.buriedAt != 0 || !r.ClaimsPastEnd(run)) return;
+    uint64_t next = run + 1;  // a torn append ends where any whole record starts
+    while (next < end && r.Whole(next) == 0) ++next;
+    if (!r.AgreesUpTo(run, next)) check.buriedAt = from + run;
+  }
+
+  // What cutting a torn append at `p` costs after damage: its bytes, as if they were damage,
+  // less a little, so that of two readings that lose as many bytes the one that cuts wins.
+  uint32_t Cut(uint64_t p) const {
+    return !endsWhole && r.TornWithHead(p) ? static_cast<uint32_t>(r.n - p) * kByte - 1 : UINT32_MAX;
+  }
+
+  const Records& r;
+  std::unique_ptr<uint32_t[]> skip;
+  std::unique_ptr<uint32_t[]> bound;
+  std::unique_ptr<uint32_t[]> cleanCost;
+  bool endsWhole = false;  // some whole record ends where the log ends
+};
+
+// Follows the best reading from the record boundary `from` (an offset in the file) and fills
+// in where the log ends and what damage it keeps.
+bool Judge(int fd, uint64_t size, uint64_t from, LogTailCheck& check) {
+  const size_t n = static_cast<size_t>(size - from);
+  std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[n]);
+  if (!bytes || !ReadAll(fd, bytes.get(), n, from)) return false;
+  const Records records(bytes.get(), n);
+  Parse parse(records);
+  return parse.Follow(from, check);
 }
 }  // namespace
 
-LogTailCheck RepairLogTail(const char* path, uint64_t longest) {
-  LogTailCheck check{LogTail::kForeign, 0, 0};
-  const int fd = pxos::Open(path, O_RDWR);
-  if (fd < 0) return check;
-  flock(fd, LOCK_EX);  // a live writer's record is finished first
+LogTailCheck CheckLogTail(int fd, uint64_t longest, uint64_t known) {
+  LogTailCheck check{LogTail::kForeign, 0, 0, 0, 0, 0, 0};
   struct stat st;
   unsigned char header[CLogHeader::kSize];
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) >= longest) {
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return check;
+  const uint64_t size = static_cast<uint64_t>(st.st_size);
+  check.end = size;
+  if (size >= longest) {
     check.tail = LogTail::kForeign;
-  } else if (static_cast<uint64_t>(st.st_size) < CLogHeader::kSize) {
+  } else if (size < CLogHeader::kSize) {
     check.tail = LogTail::kShort;
   } else if (pread(fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header)) &&
              memcmp(header, CLogHeader::mConstData, sizeof(CLogHeader::mConstData)) == 0) {
     // The platform code is not checked: a device of unknown platform writes 0 there.
-    const uint64_t size = static_cast<uint64_t>(st.st_size);
-    const int64_t end = EndOfWholeRecords(fd, size);
-    if (end < 0)
+    if (known < CLogHeader::kSize || known > size) known = CLogHeader::kSize;
+    const int64_t from = WalkRecords(fd, size, known);
+    if (from < 0 || (static_cast<uint64_t>(from) < size && !Judge(fd, size, static_cast<uint64_t>(from), check)))
       check.tail = LogTail::kUncut;
-    else if (static_cast<uint64_t>(end) == size)
+    else if (check.end == size)
       check.tail = LogTail::kWhole;
     else
-      check = Judge(fd, size, static_cast<uint64_t>(end));
-    if (check.tail == LogTail::kCut && ftruncate(fd, static_cast<off_t>(check.at)) != 0) check.tail = LogTail::kUncut;
+      check.tail = ftruncate(fd, static_cast<off_t>(check.end)) == 0 ? LogTail::kCut : LogTail::kUncut;
+    if (check.tail == LogTail::kUncut) check.end = size;
   }
+  return check;
+}
+
+LogTailCheck RepairLogTail(const char* path, uint64_t longest) {
+  const int fd = pxos::Open(path, O_RDWR | O_CLOEXEC);
+  if (fd < 0) return LogTailCheck{LogTail::kForeign, 0, 0, 0, 0, 0, 0};
+  flock(fd, LOCK_EX);  // a live writer's record is finished first
+  const LogTailCheck check = CheckLogTail(fd, longest, CLogHeader::kSize);
   pxos::Close(fd);
   return check;
 }

@@ -7,26 +7,34 @@
 namespace SparvoInternal {
 
 enum class LogTail {
-  kWhole,    // the last record is whole (or there is none)
+  kWhole,    // nothing partial at the end (or no record at all)
   kCut,      // a partial last record was cut off
   kUncut,    // a partial last record may be there and could not be cut off
   kShort,    // shorter than a header: the header is still to be written
   kForeign,  // missing, not ours (by its header) or full: left alone
-  kDamaged,  // bytes no append leaves, kept; a record appended after them can still be found
-  kBuried,   // damaged bytes, kept, that claim room past the end: an appended record would be
-             // read as part of them
 };
 
 struct LogTailCheck {
   LogTail tail;
-  uint64_t at;      // kCut: the new end; kDamaged, kBuried: where the damage begins
-  uint64_t resume;  // kDamaged, kBuried: where whole records follow it up to the end
+  uint64_t end;        // the size of the log after the check (0 when it could not be read)
+  uint64_t damageAt;   // where the first damaged bytes begin (kept and skipped); 0 when none
+  uint64_t damageRun;  // how many bytes that first run of damage has
+  uint64_t damaged;    // damaged bytes in all
+  uint64_t runs;       // runs of damaged bytes between whole records
+  uint64_t buriedAt;   // a damaged record whose header claims bytes past the end, so that
+                       // what is appended would be read as part of it; 0 when none
 };
 
 // Walks the records of the log at a device path from the header on. Cuts only what a dying
-// writer can leave: a prefix of one record that no whole record follows. The header and whole
-// records are never changed. A log of `longest` bytes or more is left alone: it takes no more
-// records anyway.
+// writer can leave: the start of one record, after the header or a whole record, whose bytes
+// agree with its kind up to the end. Damaged bytes are kept; the fewest bytes are taken as
+// damage that let whole records follow. A log of `longest` bytes or more is left alone: it
+// takes no more records anyway.
 LogTailCheck RepairLogTail(const char* path, uint64_t longest);
+
+// The same on a log open for reading and writing that the caller has locked. The walk starts
+// at `known`, a record start found before (one past the end, or before the first record,
+// stands for the header's end).
+LogTailCheck CheckLogTail(int fd, uint64_t longest, uint64_t known);
 
 }  // namespace SparvoInternal

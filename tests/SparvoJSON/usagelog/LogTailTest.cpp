@@ -227,3 +227,220 @@ TEST(LogTail, DamageInTheMiddleKeepsEveryByte) {
     EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == (c.appends ? damaged + RecordBytes(login) : damaged));
   }
 }
+
+namespace {
+
+// A player's session as its records come, each a last append that can be torn: 559 tears.
+std::vector<std::string> EverydayRecords() {
+  using namespace LogData::Sparvo;
+  const std::string failed = "Assertion failed: " + std::string(332, 'a');
+  std::vector<std::unique_ptr<CLogData>> records;
+  records.emplace_back(new CTimeSync(1262304000, CTimeSync::kResetCodeNormal));
+  records.emplace_back(new CNewUser(3));
+  records.emplace_back(new CUserLogIn());
+  records.emplace_back(new CTitleStart(7, "PUZZLE GAME", "en-us", 1));
+  records.emplace_back(new CActivityStart("COLORS", "LEVEL 1", "MATCH"));
+  records.emplace_back(new CCorrectAnswer(3, "APPLE", "APPLE"));
+  records.emplace_back(new CCorrectAnswerTimed(4, "ORANGE", "ORANGE", 1500));
+  records.emplace_back(new CWrongAnswer(5, "PEAR", "APPLE"));
+  records.emplace_back(new CHintRequest(6, "FRUIT"));
+  records.emplace_back(new CRewardEarned(3, 1));
+  records.emplace_back(new CActivityExit(3, 1));
+  records.emplace_back(new CAchievementEarned(12));
+  records.emplace_back(new CTitleExit(1));
+  records.emplace_back(new CUserLogOut(1));
+  records.emplace_back(new CCriticalError(failed.c_str()));  // the long form
+  std::vector<std::string> bytes;
+  for (const auto& record : records) bytes.push_back(RecordBytes(*record));
+  return bytes;
+}
+
+std::string Header() {
+  CLogFile::Instance();
+  CLogFile::Destroy();
+  return pxtest::ReadFile(LogPath(0)).substr(0, 104);
+}
+
+// The log is selected and a record appended: whether the check left `kept` and the record
+// landed right behind it.
+bool KeepsAndAppends(const std::string& log, const std::string& kept, std::string* report = nullptr) {
+  pxtest::WriteFile(LogPath(0), log);
+  const std::string said = Select();
+  if (report != nullptr) *report = said;
+  if (pxtest::ReadFile(LogPath(0)) != kept) return false;
+  LogData::Sparvo::CUserLogIn login;
+  CLogFile::Instance()->Append(login);
+  return pxtest::ReadFile(LogPath(0)) == kept + RecordBytes(login);
+}
+
+}  // namespace
+
+TEST(LogTail, EveryTearOfAnEverydayLastAppendIsCut) {
+  FreezeStamp();
+  const std::vector<std::string> records = EverydayRecords();
+  std::string log = Header();
+  std::string missed;
+  size_t tears = 0;
+  for (const std::string& record : records) {
+    for (size_t kept = 1; kept < record.size(); ++kept, ++tears) {
+      if (!KeepsAndAppends(log + record.substr(0, kept), log))
+        missed += " " + std::to_string(static_cast<unsigned char>(record[4])) + "@" + std::to_string(kept);
+    }
+    log += record;
+  }
+  EXPECT_EQ(559u, tears);
+  EXPECT_EQ("", missed) << "type@bytes kept";
+}
+
+TEST(LogTail, AWholeRecordBetweenTwoTearsIsKept) {
+  FreezeStamp();
+  const std::vector<std::string> records = EverydayRecords();
+  const std::string start = Header() + records[0] + records[1];
+  // A writer that had checked the tail appended R after another writer died in T1; then a
+  // writer died in T2. T1 is kept as damage, R stays, T2 is cut and the next append follows R.
+  // (Rs with a payload, T2s whose last bytes do not read as a whole record: see below and the
+  // damaged-and-torn test.)
+  const struct {
+    size_t t1, kept1, r, t2, kept2;
+  } shapes[] = {
+      {1, 8, 8, 4, 12},       // CNewUser torn at 8 and a hint: T1 and R's start read as one record
+      {14, 100, 13, 14, 50},  // a long critical error torn inside its text; it claims past the end
+      {6, 20, 5, 8, 12},      // a timed answer torn after its first text
+      {3, 22, 12, 7, 15},     // a title start torn after its first text
+  };
+  for (const auto& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.t1) + "@" + std::to_string(shape.kept1));
+    const std::string whole = start + records[shape.t1].substr(0, shape.kept1) + records[shape.r];
+    std::string report;
+    EXPECT_TRUE(KeepsAndAppends(whole + records[shape.t2].substr(0, shape.kept2), whole, &report));
+    EXPECT_NE(std::string::npos, report.find("damaged bytes at offset " + std::to_string(start.size()) + " "))
+        << report;
+    EXPECT_EQ(std::string::npos, report.find("halt")) << report;
+    // Read again, the appended record is whole and only T1 is damage.
+    report = Select();
+    EXPECT_EQ(std::string::npos, report.find("cut off")) << report;
+    EXPECT_EQ(std::string::npos, report.find("halt")) << report;
+    EXPECT_NE(std::string::npos, report.find("damaged bytes at offset " + std::to_string(start.size()) + " "))
+        << report;
+  }
+  // T1 of every record at every length: nothing from R back is ever cut, at most T2 is, and
+  // the next append lands at the end. A six-byte log-in as R can read as the rest of T1's
+  // fields, and T2 as more of them: then the bytes are those of one torn append and are cut as
+  // one, so with it only what comes before T1 is sure to stay.
+  std::string missed;
+  for (size_t r : {2, 8, 5}) {
+    for (const std::string& t2 : {records[3].substr(0, 22), records[4].substr(0, 12)}) {
+      for (const std::string& t1 : records) {
+        for (size_t kept = 1; kept < t1.size(); ++kept) {
+          const std::string whole = start + t1.substr(0, kept) + records[r];
+          const std::string log = whole + t2;
+          pxtest::WriteFile(LogPath(0), log);
+          Select();
+          const std::string checked = pxtest::ReadFile(LogPath(0));
+          LogData::Sparvo::CUserLogIn login;
+          CLogFile::Instance()->Append(login);
+          const size_t sure = r == 2 ? start.size() : whole.size();
+          if (checked.size() < sure || log.compare(0, checked.size(), checked) != 0 ||
+              pxtest::ReadFile(LogPath(0)) != checked + RecordBytes(login))
+            missed += " " + std::to_string(static_cast<unsigned char>(t1[4])) + "@" + std::to_string(kept);
+        }
+      }
+    }
+  }
+  EXPECT_EQ("", missed) << "type@bytes kept";
+}
+
+TEST(LogTail, ACompletedLastRecordWithADamagedHeaderIsKept) {
+  FreezeStamp();
+  const std::vector<std::string> records = EverydayRecords();
+  const std::string start = Header() + records[0] + records[1];
+  LogData::Sparvo::CDebugInfo note(0, "hello world");
+  const struct {
+    const char* what;
+    std::string last;
+    size_t at;
+    char byte;
+    bool appends;  // else the record claims past the end, and what is appended would be hidden
+  } cases[] = {
+      {"a log-in with the long form", records[2], 5, '\xFF', true},
+      {"a title exit with the long form", records[12], 5, '\xFF', true},
+      {"a log-in of another type", records[2], 4, 40, true},
+      {"a note whose text ends before its length", RecordBytes(note), 5, 100, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string last = c.last;
+    last[c.at] = c.byte;
+    pxtest::WriteFile(LogPath(0), start + last);
+    const std::string report = Select();
+    EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == start + last);
+    EXPECT_NE(std::string::npos, report.find(" damaged bytes at offset " + std::to_string(start.size()) + " "))
+        << report;
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    LogData::Sparvo::CUserLogIn login;
+    CLogFile::Instance()->Append(login);
+    CLogFile::Instance()->Append(login);
+    EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) ==
+                start + last + (c.appends ? RecordBytes(login) + RecordBytes(login) : std::string()));
+    // Each record lost to the halt is told.
+    const std::string dropped = Captured();
+    const size_t first = dropped.find("record of type 3 was not appended");
+    EXPECT_EQ(!c.appends, first != std::string::npos) << dropped;
+    if (!c.appends) EXPECT_NE(std::string::npos, dropped.find("record of type 3 was not appended", first + 1));
+  }
+}
+
+TEST(LogTail, DamageAndATornLastAppendSkipOnlyTheDamagedRecord) {
+  FreezeStamp();
+  LogData::Sparvo::CHelpRequest help(std::string(19, '\n').c_str());
+  std::string log = Header();
+  for (int i = 0; i < 1000; ++i) log += RecordBytes(help);
+  log[104 + 10 * 26 + 5] = '\xFF';  // record 10's length
+  const std::vector<std::string> records = EverydayRecords();
+  const struct {
+    std::string torn;
+    bool cut;
+  } tears[] = {
+      {RecordBytes(help).substr(0, 6), true},
+      {RecordBytes(help).substr(0, 25), true},
+      {records[6].substr(0, 20), true},
+      // After damage, where records may be read out of step, a tail is kept when its last
+      // bytes read as a whole record (03 00, " GAME\0") or it is too short to show its kind
+      // and length; the append follows it.
+      {records[1].substr(0, 8), false},
+      {records[3].substr(0, 22), false},
+      {RecordBytes(help).substr(0, 1), false},
+  };
+  for (const auto& tear : tears) {
+    SCOPED_TRACE(tear.torn.size());
+    std::string report;
+    EXPECT_TRUE(KeepsAndAppends(log + tear.torn, tear.cut ? log : log + tear.torn, &report));
+    EXPECT_EQ(tear.cut, report.find("cut off") != std::string::npos) << report;
+    EXPECT_NE(std::string::npos, report.find("26 damaged bytes at offset 364 ")) << report;
+    EXPECT_EQ(tear.cut, report.find("more damaged") == std::string::npos) << report;
+    // Read again, the appended record is whole and the damage is what it was.
+    const std::string again = Select();
+    EXPECT_EQ(std::string::npos, again.find("cut off")) << again;
+    EXPECT_EQ(std::string::npos, again.find("halt")) << again;
+    EXPECT_NE(std::string::npos, again.find("26 damaged bytes at offset 364 ")) << again;
+  }
+}
+
+TEST(LogTail, AWriterThatLookedBeforeCutsAnotherWritersTornAppend) {
+  FreezeStamp();
+  const std::vector<std::string> records = EverydayRecords();
+  const std::string start = Header() + records[0];
+  pxtest::WriteFile(LogPath(0), start);
+  Select();
+  // Another process appends a whole record and dies in the next one; this writer, which
+  // checked the tail at log-in, appends after them.
+  pxtest::WriteFile(LogPath(0), start + records[4] + records[5].substr(0, 9));
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  LogData::Sparvo::CUserLogIn login;
+  CLogFile::Instance()->Append(login);
+  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == start + records[4] + RecordBytes(login));
+  EXPECT_NE(std::string::npos, Captured().find("partly written record was cut"));
+  // Its own appends need no look at the log.
+  CLogFile::Instance()->Append(login);
+  EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == start + records[4] + RecordBytes(login) + RecordBytes(login));
+}

@@ -15,6 +15,10 @@ typedef int32_t tLoggingProfile;
 const tLoggingProfile kLoggingProfileGuest = -1;  // nothing is logged
 const tLoggingProfile kLoggingProfileUnset = -2;  // nothing is logged
 
+namespace SparvoInternal {
+struct LogTailCheck;
+}
+
 class SPARVOJSON_API CLogFile {
  public:
   // Bytes the three logs may hold together; a record that would reach it is dropped.
@@ -51,14 +55,17 @@ class SPARVOJSON_API CLogFile {
   // Cuts a partial last record (left by a writer that died) off the slot's log; damage is kept
   // and reported, and halts appending where it would hide what is appended.
   void CheckTail(int slot);
+  // Reports what a check of the slot's log found and keeps its outcome.
+  void TakeCheck(int slot, const SparvoInternal::LogTailCheck& check);
 
   FILE* mpFile[kNumLogs];  // open only while the object is constructed
   uint32_t mTotalSize;     // never wraps: held at its top value
   tLoggingProfile mCurrentProfile;
   Glib::ustring mFileName;
   Glib::ustring mLogPath[kNumLogs];
-  bool mTailChecked[kNumLogs];  // since this object exists, with nothing partial left
-  bool mHalted[kNumLogs];       // by the last check: what is appended could not be read back
+  bool mTailChecked[kNumLogs];   // since this object exists, with nothing partial left
+  bool mHalted[kNumLogs];        // by the last check: what is appended could not be read back
+  uint64_t mKnownEnd[kNumLogs];  // where the log ended when this writer last looked
 };
 
 // Size of an open stream in bytes (its position is kept); 0 for a null stream.
