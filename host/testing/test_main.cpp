@@ -1,6 +1,9 @@
 // Test main: a fresh device root for the process, and no command left unanswered.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "DeviceRootEnvironment.h"
 #include "pxos/host/CommandControl.h"
 
@@ -14,6 +17,23 @@ class DeviceEnvironment : public ::testing::Environment {
     pxtest::TearDownDeviceRoot();
   }
 };
+
+// A whole run (by hand, or shuffled) shares the process: each test starts on a fresh device
+// root all the same, as it does when ctest runs it alone.
+class FreshRootPerTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    if (mStarted++ == 0) return;
+    pxtest::RunBetweenTests();
+    if (!pxtest::ResetDeviceRoot()) {
+      fprintf(stderr, "cannot lay the device root again before %s.%s\n", info.test_suite_name(), info.name());
+      std::exit(2);
+    }
+  }
+
+ private:
+  int mStarted = 0;
+};
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -21,6 +41,7 @@ int main(int argc, char** argv) {
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery: no device needed
   pxtest::SetUpDeviceRoot();
   ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRootPerTest);
   const int result = RUN_ALL_TESTS();
   // ctest's skip code (each test runs alone there): every test skipped and nothing failed. A
   // sanitizer that reports at exit still replaces it with its own code, a failure.

@@ -1,0 +1,23 @@
+// A whole run of this program starts each test as a process of its own would: the library's
+// singletons are made again on first use, and the SDK stand-in forgets what it captured.
+#include <SparvoJSON/BaseUtils.h>
+#include <SparvoJSON/LogFile.h>
+#include <SparvoJSON/Milestones.h>
+#include <SparvoJSON/SystemData.h>
+#include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+
+namespace {
+const pxtest::BetweenTests kFresh([] {
+  CLogFile::Destroy();
+  delete CSystemData::mInstance;
+  CSystemData::mInstance = nullptr;
+  delete CMilestones::mpInstance;
+  CMilestones::mpInstance = nullptr;
+  delete BaseUtils::mInstance;
+  BaseUtils::mInstance = nullptr;
+  Plovix::Tessel::Host::UnfreezeClock();
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+});
+}  // namespace
