@@ -24,7 +24,11 @@ std::string gRoot;
 // The image as laid at start, copied back over the root before each test but the first.
 std::string gPristine;
 pid_t gOwner = 0;
+int gStarted = 0;
 }  // namespace
+
+int TestsStarted() { return gStarted; }
+void NoteTestStarted() { ++gStarted; }
 
 void SetUpDeviceRoot() {
   gDevice.reset(new pxos::ScopedDeviceRoot(PX_DEVICE_IMAGE_DIR));

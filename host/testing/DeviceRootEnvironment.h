@@ -24,6 +24,9 @@ class BetweenTests {
   explicit BetweenTests(void (*reset)());
 };
 void RunBetweenTests();  // the test main's call
+// Tests started so far in this process, the current one included (the test main counts them).
+int TestsStarted();
+void NoteTestStarted();
 
 std::string Root();                            // host path of the device root
 std::string Host(const std::string& logical);  // host path of a logical device path

@@ -23,16 +23,14 @@ class DeviceEnvironment : public ::testing::Environment {
 class FreshRootPerTest : public ::testing::EmptyTestEventListener {
  public:
   void OnTestStart(const ::testing::TestInfo& info) override {
-    if (mStarted++ == 0) return;
+    pxtest::NoteTestStarted();
+    if (pxtest::TestsStarted() == 1) return;
     pxtest::RunBetweenTests();
     if (!pxtest::ResetDeviceRoot()) {
       fprintf(stderr, "cannot lay the device root again before %s.%s\n", info.test_suite_name(), info.name());
       std::exit(2);
     }
   }
-
- private:
-  int mStarted = 0;
 };
 }  // namespace
 
