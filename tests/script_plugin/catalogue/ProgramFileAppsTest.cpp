@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <SparvoJSON/MetaInfo.h>
+#include "AloneInProcess.h"
 #include "CatalogueFixture.h"
 #include "system/GameInfo.h"
 
@@ -121,6 +122,7 @@ TEST_F(Catalogue, TwoNewFeaturedTitlesComeFirstByTitle) {
 
 // Platform type 4: sort numbers (the player's order document first, else the language's), then titles.
 TEST_F(Catalogue, SortNumberThenTitleWithTheOrderDocument) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Plovix::Tessel::Host::SetPlatformName("TUVA");
   struct Item {
     const char* id;
@@ -150,6 +152,7 @@ TEST_F(Catalogue, SortNumberThenTitleWithTheOrderDocument) {
 // Platform types 3 and 5: sort numbers, then install times; books by priority, played ones
 // before new ones, then install time.
 TEST_F(Catalogue, SortNumberThenInstallTimeAndTheBookOrder) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Plovix::Tessel::Host::SetPlatformName("VESTRIMA");
   struct Item {
     const char* id;
@@ -180,6 +183,7 @@ TEST_F(Catalogue, SortNumberThenInstallTimeAndTheBookOrder) {
 }
 
 TEST_F(Catalogue, BremonaSortsLikeVestrimaWithTheSlatOrderDocument) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Plovix::Tessel::Host::SetPlatformName("Bremona");
   Package a = App("A", "ID-A", "A");
   a.installTime = 1000;
