@@ -13,6 +13,19 @@ enum class Alone { kHere, kPassed, kFailed, kSkipped };
 // the child's run (a failure is added to the current test, with the child's output).
 Alone RunAloneUnlessFirst();
 
+// A program whose tests nearly all stand on such state declares it once, at namespace scope:
+//   const pxtest::EveryTestAlone kAlone("the platform type is cached for the process");
+// Its run of more than one test then runs each alone in a child process of its own.
+class EveryTestAlone {
+ public:
+  explicit EveryTestAlone(const char* reason);
+};
+bool IsChild();             // a run started by one of those below
+bool EveryTestRunsAlone();  // the test main's question (never in such a child)
+// The test main's run of the selected tests: its exit code, or -1 when one test (or none) is
+// selected and runs in this process.
+int RunEveryTestAlone();
+
 }  // namespace pxtest
 
 #define PX_TEST_ALONE_IN_PROCESS()                                                          \

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "pxos/host/CommandControl.h"
 
@@ -37,13 +38,19 @@ class FreshRootPerTest : public ::testing::EmptyTestEventListener {
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery: no device needed
+  if (pxtest::EveryTestRunsAlone()) {
+    const int code = pxtest::RunEveryTestAlone();
+    if (code >= 0) return code;
+  }
   pxtest::SetUpDeviceRoot();
   ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRootPerTest);
   const int result = RUN_ALL_TESTS();
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  // A child started for one test that found none (its name mistaken) has not passed it.
+  if (pxtest::IsChild() && unit.test_to_run_count() == 0) return 1;
   // ctest's skip code (each test runs alone there): every test skipped and nothing failed. A
   // sanitizer that reports at exit still replaces it with its own code, a failure.
-  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
   if (result == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count()) {
     return kSkippedCode;
   }
