@@ -5,8 +5,10 @@
 #include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "pxos/host/ScopedDeviceRoot.h"
 
 namespace fs = std::filesystem;
+
+extern char** environ;
 
 namespace pxtest {
 
@@ -25,6 +29,22 @@ std::string gRoot;
 std::string gPristine;
 pid_t gOwner = 0;
 int gStarted = 0;
+}  // namespace
+
+namespace {
+std::map<std::string, std::string>& StartEnvironment() {
+  static std::map<std::string, std::string> start;
+  return start;
+}
+
+std::map<std::string, std::string> Environment() {
+  std::map<std::string, std::string> vars;
+  for (char** e = environ; *e != nullptr; ++e) {
+    const char* equals = strchr(*e, '=');
+    if (equals != nullptr) vars[std::string(*e, size_t(equals - *e))] = equals + 1;
+  }
+  return vars;
+}
 }  // namespace
 
 int TestsStarted() { return gStarted; }
@@ -40,6 +60,7 @@ void SetUpDeviceRoot() {
   gRoot = gDevice->path();
   gOwner = getpid();
   if (std::getenv("PX_DEBUG_QUIET") == nullptr) setenv("PX_DEBUG_QUIET", "1", 1);
+  StartEnvironment() = Environment();
 }
 
 void TearDownDeviceRoot() {
@@ -60,6 +81,16 @@ std::vector<void (*)()>& Resets() {
 BetweenTests::BetweenTests(void (*reset)()) { Resets().push_back(reset); }
 
 void RunBetweenTests() {
+  // The environment as the run began (a test that names a platform through it, say): only what
+  // changed is set again, so what the code under test read stays valid.
+  const std::map<std::string, std::string> now = Environment();
+  for (const auto& var : now) {
+    if (StartEnvironment().count(var.first) == 0) unsetenv(var.first.c_str());
+  }
+  for (const auto& var : StartEnvironment()) {
+    const auto found = now.find(var.first);
+    if (found == now.end() || found->second != var.second) setenv(var.first.c_str(), var.second.c_str(), 1);
+  }
   for (void (*reset)() : Resets()) reset();
 }
 

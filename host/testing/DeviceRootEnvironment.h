@@ -16,8 +16,9 @@ void TearDownDeviceRoot();
 bool ResetDeviceRoot();
 
 // A test program's reset of the state its libraries keep for the process by design (singletons,
-// caches): run before every test but the first, before the device root is laid again, so that a
-// whole run starts each test as a process of its own would. Declared at namespace scope:
+// caches): run before every test but the first (after the environment is set back to the run's
+// start), before the device root is laid again, so that a whole run starts each test as a
+// process of its own would. Declared at namespace scope:
 //   const pxtest::BetweenTests kFresh([] { CLogFile::Destroy(); });
 class BetweenTests {
  public:

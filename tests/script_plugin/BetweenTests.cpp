@@ -4,7 +4,10 @@
 #include "../common/JsonBetweenTests.h"
 #include "../common/SdkBetweenTests.h"
 #include "DeviceRootEnvironment.h"
+#include "FlashKobi/Host/FlashKobiControl.h"
 #include "Plovix/Tessel/Host/AccelerometerControl.h"
+#include "Plovix/Tessel/Host/DisplayControl.h"
+#include "Plovix/Tessel/Host/EventsControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "Plovix/Tessel/Host/PowerControl.h"
 
@@ -14,6 +17,9 @@ const pxtest::BetweenTests kFresh([] {
   Plovix::Tessel::Host::ResetPlatform();
   Plovix::Tessel::Host::ResetAccelerometer();
   Plovix::Tessel::Host::ResetPower();
+  Plovix::Tessel::Host::ResetDisplay();
+  Plovix::Tessel::Host::ClearListenerCalls();
+  FlashKobi::Host::Reset();
   pxtest::ResetDebugAndClock();
   pxtest::ResetCommandRecord();
 });

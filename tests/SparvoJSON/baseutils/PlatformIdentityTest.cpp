@@ -53,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PlatformTypeTest,
                          });
 
 TEST(PlatformIdentity, NameIsNotCachedIdIs) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform id is cached for the process once read
   BaseUtils* u = BaseUtils::Instance();
   Host::SetPlatformName("Bremona");
   EXPECT_EQ("Bremona", u->GetPlatformName());
