@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -91,6 +92,7 @@ void RunBetweenTests() {
     const auto found = now.find(var.first);
     if (found == now.end() || found->second != var.second) setenv(var.first.c_str(), var.second.c_str(), 1);
   }
+  tzset();  // the time zone as TZ names it again
   for (void (*reset)() : Resets()) reset();
 }
 
