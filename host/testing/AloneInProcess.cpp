@@ -97,6 +97,9 @@ EveryTestAlone::EveryTestAlone(const char* reason) { gEveryTestReason = reason; 
 bool EveryTestRunsAlone() { return gEveryTestReason != nullptr && !IsChild(); }
 
 int RunEveryTestAlone() {
+  // A filter without patterns names one test at most (ctest runs each so): it runs here.
+  const std::string& filter = ::testing::GTEST_FLAG(filter);
+  if (!filter.empty() && filter.find_first_of("*?:-") == std::string::npos) return -1;
   // The tests the flags select, in the order they are listed; each runs in a child of its own,
   // so the order and a shuffle change nothing.
   std::vector<std::string> list = {"--gtest_list_tests", "--gtest_filter=" + ::testing::GTEST_FLAG(filter)};
