@@ -5,9 +5,9 @@
 #include <string>
 
 #include <SparvoJSON/BaseUtils.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
-#include "AloneInProcess.h"
 
 using namespace Plovix::Tessel;
 
