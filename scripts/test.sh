@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what is missing, checks the code for raw OS calls, the folder
 # maps for unnamed source folders and every source for .clang-format's layout, builds and runs
-# the suite (sandboxed), the same suite with AddressSanitizer and UBSan, the tests labelled
+# the suite (sandboxed), each test program whole once and shuffled, the same suite with
+# AddressSanitizer and UBSan, the tests labelled
 # threaded with ThreadSanitizer, and the fuzz targets as many at once as there are cores, for two
 # minutes of wall time in all (at most 30 s each, at least 5; PX_FUZZ_SECONDS sets each target's
 # time).
@@ -73,6 +74,18 @@ run_suite() {
     rc=1
   fi
   return "$rc"
+}
+
+# run_whole BUILD_DIR: each test program of the tree run whole once, shuffled, as many at once
+# as there are cores (sandboxed like the suite, each on its test main's own device root): a
+# test that leaves state behind for the next fails here, where the suite gives every test a
+# process of its own. The seed is printed for a replay; these runs add no verdicts (the suite
+# counted their tests), and a program's exit code is its verdict (77, all skipped, passes).
+run_whole() {
+  local dir=$1 seed
+  seed=$(((RANDOM << 15 | RANDOM) % 99999 + 1))
+  echo "shuffle seed $seed (replay one: $dir/tests/<program> --gtest_shuffle --gtest_random_seed=$seed)"
+  GTEST_RANDOM_SEED=$seed bash scripts/ctest-sandboxed.sh "$dir" --test-dir whole-runs --output-on-failure -j"$jobs"
 }
 
 # run_planted BUILD_DIR "SUITE..." [VAR=value...]: the tree's planted faults, with the suite's
@@ -199,6 +212,7 @@ lines_only="-O2 -g1 -DNDEBUG"
 stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" && {
   stage "tests" run_suite build
+  stage "test programs whole, shuffled" run_whole build
   stage "planted faults" run_planted build "PlantedSkip"
 }
 

@@ -1,6 +1,12 @@
 // Test main: a fresh device root for the process, and no command left unanswered.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "pxos/host/CommandControl.h"
 
@@ -14,17 +20,76 @@ class DeviceEnvironment : public ::testing::Environment {
     pxtest::TearDownDeviceRoot();
   }
 };
+
+// The fatal signals' handlers as the run began: code under test may install its own (a
+// power-off that ends the process quietly) and leave them, and a later test's crash would then
+// end the run with its code.
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+struct sigaction gStartActions[sizeof(kFatalSignals) / sizeof(kFatalSignals[0])];
+
+void KeepSignalActions() {
+  for (size_t i = 0; i < sizeof(kFatalSignals) / sizeof(kFatalSignals[0]); ++i) {
+    sigaction(kFatalSignals[i], nullptr, &gStartActions[i]);
+  }
+}
+
+void RestoreSignalActions() {
+  for (size_t i = 0; i < sizeof(kFatalSignals) / sizeof(kFatalSignals[0]); ++i) {
+    sigaction(kFatalSignals[i], &gStartActions[i], nullptr);
+  }
+}
+
+// A whole run (by hand, or shuffled) shares the process: each test starts on a fresh device
+// root all the same, as it does when ctest runs it alone.
+class FreshRootPerTest : public ::testing::EmptyTestEventListener {
+ public:
+  void OnTestStart(const ::testing::TestInfo& info) override {
+    pxtest::NoteTestStarted();
+    if (pxtest::TestsStarted() == 1) return;
+    RestoreSignalActions();
+    pxtest::RunBetweenTests();
+    if (!pxtest::ResetDeviceRoot()) {
+      fprintf(stderr, "cannot lay the device root again before %s.%s\n", info.test_suite_name(), info.name());
+      std::exit(2);
+    }
+  }
+};
+
+// A test that leaves a timer or a thread behind may end the process with exit() in the middle
+// of a later test; a whole run would then end with 0 having run part of its tests.
+bool gRunning = false;
+pid_t gRunner = 0;
+void EndedEarly() {
+  if (!gRunning || getpid() != gRunner) return;  // a death test's child ends as it must
+  fprintf(stderr, "the process was ended by exit() while tests were running\n");
+  fflush(stderr);
+  _exit(1);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
   if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery: no device needed
+  if (pxtest::EveryTestRunsAlone()) {
+    const int code = pxtest::RunEveryTestAlone();
+    if (code >= 0) return code;
+  }
   pxtest::SetUpDeviceRoot();
+  KeepSignalActions();
   ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
+  ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRootPerTest);
+  if (::testing::GTEST_FLAG(internal_run_death_test).empty()) {
+    gRunner = getpid();
+    gRunning = true;
+    atexit(EndedEarly);
+  }
   const int result = RUN_ALL_TESTS();
+  gRunning = false;
+  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
+  // A child started for one test that found none (its name mistaken) has not passed it.
+  if (pxtest::IsChild() && unit.test_to_run_count() == 0) return 1;
   // ctest's skip code (each test runs alone there): every test skipped and nothing failed. A
   // sanitizer that reports at exit still replaces it with its own code, a failure.
-  const ::testing::UnitTest& unit = *::testing::UnitTest::GetInstance();
   if (result == 0 && unit.test_to_run_count() > 0 && unit.skipped_test_count() == unit.test_to_run_count()) {
     return kSkippedCode;
   }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include <SparvoBase/2DBufferManager.h>
+#include "AloneInProcess.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/DisplayControl.h"
 
@@ -56,6 +57,7 @@ TEST(BufferManager, OneSurfaceIsAlwaysTheNext) {
 }
 
 TEST(BufferManager, FailuresAreReported) {
+  PX_TEST_ALONE_IN_PROCESS();  // the buffer manager is made once for the process: this one was never set up
   C2DBufferManager* m = C2DBufferManager::Instance();
   Host::ClearCapturedAsserts();
   EXPECT_EQ(1, m->init2D(kDisplayOnBottom, 0));
@@ -89,6 +91,7 @@ TEST(BufferManager, NothingAfterCleanUp) {
 // At process exit the manager cleans up and names every surface left: a manager never set up
 // has two buffers without surfaces; one set up for two and then for one keeps the second.
 TEST(BufferManagerDeathTest, ExitTracesWhatWasLeft) {
+  PX_TEST_ALONE_IN_PROCESS();  // the buffer manager is made once for the process: this one was never set up
   struct Case {
     int first, second;  // init2D counts; 0: none
     const char* trace;

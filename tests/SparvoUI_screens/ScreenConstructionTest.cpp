@@ -9,6 +9,7 @@
 #include <SparvoUI/CStdImgHolder.h>
 #include <SparvoUI/CStdLabel.h>
 #include "../common/CountingNew.h"
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/EventsControl.h"
 #include "ScreenFixture.h"
@@ -124,6 +125,7 @@ TEST_F(ScreenTest, LookupMissAssertsAndLogsForPlayerZero) {
 }
 
 TEST_F(ScreenTest, OneKeyboardManagerForEveryScreen) {
+  PX_TEST_ALONE_IN_PROCESS();  // the keyboard manager is made once for the process
   ASSERT_EQ(nullptr, KeyboardManager::keyManager);
   const int before = Plovix::Tessel::Host::RegisteredListeners();
   const std::string path = Write(Label("Title", "x", 0, 0));

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "AloneInProcess.h"
 #include "TextureTestSupport.h"
 #include "pxgpu/host/GpuSimControl.h"
 #include "texture/TexelFormat.h"
@@ -15,6 +16,7 @@ using namespace tg4test;
 using EGL::TextureLevel;
 
 TEST(TextureLevel, FormatChoice) {
+  PX_TEST_ALONE_IN_PROCESS();  // the texture-flag decision (eight bits kept or not) is taken once for the process
   const struct {
     uint32_t format, type, word;
     uint16_t bytes;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "TextureTestSupport.h"
 #include "pxgpu/DataConvert.h"
@@ -194,6 +195,7 @@ TEST(Texture, CheckMaxLevelWantsExactHalvesInTheSameFormat) {
 
 // The 8888 decision: one test per process, as the flag is decided once.
 TEST(TextureFlag, WithoutAFlagFileRgbaBytesBecome4444UntilTheProcessEnds) {
+  PX_TEST_ALONE_IN_PROCESS();  // the texture-flag decision is taken once for the process
   TextureHolder t;
   EXPECT_EQ(2, t->CreateLevel(0, 0, kRgba, kUByte, 4, 4)->GetBytesPerTexel());
   EXPECT_EQ(4, t->CreateLevel(0, 1, kRgba8, kUByte, 4, 4)->GetBytesPerTexel());
@@ -203,6 +205,7 @@ TEST(TextureFlag, WithoutAFlagFileRgbaBytesBecome4444UntilTheProcessEnds) {
 }
 
 TEST(TextureFlag, TheFlagsFolderFileKeepsEightBits) {
+  PX_TEST_ALONE_IN_PROCESS();  // the texture-flag decision is taken once for the process
   pxtest::WriteFile("/flags/ogl_8888to8888", "");
   TextureHolder t;
   EXPECT_EQ(kWordRGBA8888, t->CreateLevel(0, 0, kRgba, kUByte, 4, 4)->GetFormatWord());
@@ -210,6 +213,7 @@ TEST(TextureFlag, TheFlagsFolderFileKeepsEightBits) {
 }
 
 TEST(TextureFlag, TheTmpFileKeepsEightBits) {
+  PX_TEST_ALONE_IN_PROCESS();  // the texture-flag decision is taken once for the process
   pxtest::WriteFile("/tmp/ogl_8888to8888", "");
   TextureHolder t;
   EXPECT_EQ(-1, EGL::gUseTextureOriginalSize);

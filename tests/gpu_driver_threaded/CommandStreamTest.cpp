@@ -250,6 +250,7 @@ TEST_F(CommandStream, TheWriterRunsAtMostThreeBuffersAheadOfTheCore) {
 bool g_memoryGone = false;
 class ProbeMemory : public EGL::Memory {
  public:
+  ProbeMemory() { g_memoryGone = false; }  // each probe's own going, not an earlier test's
   ~ProbeMemory() override { g_memoryGone = true; }
 };
 

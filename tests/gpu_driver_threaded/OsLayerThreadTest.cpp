@@ -58,6 +58,7 @@ class Counter : public EGL::ThreadManager {
 };
 
 TEST(OsLayerThreads, ThreadManagerRunsTheBodyOnceAndJoinsOnDestruction) {
+  g_runs = 0;
   {
     Counter c;
     EXPECT_EQ(0, c.RunThread());

@@ -20,8 +20,19 @@
 namespace {
 class StreamNetPeers : public ::testing::Test {
  protected:
-  void TearDown() override { EXPECT_TRUE(StreamNetRequest::WaitForThreads(pxtest::kHangCapMs)); }
+  void TearDown() override {
+    EXPECT_TRUE(StreamNetRequest::WaitForThreads(pxtest::kHangCapMs));
+    // The request's bounds are the process's: what a test set goes back for the next.
+    StreamNetRequest::sStallSeconds = mStall;
+    StreamNetRequest::sUnreadBound = mUnread;
+    StreamNetRequest::sSeekBackBound = mSeekBack;
+    StreamNetRequest::sGrow = mGrow;
+  }
   LoopbackHttpServer server;
+  const long mStall = StreamNetRequest::sStallSeconds;
+  const size_t mUnread = StreamNetRequest::sUnreadBound;
+  const size_t mSeekBack = StreamNetRequest::sSeekBackBound;
+  void* (*const mGrow)(void*, size_t) = StreamNetRequest::sGrow;
 };
 
 StreamObject* Streams(StreamPlayer& p) { return p.mPlayer.Hub()->mStreamObject; }

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "AloneInProcess.h"
 #include "Plovix/Tessel/ButtonMPI.h"
 #include "Plovix/Tessel/EventMPI.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
@@ -228,6 +229,7 @@ TEST(SdkVirtualTime, DriverSleepFiresInjectionsAndTimersInTimeOrder) {
 }
 
 TEST(SdkVirtualTime, TurnInjectionsArriveWithTheirWatchdogFeed) {
+  PX_TEST_ALONE_IN_PROCESS();  // turns count from the process's first watchdog feed
   Recorder r({kAllButtonEvents}, "r");
   CEventMPI events;
   events.RegisterEventListener(&r);

@@ -40,6 +40,7 @@ tTaskProperties Props() {
 }  // namespace
 
 TEST(SdkTasks, LockStepTurnsAtEachDeadlineAndCancelEndsAtTheSleep) {
+  gWakes.clear();
   Host::FreezeClock(0);
   CKernelMPI kernel;
   tTaskHndl task = 0;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include <SparvoJSON/BaseUtils.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 
@@ -83,6 +84,7 @@ TEST(BaseUtilsTiming, ElapsedFromConstruction) {
 }
 
 TEST(BaseUtilsTiming, TimeLogOpensOnceAndWritesLines) {
+  PX_TEST_ALONE_IN_PROCESS();  // the time log is opened once for the process
   timelog("before begin");
   timelogbegin();
   timelog("first");

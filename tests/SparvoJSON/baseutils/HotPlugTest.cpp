@@ -5,6 +5,7 @@
 #include <string>
 
 #include <SparvoJSON/BaseUtils.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
@@ -115,6 +116,7 @@ TEST(HotPlug, UnreadableIdsAndLists) {
 }
 
 TEST(HotPlug, FamiliesWithoutAccessories) {
+  PX_TEST_ALONE_IN_PROCESS();         // the platform type is cached for the process once known
   Host::SetPlatformName("VESTRIMA");  // the family is settled once per process
   Attach("1-1", "dead", "beef");
   EXPECT_FALSE(HotPlugUtils()->HasHotPlugDevice());

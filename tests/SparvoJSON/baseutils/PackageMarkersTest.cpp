@@ -8,6 +8,7 @@
 #include <string>
 
 #include <SparvoJSON/BaseUtils.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
@@ -149,6 +150,7 @@ TEST(DoomCritical, EntriesOutsideTheTreeGetNoMarkers) {
 }
 
 TEST(DoomCritical, ListFollowsPlatformAndLocale) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("Bremona");
   pxtest::WriteFile("/PX/Bulk/settings.cfg", "Locale=fr-ca\n");
   EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical());  // no SlatAssets_fr list yet
@@ -157,6 +159,7 @@ TEST(DoomCritical, ListFollowsPlatformAndLocale) {
 }
 
 TEST(DoomCritical, FamiliesWithoutAListAreDoomed) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("Kobi");
   EXPECT_TRUE(MarkerUtils()->HasDoomPackageCritical());
   EXPECT_FALSE(pxtest::Exists("/PX/doom"));

@@ -6,6 +6,7 @@
 #include <string>
 
 #include <SparvoJSON/BaseUtils.h>
+#include "AloneInProcess.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "mfg/MfgDataTestSupport.h"
@@ -24,6 +25,7 @@ class PlatformTypeTest : public testing::TestWithParam<NameCase> {};
 
 // One process per name: the type is cached for the life of the process once known.
 TEST_P(PlatformTypeTest, FromSdkNameCachedOnceKnown) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   const NameCase c = GetParam();
   BaseUtils* u = BaseUtils::Instance();
   Host::SetPlatformName(c.name);
@@ -51,6 +53,7 @@ INSTANTIATE_TEST_SUITE_P(Names, PlatformTypeTest,
                          });
 
 TEST(PlatformIdentity, NameIsNotCachedIdIs) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform id is cached for the process once read
   BaseUtils* u = BaseUtils::Instance();
   Host::SetPlatformName("Bremona");
   EXPECT_EQ("Bremona", u->GetPlatformName());

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "AloneInProcess.h"
 #include "json/JsonTestSupport.h"
 
 using jsontest::Compact;
@@ -457,6 +458,7 @@ std::string SceneOfBytes(size_t bytes) {
 // next to nothing of it: a thread alone, eight at once, and one more after a first. In a child
 // process, measured as resident bytes.
 TEST(JsonReader, EndedThreadsLeaveNoMemoryBehind) {
+  PX_TEST_ALONE_IN_PROCESS();  // the resident bytes it counts depend on the heap earlier tests left
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
   GTEST_SKIP() << "the sanitizers keep freed memory aside";
 #endif

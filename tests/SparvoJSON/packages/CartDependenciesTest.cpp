@@ -9,6 +9,7 @@
 
 #include <SparvoJSON/CartDependencies.h>
 #include <SparvoJSON/MetaInfo.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
@@ -146,6 +147,7 @@ TEST(CartDependencies, FirstPackFolderInDirectoryOrderDecides) {
 }
 
 TEST(CartDependencies, Type5RewritesTheLanguagePackPrefix) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("VESTRIMA");
   pxtest::WriteFile("/etc/version", "3.1\n");
   LanguagePack("LanguagePack_de", "ZEMS-0x001E000F-000004", "3.0.22.210");
@@ -162,6 +164,7 @@ TEST(CartDependencies, Type5RewritesTheLanguagePackPrefix) {
 }
 
 TEST(CartDependencies, Type4TreatsOtherIdsAsPrograms) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("TUVA");
   LanguagePack("LanguagePack", "HOVS-0x00170030-000001", "1.0.0");
   Program("WEK3-0x00170029-000000", "1.0");
@@ -175,6 +178,7 @@ TEST(CartDependencies, Type4TreatsOtherIdsAsPrograms) {
 }
 
 TEST(CartDependencies, Type3LanguagePacks) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("Bremona");
   LanguagePack("LanguagePack_es", "SLAT-0x001E000F-000002", "1.0.0");
   RunCases("Bremona", {
@@ -185,6 +189,7 @@ TEST(CartDependencies, Type3LanguagePacks) {
 }
 
 TEST(CartDependencies, PlatformWithoutLanguagePacksRequiresNone) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("Unknown");
   EXPECT_EQ(0u, Check(""));
   EXPECT_EQ(1u, Check("\"Missing\",\"1.0\""));

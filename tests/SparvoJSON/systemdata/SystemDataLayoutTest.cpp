@@ -8,6 +8,7 @@
 #include <string>
 
 #include <SparvoJSON/SystemData.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
@@ -221,12 +222,14 @@ TEST(SystemDataLayout, DeprecatedGettersWarnAtLevelFive) {
 }
 
 TEST(SystemDataLayout, InventoryFolderWithoutAPlatformPrefix) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName("Unknown");
   EXPECT_EQ("/PX/Bulk/Data/Uploads/0/", Data()->GetManageInventoryPath().raw());  // no player: 0
   EXPECT_EQ("Type=ManageInventory\n", pxtest::ReadFile("/PX/Bulk/Data/Uploads/0/meta.inf"));
 }
 
 TEST(SystemDataLayout, InventoryFolderPerPlatform) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   struct Case {
     const char* platform;
     const char* folder;

@@ -6,6 +6,7 @@
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/LogFile.h>
+#include "AloneInProcess.h"
 #include "Plovix/Tessel/Host/PlatformControl.h"
 #include "pxos/host/RtcControl.h"
 #include "usagelog/LogFileTestSupport.h"
@@ -114,6 +115,7 @@ TEST(LogFileAssert, AnAssertionInsideTheLogDoesNotReenterIt) {
 class LogFilePlatformTest : public ::testing::TestWithParam<std::pair<const char*, int>> {};
 
 TEST_P(LogFilePlatformTest, HeaderCodeBySdkPlatformName) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type is cached for the process once known
   Host::SetPlatformName(GetParam().first);
   Host::ClearCapturedDebug();
   CLogFile::Instance();

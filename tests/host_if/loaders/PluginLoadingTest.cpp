@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"
@@ -64,6 +65,7 @@ class PluginLoading : public ::testing::Test {
 }  // namespace
 
 TEST_F(PluginLoading, ListLinesAndTheChain) {
+  PX_TEST_ALONE_IN_PROCESS();  // a plug-in library once loaded stays loaded for the process
   struct Case {
     const char* list;
     std::vector<std::string> names;
@@ -91,6 +93,7 @@ TEST_F(PluginLoading, TrailingBlanksStayInThePathAndTheOpenFails) {
 }
 
 TEST_F(PluginLoading, LibrariesStayLoadedWhateverHappens) {
+  PX_TEST_ALONE_IN_PROCESS();         // a plug-in library once loaded stays loaded for the process
   Load("NoInit\nNullInit\nGoodA\n");  // GoodA's record was released through DestroyPlugin
   EXPECT_TRUE(Loaded("NoInit"));
   EXPECT_TRUE(Loaded("NullInit"));
@@ -108,6 +111,7 @@ TEST_F(PluginLoading, MissingListGivesTheErrorBlockAndNoPlugins) {
 }
 
 TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {
+  PX_TEST_ALONE_IN_PROCESS();  // a plug-in library once loaded stays loaded for the process
   // 240 characters of name: the path would pass 255 characters.
   std::string longName(240, 'x');
   EXPECT_EQ((std::vector<std::string>{"GoodA"}), Load(longName + "\nGoodA\n"));
@@ -150,6 +154,7 @@ TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
 }
 
 TEST_F(PluginLoading, LoadPluginHandsBackTheRecordWithItsHandle) {
+  PX_TEST_ALONE_IN_PROCESS();  // a plug-in library once loaded stays loaded for the process
   std::string path = kFolder + "/GoodB.so";
   PluginInfo* record = LoadPlugin(path.c_str(), &player.mMovie, nullptr);
   ASSERT_NE(nullptr, record);

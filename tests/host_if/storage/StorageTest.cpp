@@ -197,8 +197,18 @@ TEST(Storage, AFailedRewriteKeepsThePreviousSave) {
   StorageFixture s;
   s.Set("ns", "big", std::string(40, 'o'), 1);
   ASSERT_EQ((Results{{1, 0, kWritten}}), s.Tick());
-  signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{50, 50};
+  // The file size limit is the process's: only the soft one is lowered, and both it and the
+  // signal are given back whatever the test's end.
+  struct FileSizeLimit {
+    rlimit old{};
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    ~FileSizeLimit() {
+      setrlimit(RLIMIT_FSIZE, &old);
+      signal(SIGXFSZ, oldHandler);
+    }
+  } restore;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &restore.old));
+  const rlimit limit{50, restore.old.rlim_max};
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limit));
   s.Set("ns", "big", std::string(100, 'x'), 2);
   EXPECT_EQ((Results{{2, 0, kFailed}}), s.Tick());

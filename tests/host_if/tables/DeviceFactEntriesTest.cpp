@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "AloneInProcess.h"
 #include "OracleTool.h"
 #include "TestPlayer.h"
 #include "TestSink.h"
@@ -140,6 +141,7 @@ TEST(SampleAnswerEntries, NetworkAnswersAsATable) {
 }
 
 TEST(SampleAnswerEntries, CallerInfoCyclesThroughSixAnswers) {
+  PX_TEST_ALONE_IN_PROCESS();  // the sample answers cycle for the process
   TestPlayer player;
   ASSERT_TRUE(player.Start());
   const SI_DeviceControlFncs& t = player.mTables.device;

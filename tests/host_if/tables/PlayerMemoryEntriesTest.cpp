@@ -3,9 +3,11 @@
 
 #include <cstring>
 
+#include "AloneInProcess.h"
 #include "TestPlayer.h"
 
 TEST(PlayerMemoryEntries, LimitHighWaterAndExhaustion) {
+  PX_TEST_ALONE_IN_PROCESS();  // running out of memory is reported once a process
   TestPlayer player;
   ASSERT_TRUE(player.Start());
   const SI_FlashPlayerControlFncs& t = player.mTables.playerControl;

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"
@@ -12,6 +13,7 @@
 using namespace Plovix::Tessel;
 
 TEST(TraceFile, CreatedOnFirstUseEmptiedAndAppended) {
+  PX_TEST_ALONE_IN_PROCESS();  // the trace file is the process's, made on first use
   pxtest::WriteFile("/tmp/fltrace.txt", "an earlier trace\n");
   TestPlayer player;
   ASSERT_TRUE(player.Start());
@@ -24,6 +26,7 @@ TEST(TraceFile, CreatedOnFirstUseEmptiedAndAppended) {
 }
 
 TEST(TraceFile, ACreationFailureIsReportedOnceThenOnlyTheDebugOutput) {
+  PX_TEST_ALONE_IN_PROCESS();  // the trace file is the process's, made on first use
   pxtest::RemoveAll("/tmp");
   pxtest::WriteFile("/tmp", "");  // a file where the folder should be
   TestPlayer player;
@@ -37,6 +40,7 @@ TEST(TraceFile, ACreationFailureIsReportedOnceThenOnlyTheDebugOutput) {
 }
 
 TEST(TraceFile, ALinkPlantedAtItsNameIsNotFollowed) {
+  PX_TEST_ALONE_IN_PROCESS();  // the trace file is the process's, made on first use
   pxtest::WriteFile("/PX/Base/precious.txt", "keep me\n");
   pxtest::RemoveAll("/tmp/fltrace.txt");
   ASSERT_EQ(0, symlink(pxtest::Host("/PX/Base/precious.txt").c_str(), pxtest::Host("/tmp/fltrace.txt").c_str()));

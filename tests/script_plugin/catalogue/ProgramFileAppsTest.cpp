@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <SparvoJSON/MetaInfo.h>
+#include "AloneInProcess.h"
 #include "CatalogueFixture.h"
 #include "system/GameInfo.h"
 
@@ -28,6 +29,7 @@ std::vector<std::string> Sorted(std::vector<std::string> ids) {
 }  // namespace
 
 TEST_F(Catalogue, RecentTitlesAreNotNewAndStaleMembersAreDropped) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Package played = App("Played", "ID-Played", "Played");
   played.version = "1.\"2\"";  // quotes do not count in the version
   pkgtree::WriteProgram(played);
@@ -54,6 +56,7 @@ TEST_F(Catalogue, RecentTitlesAreNotNewAndStaleMembersAreDropped) {
 }
 
 TEST_F(Catalogue, FiltersByNewCategoryAndIconLabel) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   pkgtree::WriteProgram(Categorised("A-Puzzle", "Puzzle", "Sport"));
   pkgtree::WriteProgram(Categorised("B-New", "NEW", "Music"));
   pkgtree::WriteProgram(Categorised("C-Book", "Book"));
@@ -81,6 +84,7 @@ TEST_F(Catalogue, FiltersByNewCategoryAndIconLabel) {
 
 // Platform type 2: a new featured title first, every other by title as GLib collates them.
 TEST_F(Catalogue, TitleOrderWithTheFeaturedTitleFirst) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Plovix::Tessel::Host::SetPlatformName("Tamsel");
   const std::vector<std::string> titles = {"zebra", "Apple", "Éclair", "banana", "Eagle", "apple pie", "Ω", "10 Cats"};
   for (size_t i = 0; i < titles.size(); ++i) {
@@ -107,6 +111,7 @@ TEST_F(Catalogue, TitleOrderWithTheFeaturedTitleFirst) {
 // Two folders of the featured title, both new, among enough others that the sort partitions:
 // both come first, by title, and the sort stays within the list.
 TEST_F(Catalogue, TwoNewFeaturedTitlesComeFirstByTitle) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Plovix::Tessel::Host::SetPlatformName("Tamsel");
   std::vector<std::string> expected = {"\"Featured A\"", "\"Featured B\""};
   for (int i = 0; i < 30; ++i) {
@@ -121,6 +126,7 @@ TEST_F(Catalogue, TwoNewFeaturedTitlesComeFirstByTitle) {
 
 // Platform type 4: sort numbers (the player's order document first, else the language's), then titles.
 TEST_F(Catalogue, SortNumberThenTitleWithTheOrderDocument) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Plovix::Tessel::Host::SetPlatformName("TUVA");
   struct Item {
     const char* id;
@@ -150,6 +156,7 @@ TEST_F(Catalogue, SortNumberThenTitleWithTheOrderDocument) {
 // Platform types 3 and 5: sort numbers, then install times; books by priority, played ones
 // before new ones, then install time.
 TEST_F(Catalogue, SortNumberThenInstallTimeAndTheBookOrder) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Plovix::Tessel::Host::SetPlatformName("VESTRIMA");
   struct Item {
     const char* id;
@@ -180,6 +187,7 @@ TEST_F(Catalogue, SortNumberThenInstallTimeAndTheBookOrder) {
 }
 
 TEST_F(Catalogue, BremonaSortsLikeVestrimaWithTheSlatOrderDocument) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Plovix::Tessel::Host::SetPlatformName("Bremona");
   Package a = App("A", "ID-A", "A");
   a.installTime = 1000;
@@ -197,6 +205,7 @@ TEST_F(Catalogue, BremonaSortsLikeVestrimaWithTheSlatOrderDocument) {
 }
 
 TEST_F(Catalogue, TheTeaserGoesLastUntilAnAccessoryIsSeen) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   Plovix::Tessel::Host::SetPlatformName("Tamsel");
   pkgtree::WriteProgram(App("Teaser", "ID-Teaser", "AccessoryTeaser"));
   pkgtree::WriteProgram(App("Zoo", "ID-Zoo", "Zoo"));
@@ -220,6 +229,7 @@ TEST_F(Catalogue, TheTeaserGoesLastUntilAnAccessoryIsSeen) {
 }
 
 TEST_F(Catalogue, TheCartridgeAppAndItsIconCopies) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   void* none = host.Call("PX.CSystem", "GetCartridgeApp");
   EXPECT_EQ("<unset>", host.Describe(none));
   host.Release(none);
@@ -272,6 +282,7 @@ TEST_F(Catalogue, TheCartridgeAppAndItsIconCopies) {
 }
 
 TEST_F(Catalogue, NoProgramFilesFolderGivesAnEmptyList) {
+  PX_TEST_ALONE_IN_PROCESS();  // the platform type, which orders the list, is cached for the process
   pxtest::RemoveAll("/PX/Bulk/ProgramFiles");
   EXPECT_TRUE(Apps().empty());
 }

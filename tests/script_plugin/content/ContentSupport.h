@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <SparvoJSON/BaseUtils.h>
+#include "AloneInProcess.h"
 #include "PackageTree.h"
 #include "PluginFixture.h"
 #include "records/RecordsSupport.h"
@@ -18,14 +19,18 @@ const std::string kDownloads = "/PX/Bulk/Downloads/";
 
 // Asks for the platform of that name and type. The data library keeps the first type it
 // learns for the whole process, so a test run after another one in the same process may find
-// a different platform already fixed: false then, and the test skips (each test has a
-// process of its own under ctest).
+// a different platform already fixed: false then, and the test runs again alone in a child
+// process (each test has a process of its own under ctest); it skips only when the platform
+// is fixed otherwise there too.
 inline bool OnPlatform(const char* name, int type) {
   setenv("PX_PLATFORM_NAME", name, 1);
   return BaseUtils::Instance()->GetPlatformType() == type;
 }
-#define PX_REQUIRE_PLATFORM(name, type) \
-  if (!contenttest::OnPlatform(name, type)) GTEST_SKIP() << "another platform is fixed in this process"
+#define PX_REQUIRE_PLATFORM(name, type)                          \
+  if (!contenttest::OnPlatform(name, type)) {                    \
+    PX_TEST_ALONE_IN_PROCESS();                                  \
+    GTEST_SKIP() << "another platform is fixed in this process"; \
+  }
 
 // A trailer package: its product id and TrailerInfo.json members (a JSON object's inside).
 inline std::string Trailer(const std::string& folder, const std::string& name, const std::string& productId,

@@ -7,6 +7,7 @@
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/SystemData.h>
+#include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/ButtonsControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -49,6 +50,7 @@ std::string Q(const std::string& text) { return "\"" + text + "\""; }
 }  // namespace
 
 TEST_F(SystemClasses, SettingsRoundTripThroughTheSettingsFile) {
+  PX_TEST_ALONE_IN_PROCESS();  // the plug-in's settings object keeps what it read for the process
   const std::string settings = "/PX/Bulk/settings.cfg";
   Plovix::Tessel::Host::ClearCapturedDebug();
   EXPECT_EQ("<unset>", Sys("SetCurrentPlayerID", {host.Int(3)}));

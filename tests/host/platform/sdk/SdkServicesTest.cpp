@@ -74,16 +74,18 @@ TEST(SdkKernel, CalendarFollowsThePinnedClock) {
 }
 
 TEST(SdkKernel, TimerFiresOnceWhenVirtualTimeReachesIt) {
+  gFired = 0;
   CKernelMPI kernel;
   Host::FreezeClock(0);
+  const int created = Host::TimersCreated(), started = Host::TimersStarted();  // the process's counts
   tTimerProperties none = {0, 0, 0, 0, 0};
   tTimerHndl t = kernel.CreateTimer(OnTimer, none, nullptr);
   tTimerProperties twelve = {0, 0, 0, 12, 0};
   ASSERT_EQ(kNoErr, kernel.StartTimer(t, twelve));
-  EXPECT_EQ(1, Host::TimersCreated());
-  EXPECT_EQ(1, Host::TimersStarted());
+  EXPECT_EQ(created + 1, Host::TimersCreated());
+  EXPECT_EQ(started + 1, Host::TimersStarted());
   EXPECT_EQ(kInvalidParamErr, kernel.StartTimer(t + 1, twelve));  // no such timer: not counted
-  EXPECT_EQ(1, Host::TimersStarted());
+  EXPECT_EQ(started + 1, Host::TimersStarted());
   kernel.TaskSleep(11999);
   Host::SettleTimers();
   EXPECT_EQ(0, gFired.load());

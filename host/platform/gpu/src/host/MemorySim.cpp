@@ -4,7 +4,9 @@
 #include <errno.h>
 #include <string.h>
 #include <sys/mman.h>
+#include <algorithm>
 #include <cstdlib>
+#include <iterator>
 
 #include "SimState.h"
 
@@ -134,6 +136,25 @@ int VMemIoctl(State& s, unsigned long request, uintptr_t arg) {
   if (request == kAllocate) return Allocate(s, record);
   if (request == kRelease) return Release(s, record);
   return Fail(s, ENOTTY);
+}
+
+void ResetRecords() {
+  State& s = Get();
+  std::lock_guard<std::mutex> guard(s.lock);
+  MemoryStats fresh;
+  fresh.liveBlocks = s.stats.liveBlocks;
+  fresh.liveBytes = s.stats.liveBytes;
+  s.stats = fresh;
+  s.refuseCountdown = 0;
+  s.byteCap = 0;
+  s.failNextMmap = false;
+  std::fill(std::begin(s.registers), std::end(s.registers), 0u);
+  s.submissions.clear();
+  s.answers.clear();
+  s.held = false;
+  s.released = 0;
+  s.completed = 0;
+  s.changed.notify_all();
 }
 
 MemoryStats GetMemoryStats() {

@@ -75,6 +75,11 @@ std::vector<ListenerCall> Dispatcher::Calls() {
   return mCalls;
 }
 
+void Dispatcher::ClearCalls() {
+  std::lock_guard<std::mutex> g(mLock);
+  mCalls.clear();
+}
+
 void Dispatcher::Post(const IEventMessage& msg, const IEventListener* target) {
   std::lock_guard<std::mutex> g(mLock);
   StartLocked();

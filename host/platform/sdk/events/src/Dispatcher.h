@@ -23,6 +23,7 @@ class Dispatcher {
   void Cancel(const IEventListener* listener);
   void Record(bool registered, const IEventListener* listener);
   std::vector<ListenerCall> Calls();
+  void ClearCalls();
   void Post(const IEventMessage& msg, const IEventListener* target);
   void Schedule(const IEventMessage& msg, When when, std::function<void()> before);
   void WaitIdle();

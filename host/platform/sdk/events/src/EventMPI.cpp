@@ -59,6 +59,7 @@ void WaitEventsIdle() { Dispatcher::Instance().WaitIdle(); }
 int RegisteredListeners() { return Dispatcher::Instance().Count(); }
 bool OnEventThread() { return Dispatcher::Instance().OnThread(); }
 std::vector<ListenerCall> ListenerCalls() { return Dispatcher::Instance().Calls(); }
+void ClearListenerCalls() { Dispatcher::Instance().ClearCalls(); }
 void CancelPosts(const IEventListener* listener) { Dispatcher::Instance().Cancel(listener); }
 void Withdraw(const IEventListener* listener) {
   Dispatcher::Instance().Unregister(listener);

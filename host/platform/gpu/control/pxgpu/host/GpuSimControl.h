@@ -61,5 +61,10 @@ PXGPU_API bool WaitForCompleted(uint32_t count, int timeoutMs);
 // Device nodes currently open through the seam.
 PXGPU_API int OpenDescriptorCount();
 
+// Between tests: forgets the counts, the submissions, the register file and the queued
+// answers, cancels injected failures, the cap and held completion. Live blocks stay, and so
+// do their counts (liveBlocks, liveBytes).
+PXGPU_API void ResetRecords();
+
 }  // namespace sim
 }  // namespace pxgpu

@@ -36,6 +36,7 @@ struct ListenerCall {
   const IEventListener* listener;
 };
 TESSEL_API std::vector<ListenerCall> ListenerCalls();
+TESSEL_API void ClearListenerCalls();  // the record only: listeners stay registered
 
 // For service stand-ins that post to one listener: drops the messages still queued for it
 // alone and waits out its Notify in progress (unless called from the event thread).

@@ -1,0 +1,16 @@
+// A whole run of this program starts each test as a process of its own would: the library's
+// singletons are made again on first use, the SDK stand-in forgets what it captured and what a
+// test made of the platform.
+#include "../common/JsonBetweenTests.h"
+#include "../common/SdkBetweenTests.h"
+#include "DeviceRootEnvironment.h"
+#include "Plovix/Tessel/Host/PlatformControl.h"
+
+namespace {
+const pxtest::BetweenTests kFresh([] {
+  pxtest::ResetDataSingletons();
+  Plovix::Tessel::Host::ResetPlatform();
+  pxtest::ResetDebugAndClock();
+  pxtest::ResetCommandRecord();
+});
+}  // namespace

@@ -1,0 +1,26 @@
+// Resets of the SDK stand-in's and the OS seam's process-wide records between the tests of a
+// whole run (pxtest::BetweenTests): each program calls those of the services it links.
+#pragma once
+#include <cstdlib>
+
+#include "Plovix/Tessel/DebugMPI.h"
+#include "Plovix/Tessel/Host/CoreControl.h"
+#include "pxos/host/CommandControl.h"
+
+namespace pxtest {
+
+// The debug capture, the master level as the process started with it, the clock's own pace.
+inline void ResetDebugAndClock() {
+  const char* level = std::getenv("PX_DEBUG_LEVEL");
+  Plovix::Tessel::CDebugMPI(0).SetMasterDebugLevel(level != nullptr ? Plovix::Tessel::tDebugLevel(std::atoi(level))
+                                                                    : Plovix::Tessel::kDbgLvlVerbose);
+  Plovix::Tessel::Host::UnfreezeClock();
+  Plovix::Tessel::Host::ClearCapturedDebug();
+  Plovix::Tessel::Host::ClearCapturedAsserts();
+}
+
+// The command runner's record (its fakes and its count of unanswered commands stay: the test
+// main checks that count at the end).
+inline void ResetCommandRecord() { pxos::commands::ClearRecorded(); }
+
+}  // namespace pxtest
