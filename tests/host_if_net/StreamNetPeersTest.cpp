@@ -25,13 +25,13 @@ class StreamNetPeers : public ::testing::Test {
     // The request's bounds are the process's: what a test set goes back for the next.
     StreamNetRequest::sStallSeconds = mStall;
     StreamNetRequest::sUnreadBound = mUnread;
-    StreamNetRequest::sSeekBackBound = mSeekBack;
+    StreamNetRequest::sKeptBound = mKept;
     StreamNetRequest::sGrow = mGrow;
   }
   LoopbackHttpServer server;
   const long mStall = StreamNetRequest::sStallSeconds;
   const size_t mUnread = StreamNetRequest::sUnreadBound;
-  const size_t mSeekBack = StreamNetRequest::sSeekBackBound;
+  const size_t mKept = StreamNetRequest::sKeptBound;
   void* (*const mGrow)(void*, size_t) = StreamNetRequest::sGrow;
 };
 
