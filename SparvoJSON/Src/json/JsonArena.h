@@ -18,7 +18,13 @@ class Arena {
   // Null when memory runs out. `expected` sizes the first block (the document's length).
   static Arena* Create(size_t expected);
 
-  void retain() { mRefs.fetch_add(1, std::memory_order_relaxed); }
+  void retain() {
+    // Containers are made by the reader alone, before its document is shared: no locked add.
+    if (!mShared.load(std::memory_order_relaxed))
+      mRefs.store(mRefs.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+    else
+      mRefs.fetch_add(1, std::memory_order_relaxed);
+  }
   void release() {
     if (mRefs.fetch_sub(1, std::memory_order_acq_rel) == 1) Destroy(this);
   }
