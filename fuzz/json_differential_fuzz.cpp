@@ -161,6 +161,8 @@ bool OursMayAccept(const std::string& text, const Reference& reference) {
       Contains(message, "surrogate")) {
     return true;
   }
+  // A number past the largest double: the reference refuses it, we read it as a double.
+  if (Contains(message, "number overflow")) return true;
   // {"":1,} and the like: the reference stopped at the '}' (its token text may hold more).
   size_t stop = std::min(reference.errorAt, text.size());
   return stop > 0 && text[stop - 1] == '}' && !reference.lastNames.empty() && reference.lastNames.back().empty();
