@@ -40,6 +40,40 @@ int Open(const char* path, int flags, mode_t mode) {
   return ::open(Map(path).c_str(), flags | O_CLOEXEC, mode);
 }
 
+int OpenRegular(const char* path, struct stat* st) {
+  const int fd = Open(path, O_RDONLY | O_NONBLOCK);
+  if (fd < 0) return -1;
+  struct stat own;
+  struct stat* info = st ? st : &own;
+  if (::fstat(fd, info) != 0) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+    return -1;
+  }
+  if (!S_ISREG(info->st_mode)) {
+    ::close(fd);
+    errno = S_ISDIR(info->st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  // Reads of a regular file never block; clear the flag so the descriptor reads as usual.
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* FopenRegular(const char* path, struct stat* st) {
+  const int fd = OpenRegular(path, st);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, "rb");
+  if (file == nullptr) {
+    const int error = errno;
+    ::close(fd);
+    errno = error;
+  }
+  return file;
+}
+
 int Stat(const char* path, struct stat* st) {
   if (path == nullptr) {
     errno = EINVAL;

@@ -1,8 +1,10 @@
 // Device-root mapping and the OS wrappers.
 #include <gtest/gtest.h>
 
+#include <errno.h>
 #include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
@@ -133,4 +135,44 @@ TEST(DeviceRoot, LocalSocketPathTooLongIsRefused) {
   EXPECT_EQ(-1, pxos::ConnectLocal(fd, longPath.c_str()));
   EXPECT_EQ(ENAMETOOLONG, errno);
   close(fd);
+}
+
+// Only a regular file opens for reading; whatever else stands at the name is refused at once,
+// before a read could block (a FIFO without a writer) or never end (a character device).
+TEST(DeviceRoot, OpenRegularRefusesWhatIsNotAFile) {
+  const std::string root = pxtest::Root();
+  pxtest::WriteFile("/data/plain.txt", "12345");
+  ASSERT_EQ(0, ::mkfifo((root + "/data/fifo").c_str(), 0600));
+  ASSERT_EQ(0, ::symlink("/dev/zero", (root + "/data/zero").c_str()));
+  ASSERT_EQ(0, ::symlink("plain.txt", (root + "/data/link.txt").c_str()));
+  ASSERT_EQ(0, ::mkdir((root + "/data/folder").c_str(), 0700));
+  struct Case {
+    const char* path;
+    int error;  // 0: opens
+  } cases[] = {
+      {"/data/plain.txt", 0}, {"/data/link.txt", 0},    {"/data/fifo", ENXIO},
+      {"/data/zero", ENXIO},  {"/data/folder", EISDIR}, {"/data/missing", ENOENT},
+  };
+  for (const auto& c : cases) {
+    struct stat st = {};
+    errno = 0;
+    const int fd = pxos::OpenRegular(c.path, &st);
+    if (c.error == 0) {
+      ASSERT_GE(fd, 0) << c.path;
+      EXPECT_EQ(5, st.st_size) << c.path;
+      EXPECT_EQ(0, ::fcntl(fd, F_GETFL) & O_NONBLOCK) << c.path;
+      ::close(fd);
+    } else {
+      EXPECT_EQ(-1, fd) << c.path;
+      EXPECT_EQ(c.error, errno) << c.path;
+    }
+    FILE* file = pxos::FopenRegular(c.path);
+    EXPECT_EQ(c.error == 0, file != nullptr) << c.path;
+    if (file) {
+      char text[8] = {};
+      EXPECT_EQ(5u, fread(text, 1, sizeof(text), file));
+      EXPECT_STREQ("12345", text);
+      fclose(file);
+    }
+  }
 }

@@ -26,6 +26,14 @@ PXOS_API DIR* Opendir(const char* path);
 PXOS_API int Statvfs(const char* path, struct statvfs* st);
 PXOS_API void* Dlopen(const char* path, int flags);
 
+// Opens a regular file for reading without ever blocking: a FIFO, a device node, a socket or a
+// folder at the path is refused (-1, errno EISDIR for a folder, ENXIO for the others) instead of
+// stalling or endless reads. A link is followed; what it names must be a regular file. `st`, when
+// given, receives the open file's status: a reader takes no more than its st_size.
+PXOS_API int OpenRegular(const char* path, struct stat* st = nullptr);
+// The same as a stdio stream opened "rb".
+PXOS_API FILE* FopenRegular(const char* path, struct stat* st = nullptr);
+
 // Calls on an open descriptor that decide whether data reaches the medium; on the host a test
 // can make one of them (or Rename) fail (pxos/host/FaultControl.h).
 PXOS_API ssize_t Write(int fd, const void* data, size_t size);
