@@ -118,11 +118,13 @@ TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {
   auto errors = Errors();
   ASSERT_EQ(1u, errors.size());
   EXPECT_NE(std::string::npos, errors[0].find("too long"));
+  // A line of more than 255 characters is read in pieces, each a line of its own.
+  EXPECT_EQ((std::vector<std::string>{"GoodB"}), Load(std::string(255, 'y') + "GoodB\n"));
 }
 
-// The rest of a line longer than the 255-character buffer is dropped, never read as a line of
-// its own; lines that fit, up to the longest name whose path fits, load as before.
-TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
+// Pieces of a long line meet at 255 characters whatever falls there (a comment mark, a carriage
+// return, the line feed); lines that fit, up to the longest name whose path fits, load whole.
+TEST_F(PluginLoading, LongLinesAreReadInPiecesOf255) {
   // The longest name: "/PX/Base/Flash/plugins//<name>.so" in 255 characters.
   const std::string longest(255 - (kFolder.size() + 5), 'L');
   std::error_code error;
@@ -134,12 +136,13 @@ TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
-      {"#" + std::string(254, '-') + "GoodA\nGoodB\n", {"GoodB"}},
-      {"#" + std::string(253, '-') + "\r\nGoodA\r\n", {"GoodA"}},
-      {"# " + std::string(253, '-') + std::string(40, '/') + "GoodA\nGoodB\n", {"GoodB"}},
-      {";" + std::string(254, '-') + "GoodA", {}},
-      {std::string(255, 'y') + "GoodA\nGoodB\n", {"GoodB"}},
+      {"#" + std::string(254, '-') + "GoodA\nGoodB\n", {"GoodA", "GoodB"}},  // the mark is in the first piece only
+      {"#" + std::string(253, '-') + "\r\nGoodA\r\n", {"GoodA"}},            // a lone line feed is an empty line
+      {"# " + std::string(253, '-') + std::string(40, '/') + "GoodA\nGoodB\n", {"GoodA", "GoodB"}},
+      {";" + std::string(254, '-') + "GoodA", {"GoodA"}},
+      {std::string(255, 'y') + "GoodA\nGoodB\n", {"GoodA", "GoodB"}},
       {"#" + std::string(254, '-') + "\nGoodA\n", {"GoodA"}},
+      {std::string(255, 'y') + std::string(255, 'z') + "GoodB", {"GoodB"}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.names, Load(c.list)) << c.list.size() << " " << c.list;
 
