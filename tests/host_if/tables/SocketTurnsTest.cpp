@@ -175,6 +175,7 @@ TEST_F(SocketTurns, FloodingPeersShareOneBudgetPerTick) {
     Forget();
     player.Hub()->mSocketHandler->SetReadBudget(row.budget);
     Connect(row.peers);
+    for (const Peer& p : peers) streams[p.handle].bytes.reserve(row.total);
     const size_t piecesPerTick = (row.budget + 1023) / 1024;
     const size_t allowedWait = (row.peers + piecesPerTick - 1) / piecesPerTick - 1;
     size_t ticks = 0;
