@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"
+#include "WaitUntil.h"
 #include "loaders/PluginLoader.h"
 
 namespace {
@@ -108,6 +114,32 @@ TEST_F(PluginLoading, MissingListGivesTheErrorBlockAndNoPlugins) {
                 kRule + "\n", "ERROR: Failed to open plugin manifest file: /PX/Base/Flash/plugins//plugin.ini\n",
                 kRule + "\n"}),
             Errors());
+}
+
+// A list that is no regular file fails as a missing one does, without waiting for a writer.
+TEST_F(PluginLoading, ListThatIsNoFileGivesTheErrorBlock) {
+  const std::string list = pxtest::Host(kFolder + "/plugin.ini");
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(list);
+    ASSERT_EQ(0, std::string(kind) == "fifo" ? mkfifo(list.c_str(), 0600) : mkdir(list.c_str(), 0700));
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    std::atomic<bool> returned{false};
+    PluginInfo* record = nullptr;
+    std::thread loader([&] {
+      record = player.mTables.misc.GetPluginInfo(&player.mMovie, nullptr);
+      returned = true;
+    });
+    const bool inTime = pxtest::WaitUntil([&] { return returned.load(); });
+    if (!inTime) close(open(list.c_str(), O_WRONLY | O_NONBLOCK));  // lets a waiting open go on
+    loader.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(nullptr, record);
+    EXPECT_EQ((std::vector<std::string>{
+                  kRule + "\n", "ERROR: Failed to open plugin manifest file: /PX/Base/Flash/plugins//plugin.ini\n",
+                  kRule + "\n"}),
+              Errors());
+  }
 }
 
 TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {

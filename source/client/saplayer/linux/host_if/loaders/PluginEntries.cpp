@@ -55,7 +55,8 @@ PluginInfo* SIInterface::SI_GetPluginInfo(MM_Object* movie, ExtensionInterface* 
   char listPath[kPathBuffer];
   int n = snprintf(listPath, sizeof(listPath), "%s/plugin.ini", folder.c_str());
   debug.DebugOut(Plovix::Tessel::kDbgLvlVerbose, "plugin.ini path: %s\n", listPath);
-  FILE* list = (n >= 0 && static_cast<size_t>(n) < sizeof(listPath)) ? pxos::Fopen(listPath, "r") : nullptr;
+  // A FIFO at the name would hold the player's start-up in the open: only a regular file is read.
+  FILE* list = (n >= 0 && static_cast<size_t>(n) < sizeof(listPath)) ? pxos::FopenRegular(listPath) : nullptr;
   if (list == nullptr) {
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "%s", kRule);
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "ERROR: Failed to open plugin manifest file: %s\n", listPath);
