@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "TestPlayer.h"
+#include "WaitUntil.h"
 #include "loaders/PluginLoader.h"
 
 namespace {
@@ -110,6 +116,32 @@ TEST_F(PluginLoading, MissingListGivesTheErrorBlockAndNoPlugins) {
             Errors());
 }
 
+// A list that is no regular file fails as a missing one does, without waiting for a writer.
+TEST_F(PluginLoading, ListThatIsNoFileGivesTheErrorBlock) {
+  const std::string list = pxtest::Host(kFolder + "/plugin.ini");
+  for (const char* kind : {"fifo", "folder"}) {
+    SCOPED_TRACE(kind);
+    std::filesystem::remove_all(list);
+    ASSERT_EQ(0, std::string(kind) == "fifo" ? mkfifo(list.c_str(), 0600) : mkdir(list.c_str(), 0700));
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    std::atomic<bool> returned{false};
+    PluginInfo* record = nullptr;
+    std::thread loader([&] {
+      record = player.mTables.misc.GetPluginInfo(&player.mMovie, nullptr);
+      returned = true;
+    });
+    const bool inTime = pxtest::WaitUntil([&] { return returned.load(); });
+    if (!inTime) close(open(list.c_str(), O_WRONLY | O_NONBLOCK));  // lets a waiting open go on
+    loader.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(nullptr, record);
+    EXPECT_EQ((std::vector<std::string>{
+                  kRule + "\n", "ERROR: Failed to open plugin manifest file: /PX/Base/Flash/plugins//plugin.ini\n",
+                  kRule + "\n"}),
+              Errors());
+  }
+}
+
 TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {
   PX_TEST_ALONE_IN_PROCESS();  // a plug-in library once loaded stays loaded for the process
   // 240 characters of name: the path would pass 255 characters.
@@ -118,11 +150,13 @@ TEST_F(PluginLoading, OverlongLinesAreSkippedNotCut) {
   auto errors = Errors();
   ASSERT_EQ(1u, errors.size());
   EXPECT_NE(std::string::npos, errors[0].find("too long"));
+  // A line of more than 255 characters is read in pieces, each a line of its own.
+  EXPECT_EQ((std::vector<std::string>{"GoodB"}), Load(std::string(255, 'y') + "GoodB\n"));
 }
 
-// The rest of a line longer than the 255-character buffer is dropped, never read as a line of
-// its own; lines that fit, up to the longest name whose path fits, load as before.
-TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
+// Pieces of a long line meet at 255 characters whatever falls there (a comment mark, a carriage
+// return, the line feed); lines that fit, up to the longest name whose path fits, load whole.
+TEST_F(PluginLoading, LongLinesAreReadInPiecesOf255) {
   // The longest name: "/PX/Base/Flash/plugins//<name>.so" in 255 characters.
   const std::string longest(255 - (kFolder.size() + 5), 'L');
   std::error_code error;
@@ -134,12 +168,13 @@ TEST_F(PluginLoading, TheRestOfALongLineIsDropped) {
     std::vector<std::string> names;
   };
   const std::vector<Case> cases = {
-      {"#" + std::string(254, '-') + "GoodA\nGoodB\n", {"GoodB"}},
-      {"#" + std::string(253, '-') + "\r\nGoodA\r\n", {"GoodA"}},
-      {"# " + std::string(253, '-') + std::string(40, '/') + "GoodA\nGoodB\n", {"GoodB"}},
-      {";" + std::string(254, '-') + "GoodA", {}},
-      {std::string(255, 'y') + "GoodA\nGoodB\n", {"GoodB"}},
+      {"#" + std::string(254, '-') + "GoodA\nGoodB\n", {"GoodA", "GoodB"}},  // the mark is in the first piece only
+      {"#" + std::string(253, '-') + "\r\nGoodA\r\n", {"GoodA"}},            // a lone line feed is an empty line
+      {"# " + std::string(253, '-') + std::string(40, '/') + "GoodA\nGoodB\n", {"GoodA", "GoodB"}},
+      {";" + std::string(254, '-') + "GoodA", {"GoodA"}},
+      {std::string(255, 'y') + "GoodA\nGoodB\n", {"GoodA", "GoodB"}},
       {"#" + std::string(254, '-') + "\nGoodA\n", {"GoodA"}},
+      {std::string(255, 'y') + std::string(255, 'z') + "GoodB", {"GoodB"}},
   };
   for (const Case& c : cases) EXPECT_EQ(c.names, Load(c.list)) << c.list.size() << " " << c.list;
 

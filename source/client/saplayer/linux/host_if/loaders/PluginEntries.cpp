@@ -26,20 +26,6 @@ bool TakeLine(char* line) {
   if (char* cr = std::strchr(line, '\r')) *cr = '\0';
   return line[0] != '\0';
 }
-
-// Reads a line as fgets would into `size` bytes, but drops the rest of a longer line up to its
-// line feed instead of reading it as lines of its own (a long comment's tail would name a
-// library). False at the end of the file.
-bool ReadLine(FILE* list, char* line, size_t size) {
-  size_t n = 0;
-  int c;
-  while ((c = std::fgetc(list)) != EOF) {
-    if (n + 1 < size) line[n++] = static_cast<char>(c);
-    if (c == '\n') break;
-  }
-  line[n] = '\0';
-  return n > 0 || c != EOF;
-}
 }  // namespace
 
 PluginInfo* LoadPlugin(const char* path, MM_Object* movie, ExtensionInterface* extension) {
@@ -69,7 +55,8 @@ PluginInfo* SIInterface::SI_GetPluginInfo(MM_Object* movie, ExtensionInterface* 
   char listPath[kPathBuffer];
   int n = snprintf(listPath, sizeof(listPath), "%s/plugin.ini", folder.c_str());
   debug.DebugOut(Plovix::Tessel::kDbgLvlVerbose, "plugin.ini path: %s\n", listPath);
-  FILE* list = (n >= 0 && static_cast<size_t>(n) < sizeof(listPath)) ? pxos::Fopen(listPath, "r") : nullptr;
+  // A FIFO at the name would hold the player's start-up in the open: only a regular file is read.
+  FILE* list = (n >= 0 && static_cast<size_t>(n) < sizeof(listPath)) ? pxos::FopenRegular(listPath) : nullptr;
   if (list == nullptr) {
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "%s", kRule);
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "ERROR: Failed to open plugin manifest file: %s\n", listPath);
@@ -78,8 +65,10 @@ PluginInfo* SIInterface::SI_GetPluginInfo(MM_Object* movie, ExtensionInterface* 
   }
   PluginInfo* first = nullptr;
   PluginInfo** link = &first;
+  // A line longer than the buffer is read in pieces of 255 characters, each taken as a line of
+  // its own: the list is the system's, and its lines name libraries that fit a path.
   char line[kPathBuffer];
-  while (ReadLine(list, line, sizeof(line))) {
+  while (std::fgets(line, sizeof(line), list) != nullptr) {
     if (!TakeLine(line)) continue;
     char path[kPathBuffer];
     int len = snprintf(path, sizeof(path), "%s/%s.so", folder.c_str(), line);

@@ -36,6 +36,10 @@ void SocketHandler::SetConnectMillis(int millis) {
   if (millis >= 1 && millis <= kConnectMillis) mConnectMillis = millis;
 }
 
+void SocketHandler::SetReadBudget(size_t bytes) {
+  if (bytes >= 1 && bytes <= kMostReadPerTick) mReadBudget = bytes;
+}
+
 void SocketHandler::CloseSocket(uint32_t handle) {
   LinuxSocket* socket = static_cast<LinuxSocket*>(mSockets.Lookup(handle));
   if (socket != nullptr) socket->Close();
@@ -59,7 +63,8 @@ void SocketHandler::Forget(uint32_t handle, LinuxSocket* socket) {
   delete socket;
 }
 
-// One poll over every open socket, never waiting; then each socket in the order it was opened.
+// One poll over every open socket, never waiting; then each socket in the order it was opened,
+// and last the reading, shared by the sockets with data.
 void SocketHandler::TimerTick(unsigned long) {
   std::vector<pollfd> polled;
   for (Win32Map::Entry* e = mSockets.ReturnHeadNode(); e != nullptr; e = e->mNext) {
@@ -70,9 +75,12 @@ void SocketHandler::TimerTick(unsigned long) {
   SI_PlayerObject* player = nullptr;
   const SI_SocketCallbacks* callbacks = Callbacks(&player);
   size_t next = 0;
+  std::vector<Reader> readers;
+  size_t first = 0;  // where the turns begin: after the socket read last
   Win32Map::Entry* e = mSockets.ReturnHeadNode();
   while (e != nullptr) {
     Win32Map::Entry* following = e->mNext;
+    const uint32_t handle = e->mKey;
     LinuxSocket* s = static_cast<LinuxSocket*>(e->mValue);
     bool readable = false;
     bool writable = false;
@@ -81,12 +89,15 @@ void SocketHandler::TimerTick(unsigned long) {
       writable = (polled[next].revents & POLLOUT) != 0;
       ++next;
     }
-    if (s != nullptr) Serve(e->mKey, s, readable, writable, callbacks, player);
+    if (s != nullptr && Serve(handle, s, readable, writable, callbacks, player)) readers.push_back({handle, s});
+    if (handle == mLastTurn) first = readers.size();
     e = following;
   }
+  std::rotate(readers.begin(), readers.begin() + static_cast<std::ptrdiff_t>(first), readers.end());
+  ReadInTurns(readers, callbacks, player);
 }
 
-void SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool writable,
+bool SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool writable,
                           const SI_SocketCallbacks* callbacks, SI_PlayerObject* player) {
   switch (s->mState) {
     case LinuxSocket::kConnected:
@@ -96,30 +107,47 @@ void SocketHandler::Serve(uint32_t handle, LinuxSocket* s, bool readable, bool w
       if (callbacks != nullptr && callbacks->Status != nullptr)
         callbacks->Status(player, handle, kSISocketConnected, 0);
       s->mState = LinuxSocket::kOpen;
-      return;
+      return false;
     case LinuxSocket::kFailed:
       if (callbacks != nullptr && callbacks->Status != nullptr) {
         callbacks->Status(player, handle, kSISocketFailed, static_cast<short>(s->mError));
       }
       Forget(handle, s);
-      return;
+      return false;
     case LinuxSocket::kClosed:
       if (callbacks != nullptr && callbacks->Status != nullptr) callbacks->Status(player, handle, kSISocketClosed, 0);
       Forget(handle, s);
-      return;
+      return false;
     default: break;
   }
   if (writable) s->SendPending();
-  if (!readable || s->mState != LinuxSocket::kOpen) return;
+  return readable && s->mState == LinuxSocket::kOpen;
+}
+
+// Each socket in turn hands over one piece of at most 1024 bytes, until the tick's budget is
+// spent or every socket has run dry, so that no peer's flood starves another's. A socket keeps
+// its bytes in order; what is left stays in its connection, and the next tick's turns begin
+// after the socket read last, so sockets past the budget's reach come first then.
+void SocketHandler::ReadInTurns(std::vector<Reader>& readers, const SI_SocketCallbacks* callbacks,
+                                SI_PlayerObject* player) {
   unsigned char bytes[1024];
-  for (size_t delivered = 0; delivered < kMostReadPerTick;) {
-    long n = s->Receive(bytes, std::min(sizeof(bytes), kMostReadPerTick - delivered));
-    if (n < 1) {
-      if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) s->Close();  // peer closed, or a read error
-      return;
+  size_t left = mReadBudget;
+  while (left > 0 && !readers.empty()) {
+    size_t kept = 0;
+    for (size_t i = 0; i < readers.size() && left > 0; ++i) {
+      const Reader r = readers[i];
+      if (r.socket->mState != LinuxSocket::kOpen) continue;  // closed by the player since
+      mLastTurn = r.handle;
+      const long n = r.socket->Receive(bytes, std::min(sizeof(bytes), left));
+      if (n < 1) {
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) r.socket->Close();  // peer closed, or a read error
+        continue;
+      }
+      left -= static_cast<size_t>(n);
+      FI_NetworkBufferInfo buffer{bytes, sizeof(bytes), static_cast<uint32_t>(n), 0};
+      if (callbacks != nullptr && callbacks->Data != nullptr) callbacks->Data(player, r.handle, &buffer, 0);
+      readers[kept++] = r;
     }
-    delivered += static_cast<size_t>(n);
-    FI_NetworkBufferInfo buffer{bytes, sizeof(bytes), static_cast<uint32_t>(n), 0};
-    if (callbacks != nullptr && callbacks->Data != nullptr) callbacks->Data(player, handle, &buffer, 0);
+    readers.resize(kept);
   }
 }
