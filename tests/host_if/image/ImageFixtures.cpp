@@ -147,6 +147,28 @@ Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk) {
   return out;
 }
 
+Bytes MakePhotograph(int width, int height, bool fullChroma, bool progressive) {
+  Bytes picture(static_cast<size_t>(width) * height * 3);
+  uint32_t grain = 1;
+  unsigned char* p = picture.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        grain = grain * 1103515245u + 12345u;
+        *p++ = static_cast<unsigned char>(x / 5 + y / 7 + c * 60 + ((x * (y / 8)) >> 8) + (grain >> 28));
+      }
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int ok = tjCompress2(handle, picture.data(), width, 0, height, TJPF_RGB, &jpeg, &size,
+                             fullChroma ? TJSAMP_444 : TJSAMP_420, 90, progressive ? TJFLAG_PROGRESSIVE : 0);
+  Bytes out;
+  if (ok == 0) out.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  return out;
+}
+
 namespace {
 struct JpegFailure {
   jpeg_error_mgr standard;  // first: libjpeg hands this back
@@ -293,12 +315,11 @@ bool FrameSize(const Bytes& jpeg, int* width, int* height) {
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height) {
   tjhandle handle = tjInitDecompress();
   std::vector<uint32_t> pixels;
+  // B, G, R, A bytes are the ARGB word on this little-endian host.
   if (FrameSize(jpeg, width, height)) {
-    Bytes rgb(static_cast<size_t>(*width) * *height * 3);
-    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), rgb.data(), *width, 0, *height, TJPF_RGB, 0) == 0) {
-      for (size_t i = 0; i < rgb.size(); i += 3)
-        pixels.push_back(0xFF000000u | (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
-    }
+    pixels.resize(static_cast<size_t>(*width) * *height);
+    unsigned char* bgra = reinterpret_cast<unsigned char*>(pixels.data());
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), bgra, *width, 0, *height, TJPF_BGRA, 0) != 0) pixels.clear();
   }
   tjDestroy(handle);
   return pixels;
