@@ -237,6 +237,74 @@ TEST_F(ImageDecodingTest, APngHeaderItsImageDataCannotFillGetsNoSize) {
   }
 }
 
+// The player's target (four bytes a pixel) and the work buffer the pixels are read into (an
+// index byte, or an ARGB word for the 16-bit formats) may take 512 MiB together. Pictures
+// compressed as far as zlib goes that declare more get no size, for little memory, and their
+// decode is refused alike; those just inside keep their size.
+TEST_F(ImageDecodingTest, APngWhoseDecodeWouldPassItsMemoryGetsNoSize) {
+  const struct {
+    const char* what;
+    PngShape shape;
+    bool sized;
+  } rows[] = {
+      {"grey and alpha 16415 x 16415", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 16415, 16415, true}, false},
+      {"RGB 13403 x 13403", {PNG_COLOR_TYPE_RGB, 8, false, false, 13403, 13403, true}, false},
+      {"1-bit palette 16384 x 16384", {PNG_COLOR_TYPE_PALETTE, 1, false, false, 16384, 16384, true}, false},
+      {"RGB 8000 x 8000", {PNG_COLOR_TYPE_RGB, 8, false, false, 8000, 8000, true}, true},
+      {"RGB 8200 x 8200", {PNG_COLOR_TYPE_RGB, 8, false, false, 8200, 8200, true}, false},
+      {"interlaced RGBA 8200 x 8200", {PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, 8200, 8200, true}, false},
+      {"8-bit palette 10000 x 10000", {PNG_COLOR_TYPE_PALETTE, 8, false, false, 10000, 10000, true}, true},
+      {"8-bit palette 10500 x 10500", {PNG_COLOR_TYPE_PALETTE, 8, false, false, 10500, 10500, true}, false},
+  };
+  for (const auto& row : rows) {
+    const Bytes png = MakePng(row.shape);
+    ASSERT_FALSE(png.empty()) << row.what;
+    FI_ImageData data{png.data(), png.size()};
+    FI_ImageInfo info{0, 0, 0};
+    Bytes line(4 * 65536);
+    FI_DecodeImageInfo target{0, line.data(), 4};
+    const size_t before = alloctest::ThreadMallocBytes();
+    EXPECT_EQ(row.sized ? 1 : 0, GetPngInfo(&data, &info)) << row.what << ", " << png.size() << " bytes";
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{64} << 10) << row.what;
+    if (row.sized) {
+      EXPECT_EQ(row.shape.width, info.mWidth) << row.what;
+      EXPECT_EQ(row.shape.height, info.mHeight) << row.what;
+      continue;
+    }
+    EXPECT_EQ(0, DecodePngImage(&data, &target)) << row.what;
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{64} << 10) << row.what;
+  }
+}
+
+// A 4096 x 4096 RGBA picture keeps its size and decodes, into format 4 straight and into format
+// 3 through its work buffer, within the decode's memory.
+TEST_F(ImageDecodingTest, A4096x4096RgbaPngDecodesWithinItsMemory) {
+  const Bytes png = MakePng({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 4096, 4096});
+  uint32_t width = 0, height = 0;
+  const std::vector<uint32_t> reference = ReferencePng(png, &width, &height);
+  ASSERT_EQ(size_t{4096} * 4096, reference.size());
+  for (int format : {4, 3}) {
+    const uint32_t stride = 4 * 4096;
+    mImages.sizes.clear();
+    mPixels.assign(size_t{stride} * 4096, 0xAB);
+    const size_t before = alloctest::ThreadMallocBytes();
+    ASSERT_EQ(0, DecodeInto(png, format, stride)) << format;
+    const size_t decodeBytes = alloctest::ThreadMallocBytes() - before;
+    ASSERT_EQ(1u, mImages.sizes.size());
+    EXPECT_EQ(4096, mImages.sizes[0].mWidth);
+    EXPECT_EQ(4096, mImages.sizes[0].mHeight);
+    EXPECT_EQ(1, mImages.sizes[0].mAlpha);
+    EXPECT_LE(mPixels.size() + decodeBytes, size_t{512} << 20) << format;
+    std::cout << "format " << format << ": " << png.size() << " bytes, target " << mPixels.size() << " + decode "
+              << decodeBytes << " bytes\n";
+    size_t wrong = 0;
+    for (size_t y = 0; y < 4096; ++y)
+      for (size_t x = 0; x < 4096; ++x)
+        wrong += PackForFormat(reference[y * 4096 + x], format) != Pixel(y, format == 4 ? stride : 2 * 4096, x, format);
+    EXPECT_EQ(0u, wrong) << format;
+  }
+}
+
 // Grey transparency sets the alpha flag, but grey pixels come from the grey table: opaque.
 TEST_F(ImageDecodingTest, GreyTransparencyIsNotAppliedToThePixels) {
   const Bytes png = MakePng({PNG_COLOR_TYPE_GRAY, 2, false, true, 4, 1});

@@ -60,13 +60,25 @@ Bytes MakePng(const PngShape& shape) {
   // 16-bit samples are sRGB-encoded like the 8-bit ones: the simplified reader then only
   // scales them, instead of taking them for linear light.
   if (shape.depth == 16) png_set_gAMA_fixed(png, info, 45455);  // 1 / 2.2
-  if (shape.flat) png_set_compression_level(png, 9);
+  if (shape.flat) {
+    png_set_compression_level(png, 9);
+    png_set_filter(png, 0, PNG_FILTER_NONE);  // what the adaptive filter picks for rows of zeros
+  }
   png_write_info(png, info);
   const int channels = Channels(shape.colorType);
   const size_t bitsPerPixel = static_cast<size_t>(channels) * shape.depth;
   const size_t rowBytes = (shape.width * bitsPerPixel + 7) / 8;
+  if (shape.flat) {  // one row of zeros for every row of every pass, however large the picture
+    const Bytes zeros(rowBytes, 0);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+      for (uint32_t y = 0; y < shape.height; ++y) png_write_row(png, zeros.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+  }
   std::vector<Bytes> rows(shape.height, Bytes(rowBytes, 0));
-  for (uint32_t y = 0; y < shape.height && !shape.flat; ++y) {
+  for (uint32_t y = 0; y < shape.height; ++y) {
     for (uint32_t x = 0; x < shape.width; ++x) {
       for (int c = 0; c < channels; ++c) {
         const uint32_t v = (x * 53 + y * 97 + static_cast<uint32_t>(c) * 71 + 5) % 256;
