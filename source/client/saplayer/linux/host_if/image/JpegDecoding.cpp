@@ -15,11 +15,8 @@
 #include "image/ImagePixels.h"
 
 namespace {
-// What a decode may cost: the target the player makes for the size it is told (at most four
-// bytes a pixel), the coefficients libjpeg keeps of the whole picture when its scans are more
-// than one (progressive pictures among them), and the rows of samples between the two.
-const uint64_t kMaxDecodeBytes = uint64_t{512} << 20;
-const uint64_t kTargetPixelBytes = 4;
+// Besides the target, a decode keeps the coefficients of the whole picture when its scans are
+// more than one (progressive pictures among them), and rows of samples.
 const uint64_t kCoefficientBlockBytes = DCTSIZE2 * sizeof(JCOEF);
 // libjpeg's rows and tables besides the coefficients, and our row buffer: at most some 60 bytes
 // a column and 4 a row, as measured on pictures 65,500 pixels wide or high.
@@ -125,7 +122,7 @@ bool JpegReader::ReadHeader() {
 // vouch for the others. A progressive image must begin with the DC coefficients (an AC scan
 // first could code its blocks in next to nothing).
 bool JpegReader::WithinBounds() const {
-  if (DecodeBytes() > kMaxDecodeBytes) return false;
+  if (DecodeBytes() > kMaxImageDecodeBytes) return false;
   if (mInfo.arith_code && uint64_t{mInfo.image_width} * mInfo.image_height > kMaxArithmeticPixels) return false;
   if (mInfo.progressive_mode && mInfo.Ss != 0) return false;
   uint64_t blocks = 0;
@@ -137,7 +134,7 @@ bool JpegReader::WithinBounds() const {
 // A picture whose first scan leaves out a component comes in several scans, as a progressive one
 // does: libjpeg then keeps every coefficient of every component, in whole units of its sampling.
 uint64_t JpegReader::DecodeBytes() const {
-  uint64_t bytes = kTargetPixelBytes * mInfo.image_width * mInfo.image_height +
+  uint64_t bytes = kImageTargetPixelBytes * mInfo.image_width * mInfo.image_height +
                    kRowBytesPerSide * (uint64_t{mInfo.image_width} + mInfo.image_height);
   if (!mInfo.progressive_mode && mInfo.comps_in_scan >= mInfo.num_components) return bytes;
   for (int i = 0; i < mInfo.num_components; ++i) {

@@ -15,12 +15,10 @@
 namespace {
 // The size step tells the player 16-bit sizes: larger images are refused, never cut.
 const png_uint_32 kMaxSide = 65535;
-// What a decode may cost: the target the player makes for the size it is told (at most four
-// bytes a pixel), the work buffer the pixels are read into when they are not read straight into
-// the target (an index byte or an ARGB word a pixel: the format is not known at the size step),
-// the row table, and libpng's rows (at most two of eight bytes a pixel).
-const uint64_t kMaxDecodeBytes = uint64_t{512} << 20;
-const uint64_t kTargetPixelBytes = 4;
+// Besides the target, a decode takes the work buffer the pixels are read into when they are not
+// read straight into the target (an index byte or an ARGB word a pixel: the format is not known
+// at the size step), the row table, and libpng's rows (some 17 bytes a column at most, measured
+// on 16-bit pictures 65,535 pixels wide).
 const uint64_t kRowBytesPerColumn = 32;
 struct MemoryReader {
   const unsigned char* mData;
@@ -86,7 +84,8 @@ bool PngReader::Open() {
   mHeight = height;
   mDepth = depth;
   mColorType = colorType;
-  return mWidth > 0 && mHeight > 0 && mWidth <= kMaxSide && mHeight <= kMaxSide && DecodeBytes() <= kMaxDecodeBytes;
+  return mWidth > 0 && mHeight > 0 && mWidth <= kMaxSide && mHeight <= kMaxSide &&
+         DecodeBytes() <= kMaxImageDecodeBytes;
 }
 
 // Palette and grey images of up to 8 bits come as one index byte per pixel and a table of
@@ -98,7 +97,7 @@ bool PngReader::Indexed() const {
 uint64_t PngReader::DecodeBytes() const {
   const uint64_t pixels = uint64_t{mWidth} * mHeight;
   const uint64_t workPixelBytes = Indexed() ? 1 : 4;
-  return (kTargetPixelBytes + workPixelBytes) * pixels + sizeof(png_bytep) * uint64_t{mHeight} +
+  return (kImageTargetPixelBytes + workPixelBytes) * pixels + sizeof(png_bytep) * uint64_t{mHeight} +
          kRowBytesPerColumn * mWidth;
 }
 
