@@ -1,5 +1,6 @@
 // Arbitrary bytes as a player's image (first byte: the target format): the header either
-// reads or not, and a decode writes only inside a target of the size the header gave.
+// reads or not, a size it gives never asks the player for a target past the 512 MiB one
+// decode may cost, and a decode writes only inside a target of that size.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -61,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
   }
   // Rows of width x 4 bytes hold every format's rows.
   if (!known || info.mWidth == 0 || info.mHeight == 0) return 0;
+  if (uint64_t{4} * info.mWidth * info.mHeight > (uint64_t{512} << 20)) __builtin_trap();
   const uint32_t stride = 4u * info.mWidth;
   Target pixels(static_cast<size_t>(stride) * info.mHeight);
   if (pixels.mPixels == nullptr) return 0;

@@ -5,7 +5,10 @@
 #include <png.h>
 
 #include <cstring>
+#include <functional>
+#include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "CountingMalloc.h"
@@ -58,6 +61,10 @@ class ImageDecodingTest : public ::testing::Test {
   // Queues the image, ticks twice; the outcome's status, or -1 when none came.
   int Decode(const Bytes& bytes, int format, uint32_t stride, size_t targetBytes) {
     mPixels.assign(targetBytes, 0xAB);
+    return DecodeInto(bytes, format, stride);
+  }
+  // The same into the target as it stands.
+  int DecodeInto(const Bytes& bytes, int format, uint32_t stride) {
     mImages.target = FI_DecodeImageInfo{stride, mPixels.data(), static_cast<uint16_t>(format)};
     FI_ImageData data{bytes.data(), bytes.size()};
     mImages.outcomes.clear();
@@ -65,6 +72,34 @@ class ImageDecodingTest : public ::testing::Test {
     mImages.player.Tick();
     mImages.player.Tick();
     return mImages.outcomes.empty() ? -1 : mImages.outcomes.back().status;
+  }
+  // Through the player's steps into a format-4 target of width x 4 bytes a row. The figures and
+  // a digest of the pixels go to the output, to set beside another build's.
+  void ExpectPhotographDecodes(const std::string& what, const Bytes& jpeg, int width, int height) {
+    ASSERT_GT(jpeg.size(), 100000u) << what << ": no picture made";
+    const uint32_t stride = 4 * static_cast<uint32_t>(width);
+    const size_t targetBytes = size_t{stride} * height;
+    mImages.sizes.clear();
+    mPixels.assign(targetBytes, 0xAB);
+    const size_t before = alloctest::ThreadMallocBytes();
+    ASSERT_EQ(0, DecodeInto(jpeg, 4, stride)) << what;
+    const size_t decodeBytes = alloctest::ThreadMallocBytes() - before;
+    ASSERT_EQ(1u, mImages.sizes.size()) << what;
+    EXPECT_EQ(width, mImages.sizes[0].mWidth) << what;
+    EXPECT_EQ(height, mImages.sizes[0].mHeight) << what;
+    EXPECT_LE(targetBytes + decodeBytes, size_t{512} << 20) << what;
+    const std::string_view pixels(reinterpret_cast<const char*>(mPixels.data()), mPixels.size());
+    std::cout << width << "x" << height << " " << what << ": " << jpeg.size() << " bytes, target " << targetBytes
+              << " + decode " << decodeBytes << " bytes, pixels " << std::hex << std::hash<std::string_view>()(pixels)
+              << std::dec << "\n";
+
+    int w = 0, h = 0;
+    const std::vector<uint32_t> reference = ReferenceJpeg(jpeg, &w, &h);
+    ASSERT_EQ(static_cast<size_t>(width) * height, reference.size()) << what;
+    if (std::memcmp(reference.data(), mPixels.data(), targetBytes) == 0) return;
+    for (size_t i = 0; i < reference.size(); ++i)
+      ASSERT_EQ(reference[i], Pixel(i / width, stride, i % width, 4))
+          << what << " at " << i % width << "," << i / width;
   }
   uint32_t Pixel(size_t row, size_t rowBytes, size_t x, int format) const {
     const size_t size = format == 4 ? 4 : 2;
@@ -202,6 +237,74 @@ TEST_F(ImageDecodingTest, APngHeaderItsImageDataCannotFillGetsNoSize) {
   }
 }
 
+// The player's target (four bytes a pixel) and the work buffer the pixels are read into (an
+// index byte, or an ARGB word for the 16-bit formats) may take 512 MiB together. Pictures
+// compressed as far as zlib goes that declare more get no size, for little memory, and their
+// decode is refused alike; those just inside keep their size.
+TEST_F(ImageDecodingTest, APngWhoseDecodeWouldPassItsMemoryGetsNoSize) {
+  const struct {
+    const char* what;
+    PngShape shape;
+    bool sized;
+  } rows[] = {
+      {"grey and alpha 16415 x 16415", {PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false, 16415, 16415, true}, false},
+      {"RGB 13403 x 13403", {PNG_COLOR_TYPE_RGB, 8, false, false, 13403, 13403, true}, false},
+      {"1-bit palette 16384 x 16384", {PNG_COLOR_TYPE_PALETTE, 1, false, false, 16384, 16384, true}, false},
+      {"RGB 8000 x 8000", {PNG_COLOR_TYPE_RGB, 8, false, false, 8000, 8000, true}, true},
+      {"RGB 8200 x 8200", {PNG_COLOR_TYPE_RGB, 8, false, false, 8200, 8200, true}, false},
+      {"interlaced RGBA 8200 x 8200", {PNG_COLOR_TYPE_RGB_ALPHA, 8, true, false, 8200, 8200, true}, false},
+      {"8-bit palette 10000 x 10000", {PNG_COLOR_TYPE_PALETTE, 8, false, false, 10000, 10000, true}, true},
+      {"8-bit palette 10500 x 10500", {PNG_COLOR_TYPE_PALETTE, 8, false, false, 10500, 10500, true}, false},
+  };
+  for (const auto& row : rows) {
+    const Bytes png = MakePng(row.shape);
+    ASSERT_FALSE(png.empty()) << row.what;
+    FI_ImageData data{png.data(), png.size()};
+    FI_ImageInfo info{0, 0, 0};
+    Bytes line(4 * 65536);
+    FI_DecodeImageInfo target{0, line.data(), 4};
+    const size_t before = alloctest::ThreadMallocBytes();
+    EXPECT_EQ(row.sized ? 1 : 0, GetPngInfo(&data, &info)) << row.what << ", " << png.size() << " bytes";
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{64} << 10) << row.what;
+    if (row.sized) {
+      EXPECT_EQ(row.shape.width, info.mWidth) << row.what;
+      EXPECT_EQ(row.shape.height, info.mHeight) << row.what;
+      continue;
+    }
+    EXPECT_EQ(0, DecodePngImage(&data, &target)) << row.what;
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{64} << 10) << row.what;
+  }
+}
+
+// A 4096 x 4096 RGBA picture keeps its size and decodes, into format 4 straight and into format
+// 3 through its work buffer, within the decode's memory.
+TEST_F(ImageDecodingTest, A4096x4096RgbaPngDecodesWithinItsMemory) {
+  const Bytes png = MakePng({PNG_COLOR_TYPE_RGB_ALPHA, 8, false, false, 4096, 4096});
+  uint32_t width = 0, height = 0;
+  const std::vector<uint32_t> reference = ReferencePng(png, &width, &height);
+  ASSERT_EQ(size_t{4096} * 4096, reference.size());
+  for (int format : {4, 3}) {
+    const uint32_t stride = 4 * 4096;
+    mImages.sizes.clear();
+    mPixels.assign(size_t{stride} * 4096, 0xAB);
+    const size_t before = alloctest::ThreadMallocBytes();
+    ASSERT_EQ(0, DecodeInto(png, format, stride)) << format;
+    const size_t decodeBytes = alloctest::ThreadMallocBytes() - before;
+    ASSERT_EQ(1u, mImages.sizes.size());
+    EXPECT_EQ(4096, mImages.sizes[0].mWidth);
+    EXPECT_EQ(4096, mImages.sizes[0].mHeight);
+    EXPECT_EQ(1, mImages.sizes[0].mAlpha);
+    EXPECT_LE(mPixels.size() + decodeBytes, size_t{512} << 20) << format;
+    std::cout << "format " << format << ": " << png.size() << " bytes, target " << mPixels.size() << " + decode "
+              << decodeBytes << " bytes\n";
+    size_t wrong = 0;
+    for (size_t y = 0; y < 4096; ++y)
+      for (size_t x = 0; x < 4096; ++x)
+        wrong += PackForFormat(reference[y * 4096 + x], format) != Pixel(y, format == 4 ? stride : 2 * 4096, x, format);
+    EXPECT_EQ(0u, wrong) << format;
+  }
+}
+
 // Grey transparency sets the alpha flag, but grey pixels come from the grey table: opaque.
 TEST_F(ImageDecodingTest, GreyTransparencyIsNotAppliedToThePixels) {
   const Bytes png = MakePng({PNG_COLOR_TYPE_GRAY, 2, false, true, 4, 1});
@@ -318,6 +421,26 @@ TEST_F(ImageDecodingTest, AProgressivePictureFromAnImageToolDecodesAsTurboJpegDo
   EXPECT_EQ(768, mImages.sizes[0].mHeight);
   for (int y = 0; y < 768; ++y)
     for (int x = 0; x < 1024; ++x) ASSERT_EQ(reference[y * 1024 + x], Pixel(y, stride, x, 4)) << x << "," << y;
+}
+
+// Photographs as cameras and image tools write them, past 2^24 pixels: their size is answered
+// and they decode as TurboJPEG does, the player's target and libjpeg's memory together within
+// 512 MiB (a progressive 4:4:4 one keeps two bytes for each of three coefficients a pixel).
+TEST_F(ImageDecodingTest, A6000x4000PhotographSampled420DecodesBaselineAndProgressive) {
+  ExpectPhotographDecodes("4:2:0", MakePhotograph(6000, 4000, false, false), 6000, 4000);
+  ExpectPhotographDecodes("4:2:0 progressive", MakePhotograph(6000, 4000, false, true), 6000, 4000);
+}
+
+TEST_F(ImageDecodingTest, A6000x4000PhotographSampled444DecodesBaselineAndProgressive) {
+  ExpectPhotographDecodes("4:4:4", MakePhotograph(6000, 4000, true, false), 6000, 4000);
+  ExpectPhotographDecodes("4:4:4 progressive", MakePhotograph(6000, 4000, true, true), 6000, 4000);
+}
+
+TEST_F(ImageDecodingTest, A5184x3456ProgressivePhotographFromAnImageToolDecodes) {
+  const std::string made = RunOracle(
+      "convert -seed 7 -size 648x432 plasma:fractal -seed 7 -attenuate 0.5 +noise Uniform -scale 5184x3456! "
+      "-sampling-factor 1x1 -quality 90 -interlace Plane jpeg:-");
+  ExpectPhotographDecodes("4:4:4 progressive from an image tool", Bytes(made.begin(), made.end()), 5184, 3456);
 }
 
 TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {
@@ -455,17 +578,20 @@ TEST_F(ImageDecodingTest, HugeJpegHeadersAreRefusedForLittleMemory) {
 }
 
 // Colour sampled 1x1, 4x4, 4x4 with each component in scans of its own: a file that ends after
-// the first scan codes a thirty-third of the blocks its header claims. Nor may any Huffman
-// picture pass 2^24 pixels, whatever its data, nor its scans go over it more than 64 times.
-// Refused before libjpeg or the player allocates for the picture, or libjpeg decodes a scan;
-// files just inside the bounds keep their size.
-TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndStayWithinItsPixelAndScanBounds) {
+// the first scan codes a thirty-third of the blocks its header claims. Nor may a decode need
+// more than 512 MiB (the player's target at four bytes a pixel, and every coefficient of a
+// picture of several scans), nor its scans go over the picture more than 64 times. Refused
+// before libjpeg or the player allocates for the picture, or libjpeg decodes a scan; the size
+// of a picture inside the bounds, however many pixels it has, is answered as cheaply.
+TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndStayWithinItsMemoryAndScanBounds) {
   const JpegContent flat = JpegContent::kFlat;
   const Bytes sparse = MakeLibJpeg({64, 64, false, false, false, 0, JpegContent::kDetailed, true});
   const Bytes sparseProgressive = MakeLibJpeg({64, 64, false, false, true, 0, JpegContent::kDetailed, true});
   const Bytes largest = MakeLibJpeg({4096, 4096, true, false, true, 0, flat});  // 6 scans
   const Bytes everyCoefficient =
       MakeLibJpeg({1280, 1024, true, false, true, 0, JpegContent::kDetailed, false, true});  // 64 scans
+  const Bytes baseline = MakePhotograph(16, 16, false, false);
+  const Bytes progressive = MakePhotograph(16, 16, true, true);
   const struct {
     const char* what;
     Bytes jpeg;
@@ -477,9 +603,16 @@ TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndStayWithinItsPixe
       {"baseline 4032 x 4032 ending after its first scan", CutJpeg(sparse, 4032, 4032, 2000), 0, 0},
       {"baseline 12896 x 12896 ending after its first scan", CutJpeg(sparse, 12896, 12896, 40000), 0, 0},
       {"progressive grey flat 4096 x 4096", largest, 4096, 4096},
-      // Data for every block, but one row of pixels more.
-      {"grey 4096 x 4097 with data for every block", CutJpeg(largest, 4096, 4097, 40000), 0, 0},
-      {"colour 8192 x 2049 with data for every block", CutJpeg(sparse, 8192, 2049, 300000), 0, 0},
+      // Data for every block, past 2^24 pixels.
+      {"grey 4096 x 4097 with data for every block", CutJpeg(largest, 4096, 4097, 40000), 4096, 4097},
+      {"colour in three scans 8192 x 2049 with data for every block", CutJpeg(sparse, 8192, 2049, 300000), 8192, 2049},
+      // One scan: the target alone, 4 x 11000 x 11000 bytes, and then 4 x 11600 x 11600.
+      {"baseline 4:2:0 11000 x 11000", CutJpeg(baseline, 11000, 11000, 400000), 11000, 11000},
+      {"baseline 4:2:0 11600 x 11600", CutJpeg(baseline, 11600, 11600, 460000), 0, 0},
+      // The target and two bytes for each of three coefficients a pixel: 480,000,000 bytes, and
+      // then 573,440,000.
+      {"progressive 4:4:4 8000 x 6000", CutJpeg(progressive, 8000, 6000, 300000), 8000, 6000},
+      {"progressive 4:4:4 8192 x 7000", CutJpeg(progressive, 8192, 7000, 340000), 0, 0},
       // Scans that add nothing cost a few dozen bytes each, and a pass over the picture each.
       {"progressive grey flat 4096 x 4096 in 64 scans", RepeatLastScan(largest, 58), 4096, 4096},
       {"progressive grey flat 4096 x 4096 in 65 scans", RepeatLastScan(largest, 59), 0, 0},
@@ -495,6 +628,7 @@ TEST_F(ImageDecodingTest, AJpegMustHoldDataForEveryComponentAndStayWithinItsPixe
     FI_DecodeImageInfo target{0, line.data(), 9};
     const size_t before = alloctest::ThreadMallocBytes();
     EXPECT_EQ(row.width != 0 ? 1 : 0, GetJpegInfo(&data, &info)) << row.what << ", " << row.jpeg.size() << " bytes";
+    EXPECT_LT(alloctest::ThreadMallocBytes() - before, size_t{256} << 10) << row.what;
     if (row.width != 0) {
       EXPECT_EQ(row.width, info.mWidth) << row.what;
       EXPECT_EQ(row.height, info.mHeight) << row.what;

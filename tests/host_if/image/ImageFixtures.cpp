@@ -60,13 +60,25 @@ Bytes MakePng(const PngShape& shape) {
   // 16-bit samples are sRGB-encoded like the 8-bit ones: the simplified reader then only
   // scales them, instead of taking them for linear light.
   if (shape.depth == 16) png_set_gAMA_fixed(png, info, 45455);  // 1 / 2.2
-  if (shape.flat) png_set_compression_level(png, 9);
+  if (shape.flat) {
+    png_set_compression_level(png, 9);
+    png_set_filter(png, 0, PNG_FILTER_NONE);  // what the adaptive filter picks for rows of zeros
+  }
   png_write_info(png, info);
   const int channels = Channels(shape.colorType);
   const size_t bitsPerPixel = static_cast<size_t>(channels) * shape.depth;
   const size_t rowBytes = (shape.width * bitsPerPixel + 7) / 8;
+  if (shape.flat) {  // one row of zeros for every row of every pass, however large the picture
+    const Bytes zeros(rowBytes, 0);
+    const int passes = png_set_interlace_handling(png);
+    for (int pass = 0; pass < passes; ++pass)
+      for (uint32_t y = 0; y < shape.height; ++y) png_write_row(png, zeros.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+  }
   std::vector<Bytes> rows(shape.height, Bytes(rowBytes, 0));
-  for (uint32_t y = 0; y < shape.height && !shape.flat; ++y) {
+  for (uint32_t y = 0; y < shape.height; ++y) {
     for (uint32_t x = 0; x < shape.width; ++x) {
       for (int c = 0; c < channels; ++c) {
         const uint32_t v = (x * 53 + y * 97 + static_cast<uint32_t>(c) * 71 + 5) % 256;
@@ -140,6 +152,28 @@ Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk) {
   const int flags = progressive ? TJFLAG_PROGRESSIVE : 0;
   const int ok = tjCompress2(handle, picture.data(), width, 0, height, cmyk ? TJPF_CMYK : TJPF_RGB, &jpeg, &size,
                              grey ? TJSAMP_GRAY : TJSAMP_420, 90, flags);
+  Bytes out;
+  if (ok == 0) out.assign(jpeg, jpeg + size);
+  tjFree(jpeg);
+  tjDestroy(handle);
+  return out;
+}
+
+Bytes MakePhotograph(int width, int height, bool fullChroma, bool progressive) {
+  Bytes picture(static_cast<size_t>(width) * height * 3);
+  uint32_t grain = 1;
+  unsigned char* p = picture.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      for (int c = 0; c < 3; ++c) {
+        grain = grain * 1103515245u + 12345u;
+        *p++ = static_cast<unsigned char>(x / 5 + y / 7 + c * 60 + ((x * (y / 8)) >> 8) + (grain >> 28));
+      }
+  tjhandle handle = tjInitCompress();
+  unsigned char* jpeg = nullptr;
+  unsigned long size = 0;
+  const int ok = tjCompress2(handle, picture.data(), width, 0, height, TJPF_RGB, &jpeg, &size,
+                             fullChroma ? TJSAMP_444 : TJSAMP_420, 90, progressive ? TJFLAG_PROGRESSIVE : 0);
   Bytes out;
   if (ok == 0) out.assign(jpeg, jpeg + size);
   tjFree(jpeg);
@@ -293,12 +327,11 @@ bool FrameSize(const Bytes& jpeg, int* width, int* height) {
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height) {
   tjhandle handle = tjInitDecompress();
   std::vector<uint32_t> pixels;
+  // B, G, R, A bytes are the ARGB word on this little-endian host.
   if (FrameSize(jpeg, width, height)) {
-    Bytes rgb(static_cast<size_t>(*width) * *height * 3);
-    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), rgb.data(), *width, 0, *height, TJPF_RGB, 0) == 0) {
-      for (size_t i = 0; i < rgb.size(); i += 3)
-        pixels.push_back(0xFF000000u | (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2]);
-    }
+    pixels.resize(static_cast<size_t>(*width) * *height);
+    unsigned char* bgra = reinterpret_cast<unsigned char*>(pixels.data());
+    if (tjDecompress2(handle, jpeg.data(), jpeg.size(), bgra, *width, 0, *height, TJPF_BGRA, 0) != 0) pixels.clear();
   }
   tjDestroy(handle);
   return pixels;

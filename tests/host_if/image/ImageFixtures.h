@@ -32,6 +32,10 @@ Bytes ResizedPng(const Bytes& png, uint32_t width, uint32_t height);
 // grey, or CMYK; progressive on request.
 Bytes MakeJpeg(int width, int height, bool grey, bool progressive, bool cmyk = false);
 
+// A width x height photograph-like picture (smooth shading under a fine grain) compressed by
+// TurboJPEG at quality 90: colour sampled 4:2:0 or 4:4:4, baseline or progressive.
+Bytes MakePhotograph(int width, int height, bool fullChroma, bool progressive);
+
 // A picture compressed through libjpeg's own API: Huffman or arithmetic coding, sequential or
 // progressive, with restart markers or without.
 enum class JpegContent {
@@ -64,7 +68,8 @@ Bytes CutJpeg(const Bytes& jpeg, int width, int height, size_t keep);
 // that add nothing to the picture but work to its decoding.
 Bytes RepeatLastScan(const Bytes& jpeg, int times);
 
-// ARGB words (alpha 255) as TurboJPEG decodes the image.
+// ARGB words (alpha 255) as TurboJPEG decodes the image, in the layout of a format-4 target of
+// width x 4 bytes a row.
 std::vector<uint32_t> ReferenceJpeg(const Bytes& jpeg, int* width, int* height);
 
 // Packs an ARGB word as the player's format does (4, 3, 2, 0).

@@ -15,11 +15,16 @@
 #include "image/ImagePixels.h"
 
 namespace {
-// At most 2^24 pixels: 64 MiB at four bytes a pixel, the most the layer lets a PNG work buffer
-// take, and libjpeg then keeps at most about 100 MiB of coefficients for a progressive picture.
+// Besides the target, a decode keeps the coefficients of the whole picture when its scans are
+// more than one (progressive pictures among them), and rows of samples.
+const uint64_t kCoefficientBlockBytes = DCTSIZE2 * sizeof(JCOEF);
+// libjpeg's rows and tables besides the coefficients, and our row buffer: at most some 60 bytes
+// a column and 4 a row, as measured on pictures 65,500 pixels wide or high.
+const uint64_t kRowBytesPerSide = 128;
 // Arithmetic coding codes a flat picture of any size in about a hundred bytes, and its decoder
-// supplies zeros once the data ends: there the data bounds nothing, and this bounds the picture.
-const uint64_t kMaxPixels = uint64_t{1} << 24;
+// supplies zeros once the data ends: there the data bounds nothing, not even the time a decode
+// takes, and an arithmetic-coded picture may have at most 2^24 pixels.
+const uint64_t kMaxArithmeticPixels = uint64_t{1} << 24;
 // Every scan goes over the blocks of its components, however few bytes it takes (a scan that
 // adds nothing is a few dozen bytes): the scans together may go over the picture's blocks at
 // most 64 times, as many as a progressive file with one scan per coefficient needs, or over
@@ -87,7 +92,8 @@ class JpegReader {
   jpeg_decompress_struct mInfo;
 
  private:
-  bool DataCanHoldImage() const;
+  bool WithinBounds() const;
+  uint64_t DecodeBytes() const;
   uint64_t ComponentBlocks(int componentId) const;
   uint64_t ScanBlocks() const;
   bool Scan(FI_DecodeImageInfo* target);
@@ -106,22 +112,38 @@ bool JpegReader::ReadHeader() {
   jpeg_create_decompress(&mInfo);
   mCreated = true;
   mInfo.src = &mSource;
-  return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK && DataCanHoldImage();
+  return jpeg_read_header(&mInfo, TRUE) == JPEG_HEADER_OK && WithinBounds();
 }
 
-// Whether the picture the header claims is small enough, and the bytes after the first scan's
-// header can code it, so that a few bytes cannot make the player allocate, and libjpeg decode,
-// gigabytes. With Huffman coding every block of every component is coded in at least one bit,
-// in whatever scans: a first scan of one small component must not vouch for the others. A
-// progressive image must begin with the DC coefficients (an AC scan first could code its
-// blocks in next to nothing).
-bool JpegReader::DataCanHoldImage() const {
-  if (uint64_t{mInfo.image_width} * mInfo.image_height > kMaxPixels) return false;
+// Whether the decode of the picture the header claims stays within its memory, and the bytes
+// after the first scan's header can code it, so that a few bytes cannot make the player
+// allocate, and libjpeg decode, gigabytes. With Huffman coding every block of every component
+// is coded in at least one bit, in whatever scans: a first scan of one small component must not
+// vouch for the others. A progressive image must begin with the DC coefficients (an AC scan
+// first could code its blocks in next to nothing).
+bool JpegReader::WithinBounds() const {
+  if (DecodeBytes() > kMaxImageDecodeBytes) return false;
+  if (mInfo.arith_code && uint64_t{mInfo.image_width} * mInfo.image_height > kMaxArithmeticPixels) return false;
   if (mInfo.progressive_mode && mInfo.Ss != 0) return false;
   uint64_t blocks = 0;
   for (int i = 0; i < mInfo.num_components; ++i) blocks += ComponentBlocks(mInfo.comp_info[i].component_id);
   if (ScanBlocks() > std::max(kMaxPasses * blocks, kMinScanBlocks)) return false;
   return mInfo.arith_code || blocks <= uint64_t{mSource.bytes_in_buffer} * 8;
+}
+
+// A picture whose first scan leaves out a component comes in several scans, as a progressive one
+// does: libjpeg then keeps every coefficient of every component, in whole units of its sampling.
+uint64_t JpegReader::DecodeBytes() const {
+  uint64_t bytes = kImageTargetPixelBytes * mInfo.image_width * mInfo.image_height +
+                   kRowBytesPerSide * (uint64_t{mInfo.image_width} + mInfo.image_height);
+  if (!mInfo.progressive_mode && mInfo.comps_in_scan >= mInfo.num_components) return bytes;
+  for (int i = 0; i < mInfo.num_components; ++i) {
+    const jpeg_component_info& c = mInfo.comp_info[i];
+    const uint64_t columns = (uint64_t{c.width_in_blocks} + c.h_samp_factor - 1) / c.h_samp_factor * c.h_samp_factor;
+    const uint64_t rows = (uint64_t{c.height_in_blocks} + c.v_samp_factor - 1) / c.v_samp_factor * c.v_samp_factor;
+    bytes += columns * rows * kCoefficientBlockBytes;
+  }
+  return bytes;
 }
 
 uint64_t JpegReader::ComponentBlocks(int componentId) const {

@@ -15,9 +15,11 @@
 namespace {
 // The size step tells the player 16-bit sizes: larger images are refused, never cut.
 const png_uint_32 kMaxSide = 65535;
-// The largest picture decoded through a work buffer: a hostile header must not make the
-// decoder take all of the device's memory.
-const uint64_t kMaxWorkBytes = 64u << 20;
+// Besides the target, a decode takes the work buffer the pixels are read into when they are not
+// read straight into the target (an index byte or an ARGB word a pixel: the format is not known
+// at the size step), the row table, and libpng's rows (some 17 bytes a column at most, measured
+// on 16-bit pictures 65,535 pixels wide).
+const uint64_t kRowBytesPerColumn = 32;
 struct MemoryReader {
   const unsigned char* mData;
   size_t mCount;
@@ -57,6 +59,8 @@ class PngReader {
 
  private:
   bool ReadRows();
+  bool Indexed() const;
+  uint64_t DecodeBytes() const;
   MemoryReader mMemory;
   Buffer mRowTable;
 };
@@ -80,7 +84,21 @@ bool PngReader::Open() {
   mHeight = height;
   mDepth = depth;
   mColorType = colorType;
-  return mWidth > 0 && mHeight > 0 && mWidth <= kMaxSide && mHeight <= kMaxSide;
+  return mWidth > 0 && mHeight > 0 && mWidth <= kMaxSide && mHeight <= kMaxSide &&
+         DecodeBytes() <= kMaxImageDecodeBytes;
+}
+
+// Palette and grey images of up to 8 bits come as one index byte per pixel and a table of
+// colours; the others as ARGB words (B, G, R, A in memory).
+bool PngReader::Indexed() const {
+  return mDepth <= 8 && (mColorType == PNG_COLOR_TYPE_GRAY || mColorType == PNG_COLOR_TYPE_PALETTE);
+}
+
+uint64_t PngReader::DecodeBytes() const {
+  const uint64_t pixels = uint64_t{mWidth} * mHeight;
+  const uint64_t workPixelBytes = Indexed() ? 1 : 4;
+  return (kImageTargetPixelBytes + workPixelBytes) * pixels + sizeof(png_bytep) * uint64_t{mHeight} +
+         kRowBytesPerColumn * mWidth;
 }
 
 bool PngReader::ReadRows() {
@@ -90,11 +108,9 @@ bool PngReader::ReadRows() {
   return true;
 }
 
-// Palette and grey images of up to 8 bits come as one index byte per pixel and a table of
-// colours; the others as ARGB words (B, G, R, A in memory).
 bool PngReader::Read(FI_DecodeImageInfo* target) {
   uint32_t table[256];
-  const bool indexed = mDepth <= 8 && (mColorType == PNG_COLOR_TYPE_GRAY || mColorType == PNG_COLOR_TYPE_PALETTE);
+  const bool indexed = Indexed();
   if (setjmp(png_jmpbuf(mPng))) return false;
   if (indexed) {
     png_set_packing(mPng);
@@ -130,9 +146,7 @@ bool PngReader::Read(FI_DecodeImageInfo* target) {
   const size_t pixelBytes = indexed ? 1 : 4;
   const int format = target->mFormat;
   const bool straight = !indexed && format == kFI_ImageARGB32;
-  // Sizes are checked in 64 bits: on the 32-bit device a large image would wrap them.
-  if (uint64_t{pixelBytes} * mWidth * mHeight > SIZE_MAX) return false;
-  if (!straight && uint64_t{pixelBytes} * mWidth * mHeight > kMaxWorkBytes) return false;
+  // Open held the sizes to the decode's bound: no product below wraps, on the 32-bit device either.
   mRowTable.reset(static_cast<unsigned char*>(std::malloc(sizeof(png_bytep) * mHeight)));
   if (!straight) mWork.reset(static_cast<unsigned char*>(std::malloc(pixelBytes * mWidth * mHeight)));
   if (!mRowTable || (!straight && !mWork)) return false;
