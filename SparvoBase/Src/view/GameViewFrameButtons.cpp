@@ -1,7 +1,7 @@
 // The virtual buttons of a view frame's button set. Each picture file is decoded once; every
 // state is pre-mixed over the frame where its button stands and kept only as far as drawing it
-// can change the overlay. A set that would take the frame past what it may keep is refused
-// whole, before any state is made, and says so.
+// can change the overlay. A set past what the frame may decode or keep is refused whole,
+// before any state is made, and says so.
 #include <algorithm>
 #include <cstdint>
 #include <map>
@@ -60,9 +60,10 @@ class SetPictures {
 
 enum State { kUp, kDown, kHighlight, kStates };
 
-// A member of the set that makes a button: its mask, whether it starts hidden, its decoded pictures (no highlight:
-// null), where it stands, the part of its pictures it draws (what the overlay can hold: its touch area too) and, from
-// the top-left, what of them drawing it can change on the overlay.
+// A member of the set that makes a button: its mask, whether it starts hidden, its decoded
+// pictures (no highlight: null), where it stands, the part of its pictures it draws (what the
+// overlay can hold: its touch area too) and, from the top-left, what of them drawing it can
+// change on the overlay.
 struct Planned {
   uint32_t id;
   bool hidden;
