@@ -82,6 +82,15 @@ std::string Description(const std::string& frame, const std::string& buttons) {
          "\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},\"ButtonConfigs\":{\"Default\":{" + buttons + "}}}";
 }
 
+// The view frame's reports of a refused button set since the debug lines were last cleared.
+int Refusals() {
+  int refusals = 0;
+  for (const Host::DebugLine& line : Host::CapturedDebug())
+    refusals += line.module == 0x280 && line.level == kDbgLvlImportant &&
+                line.text.find("button set refused") != std::string::npos;
+  return refusals;
+}
+
 // Combo names, one mask each: "Combo_AButton", "Combo_BButton", "Combo_A_BButton", ...
 std::string ComboName(int n) {
   static const char* const kWords[] = {"A", "B", "LeftShoulder", "RightShoulder", "Home", "Hint", "Pause"};
@@ -272,11 +281,31 @@ TEST(ViewFrameLayout, ASetPastTheBoundsIsRefusedWhole) {
     EXPECT_LT(f.askedBytes, c.mostBytes);
     for (int i = 1; i <= c.buttons; ++i) EXPECT_EQ(0, f.frame->BlinkVirtualButton(ComboName(i), 0, 100)) << i;
     EXPECT_EQ(kFrame, OverlayPixel(40, 100));
-    int refusals = 0;
-    for (const Host::DebugLine& line : Host::CapturedDebug())
-      refusals += line.module == 0x280 && line.level == kDbgLvlImportant &&
-                  line.text.find("button set refused") != std::string::npos;
-    EXPECT_EQ(1, refusals);
+    EXPECT_EQ(1, Refusals());
     f.frame->Exit();
   }
+}
+
+// Hidden buttons stay from one set to the next and count against what the frame keeps: 24
+// hidden buttons of three opaque full-screen states (36 MiB) leave no room for 24 more
+// visible ones, while loading their own set again replaces them and is not refused.
+TEST(ViewFrameLayout, HiddenButtonsThatStayCountAcrossSets) {
+  Picture(TitleFolder() + "opaque.png", 480, 272, kUp);
+  std::string hidden, visible;
+  for (int i = 1; i <= 24; ++i) {
+    hidden += (hidden.empty() ? "" : ",") + Button(ComboName(i), "opaque.png", "opaque.png", "opaque.png", 0, 0, true);
+    visible += (visible.empty() ? "" : ",") + Button(ComboName(24 + i), "opaque.png", "opaque.png", "opaque.png", 0, 0);
+  }
+  Entered f(
+      "{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"frame.png\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},"
+      "\"ButtonConfigs\":{\"Default\":{" +
+      hidden + "},\"Visible\":{" + visible + "}}}");
+  Host::ClearCapturedDebug();
+  EXPECT_EQ(1, f.frame->ChangeViewFrame("Default", "Visible"));
+  EXPECT_EQ(0, f.frame->BlinkVirtualButton(ComboName(25), 0, 100));
+  EXPECT_EQ(1, Refusals());
+  EXPECT_EQ(1, f.frame->ChangeViewFrame("Default", "Default"));
+  EXPECT_EQ(1, Refusals());
+  for (int i = 1; i <= 24; ++i) EXPECT_EQ(1, f.frame->ShowVirtualButton(ComboName(i), 1)) << i;
+  f.frame->Exit();
 }
