@@ -27,10 +27,11 @@ namespace {
 const char kDescription[] = "/d/ViewFrame.json";
 
 // A load decodes the frame picture and each file of a button set once (the large picture is
-// 16 MiB), keeps at most 16 MiB of button states and as much again in their masks, and reads
-// the description: far below this bound. Decoding the large picture for each state of a few
-// buttons passes it.
-const size_t kMostAskedBytes = size_t{96} << 20;
+// 16 MiB), makes at most 64 MiB of button states (a set that would keep more is refused before
+// any is made) and at most as much again in their masks, one at a time, and reads the
+// description: below this bound. Decoding the large picture for each state of a few buttons
+// passes it.
+const size_t kMostAskedBytes = size_t{160} << 20;
 const size_t kAskedPerInputByte = 1024;
 thread_local bool tLoading = false;
 thread_local size_t tAsked = 0;

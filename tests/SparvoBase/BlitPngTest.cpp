@@ -340,8 +340,9 @@ TEST(BlitPng, TheLargestPictureLoads) {
   EXPECT_EQ(0, std::memcmp(small.pixels, b.pixels, 16));  // the same noise starts both
 }
 
-// Every allocation the load makes, failed one at a time: the load is refused and reported as
-// any failed load is, nothing throws, nothing is left allocated or open; once none fails, the
+// Every allocation the load makes, failed one at a time, libpng's own included (its structures,
+// buffers and inflate state come from the same heap): the load is refused and reported as any
+// failed load is, nothing throws, nothing is left allocated or open; once none fails, the
 // picture loads.
 TEST(BlitPng, ALackOfMemoryIsAReportedFailure) {
   const Glib::ustring path(Install("rgba8.png", Fixture("rgba8.png")));
@@ -349,6 +350,7 @@ TEST(BlitPng, ALackOfMemoryIsAReportedFailure) {
   expected.createFromPng(path);
   ASSERT_EQ(kPixelFormatARGB8888, expected.format);
   int refusals = 0;
+  bool libpngRefused = false;  // only libpng allocates its info structure
   for (long n = 0; n < 64; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n));
     CBlitBuffer b;
@@ -378,9 +380,11 @@ TEST(BlitPng, ALackOfMemoryIsAReportedFailure) {
       ASSERT_FALSE(lines.empty());
       EXPECT_EQ(0x180, lines.back().module);
       EXPECT_EQ(kDbgLvlImportant, lines.back().level);
+      libpngRefused = libpngRefused || lines.back().text.find("unable to create info structure") != std::string::npos;
     }
     Host::ClearCapturedDebug();  // the report's own line
     EXPECT_EQ(blocks, alloctest::LiveBlocks());
   }
   EXPECT_GE(refusals, 4);  // the path, the reader's own state, the pixels and their count
+  EXPECT_TRUE(libpngRefused);
 }

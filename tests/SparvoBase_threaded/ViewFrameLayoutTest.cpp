@@ -4,6 +4,8 @@
 // the loading thread asks of the heap.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 
@@ -15,19 +17,25 @@ using namespace vftest;
 
 namespace {
 // Pixels of every kind a title's art has: transparent, half-transparent and opaque, in colours
-// that differ from pixel to pixel.
-void NoisePicture(const std::string& path, int width, int height, uint32_t seed) {
+// that differ from pixel to pixel; inside the art's box (the whole picture by default), and
+// transparent around it.
+struct Box {
+  int x, y, width, height;
+};
+void NoisePicture(const std::string& path, int width, int height, uint32_t seed, Box art = {0, 0, 1 << 30, 1 << 30}) {
   Host::Image image;
   image.width = width;
   image.height = height;
-  image.pixels.resize(static_cast<size_t>(width) * height);
+  image.pixels.assign(static_cast<size_t>(width) * height, 0);
   uint32_t state = seed;
-  for (uint32_t& pixel : image.pixels) {
-    state ^= state << 13;
-    state ^= state >> 17;
-    state ^= state << 5;
-    const uint32_t alpha[4] = {0, 0x60, 0xC0, 0xFF};
-    pixel = alpha[state >> 30] << 24 | (state & 0xFFFFFF);
+  for (int y = art.y; y < height && y < art.y + art.height; ++y) {
+    for (int x = art.x; x < width && x < art.x + art.width; ++x) {
+      state ^= state << 13;
+      state ^= state >> 17;
+      state ^= state << 5;
+      const uint32_t alpha[4] = {0, 0x60, 0xC0, 0xFF};
+      image.pixels[static_cast<size_t>(y) * width + x] = alpha[state >> 30] << 24 | (state & 0xFFFFFF);
+    }
   }
   pxtest::MakeDirs(path.substr(0, path.rfind('/')));
   ASSERT_TRUE(Host::WritePng(image, pxtest::Host(path)));
@@ -72,6 +80,15 @@ std::string Button(const std::string& name, const std::string& up, const std::st
 std::string Description(const std::string& frame, const std::string& buttons) {
   return "{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"" + frame +
          "\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},\"ButtonConfigs\":{\"Default\":{" + buttons + "}}}";
+}
+
+// The view frame's reports of a refused button set since the debug lines were last cleared.
+int Refusals() {
+  int refusals = 0;
+  for (const Host::DebugLine& line : Host::CapturedDebug())
+    refusals += line.module == 0x280 && line.level == kDbgLvlImportant &&
+                line.text.find("button set refused") != std::string::npos;
+  return refusals;
 }
 
 // Combo names, one mask each: "Combo_AButton", "Combo_BButton", "Combo_A_BButton", ...
@@ -160,8 +177,61 @@ TEST(ViewFrameLayout, EightFullScreenButtonsAllLoad) {
   f.frame->Exit();
 }
 
+// Twelve buttons whose three states are each a full-screen picture, transparent but for the
+// button's 64 x 48 art (art exported at the screen's size), six beside each side of the
+// viewport: every button is kept, the last ones in key order too, and the overlay shows,
+// entered, pressed, released, blinking, hidden and shown again, what it always showed. The
+// entered overlay goes to PX_SCREEN_OUTPUT for a person to look at.
+TEST(ViewFrameLayout, TwelveFullScreenButtonsAreAllKeptAndShowAsBefore) {
+  const std::string folder = TitleFolder();
+  NoisePicture(folder + "noise_frame.png", 480, 272, 1);
+  const char* const names[] = {"AButton",
+                               "BButton",
+                               "Combo_A_BButton",
+                               "Combo_A_HintButton",
+                               "Combo_B_HomeButton",
+                               "Combo_Home_HintButton",
+                               "Combo_LeftShoulder_RightShoulderButton",
+                               "HintButton",
+                               "HomeButton",
+                               "LeftShoulderButton",
+                               "PauseButton",
+                               "RightShoulderButton"};
+  std::string buttons;
+  uint32_t seed = 200;
+  for (int n = 0; n < 12; ++n) {
+    const std::string stem = names[n];
+    const Box art{n < 6 ? 8 : 408, 4 + n % 6 * 44, 64, 48};
+    for (const char* state : {"_up.png", "_down.png", "_hl.png"})
+      NoisePicture(folder + stem + state, 480, 272, ++seed, art);
+    if (!buttons.empty()) buttons += ",";
+    buttons += Button(stem, stem + "_up.png", stem + "_down.png", stem + "_hl.png", 0, 0);
+  }
+  Entered f(Description("noise_frame.png", buttons));
+  std::vector<uint64_t> hashes{OverlayHash()};
+  mkdir(PX_SCREEN_OUTPUT, 0755);
+  Host::WritePng(Host::SurfaceImage(CAppManager::Instance()->GetOverlayHandle()),
+                 std::string(PX_SCREEN_OUTPUT) + "/ViewFrameTwelveButtons.png");
+  f.Touch(1, 40, 262);  // outside the viewport: every button's touch area is the whole screen
+  hashes.push_back(OverlayHash());
+  f.Touch(0, 40, 262);
+  hashes.push_back(OverlayHash());
+  EXPECT_EQ(1, f.frame->BlinkVirtualButton("RightShoulderButton", 1, 100));
+  hashes.push_back(OverlayHash());
+  EXPECT_EQ(1, f.frame->ShowVirtualButton("PauseButton", 0));
+  hashes.push_back(OverlayHash());
+  EXPECT_EQ(1, f.frame->ShowVirtualButton("PauseButton", 1));
+  hashes.push_back(OverlayHash());
+  const std::vector<uint64_t> shown = {4813705885253672764u, 14561008364225831039u, 8770305756565322297u,
+                                       7221710007797883611u, 1202331692002812673u,  8770305756565322297u};
+  EXPECT_EQ(shown, hashes);
+  for (const char* name : names) EXPECT_EQ(1, f.frame->BlinkVirtualButton(name, 0, 100)) << name;
+  f.frame->Exit();
+}
+
 // A layout of a few kilobytes naming one highly compressed large picture for every state of
-// many buttons: each picture is decoded once, and what the buttons keep is bounded.
+// many buttons: each picture is decoded once, what the buttons keep is bounded, and every
+// button is there.
 TEST(ViewFrameLayout, ManyButtonsOnOneLargePictureCostBoundedBytes) {
   const struct {
     int buttons, side;
@@ -181,6 +251,61 @@ TEST(ViewFrameLayout, ManyButtonsOnOneLargePictureCostBoundedBytes) {
     }
     Entered f(Description("frame.png", buttons));
     EXPECT_LT(f.askedBytes, c.mostBytes);
+    for (int i = 1; i <= c.buttons; ++i) EXPECT_EQ(1, f.frame->BlinkVirtualButton(ComboName(i), 0, 100)) << i;
     f.frame->Exit();
   }
+}
+
+// A set past what the frame may keep (64 buttons, each three opaque full-screen states) or
+// decode (five pictures of 16 MiB) is refused whole, with a message: none of its buttons is
+// there or drawn. The first is refused before any state is made.
+TEST(ViewFrameLayout, ASetPastTheBoundsIsRefusedWhole) {
+  const struct {
+    int buttons, side;
+    bool onePicture;
+    size_t mostBytes;
+  } cases[] = {{64, 0, true, size_t{4} << 20}, {5, 2048, false, size_t{96} << 20}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.buttons);
+    Picture(TitleFolder() + "opaque.png", 480, 272, kUp);
+    std::string buttons;
+    for (int i = 1; i <= c.buttons; ++i) {
+      const std::string own = "big" + std::to_string(i) + ".png";
+      if (!c.onePicture) Picture(TitleFolder() + own, c.side, c.side, kDown);
+      const std::string picture = c.onePicture ? "opaque.png" : own;
+      if (!buttons.empty()) buttons += ",";
+      buttons += Button(ComboName(i), picture, picture, picture, 0, 0);
+    }
+    Host::ClearCapturedDebug();
+    Entered f(Description("frame.png", buttons));
+    EXPECT_LT(f.askedBytes, c.mostBytes);
+    for (int i = 1; i <= c.buttons; ++i) EXPECT_EQ(0, f.frame->BlinkVirtualButton(ComboName(i), 0, 100)) << i;
+    EXPECT_EQ(kFrame, OverlayPixel(40, 100));
+    EXPECT_EQ(1, Refusals());
+    f.frame->Exit();
+  }
+}
+
+// Hidden buttons stay from one set to the next and count against what the frame keeps: 24
+// hidden buttons of three opaque full-screen states (36 MiB) leave no room for 24 more
+// visible ones, while loading their own set again replaces them and is not refused.
+TEST(ViewFrameLayout, HiddenButtonsThatStayCountAcrossSets) {
+  Picture(TitleFolder() + "opaque.png", 480, 272, kUp);
+  std::string hidden, visible;
+  for (int i = 1; i <= 24; ++i) {
+    hidden += (hidden.empty() ? "" : ",") + Button(ComboName(i), "opaque.png", "opaque.png", "opaque.png", 0, 0, true);
+    visible += (visible.empty() ? "" : ",") + Button(ComboName(24 + i), "opaque.png", "opaque.png", "opaque.png", 0, 0);
+  }
+  Entered f(
+      "{\"ViewFrameConfigs\":{\"Default\":{\"png\":\"frame.png\",\"x\":80,\"y\":16,\"w\":320,\"h\":240}},"
+      "\"ButtonConfigs\":{\"Default\":{" +
+      hidden + "},\"Visible\":{" + visible + "}}}");
+  Host::ClearCapturedDebug();
+  EXPECT_EQ(1, f.frame->ChangeViewFrame("Default", "Visible"));
+  EXPECT_EQ(0, f.frame->BlinkVirtualButton(ComboName(25), 0, 100));
+  EXPECT_EQ(1, Refusals());
+  EXPECT_EQ(1, f.frame->ChangeViewFrame("Default", "Default"));
+  EXPECT_EQ(1, Refusals());
+  for (int i = 1; i <= 24; ++i) EXPECT_EQ(1, f.frame->ShowVirtualButton(ComboName(i), 1)) << i;
+  f.frame->Exit();
 }

@@ -46,10 +46,17 @@ struct Work {
   png_uint_32 height = 0;
 };
 
+// libpng's own memory (its structures, rows and inflate state) comes from the same heap as the
+// rest of a load. When none is left it gets null, and libpng then reports an error like any
+// other: creating a structure fails, or it jumps back to the loader.
+png_voidp PngAlloc(png_structp, png_alloc_size_t size) noexcept { return ::operator new(size, std::nothrow); }
+void PngFree(png_structp, png_voidp block) noexcept { ::operator delete(block); }
+
 // Reads the header, then the whole image into new memory. libpng reports an error by a long
 // jump back here; no C++ object is made between the jump point and a jump, so none is skipped.
 bool Decode(FILE* file, const Glib::ustring& path, Work* work) {
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_read_struct_2(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr, nullptr, PngAlloc, PngFree);
   if (png == nullptr) {
     PngDebug().DebugOut(kDbgLvlImportant, "CBlitBuffer::createFromPng unable to create png read structure %s",
                         path.c_str());

@@ -1,10 +1,7 @@
-// The view frame's layout: the frame image and viewport of a layout, the virtual buttons of a
-// button set (pre-mixed over the frame so every state covers the same area opaquely), showing,
-// hiding and blinking buttons, and button names.
+// The view frame's layout: the frame image and viewport of a layout, showing, hiding and
+// blinking buttons, and button names (the buttons of a set: GameViewFrameButtons.cpp).
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <memory>
 #include <string>
 
 #include <SparvoBase/GameViewFrame.h>
@@ -17,16 +14,6 @@ using jsonlookup::Number;
 using jsonlookup::Text;
 
 namespace {
-// What one button set may make. Each picture file is decoded once, and none once the set's
-// decoded pictures reach 64 MiB (the largest one picture the loader takes). The states it keeps
-// (each its own copy: pre-mixing bakes in the frame where the button stands) are bounded by
-// 16 MiB: a picture is its button's touch area, so the three states of a set's visible and
-// hidden buttons cover the overlay about six times (3 MiB on a 480 x 272 screen).
-const size_t kSetDecodedBytes = size_t{64} << 20;
-const size_t kSetStateBytes = size_t{16} << 20;
-
-size_t Bytes(const CBlitBuffer& image) { return static_cast<size_t>(image.pitch) * image.height; }
-
 tRect Whole(const CBlitBuffer& image) {
   return tRect{0, static_cast<int16_t>(image.width), 0, static_cast<int16_t>(image.height)};
 }
@@ -52,38 +39,6 @@ boost::shared_ptr<CBlitBuffer> ShownCopy(const CBlitBuffer& image, tRect part) {
   copy->blitFromBuffer(image, part, 0, 0, false);
   return copy;
 }
-
-// The pictures one button set names, each file decoded once.
-class SetPictures {
- public:
-  // The decoded picture of a file, or none for a file that does not load or once the set has
-  // decoded its bound.
-  const CBlitBuffer* Decoded(const Glib::ustring& path) {
-    auto found = mDecoded.find(path.raw());
-    if (found != mDecoded.end()) return found->second.get();
-    std::unique_ptr<CBlitBuffer>& slot = mDecoded[path.raw()];
-    if (mDecodedBytes >= kSetDecodedBytes) return nullptr;
-    slot.reset(new CBlitBuffer);
-    slot->createFromPng(path);
-    if (slot->pixels == nullptr) {
-      slot.reset();
-      return nullptr;
-    }
-    mDecodedBytes += Bytes(*slot);
-    return slot.get();
-  }
-  // Takes room for states of these bytes; false once the set has kept its bound.
-  bool Keep(size_t bytes) {
-    if (bytes > kSetStateBytes - mStateBytes) return false;
-    mStateBytes += bytes;
-    return true;
-  }
-
- private:
-  std::map<std::string, std::unique_ptr<CBlitBuffer>> mDecoded;  // null: not loaded
-  size_t mDecodedBytes = 0;
-  size_t mStateBytes = 0;
-};
 }  // namespace
 
 void CGameViewFrame::LoadImage(OZM::Value const& layout) {
@@ -131,69 +86,6 @@ void CGameViewFrame::LoadImage(OZM::Value const& layout) {
   if (moved) mDisplayMPI.SetViewport(mOverlayHandle, x, y, w, h);
   if (mOverlay && mFrameImage.pixels != nullptr) mOverlay->blitFromBuffer(mFrameImage, mScreenRect, 0, 0, false);
   Unlock();
-}
-
-void CGameViewFrame::LoadButtonConfig(OZM::Value const& buttons) {
-  if (!mDefaultFile) return;
-  Lock();
-  mVisibleButtons.clear();
-  Unlock();
-  if (!buttons.isObject()) return;
-  const OZM::Value& defaults = Member(Member(mDefaultFile->mRoot, "ButtonConfigs"), "Default");
-  int shownWidth = 0, shownHeight = 0;
-  ShownSize(mOverlay, mScreenRect, shownWidth, shownHeight);
-  SetPictures pictures;
-  for (const auto& member : buttons.asMap()) {
-    const char* name = member.first.c_str();
-    if (name == nullptr) continue;
-    const OZM::Value& entry = member.second;
-    const OZM::Value& fallback = Member(defaults, name);
-    // Each image from the entry (title folder), else from the default set (default folder).
-    auto pick = [&](const char* key) -> const CBlitBuffer* {
-      const Glib::ustring own = Text(Member(entry, key));
-      const Glib::ustring folder = own.empty() ? mDefaultFolder : mTitleFolder;
-      const Glib::ustring file = own.empty() ? Text(Member(fallback, key)) : own;
-      return file.empty() ? nullptr : pictures.Decoded(folder + file);
-    };
-    const CBlitBuffer* const upImage = pick("pngRelease");
-    const CBlitBuffer* const downImage = pick("pngPress");
-    const CBlitBuffer* const highlightImage = Has(entry, "pngHighlight") ? pick("pngHighlight") : nullptr;
-    if (upImage == nullptr || downImage == nullptr) continue;  // a button needs its two states
-    const tRect upPart = Shown(*upImage, shownWidth, shownHeight),
-                downPart = Shown(*downImage, shownWidth, shownHeight),
-                highlightPart = highlightImage ? Shown(*highlightImage, shownWidth, shownHeight) : tRect{0, 0, 0, 0};
-    const auto area = [](tRect part) { return static_cast<size_t>(part.right) * part.bottom * 4; };
-    if (!pictures.Keep(area(upPart) + area(downPart) + area(highlightPart))) {
-      mDebugMPI.DebugOut(kDbgLvlImportant,
-                         "CGameViewFrame::LoadButtonConfig %s left out: the set's pictures are too large\n", name);
-      continue;
-    }
-    boost::shared_ptr<CBlitBuffer> up = ShownCopy(*upImage, upPart), down = ShownCopy(*downImage, downPart), highlight;
-    if (highlightImage != nullptr) highlight = ShownCopy(*highlightImage, highlightPart);
-    const long x = Number(Member(Has(entry, "x") ? entry : fallback, "x"));
-    const long y = Number(Member(Has(entry, "y") ? entry : fallback, "y"));
-    // The area any state covers, then every state made opaque over the frame in that area.
-    CBlitBuffer mask;
-    mask.createFromBuffer(*up);
-    mask.blitFromBuffer(*down, Whole(*down), 0, 0, true);
-    if (highlight) mask.blitFromBuffer(*highlight, Whole(*highlight), 0, 0, true);
-    if (mFrameImage.pixels != nullptr) {
-      up->preMixWithBuffer(mFrameImage, x, y, &mask);
-      down->preMixWithBuffer(mFrameImage, x, y, &mask);
-      if (highlight) highlight->preMixWithBuffer(mFrameImage, x, y, &mask);
-    }
-    CBlitButton button(up, down, Whole(*up), static_cast<unsigned short>(x), static_cast<unsigned short>(y));
-    button.setImageBuffers(up, down, highlight);
-    const uint32_t id = static_cast<uint32_t>(ButtonIdToMask(name));
-    Lock();
-    if (Number(Member(entry, "hidden")) != 0) {
-      mHiddenButtons[id] = button;
-    } else {
-      button.addUpToBuffer(mOverlay.get());
-      mVisibleButtons[id] = button;
-    }
-    Unlock();
-  }
 }
 
 unsigned char CGameViewFrame::ShowVirtualButton(Glib::ustring const& name, unsigned char show) {
