@@ -2,6 +2,7 @@
 #include <SparvoJSON/BaseUtils.h>
 #include "baseutils/FdTransfer.h"
 #include "baseutils/LittleEndian.h"
+#include "baseutils/Paths.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -76,6 +77,9 @@ class ChecksumWalk {
     struct stat st;
     if (pxos::Stat(path.c_str(), &st) != 0) return 1;
     if (S_ISDIR(st.st_mode)) {
+      // A linked folder is not below this one: walking it would feed other trees, as often as
+      // links lead there (32 links can make 2^16 paths to one file).
+      if (SparvoInternal::IsLink(path.raw())) return 1;
       walk->FeedFolder(path.raw(), st, BaseUtils::kSelectAll);
     } else {
       walk->FeedFile(path.raw());

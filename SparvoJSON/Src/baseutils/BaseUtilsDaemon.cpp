@@ -3,10 +3,15 @@
 #include "baseutils/LittleEndian.h"
 
 #include <errno.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+
+#include "baseutils/DaemonWait.h"
 #include "pxos/FileSystem.h"
 
 namespace {
@@ -14,40 +19,88 @@ namespace {
 const char kControlSocket[] = "/var/run/pxd-control";
 const size_t kMessageSize = 8;
 const uint32_t kReplyMark = 0x80000000u;
-// Longest wait for the daemon in any one step (connect, send, receive).
-const int kDaemonTimeoutMSecs = 2000;
+
+std::atomic<int> gDaemonWaitMsecs{SparvoInternal::kDaemonWaitMsecs};
 
 bool IsQuery(uint32_t command) {
   return command == BaseUtils::kPxdGetMasterVolume || command == BaseUtils::kPxdGetDisplayBrightness;
 }
 
-// A daemon that hangs must not hang the caller: every blocking step gives up after the timeout.
-void BoundWaits(int fd) {
-  struct timeval limit;
-  limit.tv_sec = kDaemonTimeoutMSecs / 1000;
-  limit.tv_usec = (kDaemonTimeoutMSecs % 1000) * 1000;
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof(limit));
+// One deadline for the whole request: a daemon that answers a byte at a time, each just in
+// time for a per-step timeout, would otherwise hold the caller (the volume bar on every key)
+// for as long as it likes.
+class Deadline {
+ public:
+  explicit Deadline(int msecs) : mEnd(std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs)) {}
+  // Milliseconds left, rounded up; 0 once passed.
+  int Left() const {
+    const auto left = mEnd - std::chrono::steady_clock::now();
+    if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+  }
+
+ private:
+  std::chrono::steady_clock::time_point mEnd;
+};
+
+// Waits until the socket is ready for `events` or the deadline passes (errno ETIMEDOUT).
+bool WaitFor(int fd, short events, const Deadline& deadline) {
+  for (;;) {
+    const int left = deadline.Left();
+    if (left == 0) break;
+    pollfd p{fd, events, 0};
+    const int n = poll(&p, 1, left);
+    if (n > 0) return true;
+    if (n < 0 && errno != EINTR) return false;
+  }
+  errno = ETIMEDOUT;
+  return false;
+}
+
+// A local connect has no pending state to poll: with the listener's queue full a non-blocking
+// one fails at once (EAGAIN) and the socket reads as writable. The kernel's own wait for room in
+// the queue ends at the send timeout, so that is set to the time left, and put back after.
+int ConnectWithin(int fd, const Deadline& deadline) {
+  int result = -1;
+  for (;;) {
+    const int left = deadline.Left();
+    if (left == 0) {
+      errno = ETIMEDOUT;
+      break;
+    }
+    timeval limit{left / 1000, (left % 1000) * 1000};
+    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
+    result = pxos::ConnectLocal(fd, kControlSocket);
+    if (result == 0 || errno != EINTR) break;
+  }
+  const int error = errno;
+  timeval none{0, 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
+  errno = error;
+  return result;
 }
 
 // Sends the whole message; MSG_NOSIGNAL keeps a daemon that hung up from killing us with SIGPIPE.
-int SendAll(int fd, const unsigned char* data, size_t size) {
+int SendAll(int fd, const unsigned char* data, size_t size, const Deadline& deadline) {
   size_t sent = 0;
   while (sent < size) {
-    const ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
+    if (!WaitFor(fd, POLLOUT, deadline)) return -1;
+    const ssize_t n = send(fd, data + sent, size - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0) return static_cast<int>(n);
     sent += static_cast<size_t>(n);
   }
   return static_cast<int>(sent);
 }
 
-// Receives until `size` bytes, the end of the stream or an error (then the negative result).
-int ReceiveAll(int fd, unsigned char* data, size_t size) {
+// Receives until `size` bytes, the end of the stream or an error (then the negative result); the
+// deadline passing is an error.
+int ReceiveAll(int fd, unsigned char* data, size_t size, const Deadline& deadline) {
   size_t got = 0;
   while (got < size) {
-    const ssize_t n = recv(fd, data + got, size - got, 0);
-    if (n < 0 && errno == EINTR) continue;
+    if (!WaitFor(fd, POLLIN, deadline)) return -1;
+    const ssize_t n = recv(fd, data + got, size - got, MSG_DONTWAIT);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
     if (n < 0) return static_cast<int>(n);
     if (n == 0) break;
     got += static_cast<size_t>(n);
@@ -56,6 +109,14 @@ int ReceiveAll(int fd, unsigned char* data, size_t size) {
 }
 
 }  // namespace
+
+namespace SparvoInternal {
+int DaemonWaitMsecs() { return gDaemonWaitMsecs.load(); }
+
+void SetDaemonWaitMsecs(int msecs) {
+  gDaemonWaitMsecs = msecs >= 1 && msecs <= kDaemonWaitMsecs ? msecs : kDaemonWaitMsecs;
+}
+}  // namespace SparvoInternal
 
 int BaseUtils::DaemonControl(pxd_command command, int* value) {
   const uint32_t code = static_cast<uint32_t>(command);
@@ -72,14 +133,14 @@ int BaseUtils::DaemonControl(pxd_command command, int* value) {
     Trace("DaemonControl socket creation failed sock=%d\n", sock);
     return sock;
   }
-  BoundWaits(sock);
-  int ret = pxos::ConnectLocal(sock, kControlSocket);
+  const Deadline deadline(SparvoInternal::DaemonWaitMsecs());
+  int ret = ConnectWithin(sock, deadline);
   if (ret < 0) {
     close(sock);
     Trace("DaemonControl socket connect failed ret=%d\n", ret);
     return ret;
   }
-  ret = SendAll(sock, msg, sizeof(msg));
+  ret = SendAll(sock, msg, sizeof(msg), deadline);
   if (ret < 0) {
     Trace("DaemonControl socket send failed ret=%d\n", ret);
     close(sock);
@@ -91,7 +152,7 @@ int BaseUtils::DaemonControl(pxd_command command, int* value) {
   }
 
   unsigned char reply[kMessageSize] = {0};
-  ret = ReceiveAll(sock, reply, sizeof(reply));
+  ret = ReceiveAll(sock, reply, sizeof(reply), deadline);
   close(sock);
   if (ret < 0) {
     Trace("DaemonControl socket recieve failed ret=%d\n", ret);

@@ -16,6 +16,7 @@
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/KernelMPI.h"
+#include "baseutils/CopyDepth.h"
 #include "baseutils/FdTransfer.h"
 #include "baseutils/Paths.h"
 #include "pxos/FileSystem.h"
@@ -91,6 +92,7 @@ struct CopyWalk {
   Glib::ustring destination;         // ends in "/"
   FileId destinationRoot;            // never copied into itself
   std::vector<FileId>* openFolders;  // source folders on the current walk path
+  int depth;                         // level of the entries walked (the source's own: 1)
   bool* ok;
 };
 
@@ -99,7 +101,18 @@ unsigned char CopyEntry(Glib::ustring const& entry, void* data) {
   const std::string& raw = entry.raw();
   const Glib::ustring target = walk.destination + Glib::ustring(raw.substr(raw.rfind('/') + 1));
   struct stat st;
-  if (pxos::Stat(entry.c_str(), &st) != 0) {
+  if (pxos::Lstat(entry.c_str(), &st) != 0) {
+    *walk.ok = false;
+    return 1;
+  }
+  // A link is left out: walking through it copies what lies outside the tree, as often as links
+  // lead there, and a copy of the link itself would point elsewhere from the copy's place.
+  if (S_ISLNK(st.st_mode)) {
+    walk.utils->Trace("BaseUtils::RecursiveCopy leaves out the link %s\n", entry.c_str());
+    return 1;
+  }
+  // Nor is anything written through a link standing at the target's name.
+  if (IsLink(target.raw()) && pxos::Unlink(target.c_str()) != 0) {
     *walk.ok = false;
     return 1;
   }
@@ -107,11 +120,16 @@ unsigned char CopyEntry(Glib::ustring const& entry, void* data) {
     if (!walk.utils->CopyPNGFile(entry, target)) *walk.ok = false;
     return 1;
   }
-  // The destination inside the source, or a link back up the tree, would copy forever.
+  // The destination inside the source, or a folder met again on the walk path, would copy forever.
   const FileId id = IdOf(st);
   if (id == walk.destinationRoot) return 1;
   for (const FileId& open : *walk.openFolders) {
     if (open == id) return 1;
+  }
+  if (walk.depth > SparvoInternal::kMostCopyDepth) {
+    walk.utils->Trace("BaseUtils::RecursiveCopy too deep at %s\n", entry.c_str());
+    *walk.ok = false;
+    return 1;
   }
   if (!walk.utils->CreateDirectory(target)) {
     *walk.ok = false;
@@ -119,6 +137,7 @@ unsigned char CopyEntry(Glib::ustring const& entry, void* data) {
   }
   CopyWalk inner = walk;
   inner.destination = target + "/";
+  inner.depth = walk.depth + 1;
   walk.openFolders->push_back(id);
   if (!walk.utils->EnumFolder(entry, CopyEntry, BaseUtils::kSelectAll, &inner)) *walk.ok = false;
   walk.openFolders->pop_back();
@@ -209,7 +228,7 @@ bool BaseUtils::RecursiveCopy(Glib::ustring const& source, Glib::ustring const& 
   if (pxos::Stat(destination.c_str(), &destinationStat) != 0) return false;
   bool ok = true;
   std::vector<FileId> openFolders(1, IdOf(sourceStat));
-  CopyWalk walk{this, SparvoInternal::WithTrailingSlash(destination), IdOf(destinationStat), &openFolders, &ok};
+  CopyWalk walk{this, SparvoInternal::WithTrailingSlash(destination), IdOf(destinationStat), &openFolders, 1, &ok};
   if (!EnumFolder(source, CopyEntry, kSelectAll, &walk)) return false;
   return ok;
 }

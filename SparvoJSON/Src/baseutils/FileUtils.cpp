@@ -10,6 +10,7 @@
 #include <SparvoJSON/EFdWrapper.h>
 #include <SparvoJSON/PkgPathBase.h>
 #include <SparvoJSON/TesselInterface.h>
+#include "baseutils/CopyDepth.h"
 #include "baseutils/Paths.h"
 #include "pxos/FileSystem.h"
 
@@ -29,14 +30,18 @@ bool IsKind(char const* path, uint32_t kind) {
 
 // Calls visit(childPath, name, stat) for each entry of an open folder, then closes it.
 // The walk stops at the first entry that fails (an entry that cannot be stat'ed fails
-// when statFailureStops); the result is whether none failed.
+// when statFailureStops); the result is whether none failed. With linksLeftOut, a link is
+// passed over before anything looks through it.
 template <typename Visit>
-bool ForEachEntry(tDirStream* dir, char const* folder, char const* statFailure, bool statFailureStops, Visit visit) {
+bool ForEachEntry(tDirStream* dir, char const* folder, char const* statFailure, bool statFailureStops, Visit visit,
+                  bool linksLeftOut = false) {
   bool ok = true;
   for (char* name = CTesselInterface::ReadDir(dir); ok && name != nullptr; name = CTesselInterface::ReadDir(dir)) {
     std::vector<char> child = ChildPath(folder, name);
     tStatLite st;
-    if (CTesselInterface::Stat(child.data(), &st, false)) {
+    if (linksLeftOut && SparvoInternal::IsLink(child.data())) {
+      CTesselInterface::Trace("cp -r: left out link %s.", child.data());
+    } else if (CTesselInterface::Stat(child.data(), &st, false)) {
       ok = visit(child.data(), name, st);
     } else {
       CTesselInterface::Trace(statFailure, child.data());
@@ -46,6 +51,31 @@ bool ForEachEntry(tDirStream* dir, char const* folder, char const* statFailure, 
   }
   CTesselInterface::CloseDir(dir);
   return ok;
+}
+
+// Copies the entries of the folder `source` into the existing folder `target`; `depth` is
+// their level below the folder the copy started from. Links are left out: a walk through them
+// copies what lies outside the tree, as often as links lead there, or round a loop.
+bool CopyFolderEntries(char const* source, char const* target, int depth) {
+  tDirStream* dir = CTesselInterface::OpenDir(source, true, nullptr, 0);
+  if (dir == nullptr) {
+    CTesselInterface::Trace("cp -r: failed to opendir %s.", source);
+    return false;
+  }
+  return ForEachEntry(
+      dir, source, "cp -r: failed to stat %s.", true,
+      [target, depth](char const* child, char const* name, tStatLite const& s) {
+        std::vector<char> to = ChildPath(target, name);
+        // Nor is anything written through a link standing at the target's name.
+        if (SparvoInternal::IsLink(to.data()) && pxos::Unlink(to.data()) != 0) return false;
+        if (s.kind == kStatKindFile) return CTesselInterface::CpFile(child, to.data(), true);
+        if (depth > SparvoInternal::kMostCopyDepth) {
+          CTesselInterface::Trace("cp -r: too deep at %s.", child);
+          return false;
+        }
+        return CTesselInterface::MkDir(to.data()) && CopyFolderEntries(child, to.data(), depth + 1);
+      },
+      true);
 }
 }  // namespace
 
@@ -66,17 +96,7 @@ bool CFileUtils::RecursiveCopy(char const* source, char const* target) {
     CTesselInterface::Trace("cp -r: failed mkdir -p %s.", target);
     return false;
   }
-  tDirStream* dir = CTesselInterface::OpenDir(source, true, nullptr, 0);
-  if (dir == nullptr) {
-    CTesselInterface::Trace("cp -r: failed to opendir %s.", source);
-    return false;
-  }
-  return ForEachEntry(dir, source, "cp -r: failed to stat %s.", true,
-                      [target](char const* child, char const* name, tStatLite const& s) {
-                        std::vector<char> to = ChildPath(target, name);
-                        if (s.kind == kStatKindFile) return CTesselInterface::CpFile(child, to.data(), true);
-                        return CTesselInterface::MkDir(to.data()) && RecursiveCopy(child, to.data());
-                      });
+  return CopyFolderEntries(source, target, 1);
 }
 
 bool CFileUtils::RecursiveRm(char const* path) {
@@ -143,6 +163,9 @@ uint32_t CFileUtils::GetDirSize(char const* path) {
   uint32_t total = 0;
   ForEachEntry(dir, path, "dir size: failed to stat %s.", false,
                [&total](char const* child, char const*, tStatLite const& s) {
+                 // A linked folder is not below this one: walking it would count other trees,
+                 // as often as links lead there, or round a loop.
+                 if (s.kind != kStatKindFile && SparvoInternal::IsLink(child)) return true;
                  total += s.kind == kStatKindFile ? s.size : GetDirSize(child);
                  return true;
                });

@@ -161,6 +161,22 @@ TEST(FileChecksum, SpecialEntriesNeitherHangNorLoop) {
       << Host::CapturedDebugText();
 }
 
+// A linked folder is not walked: a graph of 16 folders with two links each to the next holds
+// 2^16 paths to the last one. A linked file is read as before.
+TEST(FileChecksum, LinkedFoldersAreNotWalked) {
+  const std::string tree = "/PX/Bulk/ck/graph";
+  for (int i = 0; i < 16; ++i) pxtest::WriteFile(tree + "/n" + std::to_string(i) + "/f", std::to_string(i));
+  const unsigned long plain = FileChecksum(tree);
+  for (int i = 0; i + 1 < 16; ++i) {
+    const std::string next = "../n" + std::to_string(i + 1);
+    fs::create_directory_symlink(next, pxtest::Host(tree + "/n" + std::to_string(i) + "/a"));
+    fs::create_directory_symlink(next, pxtest::Host(tree + "/n" + std::to_string(i) + "/b"));
+  }
+  EXPECT_EQ(plain, FileChecksum(tree));
+  fs::create_symlink("n0/f", pxtest::Host(tree + "/zf"));
+  EXPECT_NE(plain, FileChecksum(tree));
+}
+
 TEST(ChecksumFile, ExactlyFourLittleEndianBytes) {
   const unsigned long values[] = {0, 1, 0xCBF43926ul, 0x80000000ul, 0xFFFFFFFFul};
   for (unsigned long v : values) {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "WaitUntil.h"
+#include "baseutils/DaemonWait.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
@@ -50,6 +52,7 @@ struct Behaviour {
   std::string reply;          // bytes sent back after the request
   bool hangUpAtOnce = false;  // close before reading anything
   bool holdOpen = false;      // after replying, keep the connection until the caller closes it
+  int trickleMs = 0;          // when set, the reply goes out a byte at a time, this far apart
 };
 
 // A daemon on the control socket, on its own thread; records each request it reads.
@@ -115,7 +118,14 @@ class FakeDaemon {
       std::lock_guard<std::mutex> lock(mMutex);
       mRequests.push_back(request);
     }
-    if (!mBehaviour.reply.empty()) send(conn, mBehaviour.reply.data(), mBehaviour.reply.size(), MSG_NOSIGNAL);
+    if (mBehaviour.trickleMs > 0) {
+      for (char byte : mBehaviour.reply) {
+        if (send(conn, &byte, 1, MSG_NOSIGNAL) != 1) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(mBehaviour.trickleMs));
+      }
+    } else if (!mBehaviour.reply.empty()) {
+      send(conn, mBehaviour.reply.data(), mBehaviour.reply.size(), MSG_NOSIGNAL);
+    }
     if (mBehaviour.holdOpen) {
       while (WaitReadable(conn, pxtest::kHangCapMs) && recv(conn, buf, sizeof(buf), 0) > 0) {}
     }
@@ -128,6 +138,13 @@ class FakeDaemon {
   std::atomic<int> mConnections{0};
   std::mutex mMutex;
   std::vector<std::string> mRequests;
+};
+
+// Shortens the daemon wait for one test and sets it back.
+class ShortDaemonWait {
+ public:
+  explicit ShortDaemonWait(int msecs) { SparvoInternal::SetDaemonWaitMsecs(msecs); }
+  ~ShortDaemonWait() { SparvoInternal::SetDaemonWaitMsecs(SparvoInternal::kDaemonWaitMsecs); }
 };
 
 }  // namespace
@@ -297,4 +314,50 @@ TEST(DaemonControl, BadArgumentsOpenNoConnection) {
   EXPECT_EQ(-1, u->SetRTCTime(0x100000000ul));
   daemon.Stop();
   EXPECT_EQ(0, daemon.Connections());
+}
+
+// One deadline holds for the whole request: a reply trickled a byte at a time, each byte well
+// within the wait, fails once the wait is over; the same reply trickled quickly is read whole.
+TEST(DaemonControl, TrickledReplyHasOneDeadline) {
+  const std::string reply = DaemonWords(0x80000000, 42);
+  {
+    FakeDaemon daemon({reply, false, false, 5});
+    daemon.Start();
+    int value = 1234;
+    EXPECT_EQ(0, BaseUtils::Instance()->DaemonControl(BaseUtils::kPxdGetMasterVolume, &value));
+    EXPECT_EQ(42, value);
+  }
+  {
+    // Seven gaps of 100 ms cannot fit in 250 ms, whatever the load.
+    ShortDaemonWait wait(250);
+    FakeDaemon daemon({reply, false, false, 100});
+    daemon.Start();
+    Host::ClearCapturedDebug();
+    int value = 1234;
+    EXPECT_EQ(-1, BaseUtils::Instance()->DaemonControl(BaseUtils::kPxdGetMasterVolume, &value));
+    EXPECT_EQ(1234, value);
+    EXPECT_EQ("DaemonControl socket recieve failed ret=-1\n", Host::CapturedDebugText());
+    EXPECT_EQ(0, BaseUtils::Instance()->GetSystemVolume());
+  }
+}
+
+// A listener whose queue is full and who never accepts: the connect gives up at the deadline,
+// the socket closed.
+TEST(DaemonControl, FullQueueFailsAtTheDeadline) {
+  ShortDaemonWait wait(100);
+  const size_t before = OpenDescriptors();
+  {
+    FakeDaemon daemon({}, 0);
+    const int filler = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(0, pxos::ConnectLocal(filler, kSocket));
+    Host::ClearCapturedDebug();
+    int value = 1234;
+    EXPECT_EQ(-1, BaseUtils::Instance()->DaemonControl(BaseUtils::kPxdGetMasterVolume, &value));
+    EXPECT_EQ(1234, value);
+    EXPECT_LT(BaseUtils::Instance()->SetSystemBrightness(3), 0);
+    const std::string line = "DaemonControl socket connect failed ret=-1\n";
+    EXPECT_EQ(line + line, Host::CapturedDebugText());
+    close(filler);
+  }
+  EXPECT_EQ(before, OpenDescriptors());
 }

@@ -133,4 +133,9 @@ TEST(FileUtils, GetDirSize) {
   Host::ClearCapturedDebug();
   EXPECT_EQ(123u, CFileUtils::GetDirSize("/PX/sz"));
   EXPECT_EQ("dir size: failed to stat /PX/sz/dangling.", Host::CapturedDebugText());
+  // A linked folder is not below: one back up the tree, one to a folder elsewhere count nothing.
+  pxtest::WriteFile("/PX/elsewhere/big", std::string(1000, 'e'));
+  ASSERT_EQ(0, symlink("..", pxtest::Host("/PX/sz/s/up").c_str()));
+  ASSERT_EQ(0, symlink(pxtest::Host("/PX/elsewhere").c_str(), pxtest::Host("/PX/sz/away").c_str()));
+  EXPECT_EQ(123u, CFileUtils::GetDirSize("/PX/sz"));
 }

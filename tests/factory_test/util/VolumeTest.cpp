@@ -3,11 +3,13 @@
 
 #include <dirent.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <string>
 
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AudioVolumeControl.h"
+#include "pxos/FileSystem.h"
 #include "util/Sockets.h"
 #include "util/Util.h"
 
@@ -32,6 +34,13 @@ class TollgateVolume : public ::testing::Test {
   Plovix::Tessel::CAudioMPI mAudio;
   CUtil mUtil;
 };
+
+// Shortens the report socket's connect wait for one test and sets it back.
+class ShortConnectWait {
+ public:
+  explicit ShortConnectWait(int msecs) { set_report_connect_msecs(msecs); }
+  ~ShortConnectWait() { set_report_connect_msecs(kReportConnectMsecs); }
+};
 }  // namespace
 
 TEST_F(TollgateVolume, OldWayWritesTheHardwareFile) {
@@ -53,6 +62,34 @@ TEST_F(TollgateVolume, NewWaySendsTheDaemonMessage) {
   close(peer);
   close(listener);
   EXPECT_FALSE(pxtest::Exists("/sys/devices/platform/px1000-audio/volume"));  // never created
+}
+
+// A daemon whose queue is full and who does not accept: the connect gives up at the deadline.
+TEST_F(TollgateVolume, FullQueueFailsAtTheDeadline) {
+  ShortConnectWait wait(100);
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(0, pxos::BindLocal(listener, kSocket));
+  ASSERT_EQ(0, listen(listener, 0));
+  const int filler = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_EQ(0, pxos::ConnectLocal(filler, kSocket));
+  const int before = OpenDescriptors();
+  EXPECT_LT(create_report_socket(kSocket), 0);
+  EXPECT_EQ(1, mUtil.SetVolumeToMax(mAudio));
+  EXPECT_EQ(100, Plovix::Tessel::Host::MasterVolume());
+  EXPECT_EQ(before, OpenDescriptors());
+
+  // Room again: the descriptor is a plain socket, without the wait left on its sends.
+  const int taken = accept(listener, nullptr, nullptr);
+  ASSERT_GE(taken, 0);
+  const int fd = create_report_socket(kSocket);
+  ASSERT_GE(fd, 0);
+  timeval limit{1, 1};
+  socklen_t size = sizeof(limit);
+  ASSERT_EQ(0, getsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, &size));
+  EXPECT_EQ(0, limit.tv_sec);
+  EXPECT_EQ(0, limit.tv_usec);
+  for (int open : {fd, taken, filler, listener}) close(open);
+  pxos::Unlink(kSocket);
 }
 
 TEST_F(TollgateVolume, NoDaemonFailsButKeepsTheMasterVolumeAndNoSocket) {
