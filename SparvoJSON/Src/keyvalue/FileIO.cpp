@@ -84,7 +84,7 @@ bool CFileIO::Fits(size_t more, size_t freed) const {
 
 tFileIOEntry* CFileIO::NewEntry(char const* key) {
   if (key == nullptr) return nullptr;
-  const size_t cost = EntrySlotBytes() + TextBytes(key);
+  const size_t cost = EntrySlotBytes() + TextBytes(key) + ValueBytes(nullptr);  // no value yet reads as ""
   if (!Fits(cost)) return nullptr;
   char* copy = CopyText(key);
   if (copy == nullptr) return nullptr;
@@ -110,18 +110,18 @@ tFileIOEntry* CFileIO::NewEntry(char const* key) {
 }
 
 bool CFileIO::SetEntryValue(tFileIOEntry* entry, char* value, bool quoted, bool list) {
-  mTableBytes -= TextBytes(entry->value);
+  mTableBytes -= ValueBytes(entry->value);
   CTesselInterface::Free(entry->value);
   entry->value = value;
   entry->quoted = quoted ? 1 : 0;
   entry->list = list ? 1 : 0;
-  mTableBytes += TextBytes(value);
+  mTableBytes += ValueBytes(value);
   return true;
 }
 
 void CFileIO::ForgetEntry(uint32_t index) {
   tFileIOEntry& entry = mEntries[index];
-  mTableBytes -= EntrySlotBytes() + TextBytes(entry.key) + TextBytes(entry.value);
+  mTableBytes -= EntrySlotBytes() + TextBytes(entry.key) + ValueBytes(entry.value);
   CTesselInterface::Free(entry.key);
   CTesselInterface::Free(entry.value);
   memmove(&mEntries[index], &mEntries[index + 1], (mCount - index - 1) * sizeof(tFileIOEntry));
@@ -211,9 +211,9 @@ bool CFileIO::Store(char const* key, char* value) {
     return false;
   }
   // The value in the table and in the kept change, and a new entry: nothing the reader would refuse.
-  size_t cost = TextBytes(value) + ChangeBytes(key, value);
+  size_t cost = ValueBytes(value) + ChangeBytes(key, value);
   if (entry == nullptr) cost += EntrySlotBytes() + TextBytes(key);
-  if (!Fits(cost, entry != nullptr ? TextBytes(entry->value) + KeptChangeBytes(key) : 0)) {
+  if (!Fits(cost, entry != nullptr ? ValueBytes(entry->value) + KeptChangeBytes(key) : 0)) {
     CTesselInterface::Trace("CFileIO::Set( %s ) - refused: the file's keys would take more than %zu bytes.", key,
                             static_cast<size_t>(kMaxTableBytes));
     CTesselInterface::Free(value);

@@ -24,6 +24,8 @@ inline size_t AllocationBytes(size_t n) {
 }
 inline size_t TextBytes(size_t length) { return AllocationBytes(length + 1); }
 inline size_t TextBytes(char const* text) { return text != nullptr ? TextBytes(strlen(text)) : 0; }
+// A value of the table: one without items (null) reads back as an empty text, and counts as one.
+inline size_t ValueBytes(char const* value) { return TextBytes(value != nullptr ? strlen(value) : 0); }
 // A slot of an array that doubles when full takes up to twice its size.
 inline size_t EntrySlotBytes() { return 2 * sizeof(tFileIOEntry); }
 inline size_t ChangeSlotBytes() { return 2 * sizeof(tFileIOChange); }

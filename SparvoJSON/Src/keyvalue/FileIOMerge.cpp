@@ -121,8 +121,8 @@ bool CFileIO::Apply(tFileIOChange const& change) {
     if (entry != nullptr) ForgetEntry(static_cast<uint32_t>(entry - mEntries));
     return true;
   }
-  const size_t oldValue = entry != nullptr ? TextBytes(entry->value) : 0;
-  size_t cost = TextBytes(change.value);
+  const size_t oldValue = entry != nullptr ? ValueBytes(entry->value) : 0;
+  size_t cost = ValueBytes(change.value);
   if (entry == nullptr) cost += EntrySlotBytes() + TextBytes(change.key);
   if (cost > oldValue && !Fits(cost - oldValue)) return false;
   char* value = change.value != nullptr ? CopyText(change.value) : nullptr;

@@ -11,6 +11,7 @@
 #include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/MetaInfFile.h>
 #include <SparvoJSON/TesselInterface.h>
+#include "../../common/HeapInUse.h"
 #include "../../common/PeakMemory.h"
 #include "DeviceRootEnvironment.h"
 
@@ -83,6 +84,7 @@ TEST(FileIOBound, TableAtTheBoundReadsBackAndPastItIsRefused) {
 
   Probe full;
   ASSERT_TRUE(full.Open(kBoundPath));
+  for (unsigned i = 2; i < 100; ++i) ASSERT_TRUE(full.SetUIntList(KeyName(i).c_str(), nullptr, 0));  // "K=" lines
   unsigned added = 0;
   while (full.SetStr(KeyName(below + added).c_str(), value.c_str())) ++added;
   EXPECT_GT(added, 0u);
@@ -93,9 +95,12 @@ TEST(FileIOBound, TableAtTheBoundReadsBackAndPastItIsRefused) {
   const unsigned written = below + added - 1;
   const std::string file = pxtest::ReadFile(kBoundPath);
 
-  CFileIO back;
+  Probe back;
+  const size_t heapBefore = heaptest::HeapInUse();
   ASSERT_TRUE(back.Open(kBoundPath));
+  EXPECT_GE(back.TableBytes(), heaptest::HeapInUse() - heapBefore);  // the count is no underestimate
   EXPECT_EQ(written, KeyCount(back));
+  EXPECT_EQ(full.TableBytes(), back.TableBytes());  // the reader counts what the setters counted
   EXPECT_STREQ("short", back.GetStr(KeyName(0).c_str()));
 
   // A file beyond the bound, which this class never writes, is refused as unreadable.
