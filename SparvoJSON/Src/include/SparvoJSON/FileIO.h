@@ -70,9 +70,10 @@ class SPARVOJSON_API CFileIO {
   static const unsigned int kMaxLine = 255;
   // What the key table and the list of unsaved changes may take in memory, counted as the
   // allocations they make (TableBytes). A device file takes a few kilobytes and a 1 MB file of
-  // ordinary lines about 4 MB; without a bound a 16 MB file of "=" lines took 700 MB. A file
+  // ordinary lines about 3 MB; without a bound a 16 MB file of "=" lines took 700 MB. A file
   // whose table would pass it is refused as unreadable, and so is a change that would pass it,
   // so every file this class writes reads back. Lines without '=' cost only the time to read.
+  // Write holds the file as it is then in a second table of the same bound while it merges.
   static constexpr size_t kMaxTableBytes = 16u * 1024 * 1024;
   // Nothing larger is read at all (the most any one input may be).
   static constexpr uint64_t kMaxFileBytes = 512u * 1024 * 1024;
