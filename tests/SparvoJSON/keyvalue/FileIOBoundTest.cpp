@@ -9,7 +9,7 @@
 #include <string>
 
 #include <SparvoJSON/FileIO.h>
-#include <SparvoJSON/MetaInfFile.h>
+#include <SparvoJSON/MetaInfo.h>
 #include <SparvoJSON/TesselInterface.h>
 #include "../../common/HeapInUse.h"
 #include "../../common/PeakMemory.h"
@@ -164,15 +164,25 @@ TEST(FileIOBound, RefusedFilesAreNeverRewritten) {
   }
   pxtest::RemoveAll(kBoundPath);
 
-  // meta.inf through its class: a link to /dev/zero is no package file.
+  // meta.inf through the package records: a link to /dev/zero is no package file, and a
+  // change kept until the record goes does not replace it.
   pxtest::MakeDirs("/PX/Bulk/ProgramFiles/Zero");
-  ASSERT_EQ(0, symlink("/dev/zero", pxtest::Host("/PX/Bulk/ProgramFiles/Zero/meta.inf").c_str()));
+  const std::string zero = pxtest::Host("/PX/Bulk/ProgramFiles/Zero/meta.inf");
+  ASSERT_EQ(0, symlink("/dev/zero", zero.c_str()));
   EXPECT_EXIT(
       {
         alarm(60);
-        CMetaInfFile meta("/PX/Bulk/ProgramFiles/Zero");
-        std::exit(!meta.IsValid() && meta.GetPackageId() == nullptr ? 0 : 1);
+        bool answered = false;
+        {
+          OZM::CMetaInfo meta("/PX/Bulk/ProgramFiles/Zero");
+          answered = !meta.IsValid() && meta.GetPackageId().empty() && meta.SetTagString("Locale", "fr");
+          answered = answered && !meta.Save();
+        }
+        std::exit(answered ? 0 : 1);
       },
       testing::ExitedWithCode(0), "");
+  struct stat st;
+  ASSERT_EQ(0, lstat(zero.c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
   pxtest::RemoveAll("/PX/Bulk/ProgramFiles/Zero");
 }
