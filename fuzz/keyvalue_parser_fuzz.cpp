@@ -3,7 +3,8 @@
 // - a file rewritten once is stable: writing what was read back gives the same bytes
 //   (when every written line fits the reader's 255 characters and no mark leads the file);
 // - a key and value the setter accepts read back as stored (bare values lose outer blanks);
-// - no file is held with more than 4,096 keys (a larger one is refused before its table grows).
+// - no table passes the class's memory bound;
+// - a key set and written by another object in between is kept by the next object's write.
 #include <sys/stat.h>
 #include <cstdint>
 #include <cstdio>
@@ -63,10 +64,15 @@ std::string Trimmed(const std::string& s) {
 const char kScratchKey[] = "\x01";
 bool Rewrite(CFileIO& file) { return file.SetStr(kScratchKey, "") && file.RmKey(kScratchKey) && file.Write(); }
 
-void Exercise(CFileIO& f) {
+// A key=value file that tells what its table takes, as the class counts it.
+struct Probe : CFileIO {
+  bool WithinBound() const { return TableBytes() <= kMaxTableBytes; }
+};
+
+void Exercise(Probe& f) {
+  if (!f.WithinBound()) abort();
   char** keys = nullptr;
   unsigned int n = f.Keys(keys);
-  if (n > 4096) abort();
   for (unsigned int i = 0; i < n; ++i) {
     f.GetUInt(keys[i]);
     unsigned int* numbers = nullptr;
@@ -112,12 +118,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   WriteAll(kPath, content);
 
-  CFileIO first;
+  Probe first;
   first.Open(kPath);
   Exercise(first);
   if (!Rewrite(first)) abort();
   std::string once = ReadAll(kPath);
-  CFileIO second;
+  Probe second;
   second.Open(kPath);
   if (!Rewrite(second)) abort();
   const bool comparable = LinesFit(once) && content.find(kScratchKey) == std::string::npos;
@@ -127,12 +133,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tFileIOEntry const* entry = second.FindKey(key.c_str());
     bool bare = entry == nullptr || (entry->quoted == 0 && entry->list == 0);
     if (second.SetStr(key.c_str(), value.c_str())) {
-      if (!second.Write()) abort();
+      if (!second.Write() || !second.WithinBound()) abort();
       CFileIO third;
       third.Open(kPath);
       const char* got = third.GetStr(key.c_str());
       std::string expected = bare ? Trimmed(value) : value;
       if (got == nullptr || expected != got) abort();
+    }
+  }
+
+  // Two writers: one sets the key, another sets a key of its own in between; both are kept.
+  const char kOtherKey[] = "\x02";
+  if (haveSet && comparable && key != kOtherKey && content.find(kOtherKey) == std::string::npos) {
+    CFileIO mine;
+    mine.Open(kPath);
+    CFileIO other;
+    other.Open(kPath);
+    if (mine.SetStr(key.c_str(), value.c_str())) {
+      if (!other.SetStr(kOtherKey, "other") || !other.Write() || !mine.Write()) abort();
+      CFileIO fourth;
+      fourth.Open(kPath);
+      const char* got = fourth.GetStr(key.c_str());
+      const char* kept = fourth.GetStr(kOtherKey);
+      if (got == nullptr || kept == nullptr || strcmp(kept, "other") != 0) abort();
+      if (mine.GetStr(kOtherKey) == nullptr) abort();
     }
   }
   return 0;

@@ -1,16 +1,30 @@
-// Key=value file: key table, reading and the getters and setters.
+// Key=value file: lifetime, key table, getters and setters.
 #include <SparvoJSON/FileIO.h>
 
 #include <cstring>
 #include <string>
 
 #include <SparvoJSON/TesselInterface.h>
+#include "keyvalue/FileIOChange.h"
 #include "keyvalue/KeyValueText.h"
 
 using namespace SparvoInternal;
 
 CFileIO::CFileIO()
-    : mStream(nullptr), mUnsaved(0), mImmediate(0), mEntries(nullptr), mCount(0), mPath(nullptr), mCapacity(0) {}
+    : mStream(nullptr),
+      mUnsaved(0),
+      mImmediate(0),
+      mEntries(nullptr),
+      mCount(0),
+      mPath(nullptr),
+      mCapacity(0),
+      mTableBytes(0),
+      mLeft(0),
+      mChanges(nullptr),
+      mChangeCount(0),
+      mChangeCapacity(0),
+      mChangeBytes(0),
+      mCleared(0) {}
 
 CFileIO::CFileIO(CFileIO const& other) : CFileIO() {
   mImmediate = other.mImmediate;
@@ -27,27 +41,7 @@ CFileIO& CFileIO::operator=(CFileIO const& other) {
 
 CFileIO::~CFileIO() { Close(); }
 
-// --- Lifetime and reading ---
-
-bool CFileIO::Open(char const* path) {
-  if (path == nullptr) return false;
-  char* copy = CopyText(path);  // the path may be our own, which Close frees
-  if (copy == nullptr) return false;
-  Close();
-  mPath = copy;
-  mStream = CTesselInterface::FOpen(mPath, "r");
-  if (mStream == nullptr) return false;
-  CheckUtf8Bom();
-  const bool parsed = Parse();
-  // A folder opens for reading but its first read fails: that, like any read error, is a file
-  // that could not be read (nothing of it is kept), not an empty one. So is a file whose table
-  // could not be held whole: a partial table would be written back over the rest.
-  const bool read = parsed && ferror(mStream) == 0;
-  CTesselInterface::FClose(mStream);
-  mStream = nullptr;
-  if (!read) Clear();
-  return read;
-}
+// --- Lifetime ---
 
 void CFileIO::Close() {
   if (mStream != nullptr) {
@@ -56,10 +50,18 @@ void CFileIO::Close() {
   }
   CTesselInterface::Free(mPath);
   mPath = nullptr;
-  Clear();
+  FreeTable();
+  DropChanges();
 }
 
 void CFileIO::Clear() {
+  FreeTable();
+  // Whatever was changed before no longer matters: the file's keys all go.
+  DropChanges();
+  mCleared = 1;
+}
+
+void CFileIO::FreeTable() {
   for (uint32_t i = 0; i < mCount; ++i) {
     CTesselInterface::Free(mEntries[i].key);
     CTesselInterface::Free(mEntries[i].value);
@@ -68,75 +70,22 @@ void CFileIO::Clear() {
   mEntries = nullptr;
   mCount = 0;
   mCapacity = 0;
+  mTableBytes = 0;
 }
 
 void CFileIO::SetImmediateSynch(bool on) { mImmediate = on ? 1 : 0; }
 
-void CFileIO::CheckUtf8Bom() {
-  int first = CTesselInterface::GetC(mStream);
-  if (first != 0xEF) {
-    // Most files: one byte pushed back instead of a seek, which would re-read the file.
-    if (first != EOF) ungetc(first, mStream);
-    return;
-  }
-  if (CTesselInterface::GetC(mStream) == 0xBB && CTesselInterface::GetC(mStream) == 0xBF) return;
-  CTesselInterface::FSeek(mStream, 0, SEEK_SET);
-}
-
-bool CFileIO::GetLine(char* buffer) {
-  unsigned int used = 0;
-  for (int c = CTesselInterface::GetC(mStream); c != EOF; c = CTesselInterface::GetC(mStream)) {
-    if (c == '\r' || c == '\n') {
-      if (used > 0) break;
-      continue;
-    }
-    buffer[used++] = static_cast<char>(c);
-    if (used == kMaxLine) break;
-  }
-  buffer[used] = '\0';
-  return used > 0;
-}
-
-unsigned int CFileIO::NextLine() {
-  unsigned int consumed = 0;
-  for (int c = CTesselInterface::GetC(mStream); c != EOF; c = CTesselInterface::GetC(mStream)) {
-    ++consumed;
-    if (c == '\n') break;
-  }
-  return consumed;
-}
-
-bool CFileIO::Parse() {
-  char line[kMaxLine + 1];
-  while (GetLine(line)) {
-    char* equals = strchr(line, '=');
-    if (equals == nullptr) continue;
-    if (mCount == kMaxEntries) {
-      CTesselInterface::Trace("CFileIO::Open( %s ) - refused: more than %u keys.", mPath, kMaxEntries);
-      return false;
-    }
-    *equals = '\0';
-    tFileIOEntry* entry = NewEntry(StripWhitespace(line));
-    if (entry == nullptr) return false;
-    char* value = StripWhitespace(equals + 1);
-    if (value[0] == '"') {
-      char const* closing = strchr(value + 1, '"');
-      if (closing != nullptr && closing[1] == '\0')
-        entry->quoted = 1;
-      else
-        entry->list = 1;
-      entry->value = StripQuotes(value);
-    } else {
-      entry->value = CopyText(value);
-    }
-    if (entry->value == nullptr) return false;
-  }
-  return true;
-}
-
 // --- Table ---
 
+bool CFileIO::Fits(size_t more, size_t freed) const {
+  const size_t used = mTableBytes + mChangeBytes - (freed < mTableBytes + mChangeBytes ? freed : 0);
+  return used <= kMaxTableBytes && more <= kMaxTableBytes - used;
+}
+
 tFileIOEntry* CFileIO::NewEntry(char const* key) {
+  if (key == nullptr) return nullptr;
+  const size_t cost = EntrySlotBytes() + TextBytes(key) + ValueBytes(nullptr);  // no value yet reads as ""
+  if (!Fits(cost)) return nullptr;
   char* copy = CopyText(key);
   if (copy == nullptr) return nullptr;
   if (mCount == mCapacity) {
@@ -156,14 +105,33 @@ tFileIOEntry* CFileIO::NewEntry(char const* key) {
   entry->value = nullptr;
   entry->quoted = 0;
   entry->list = 0;
+  mTableBytes += cost;
   return entry;
+}
+
+bool CFileIO::SetEntryValue(tFileIOEntry* entry, char* value, bool quoted, bool list) {
+  mTableBytes -= ValueBytes(entry->value);
+  CTesselInterface::Free(entry->value);
+  entry->value = value;
+  entry->quoted = quoted ? 1 : 0;
+  entry->list = list ? 1 : 0;
+  mTableBytes += ValueBytes(value);
+  return true;
+}
+
+void CFileIO::ForgetEntry(uint32_t index) {
+  tFileIOEntry& entry = mEntries[index];
+  mTableBytes -= EntrySlotBytes() + TextBytes(entry.key) + ValueBytes(entry.value);
+  CTesselInterface::Free(entry.key);
+  CTesselInterface::Free(entry.value);
+  memmove(&mEntries[index], &mEntries[index + 1], (mCount - index - 1) * sizeof(tFileIOEntry));
+  if (--mCount == 0) FreeTable();
 }
 
 tFileIOEntry* CFileIO::PrepareEntry(char const* key) {
   tFileIOEntry* entry = FindKey(key);
   if (entry == nullptr) return NewEntry(key);
-  CTesselInterface::Free(entry->value);
-  entry->value = nullptr;
+  SetEntryValue(entry, nullptr, entry->quoted != 0, entry->list != 0);
   return entry;
 }
 
@@ -233,21 +201,35 @@ bool CFileIO::Changed() {
 }
 
 bool CFileIO::Store(char const* key, char* value) {
-  tFileIOEntry const* existing = FindKey(key);
-  bool quoted = existing != nullptr && existing->quoted != 0;
-  bool list = existing != nullptr && existing->list != 0;
+  tFileIOEntry* entry = FindKey(key);
+  bool quoted = entry != nullptr && entry->quoted != 0;
+  bool list = entry != nullptr && entry->list != 0;
   if (!KeyValueReadsBack(key, value, quoted, list, kMaxLine)) {
     CTesselInterface::Trace("CFileIO::Set( %s ) - refused: the line would not read back as written.",
                             key != nullptr ? key : "(null)");
     CTesselInterface::Free(value);
     return false;
   }
-  tFileIOEntry* entry = PrepareEntry(key);
-  if (entry == nullptr) {
+  // The value in the table and in the kept change, and a new entry: nothing the reader would refuse.
+  size_t cost = ValueBytes(value) + ChangeBytes(key, value);
+  if (entry == nullptr) cost += EntrySlotBytes() + TextBytes(key);
+  if (!Fits(cost, entry != nullptr ? ValueBytes(entry->value) + KeptChangeBytes(key) : 0)) {
+    CTesselInterface::Trace("CFileIO::Set( %s ) - refused: the file's keys would take more than %zu bytes.", key,
+                            static_cast<size_t>(kMaxTableBytes));
     CTesselInterface::Free(value);
     return false;
   }
-  entry->value = value;
+  bool added = false;
+  if (entry == nullptr) {
+    entry = NewEntry(key);
+    added = entry != nullptr;
+  }
+  if (entry == nullptr || !NoteSet(key, value, quoted, list)) {
+    if (added) ForgetEntry(mCount - 1);
+    CTesselInterface::Free(value);
+    return false;
+  }
+  SetEntryValue(entry, value, quoted, list);
   return Changed();
 }
 
@@ -289,10 +271,8 @@ bool CFileIO::SetStrList(char const* key, char const** items, unsigned int count
 bool CFileIO::RmKey(char const* key) {
   tFileIOEntry* entry = FindKey(key);
   if (entry == nullptr) return false;
-  CTesselInterface::Free(entry->key);
-  CTesselInterface::Free(entry->value);
-  uint32_t index = static_cast<uint32_t>(entry - mEntries);
-  memmove(&mEntries[index], &mEntries[index + 1], (mCount - index - 1) * sizeof(tFileIOEntry));
-  if (--mCount == 0) Clear();
+  const uint32_t index = static_cast<uint32_t>(entry - mEntries);
+  if (!NoteRemove(key)) return false;
+  ForgetEntry(index);
   return Changed();
 }

@@ -19,6 +19,8 @@ bool CFileIO::Write() {
     CTesselInterface::FClose(mStream);
     mStream = nullptr;
   }
+  // Another object or process may have written the file since this one read it.
+  if (!MergeWithFile()) return false;
   mStream = CTesselInterface::FOpenAtomic(mPath, "w");
   if (mStream == nullptr && mPath != nullptr) {
     std::string folders(mPath);
@@ -43,6 +45,9 @@ bool CFileIO::Write() {
   // the changes then stay unsaved for the next Write.
   if (CTesselInterface::FCloseAtomic(mStream) != 0) written = false;
   mStream = nullptr;
-  if (written) mUnsaved = 0;
+  if (written) {
+    mUnsaved = 0;
+    DropChanges();
+  }
   return written;
 }

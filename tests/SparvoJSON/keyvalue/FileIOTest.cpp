@@ -122,46 +122,6 @@ TEST(FileIORead, MissingFileKeepsPathForWrite) {
   EXPECT_EQ("A=1\n", pxtest::ReadFile("/PX/Bulk/New/Deeper/new.cfg"));
 }
 
-// A file may hold 4,096 keys (a device file holds a few dozen): the largest such file, every line
-// as long as the reader takes, opens whole; one key more refuses the file as unreadable, before
-// its table grows with the rest. Lines without '=' are no keys.
-TEST(FileIORead, KeyBoundHoldsTheLargestFile) {
-  auto keys = [](unsigned count, size_t lineLength) {
-    std::string text;
-    for (unsigned i = 0; i < count; ++i) {
-      char key[16];
-      snprintf(key, sizeof(key), "K%05u=", i);
-      text += key + std::string(lineLength - strlen(key), 'v') + "\n";
-    }
-    return text;
-  };
-  Loaded largest(keys(4096, 255));
-  ASSERT_TRUE(largest.opened);
-  char** names = nullptr;
-  ASSERT_EQ(4096u, largest.file.Keys(names));
-  CTesselInterface::Free(names);
-  EXPECT_EQ(std::string(248, 'v'), largest.file.GetStr("K04095"));
-
-  std::string comments;
-  for (int i = 0; i < 20000; ++i) comments += "# no key on this line\n";
-  Loaded commented(comments + keys(4096, 16));
-  ASSERT_TRUE(commented.opened);
-  EXPECT_TRUE(commented.file.HasKey("K04095"));
-
-  Loaded tooMany(keys(4097, 8));
-  EXPECT_FALSE(tooMany.opened);
-  EXPECT_FALSE(tooMany.file.HasKey("K00000"));
-  ASSERT_TRUE(tooMany.file.SetStr("A", "1"));  // the path is kept, as for an unreadable file
-  ASSERT_TRUE(tooMany.file.Write());
-  EXPECT_EQ("A=1\n", pxtest::ReadFile(kFileIOPath));
-
-  std::string empties;
-  for (int i = 0; i < 8 * 1024 * 1024; ++i) empties += "=\n";  // 16 MB of empty keys
-  Loaded flood(empties);
-  EXPECT_FALSE(flood.opened);
-  EXPECT_FALSE(flood.file.HasKey(""));
-}
-
 // A folder opens for reading on this system, but is no key=value file.
 TEST(FileIORead, FolderIsNoFile) {
   pxtest::MakeDirs("/PX/Bulk/Folder.cfg");

@@ -1,6 +1,7 @@
 // OZM::CPlayerProfile: defaults, grade mapping, write-through, new profiles, badges.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include <SparvoJSON/BaseUtils.h>
@@ -85,6 +86,46 @@ TEST(PlayerProfile, EverySetWritesItsOwnFileAtOnce) {
   EXPECT_EQ(OZM::kDialogOptionAllOff, again.GetDialogOption());
   EXPECT_FALSE(again.GetPetOnUI());
   EXPECT_EQ(0xFFFFFFFFul, again.GetNumLoginsSinceLastConnect());
+}
+
+// A private profile of 4,200 keys stored by a title, then the theme: all of it is read back.
+// Two profile objects of one slot keep each other's keys.
+TEST(PlayerProfile, ManyKeysAndTwoObjectsOfOneSlot) {
+  // The first 4,100 as the profile writes them (each set rewrites the file, so not one by one).
+  std::string stored;
+  for (unsigned i = 0; i < 4100; ++i) {
+    char line[48];
+    snprintf(line, sizeof(line), "Level%u=0x%08X\n", i, i);
+    stored += line;
+  }
+  pxtest::WriteFile(Private(1), stored);
+  {
+    CPlayerProfile p(kPlayerID_1);
+    for (unsigned long i = 4100; i < 4200; ++i) ASSERT_TRUE(p.SetU32ByName_Local("Level" + std::to_string(i), i));
+  }
+  {
+    CPlayerProfile p(kPlayerID_1);
+    EXPECT_EQ(4199ul, p.GetU32ByName_Local("Level4199", 0));
+    Glib::ustring theme = "Ocean";
+    EXPECT_TRUE(p.SetTheme(theme));
+  }
+  CPlayerProfile first(kPlayerID_1);
+  CPlayerProfile second(kPlayerID_1);
+  EXPECT_EQ(4199ul, first.GetU32ByName_Local("Level4199", 0));
+  EXPECT_EQ("Ocean", first.GetTheme());
+  EXPECT_TRUE(first.SetAvatar("/PX/Bulk/Avatars/cat.png"));
+  EXPECT_TRUE(second.SetLastGame("Space"));
+  second.SetName("Ann");
+  first.SetGrade(2);
+  CPlayerProfile again(kPlayerID_1);
+  EXPECT_EQ("Space", again.GetLastGame());
+  EXPECT_EQ(4199ul, again.GetU32ByName_Local("Level4199", 0));
+  EXPECT_EQ("Ann", again.GetName());
+  EXPECT_EQ(2ul, again.GetGrade());
+  EXPECT_EQ("Name=Ann\nGrade=0x00000002\n", pxtest::ReadFile(Shared(1)));
+  const std::string local = pxtest::ReadFile(Private(1));
+  EXPECT_EQ(0u, local.find(stored));
+  EXPECT_NE(std::string::npos, local.find("\nAvatarPath=/PX/Bulk/Avatars/cat.png\nLastGamePlayed=Space\n"));
 }
 
 TEST(PlayerProfile, DeprecatedPointsOperationsWarn) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -202,16 +203,49 @@ TEST(SystemSettings, ObjectsReadTheFileOnceAndCopiesReadItAgain) {
   EXPECT_TRUE(copy.SetCheatsEnabled(true));  // the copy writes through like its source
   EXPECT_EQ("CurrProfile=0x00000001\nCheats=0x00000001\n", pxtest::ReadFile(kSettings));
 
-  // A stale object that writes puts its old values back: why objects live for one task only.
+  // An older object that writes keeps what the others wrote, and from then on reads it.
   EXPECT_TRUE(early.SetClockOnUI(0));
-  EXPECT_EQ("CurrProfile=0x00000000\nClockInUI=0x00000000\n", pxtest::ReadFile(kSettings));
+  EXPECT_EQ("CurrProfile=0x00000001\nCheats=0x00000001\nClockInUI=0x00000000\n", pxtest::ReadFile(kSettings));
+  EXPECT_EQ(kPlayerID_1, early.GetCurrentPlayerID());
 
   early = copy;
-  EXPECT_EQ(kPlayerID_0, early.GetCurrentPlayerID());
-  EXPECT_FALSE(early.AreCheatsEnabled());
+  EXPECT_EQ(kPlayerID_1, early.GetCurrentPlayerID());
+  EXPECT_TRUE(early.AreCheatsEnabled());
   CSystem& same = early;
   early = same;
   EXPECT_TRUE(early.IsValid());
+}
+
+// The framework stores the player at log-in and the clock's accuracy through short-lived objects,
+// while a title's script plug-in holds one object from start-up; the title's later change keeps
+// both, and the plug-in's object answers the player the framework stored.
+TEST(SystemSettings, LongLivedObjectKeepsWhatShortLivedOnesWrote) {
+  pxtest::WriteFile(kSettings, "Locale=\"en-US\"\n");
+  CSystem plugin;
+  EXPECT_EQ(kPlayerID_NOTSET, plugin.GetCurrentPlayerID());
+  EXPECT_TRUE(CSystem().SetCurrentPlayerID(kPlayerID_2));
+  EXPECT_TRUE(CSystem().SetRTCAccuracy(3));
+  EXPECT_TRUE(plugin.SetLocale("fr-FR"));
+  EXPECT_EQ("Locale=\"fr-FR\"\nCurrProfile=0x00000002\nRTCAccuracy=0x00000003\n", pxtest::ReadFile(kSettings));
+  EXPECT_EQ(kPlayerID_2, plugin.GetCurrentPlayerID());
+  EXPECT_EQ(3, static_cast<int>(plugin.GetRTCAccuracy()));
+  EXPECT_EQ(kPlayerID_2, CSystem().GetCurrentPlayerID());
+}
+
+// A settings file of 1 MB (far more than a device holds) is read, changed and written back whole.
+TEST(SystemSettings, LargeSettingsFileIsWrittenBackWhole) {
+  std::string file;
+  for (unsigned i = 0; file.size() < 1024 * 1024; ++i) {
+    char line[64];
+    snprintf(line, sizeof(line), "Extra%06u=\"value of setting %u\"\n", i, i);
+    file += line;
+  }
+  pxtest::WriteFile(kSettings, file);
+  {
+    CSystem s;
+    EXPECT_TRUE(s.SetLocale("de-DE"));
+  }
+  EXPECT_EQ(file + "Locale=de-DE\n", pxtest::ReadFile(kSettings));
 }
 
 TEST(SystemSettings, DebugLevelFileIsRead) {

@@ -3,8 +3,11 @@
 // Arrays and texts that getters hand out are freed with CTesselInterface::Free.
 #pragma once
 #include <SparvoJSON/SparvoJSONExport.h>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+struct tFileIOChange;
 
 struct tFileIOEntry {
   char* key;
@@ -22,14 +25,20 @@ class SPARVOJSON_API CFileIO {
   CFileIO& operator=(CFileIO const& other);
   virtual ~CFileIO();  // closes; unsaved changes are lost
 
-  // Replaces the file with the table when something changed. False when the file could not
-  // be replaced; the file is then left as it was and the changes stay unsaved.
+  // Replaces the file when something changed. When the file changed since this object read
+  // it (another object or process wrote it), what is written is the file's present keys with
+  // this object's own changes applied in order, and the table becomes that: no key set by
+  // another writer is lost. False when the file could not be replaced, or when the file there
+  // cannot be read (not a regular file, unreadable, or past the bound below), which is never
+  // replaced; the file is then left as it was and the changes stay unsaved.
   virtual bool Write();
 
   // Reads the file into the table; the path is kept even when the file cannot be opened,
-  // so that Write creates it. True when the file was opened.
+  // so that Write creates a missing file. True when the file was read whole. Anything but a
+  // regular file (a FIFO, a device, a folder) is unreadable and is neither waited for nor read.
   bool Open(char const* path);
-  // Close drops the table and the path without writing; Clear drops the table only. Immediate
+  // Close drops the table and the path without writing; Clear drops the table only (the next
+  // Write then drops every key the file holds, except those set after Clear). Immediate
   // synch makes every change write the file at once and answer Write's result.
   void Close();
   void Clear();
@@ -48,7 +57,8 @@ class SPARVOJSON_API CFileIO {
 
   // Setters refuse (false, nothing changed) what would break the file when read again: a
   // line end, '=' or outer blanks in the key, a line end in the value, a double quote where
-  // the format gives it a meaning, or a line longer than the reader's 255 characters.
+  // the format gives it a meaning, a line longer than the reader's 255 characters, or a
+  // table that would pass the memory bound below (the reader would refuse the file).
   // (Outer blanks of a value written bare are dropped by the reader, as in any such file.)
   bool SetStr(char const* key, char const* text);
   bool SetUInt(char const* key, unsigned int n);
@@ -58,10 +68,17 @@ class SPARVOJSON_API CFileIO {
 
  protected:
   static const unsigned int kMaxLine = 255;
-  // A device file holds a few dozen keys. Each key costs its line and about 80 bytes more, so
-  // this bounds what any file may take (about 2.3 MB) whatever its size; a file with more keys
-  // is refused as unreadable. Lines without '=' cost only the time to read them.
-  static const unsigned int kMaxEntries = 4096;
+  // What the key table and the list of unsaved changes may take in memory, counted as the
+  // allocations they make (TableBytes). A device file takes a few kilobytes and a 1 MB file of
+  // ordinary lines about 3 MB; without a bound a 16 MB file of "=" lines took 700 MB. A file
+  // whose table would pass it is refused as unreadable, and so is a change that would pass it,
+  // so every file this class writes reads back. Lines without '=' cost only the time to read.
+  // Write holds the file as it is then in a second table of the same bound while it merges.
+  static constexpr size_t kMaxTableBytes = 16u * 1024 * 1024;
+  // Nothing larger is read at all (the most any one input may be).
+  static constexpr uint64_t kMaxFileBytes = 512u * 1024 * 1024;
+
+  size_t TableBytes() const { return mTableBytes + mChangeBytes; }
 
   // Reading and writing steps of Open and Write.
   bool Parse();                // false when the table could not be held whole
@@ -90,8 +107,34 @@ class SPARVOJSON_API CFileIO {
   char* mPath;
 
  private:
+  enum ReadResult { kReadWhole, kReadMissing, kReadRefused };
+  ReadResult Read(char const* path);         // into an empty table
+  int NextByte();                            // GetC within the size the file had when opened
   bool Store(char const* key, char* value);  // takes the value (may be null)
   bool Changed();
+  void FreeTable();
+  void ForgetEntry(uint32_t index);  // frees it; the entries after it move up
+  bool SetEntryValue(tFileIOEntry* entry, char* value, bool quoted, bool list);  // takes the value
+  bool Fits(size_t more, size_t freed = 0) const;  // within the bound, after freed goes and more comes
+
+  // The changes made since the last Write, in order, to be applied to the file as it is then.
+  bool NoteSet(char const* key, char const* value, bool quoted, bool list);
+  bool NoteRemove(char const* key);
+  tFileIOChange* NewChange(char const* key, char const* value);
+  size_t ChangeBytes(char const* key, char const* value) const;  // what noting a set takes
+  size_t KeptChangeBytes(char const* key) const;                 // what noting a set frees
+  void DropChanges();
+  bool Apply(tFileIOChange const& change);
+  bool MergeWithFile();  // false when the file there is refused or the result would not fit
+  bool SameTable(CFileIO const& other) const;
+  void TakeTable(CFileIO& other);
 
   uint32_t mCapacity;
+  size_t mTableBytes;
+  uint64_t mLeft;  // bytes of the file still to read
+  tFileIOChange* mChanges;
+  uint32_t mChangeCount;
+  uint32_t mChangeCapacity;
+  size_t mChangeBytes;
+  uint8_t mCleared;  // Clear came first: the file's keys are dropped before the changes
 };
