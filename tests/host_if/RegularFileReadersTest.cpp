@@ -15,6 +15,8 @@
 #include "TestPlayer.h"
 #include "storage/StorageTestSupport.h"
 #include "stream/StreamTestSupport.h"
+#include "text/FontFreeType.h"
+#include "text/KobiFontMap.h"
 
 namespace {
 
@@ -87,9 +89,20 @@ struct Reader {
 
 std::string StoreRoot() { return StorageFixture::RootOf(1, "PKG-1"); }
 
+// A face opens, and the font map finds its family name, only in a regular file.
+Answer Font(const std::string& path) {
+  FontFreeType* font = FontFreeType::FindFont(SI_FlashString(path.c_str()));
+  const bool named = !KobiFontMap::getFontNameFromFile(path).empty();
+  const Answer answer = Of(font != nullptr && named, font == nullptr && !named);
+  delete font;
+  return answer;
+}
+
 }  // namespace
 
 TEST(RegularFileReaders, OnlyARegularFileIsReadAndNothingElseBlocks) {
+  const std::string font = pxtest::ReadFile("/PX/Base/Fonts/PXCurry.ttf");  // the device image's
+  ASSERT_FALSE(font.empty());
   const Reader readers[] = {
       {"SI_OpenFile and SI_ReadFile", [] { return kName; }, kContent, [](pxtest::FileKind) { return FileEntries(); }},
       {"file:// stream", [] { return kName; }, kContent, [](pxtest::FileKind) { return FileStream(); }},
@@ -103,6 +116,8 @@ TEST(RegularFileReaders, OnlyARegularFileIsReadAndNothingElseBlocks) {
          StorageFixture s;
          return SaveBesideTotal(s, kind);
        }},
+      {"font face and name", [] { return kName + ".ttf"; }, font,
+       [](pxtest::FileKind) { return Font(kName + ".ttf"); }},
   };
   for (const Reader& reader : readers) {
     for (pxtest::FileKind kind : pxtest::kFileKinds) {
