@@ -51,19 +51,24 @@ Answer FileStream() {
   return Of(p.Data(1) == kContent && p.Header(1, "Content-Length") == "10" && p.Closed(1)->b == 200, false);
 }
 
-// A blob of the kind is asked for its size and its data: a blob answers both, anything else
-// fails both (a size query that failed, a read that failed) without blocking the tick.
+// A blob of the kind is asked for its size and its data, with a buffer of its size and one of
+// none (a FIFO has the size 0: that read would open it): a blob answers each, anything else fails
+// each (a size query that failed, reads that failed) without blocking the tick.
 Answer Blob(StorageFixture& s) {
   unsigned char buffer[10] = {};
+  unsigned char none[1] = {};
   MM_Object* m = &s.mPlayer.mMovie;
   s.mPlayer.mTables.data.GetPersistentDataSize(m, kNameSpace.c_str(), "blob", 1);
   s.mPlayer.mTables.data.GetPersistentData(m, kNameSpace.c_str(), "blob", buffer, sizeof buffer, 2);
+  s.mPlayer.mTables.data.GetPersistentData(m, kNameSpace.c_str(), "blob", none, 0, 3);
   const std::vector<StorageResult> results = s.Tick();
+  typedef std::vector<StorageResult> Results;
   const bool read =
-      results == std::vector<StorageResult>{{1, 10, kSIPersistentSizeKnown}, {2, 10, kSIPersistentData}} &&
+      results == Results{{1, 10, kSIPersistentSizeKnown}, {2, 10, kSIPersistentData}, {3, 10, kSIPersistentData}} &&
       std::string(reinterpret_cast<char*>(buffer), sizeof buffer) == kContent;
   const bool refused =
-      results == std::vector<StorageResult>{{1, 0, kSIPersistentSizeFailed}, {2, 0, kSIPersistentReadFailed}};
+      results ==
+      Results{{1, 0, kSIPersistentSizeFailed}, {2, 0, kSIPersistentReadFailed}, {3, 0, kSIPersistentReadFailed}};
   return Of(read, refused);
 }
 
