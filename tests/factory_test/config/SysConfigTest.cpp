@@ -232,7 +232,8 @@ TEST_F(TollgateSysConfig, OnlyARegularFileIsReadAndNothingElseBlocks) {
     EXPECT_EQ(expected, pxtest::InBoundedChild([&] { return CAppConfig().OpenConfigFile(kFile); }));
     EXPECT_EQ(expected, pxtest::InBoundedChild([&] { return mConfig.WriteConfigFile(1); }));
     EXPECT_TRUE(pxtest::StillKind(kFile, kind));
-    if (kind == pxtest::FileKind::kRegular)
+    if (kind == pxtest::FileKind::kRegular) {
       EXPECT_EQ("_BoardRevLevel=\"B3\";\n_TestBoot=1;\n", pxtest::ReadFile(kFile));
+    }
   }
 }
