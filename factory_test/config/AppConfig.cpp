@@ -5,8 +5,6 @@
 #include <cstring>
 #include <string>
 
-#include <sys/stat.h>
-
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
@@ -43,10 +41,9 @@ void CAppConfig::SetDebugLevel(tDebugLevel level) {
 int CAppConfig::OpenConfigFile(const char* path) {
   mDebug.DebugOut(kDbgLvlVerbose, "%s()\n", "OpenConfigFile");
   if (mFile != nullptr) fclose(mFile);
-  // A folder opens for reading but reads nothing: it is no configuration file.
-  struct stat st;
-  const bool folder = path != nullptr && pxos::Stat(path, &st) == 0 && S_ISDIR(st.st_mode);
-  mFile = path != nullptr && !folder ? pxos::Fopen(path, "r") : nullptr;
+  // Only a regular file is a configuration file: a folder holds no lines, a FIFO would block
+  // and a device never end.
+  mFile = path != nullptr ? pxos::FopenRegular(path) : nullptr;
   if (mFile == nullptr) {
     const std::string text = std::string("Error! Unable to open the configuration file ") + (path ? path : "");
     mDebug.DebugOut(kDbgLvlCritical, "Error: %s \n", text.c_str());

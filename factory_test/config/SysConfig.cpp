@@ -41,7 +41,9 @@ CSysConfig::CSysConfig()
 int CSysConfig::ReadConfigFile() {
   mDebug.DebugOut(kDbgLvlVerbose, "\n%s()\n", "ReadConfigFile");
   const Glib::ustring path = FilePath();
-  FILE* file = pxos::Fopen(path.c_str(), "r");
+  // Only a regular file is a configuration (the program's folder may be on a cartridge): a FIFO
+  // would block the start and a device never end.
+  FILE* file = pxos::FopenRegular(path.c_str());
   if (file == nullptr) {
     mDebug.DebugOut(kDbgLvlImportant, "Error: %s \n",
                     (Glib::ustring("Error! Unable to open system configuration file ") + path).c_str());

@@ -76,7 +76,7 @@ int CTollgate::Version(char* out) {
   const Glib::ustring path = CUtil::GetAppPath() + "meta.inf";
   mDebug.DebugOut(kDbgLvlVerbose, "****AppPath=%s\n", CUtil::GetAppPath().c_str());
   mDebug.DebugOut(kDbgLvlVerbose, "****PATH=%s\n", path.c_str());
-  FILE* f = pxos::Fopen(path.c_str(), "r");
+  FILE* f = pxos::FopenRegular(path.c_str());  // a FIFO or a device there is no meta.inf
   if (f == nullptr) {
     strcpy(out, "Error! Can't open meta.inf");
     return 1;

@@ -3,6 +3,7 @@
 #include "file/PX_File.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <cstring>
 
@@ -15,6 +16,19 @@ namespace {
 PX_File* Self(FnInfo* fn) { return static_cast<PX_File*>(fn->mNativeInstance); }
 
 void SetFileBadArgument(FnInfo* fn) { fn->mExtension->SetSpecial(fn->mExtension, fn->mResult, kExtSpecialBadArgument); }
+
+// "r", "rb", "rt" and the like: the file is only read.
+bool IsReadOnlyMode(const char* mode) { return mode[0] == 'r' && std::strchr(mode, '+') == nullptr; }
+
+// Only a regular file is read: a FIFO would block the script's call, a device feed it without
+// end, and a folder holds no lines. The stream takes the script's mode as fdopen reads it.
+FILE* OpenForReading(const char* path, const char* mode) {
+  const int fd = pxos::OpenRegular(path);
+  if (fd < 0) return nullptr;
+  FILE* file = fdopen(fd, mode);
+  if (file == nullptr) close(fd);
+  return file;
+}
 }  // namespace
 
 PX_File::PX_File(char* path, const char* mode) {
@@ -27,7 +41,7 @@ PX_File::PX_File(char* path, const char* mode) {
     mAtomic = new CAtomicFile(path, mode);  // held also when its shadow did not open
     return;
   }
-  mFile = pxos::Fopen(path, mode);
+  mFile = IsReadOnlyMode(mode) ? OpenForReading(path, mode) : pxos::Fopen(path, mode);
   if (mFile == nullptr) debugMPI_.DebugOut(kPluginError, "Failed to open the file: %s\n", path);
 }
 
@@ -108,9 +122,9 @@ void PX_File::read(FnInfo* fn) {
     return;
   }
   size_t size = static_cast<size_t>(count);
-  if (count == 0) {  // the rest of the file, at most its whole size
+  if (count == 0) {  // the rest of the file, at most the whole size of the file opened
     struct stat st;
-    if (pxos::Stat(self->mPath.c_str(), &st) != 0) {
+    if (fstat(fileno(self->mFile), &st) != 0) {
       debugMPI_.DebugOut(kPluginError, "ERROR:  PX_File::read - could not stat the file: %s\n", self->mPath.c_str());
       return;
     }

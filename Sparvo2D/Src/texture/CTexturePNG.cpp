@@ -68,10 +68,12 @@ CTexturePNG::~CTexturePNG() = default;
 
 void CTexturePNG::LoadPNG(const Glib::ustring& path, bool unpack) {
   DeleteRAMTexture();
-  FILE* file = pxos::Fopen(path.c_str(), "rb");
+  // Only a regular file opens: a FIFO, a device or a folder at the name counts as a file that
+  // does not open (instead of blocking the load or feeding libpng without end).
+  FILE* file = pxos::FopenRegular(path.c_str());
   if (!file) {
     const Glib::ustring art = CSystemData::Instance()->FindArt("missingAsset.png");
-    if (!art.empty()) file = pxos::Fopen(art.c_str(), "rb");
+    if (!art.empty()) file = pxos::FopenRegular(art.c_str());
     Plovix::Tessel::CDebugMPI(0).DebugOut(Plovix::Tessel::kDbgLvlNoteable,
                                           "CTexturePNG::LoadPNG() failed to open file: %s\n", path.c_str());
     if (!file) {

@@ -223,7 +223,8 @@ void CBlitActor::PlayAudio(const Glib::ustring& name) {
   Glib::ustring path = mDefaultAudioPath.raw().compare(0, 1, "/") == 0
                            ? mDefaultAudioPath + file
                            : CSystemData::Instance()->GetCurrentTitlePath() + mDefaultAudioPath + file;
-  if (FILE* f = pxos::Fopen(path.c_str(), "r")) {
+  // Only a regular file there is the title's sound: a FIFO or a device is passed over.
+  if (FILE* f = pxos::FopenRegular(path.c_str())) {
     fclose(f);
   } else {
     path = CSystemData::Instance()->FindAudio(file);

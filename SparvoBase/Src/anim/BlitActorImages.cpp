@@ -14,9 +14,9 @@ namespace blitanim {
 namespace {
 
 // The size a PNG file's header gives, read without decoding anything; false when the file
-// cannot be read or does not begin as a PNG file does.
+// cannot be read (or is no regular file) or does not begin as a PNG file does.
 bool PngSize(const Glib::ustring& path, uint64_t& width, uint64_t& height) {
-  FILE* file = pxos::Fopen(path.c_str(), "rb");
+  FILE* file = pxos::FopenRegular(path.c_str());
   if (file == nullptr) return false;
   unsigned char head[24];
   const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;

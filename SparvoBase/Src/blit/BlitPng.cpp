@@ -115,10 +115,11 @@ bool Decode(FILE* file, const Glib::ustring& path, Work* work) {
   return true;
 }
 
-// Opening maps the path, which may ask for memory: without it the file is not opened.
+// Opening maps the path, which may ask for memory: without it the file is not opened. Only a
+// regular file opens: a FIFO would block the load and a device feed libpng without end.
 FILE* Open(const Glib::ustring& path) noexcept {
   try {
-    return pxos::Fopen(path.c_str(), "rb");
+    return pxos::FopenRegular(path.c_str());
   } catch (const std::bad_alloc&) { return nullptr; }
 }
 

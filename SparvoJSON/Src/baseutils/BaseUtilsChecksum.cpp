@@ -51,21 +51,20 @@ class ChecksumWalk {
 
   void FeedFile(const std::string& path) {
     if (EndsWithCrc(path)) return;
-    // Non-blocking open: a FIFO without a writer must not stall the walk.
-    const int fd = pxos::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    // Devices, pipes, sockets and folders have no fixed contents (and may block or never end);
+    // a file is read no further than the size its open found.
+    struct stat st;
+    const int fd = pxos::OpenRegular(path.c_str(), &st);
     if (fd < 0) {
       ReportUnreadable(path);
       return;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-      // Devices, pipes and sockets have no fixed contents (and may never end).
-      ::close(fd);
-      ReportUnreadable(path);
-      return;
-    }
-    for (ssize_t n; (n = SparvoInternal::ReadSome(fd, mBuffer.get(), kReadPiece)) > 0;) {
+    for (off_t left = st.st_size; left > 0;) {
+      const size_t want = left < static_cast<off_t>(kReadPiece) ? static_cast<size_t>(left) : kReadPiece;
+      const ssize_t n = SparvoInternal::ReadSome(fd, mBuffer.get(), want);
+      if (n <= 0) break;
       mCrc.process_bytes(mBuffer.get(), static_cast<size_t>(n));
+      left -= n;
     }
     ::close(fd);
   }
@@ -112,7 +111,7 @@ unsigned long BaseUtils::CalculateChecksum(Glib::ustring const& path, tFileSelec
 }
 
 unsigned long BaseUtils::ReadChecksum(Glib::ustring const& path) {
-  const int fd = pxos::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
+  const int fd = pxos::OpenRegular(path.c_str());
   if (fd < 0) {
     Trace("BaseUtils::ReadChecksum unable to open file %s\n", path.c_str());
     return 0;

@@ -43,30 +43,22 @@ bool Admits(BaseUtils::tFileSelect select, bool isFolder) {
   return false;
 }
 
-// Opens a regular file for reading; -1 for anything else. Non-blocking, so a FIFO in
-// the way cannot stall the caller.
-int OpenRegularSource(const Glib::ustring& path, struct stat* st) {
-  const int fd = pxos::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return -1;
-  if (fstat(fd, st) != 0 || !S_ISREG(st->st_mode)) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
-
 enum class CopyEnd { kDone, kReadFailed, kWriteFailed };
 
-// Moves the source to `write` piece by piece until its end or a failure.
+// Moves the source to `write` piece by piece until its end, the `size` its open found (a file
+// that grows meanwhile is copied as it was) or a failure.
 template <typename Write>
-CopyEnd CopyPieces(int in, Write write) {
+CopyEnd CopyPieces(int in, off_t size, Write write) {
   char buffer[kCopyPiece];
-  for (;;) {
-    const ssize_t n = SparvoInternal::ReadSome(in, buffer, sizeof(buffer));
+  for (off_t left = size; left > 0;) {
+    const size_t want = left < static_cast<off_t>(sizeof(buffer)) ? static_cast<size_t>(left) : sizeof(buffer);
+    const ssize_t n = SparvoInternal::ReadSome(in, buffer, want);
     if (n == 0) return CopyEnd::kDone;
     if (n < 0) return CopyEnd::kReadFailed;
     if (!write(buffer, static_cast<size_t>(n))) return CopyEnd::kWriteFailed;
+    left -= n;
   }
+  return CopyEnd::kDone;
 }
 
 // Deletes what lies below `path`; at `depth` 0 the plain files stay (RMDirs). Every level
@@ -235,7 +227,7 @@ bool BaseUtils::RecursiveCopy(Glib::ustring const& source, Glib::ustring const& 
 
 bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& destination) {
   struct stat sourceStat;
-  const int in = OpenRegularSource(source, &sourceStat);
+  const int in = pxos::OpenRegular(source.c_str(), &sourceStat);
   if (in < 0) {
     Trace("BaseUtils::CopyPNGFile unable to read %s\n", source.c_str());
     return false;
@@ -252,7 +244,7 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
     Trace("BaseUtils::CopyPNGFile unable to write %s\n", destination.c_str());
     return false;
   }
-  bool ok = CopyPieces(in, [out](const char* data, size_t size) {
+  bool ok = CopyPieces(in, sourceStat.st_size, [out](const char* data, size_t size) {
               return SparvoInternal::WriteFully(out, data, size) == size;
             }) == CopyEnd::kDone;
   ::close(in);
@@ -262,15 +254,15 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
 
 bool BaseUtils::CopyAtomicFile(Glib::ustring const& source, Glib::ustring const& destination) {
   struct stat sourceStat;
-  const int in = OpenRegularSource(source, &sourceStat);
+  const int in = pxos::OpenRegular(source.c_str(), &sourceStat);
   if (in < 0) return false;
   FILE* out = fopenAtomic(destination.c_str(), "w");
   if (out == nullptr) {
     ::close(in);
     return false;
   }
-  const CopyEnd end =
-      CopyPieces(in, [out](const char* data, size_t size) { return fwrite(data, 1, size, out) == size; });
+  const CopyEnd end = CopyPieces(in, sourceStat.st_size,
+                                 [out](const char* data, size_t size) { return fwrite(data, 1, size, out) == size; });
   if (end == CopyEnd::kReadFailed) MarkFailed(out);
   const bool ok = end == CopyEnd::kDone;
   const bool sourceClosed = ::close(in) == 0;

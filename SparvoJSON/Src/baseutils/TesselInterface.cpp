@@ -21,11 +21,16 @@ const size_t kCopyBlock = 512;
 
 bool SameFile(struct stat const& a, struct stat const& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-bool CopyStream(FILE* from, FILE* to) {
+// Copies at most `size` bytes, what the source's open found: a file that grows meanwhile is
+// copied as it was.
+bool CopyStream(FILE* from, off_t size, FILE* to) {
   char block[kCopyBlock];
-  size_t got;
-  while ((got = fread(block, 1, sizeof(block), from)) > 0) {
+  for (off_t left = size; left > 0;) {
+    const size_t want = left < static_cast<off_t>(sizeof(block)) ? static_cast<size_t>(left) : sizeof(block);
+    const size_t got = fread(block, 1, want, from);
+    if (got == 0) break;
     if (fwrite(block, 1, got, to) != got) return false;
+    left -= static_cast<off_t>(got);
   }
   return ferror(from) == 0;
 }
@@ -75,15 +80,17 @@ bool CTesselInterface::CpFile(char const* source, char const* target, bool overw
     if (pxos::Stat(source, &from) == 0 && SameFile(from, to)) return false;
     if (!MakeWritable(target)) return false;
   }
-  // The source first: a source that cannot be read must not cost the target its content.
-  FILE* in = pxos::Fopen(source, "r");
+  // The source first: a source that cannot be read must not cost the target its content. Only
+  // a regular file is a source: a FIFO would block the copy and a device never end it.
+  struct stat sourceInfo;
+  FILE* in = pxos::FopenRegular(source, &sourceInfo);
   if (in == nullptr) return false;
   FILE* out = pxos::Fopen(target, "w");
   if (out == nullptr) {
     fclose(in);
     return false;
   }
-  bool ok = CopyStream(in, out);
+  bool ok = CopyStream(in, sourceInfo.st_size, out);
   fclose(in);
   if (fclose(out) != 0) ok = false;
   return ok;

@@ -31,9 +31,10 @@ bool UsableSize(const std::string& path, uint32_t& size) {
   return true;
 }
 
-// Reads exactly `size` bytes from the start of the file; a short file is a failure.
+// Reads exactly `size` bytes from the start of the file; a short file, or anything but a regular
+// file at the name by now, is a failure.
 bool ReadExactly(const std::string& path, unsigned char* dst, uint32_t size) {
-  EFdWrapper fd(pxos::Open(path.c_str(), O_RDONLY));
+  EFdWrapper fd(pxos::OpenRegular(path.c_str()));
   if (fd.Get() == -1) return false;
   return SparvoInternal::ReadFully(fd.Get(), dst, size) == size;
 }

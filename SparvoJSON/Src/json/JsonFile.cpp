@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -34,11 +35,6 @@ const char* const kShortRead =
 const char* const kParseFailed =
     "CJSonFile::Load() failed to open (JSON parser reported an error) mRsrcPath = %s\n";  // px-os-ok
 
-bool IsEmptyFile(FILE* file) {
-  struct stat info;
-  return fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0;
-}
-
 bool MayCreate(const char* path) {
   struct stat info;
   if (pxos::Stat(path, &info) != 0) return errno == ENOENT;
@@ -67,9 +63,12 @@ CJSonFile::~CJSonFile() {}
 uint32_t CJSonFile::Load() {
   if (mRsrcPath.empty()) return 1;
   const char* path = mRsrcPath.c_str();
-  FILE* file = pxos::Fopen(path, "rt");
+  // Only a regular file opens: a FIFO, a device or a folder at the name fails as a file that
+  // cannot be opened, instead of blocking the open or reading without end.
+  struct stat info;
+  FILE* file = pxos::FopenRegular(path, &info);
   // With the flag an empty file counts as missing: it is what a creation cut short leaves.
-  if (file != nullptr && mCreateIfMissing != 0 && IsEmptyFile(file)) {
+  if (file != nullptr && mCreateIfMissing != 0 && info.st_size == 0) {
     fclose(file);
     file = nullptr;
   }
@@ -81,8 +80,8 @@ uint32_t CJSonFile::Load() {
     // Created only when absent or empty: a file that exists but failed to open keeps its
     // document. Atomically, so that a crash or a full disk never leaves a cut file behind.
     if (MayCreate(path)) CreateEmptyDocument(path);
-    file = pxos::Fopen(path, "rt");
-    if (file != nullptr && IsEmptyFile(file)) {
+    file = pxos::FopenRegular(path, &info);
+    if (file != nullptr && info.st_size == 0) {
       fclose(file);
       file = nullptr;
     }
@@ -92,19 +91,17 @@ uint32_t CJSonFile::Load() {
     }
   }
 
-  // Only a regular file has a size to read; a folder opens but reads nothing.
-  long size = -1;
-  struct stat info;
-  if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && fseek(file, 0, SEEK_END) == 0) size = ftell(file);
-  rewind(file);
-  char* buffer = size >= 0 ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
-  if (size >= 0 && buffer == nullptr) {
+  // No more than the size the open found is read: a file that grows meanwhile reads as it was.
+  const off_t size = info.st_size;
+  char* buffer = size >= 0 && static_cast<uint64_t>(size) < SIZE_MAX
+                     ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1))
+                     : nullptr;
+  if (buffer == nullptr) {
     fclose(file);
     LogFailure(kDbgLvlImportant, kNoMemory, mRsrcPath);
     return 1;
   }
-  // A size that cannot be found counts as a short read.
-  if (size < 0 || fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
+  if (fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
     free(buffer);
     fclose(file);
     LogFailure(kDbgLvlImportant, kShortRead, mRsrcPath);

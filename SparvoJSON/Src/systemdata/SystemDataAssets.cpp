@@ -2,7 +2,7 @@
 // that fits the running title and the language, and the module of a hidden widget package.
 #include <SparvoJSON/SystemData.h>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -23,14 +23,13 @@ const char kMissingArt[] = "missingAsset.png";
 const char kMissingAudioStem[] = "h_QUIL_AudioNotFoundSfx_6";
 const char kMissingFont[] = "PXCurry.ttf";
 
-// A candidate counts when it opens for reading; a folder of that name is no asset.
+// A candidate counts when it opens for reading as a regular file: a folder, a FIFO or a
+// device of that name is no asset (and the asset's reader would refuse it).
 bool Present(Glib::ustring const& path) {
-  FILE* file = pxos::Fopen(path.c_str(), "r");
-  if (file == nullptr) return false;
-  struct stat st;
-  const bool folder = fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode);
-  fclose(file);
-  return !folder;
+  const int fd = pxos::OpenRegular(path.c_str());
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
 }
 
 CPath FirstPresent(std::vector<Glib::ustring> const& candidates) {

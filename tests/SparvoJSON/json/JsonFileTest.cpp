@@ -100,14 +100,12 @@ TEST(JsonFile, LoadFailures) {
               OnlyDebugLine());
   }
 
-  // A folder opens but cannot be read as a file.
+  // A folder is no file: it does not open.
   pxtest::MakeDirs("/PX/Bulk/Data/folder.json");
   CJSonFile folder("/PX/Bulk/Data/folder.json", 0);
   EXPECT_EQ(1u, folder.Load());
-  EXPECT_EQ(
-      "641 2 CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = "
-      "/PX/Bulk/Data/folder.json\n",
-      OnlyDebugLine());
+  EXPECT_EQ("641 2 CJSonFile::Load() failed to open (filehandle was NULL) mRsrcPath = /PX/Bulk/Data/folder.json\n",
+            OnlyDebugLine());
 }
 
 TEST(JsonFile, LoadReadsTheFirstValueUpToANul) {

@@ -3,8 +3,11 @@
 
 #include <string>
 
+#include "../../common/BoundedChild.h"
+#include "../../common/FileKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
+#include "config/AppConfig.h"
 #include "config/SysConfig.h"
 #include "pxos/host/CommandControl.h"
 #include "pxos/host/DeviceCommands.h"
@@ -214,4 +217,23 @@ TEST_F(TollgateSysConfig, TestBootRewriteKeepsEveryOtherByte) {
   pxtest::RemoveAll(kFile);
   EXPECT_EQ(1, mConfig.WriteConfigFile(1));
   EXPECT_FALSE(pxtest::Exists(kFile));
+}
+
+// The configuration files lie in the program's folder, which a cartridge may hold: only a
+// regular file is read (and rewritten) as before; a FIFO, a link to /dev/zero or a folder fails
+// as a missing file does, at once, and is left where it was.
+TEST_F(TollgateSysConfig, OnlyARegularFileIsReadAndNothingElseBlocks) {
+  const std::string text = "_BoardRevLevel=\"B3\";\n_TestBoot=0;\n";
+  for (pxtest::FileKind kind : pxtest::kFileKinds) {
+    SCOPED_TRACE(pxtest::NameOf(kind));
+    const int expected = kind == pxtest::FileKind::kRegular ? 0 : 1;
+    ASSERT_TRUE(pxtest::PlaceKind(kFile, kind, text));
+    EXPECT_EQ(expected, pxtest::InBoundedChild([&] { return mConfig.ReadConfigFile(); }));
+    EXPECT_EQ(expected, pxtest::InBoundedChild([&] { return CAppConfig().OpenConfigFile(kFile); }));
+    EXPECT_EQ(expected, pxtest::InBoundedChild([&] { return mConfig.WriteConfigFile(1); }));
+    EXPECT_TRUE(pxtest::StillKind(kFile, kind));
+    if (kind == pxtest::FileKind::kRegular) {
+      EXPECT_EQ("_BoardRevLevel=\"B3\";\n_TestBoot=1;\n", pxtest::ReadFile(kFile));
+    }
+  }
 }

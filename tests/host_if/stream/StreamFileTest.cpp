@@ -60,15 +60,14 @@ TEST(StreamFile, RefusedOpensLeaveNothingBehind) {
   EXPECT_EQ("abc", p.Data(4));
 }
 
-// A read error closes the stream as failed instead of handing over a count of -1.
-TEST(StreamFile, ReadErrorClosesAsFailed) {
+// A folder is no file: it is refused at the open as a missing file is, never shown to the player.
+TEST(StreamFile, AFolderIsRefusedAtTheOpen) {
   pxtest::MakeDirs("/PX/Bulk/stream/folder");
   StreamPlayer p;
-  ASSERT_EQ(1, p.Open("file:///PX/Bulk/stream/folder", 1));
-  ASSERT_TRUE(p.PumpUntilClosed(1));
-  EXPECT_EQ("ouc", p.Kinds(1));
-  EXPECT_EQ(0, p.Closed(1)->a);
-  EXPECT_EQ(500, p.Closed(1)->b);
+  EXPECT_EQ(0, p.Open("file:///PX/Bulk/stream/folder", 1));
+  p.Tick();
+  EXPECT_EQ(nullptr, Streams(p)->Find(1));
+  EXPECT_TRUE(p.mEvents.empty());
 }
 
 TEST(StreamFile, PlayerWithoutBufferWaitsAndCancelIsSilent) {

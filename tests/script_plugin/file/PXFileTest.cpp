@@ -8,6 +8,8 @@
 #include <unistd.h>
 #include <string>
 
+#include "../../common/BoundedChild.h"
+#include "../../common/FileKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
@@ -218,4 +220,37 @@ TEST_F(PluginFile, MisuseTexts) {
             Debug());
   host.Destroy(file);
   EXPECT_EQ("", pxtest::ReadFile(kTarget));
+}
+
+// What the file system can put at a script's file: only a regular file is read, or copied
+// for an append, as before; a FIFO, a link to /dev/zero or a folder fails as a file that does not
+// open, at once, and is left where it was.
+TEST_F(PluginFile, OnlyARegularFileIsReadAndNothingElseBlocks) {
+  const std::string opened = "Failed to open the file: " + kTarget + "\n";
+  const std::string copied = "CAtomicFile::CAtomicFile( " + kTarget + ", a ): failed to copy";
+  for (pxtest::FileKind kind : pxtest::kFileKinds) {
+    SCOPED_TRACE(pxtest::NameOf(kind));
+    ASSERT_TRUE(pxtest::PlaceKind(kTarget, kind, "old\n"));
+    const int read = pxtest::InBoundedChild([&] {
+      Plovix::Tessel::Host::ClearCapturedDebug();
+      void* file = Open(kTarget, "r");
+      const std::string text = Invoke(file, "read");
+      host.Destroy(file);
+      return text == "\"old\n\"" ? 0 : Debug().find(opened) == 0 ? 1 : 2;
+    });
+    const int appended = pxtest::InBoundedChild([&] {
+      Plovix::Tessel::Host::ClearCapturedDebug();
+      void* file = Open(kTarget, "a");
+      Invoke(file, "write", {host.String("more")});
+      Invoke(file, "close");
+      host.Destroy(file);
+      if (pxtest::Exists(kShadow)) return 2;
+      if (kind == pxtest::FileKind::kRegular) return pxtest::ReadFile(kTarget) == "old\nmore" ? 0 : 2;
+      return Debug().find(copied) == 0 ? 1 : 2;
+    });
+    const int expected = kind == pxtest::FileKind::kRegular ? 0 : 1;
+    EXPECT_EQ(expected, read);
+    EXPECT_EQ(expected, appended);
+    EXPECT_TRUE(pxtest::StillKind(kTarget, kind));
+  }
 }

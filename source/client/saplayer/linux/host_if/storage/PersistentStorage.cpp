@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 
@@ -108,6 +109,10 @@ bool PersistentStorage::BlobSize(const char* nameSpace, const char* name, unsign
     *size = 0;
     return errno == ENOENT;
   }
+  // A folder, a FIFO or a device at the name is no blob and has no size to tell; neither has a
+  // file too large for the answer's field.
+  *size = 0;
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > ULONG_MAX) return false;
   *size = static_cast<unsigned long>(st.st_size);
   return true;
 }
@@ -132,7 +137,8 @@ int PersistentStorage::GetNameSpaceDataSize(const char* nameSpace, unsigned long
 int32_t PersistentStorage::Total() {
   if (mTotal >= 0) return mTotal;
   mTotal = 0;
-  const int fd = pxos::Open(PERSISTENCE_TOTAL_SIZE_FILE, O_RDONLY);
+  // Anything but a regular file there (a FIFO would block every save) counts as missing.
+  const int fd = pxos::OpenRegular(PERSISTENCE_TOTAL_SIZE_FILE);
   if (fd < 0) return mTotal;
   unsigned char bytes[4];
   if (read(fd, bytes, 4) == 4) {
@@ -148,8 +154,15 @@ void PersistentStorage::ChangeTotal(long delta) {
   const uint32_t value = static_cast<uint32_t>(mTotal);
   const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                   static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  const int fd = pxos::Open(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0664);
+  // Opened without blocking and emptied only once it proves a regular file: a FIFO, a device or
+  // a folder at the name is left as it is (the total is then kept in memory only).
+  const int fd = pxos::Open(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0664);
   if (fd < 0) return;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+    close(fd);
+    return;
+  }
   size_t written = 0;
   if (!WriteAll(fd, bytes, sizeof bytes, &written)) perror(PERSISTENCE_TOTAL_SIZE_FILE);
   close(fd);

@@ -129,13 +129,15 @@ void PersistentStorageHandler::GetData(PersistentStorageRequest& request) {
   if (request.mSize != size) return Answer(request.mId, size, kSIPersistentData);
   std::string path;
   mStore->PathOf(request.mNameSpace, request.mName, &path);
-  const int fd = pxos::Open(path.c_str(), O_RDONLY);
+  // Only a regular file is a blob: anything else at the name by now fails the read at once
+  // (a FIFO would block the tick).
+  struct stat st;
+  const int fd = pxos::OpenRegular(path.c_str(), &st);
   if (fd < 0) {
     // Nothing stored under that name reads as empty.
     return Answer(request.mId, 0, errno == ENOENT ? kSIPersistentData : kSIPersistentReadFailed);
   }
-  struct stat st;
-  bool ok = fstat(fd, &st) == 0 && static_cast<unsigned long>(st.st_size) == size;
+  bool ok = static_cast<uint64_t>(st.st_size) == size;
   unsigned long done = 0;
   while (ok && done < size) {
     const ssize_t n = read(fd, request.mReadBuffer + done, size - done);

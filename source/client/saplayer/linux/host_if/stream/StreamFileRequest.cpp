@@ -20,16 +20,16 @@ StreamFileRequest::~StreamFileRequest() {
 int StreamFileRequest::Start() {
   StreamLock hold(this);
   mPath = "/" + mPath;
-  mFd = pxos::Open(mPath.c_str(), O_RDONLY);
-  // A file that can't be opened or examined is never shown to the player: the next tick
-  // drops the request.
-  if (mFd < 0 || !QueryHeader()) {
-    if (mFd >= 0) close(mFd);
-    mFd = -1;
+  // Only a regular file is streamed: a FIFO would block here and a device never end. A file
+  // that can't be opened is never shown to the player: the next tick drops the request.
+  struct stat st;
+  mFd = pxos::OpenRegular(mPath.c_str(), &st);
+  if (mFd < 0) {
     mStatus = 404;
     mState = kClosed;
     return 0;
   }
+  QueryHeader(st);
   mState = kHeadersReady;
   mBufferStatus = kBufferFilled;
   mFinalURL = mPath;
@@ -37,27 +37,29 @@ int StreamFileRequest::Start() {
   return 1;
 }
 
-bool StreamFileRequest::QueryHeader() {
-  struct stat st;
-  if (pxos::Stat(mPath.c_str(), &st) != 0) {
-    perror("StreamFileRequest :: QueryHeader .. Failed");
-    return false;
-  }
+// The length is the size of the file opened, in full (a file of 2 GiB or more included).
+void StreamFileRequest::QueryHeader(const struct stat& st) {
   char** values = new char*[kHeaderCount]();
   char length[24];
-  snprintf(length, sizeof length, "%d", static_cast<int>(st.st_size));
+  snprintf(length, sizeof length, "%lld", static_cast<long long>(st.st_size));
   values[2] = CreateStr(length);
   SetHeaders(values);
-  return true;
+  mLeft = st.st_size;
 }
 
 // A read error ends the stream as failed instead of handing the player a count of -1.
 void StreamFileRequest::ReadNext() {
   StreamLock hold(this);
   if (mFd < 0 || mBuffer == nullptr) return;
-  ssize_t n;
-  do { n = read(mFd, mBuffer->mData, mBuffer->mCapacity); } while (n < 0 && errno == EINTR);
+  // No more than the length announced: a file that grows meanwhile ends where it was.
+  const size_t want = mLeft < static_cast<off_t>(mBuffer->mCapacity) ? static_cast<size_t>(mLeft)
+                                                                     : static_cast<size_t>(mBuffer->mCapacity);
+  ssize_t n = 0;
+  if (want > 0) {
+    do { n = read(mFd, mBuffer->mData, want); } while (n < 0 && errno == EINTR);
+  }
   if (n > 0) {
+    mLeft -= n;
     mBuffer->mCount = static_cast<unsigned long>(n);
     mState = kTransferring;
     mBufferStatus = kBufferFilled;

@@ -1,5 +1,7 @@
 // A "file://" stream: the local file read straight into the player's buffers in the ticks.
 #pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
 #include <cstddef>
 
 #include "stream/StreamRequest.h"
@@ -20,7 +22,8 @@ class StreamFileRequest : public StreamRequest {
   static size_t DecodeURLToLocal(char* out, const char* in);
 
  private:
-  bool QueryHeader();
+  void QueryHeader(const struct stat& st);
 
   int mFd = -1;
+  off_t mLeft = 0;  // bytes still to hand over: the file is read no further than its size at the open
 };

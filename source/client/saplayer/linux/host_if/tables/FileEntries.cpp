@@ -1,5 +1,8 @@
 // Plain file access for the player: open (back-slashes turned, a relative path retried from
 // the root), read, size, seek, close.
+#include <sys/stat.h>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -14,10 +17,12 @@ short SIInterface::SI_OpenFile(MM_Object* movie, const char* path, FI_FileMode, 
     if (c == '\\') c = '/';
   }
   HostOutput("SI OPEN file:%s\n", copy.c_str());
-  FILE* file = pxos::Fopen(copy.c_str(), "rb");
+  // Only a regular file opens: a FIFO would block here, a device feed reads without end and a
+  // folder has no bytes; each fails as a file that is not there.
+  FILE* file = pxos::FopenRegular(copy.c_str());
   if (file == nullptr) {
     HostOutput("Failed to open:%s trying with prepending / \n", copy.c_str());
-    file = pxos::Fopen(("/" + copy).c_str(), "rb");
+    file = pxos::FopenRegular(("/" + copy).c_str());
   }
   if (file == nullptr) {
     HostOutput("Failed to open the file\n");
@@ -32,19 +37,38 @@ int SIInterface::SI_CloseFile(MM_Object*, void* file) {
   return fclose(static_cast<FILE*>(file));
 }
 
+namespace {
+// What is left of a regular file from the stream's position: -1 for anything else, or when it
+// cannot be told.
+off_t LeftOf(FILE* f) {
+  struct stat st;
+  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  const off_t at = ftello(f);
+  if (at < 0) return -1;
+  return at < st.st_size ? st.st_size - at : 0;
+}
+}  // namespace
+
+// No more than the file holds: a stream that is no regular file reads nothing.
 long SIInterface::SI_ReadFile(MM_Object* movie, void* file, unsigned char* buffer, unsigned long count) {
   if (ClientOf(movie) == nullptr || file == nullptr || buffer == nullptr) return 0;
-  return static_cast<long>(fread(buffer, 1, count, static_cast<FILE*>(file)));
+  FILE* f = static_cast<FILE*>(file);
+  const off_t left = LeftOf(f);
+  if (left <= 0) return 0;
+  // The count is a long: never more than it can say.
+  uint64_t want = count;
+  if (want > static_cast<uint64_t>(left)) want = static_cast<uint64_t>(left);
+  if (want > static_cast<uint64_t>(LONG_MAX)) want = static_cast<uint64_t>(LONG_MAX);
+  return static_cast<long>(fread(buffer, 1, static_cast<size_t>(want), f));
 }
 
+// The size of a regular file, when a long can say it; 0 (failure) for anything else.
 long SIInterface::SI_GetFileSize(MM_Object* movie, void* file) {
   if (ClientOf(movie) == nullptr || file == nullptr) return 0;
-  FILE* f = static_cast<FILE*>(file);
-  long position = ftell(f);
-  if (position < 0 || fseek(f, 0, SEEK_END) != 0) return 0;
-  long size = ftell(f);
-  fseek(f, position, SEEK_SET);
-  return size < 0 ? 0 : size;
+  struct stat st;
+  if (fstat(fileno(static_cast<FILE*>(file)), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  if (static_cast<uint64_t>(st.st_size) > static_cast<uint64_t>(LONG_MAX)) return 0;
+  return static_cast<long>(st.st_size);
 }
 
 short SIInterface::SI_SeekFile(MM_Object* movie, void* file, long offset, unsigned short whence) {

@@ -5,7 +5,7 @@
 #include <new>
 #include <string>
 
-#include "pxos/DeviceRoot.h"
+#include "text/FontFile.h"
 
 FT_Library FontFreeType::sFtLibrary = nullptr;
 int FontFreeType::sLiveFonts = 0;
@@ -32,8 +32,7 @@ void FontFreeType::Clear() {
 FontFreeType* FontFreeType::FindFont(const SI_FlashString& path) {
   if (Init() == 0 || path.c_str() == nullptr) return nullptr;
   FT_Face face = nullptr;
-  const std::string file = pxos::HostPath(path.c_str());
-  if (FT_New_Face(sFtLibrary, file.c_str(), 0, &face) != 0) return nullptr;
+  if (OpenFontFace(sFtLibrary, path.c_str(), 0, &face) != 0) return nullptr;
   FontFreeType* font = new (std::nothrow) FontFreeType(path.c_str(), face);
   if (font == nullptr) FT_Done_Face(face);
   return font;

@@ -14,8 +14,8 @@
 
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
-#include "pxos/DeviceRoot.h"
 #include "pxos/FileSystem.h"
+#include "text/FontFile.h"
 
 Plovix::Tessel::CDebugMPI debugMPI_(0x200);
 
@@ -73,8 +73,7 @@ Glib::ustring KobiFontMap::getFontNameFromFile(Glib::ustring path) {
   if (FT_Init_FreeType(&library) != 0) return "";
   std::string name;
   FT_Face face = nullptr;
-  const std::string file = pxos::HostPath(path.raw());
-  if (FT_New_Face(library, file.c_str(), 0, &face) == 0) {
+  if (OpenFontFace(library, path.c_str(), 0, &face) == 0) {
     if (FT_IS_SFNT(face)) {
       const FT_UInt count = FT_Get_Sfnt_Name_Count(face);
       for (FT_UInt i = 0; i < count; ++i) {
