@@ -41,7 +41,15 @@ int Open(const char* path, int flags, mode_t mode) {
 }
 
 int OpenRegular(const char* path, struct stat* st) {
-  const int fd = Open(path, O_RDONLY | O_NONBLOCK);
+  // Look before opening: opening a device node can act by itself (a terminal, a watchdog).
+  struct stat named;
+  if (Stat(path, &named) != 0) return -1;
+  if (!S_ISREG(named.st_mode)) {
+    errno = S_ISDIR(named.st_mode) ? EISDIR : ENXIO;
+    return -1;
+  }
+  // Non-blocking and no controlling terminal, in case another file took the name since.
+  const int fd = Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) return -1;
   struct stat own;
   struct stat* info = st ? st : &own;
