@@ -12,6 +12,7 @@ record shows every selected test finished and the run ended with that code. A te
 code under test, that ends the process with _exit(0) would otherwise pass the run after a part
 of its tests; a listing that selects no test fails too.
 """
+import ctypes
 import fnmatch
 import os
 import signal
@@ -20,6 +21,7 @@ import sys
 import tempfile
 
 SKIPPED = 77  # the test main's code for a run whose tests all skipped
+PR_SET_PDEATHSIG = 1
 # gtest's own rule: a suite or a test whose name matches runs only when asked for.
 DISABLED = ("DISABLED_*", "*/DISABLED_*")
 
@@ -79,9 +81,12 @@ def main(argv):
     fd, record = tempfile.mkstemp(prefix="pxwhole.")
     os.close(fd)
     try:
-        child = subprocess.Popen([program, *arguments], env=dict(os.environ, PX_RUN_RECORD=record))
+        # ctest ends a run past its time cap with a signal to this script: pass it on, and end the
+        # program with this script whatever ends it (SIGKILL included).
+        libc = ctypes.CDLL(None, use_errno=True)
+        child = subprocess.Popen([program, *arguments], env=dict(os.environ, PX_RUN_RECORD=record),
+                                 preexec_fn=lambda: libc.prctl(PR_SET_PDEATHSIG, signal.SIGKILL))
 
-        # ctest ends a run past its time cap with a signal to this script: pass it on.
         def stop(signum, _frame):
             child.send_signal(signum)
         for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
