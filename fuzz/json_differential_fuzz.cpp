@@ -12,9 +12,14 @@
 // - nesting deeper than Reader::kMaxNesting is refused; so is a byte-order mark, which the
 //   reference skips and the standard leaves open;
 // - 32-bit integers: larger ones are reals, compared as doubles; a \u0000 ends our texts, so
-//   texts naming it are not compared by value.
+//   texts naming it are not compared by value;
+// - a number past the largest double, which the reference refuses, is read as an infinity of its
+//   sign: where the reference stopped at one, our reading must hold that infinity and else be
+//   our reading of the text with a finite number in its place, which is checked in turn (so the
+//   rest of the document is compared as any other).
 // Comments need no exception: both refuse them.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -70,6 +75,7 @@ class Reference : public nlohmann::json_sax<Json> {
   bool failed = false;
   size_t errorAt = 0;  // bytes read when the reference stopped
   std::string errorMessage;
+  int errorId = 0;                     // of the reference's exception: 406 is a number past a double's range
   std::vector<std::string> lastNames;  // of each open object, its last member's name
 
   bool null() override { return scalar(mDom.null()); }
@@ -100,6 +106,7 @@ class Reference : public nlohmann::json_sax<Json> {
     failed = true;
     errorAt = position;
     errorMessage = error.what();
+    errorId = error.id;
     return mDom.parse_error(position, token, error);
   }
 
@@ -161,23 +168,89 @@ bool OursMayAccept(const std::string& text, const Reference& reference) {
       Contains(message, "surrogate")) {
     return true;
   }
-  // A number past the largest double: the reference refuses it, we read it as a double.
-  if (Contains(message, "number overflow")) return true;
   // {"":1,} and the like: the reference stopped at the '}' (its token text may hold more).
   size_t stop = std::min(reference.errorAt, text.size());
   return stop > 0 && text[stop - 1] == '}' && !reference.lastNames.empty() && reference.lastNames.back().empty();
 }
 
-}  // namespace
+constexpr int kNumberOverflow = 406;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string text(reinterpret_cast<const char*>(data), size);
+// The overflowing number where the reference stopped: its offset and text, or false when it is
+// not found there (the reference's message quotes the token it read, which ends at the stop) or
+// holds more than our number bytes (an exponent, where our reader stops).
+bool OverflowingNumber(const std::string& text, const Reference& reference, size_t& at, std::string& number) {
+  const char kQuote[] = "number overflow parsing '";
+  const size_t open = reference.errorMessage.find(kQuote);
+  const size_t close = reference.errorMessage.rfind('\'');
+  if (open == std::string::npos || close < open + sizeof(kQuote) - 1) return false;
+  number = reference.errorMessage.substr(open + sizeof(kQuote) - 1, close - (open + sizeof(kQuote) - 1));
+  if (number.empty() || reference.errorAt < number.size() || !std::all_of(number.begin(), number.end(), IsNumberByte)) {
+    return false;
+  }
+  at = reference.errorAt - number.size();
+  return text.compare(at, number.size(), number) == 0;
+}
+
+// Whether `ours` is `finite` but where `finite` holds the stand-in, which `ours` must hold as the
+// infinity of its sign (its other values as read, stand-ins written in the text included).
+bool SameButInfinite(const OZM::Value& ours, const OZM::Value& finite, double standIn) {
+  if (finite.isDouble() && finite.asDouble() == standIn && ours.isDouble() && std::isinf(ours.asDouble())) {
+    return std::signbit(ours.asDouble()) == std::signbit(standIn);
+  }
+  if (ours.type() != finite.type()) return false;
+  switch (ours.type()) {
+    case OZM::nullValue: return true;
+    case OZM::booleanValue: return ours.asBool() == finite.asBool();
+    case OZM::intValue: return ours.asInt() == finite.asInt();
+    case OZM::uintValue: return ours.asUInt() == finite.asUInt();
+    case OZM::realValue: return ours.asDouble() == finite.asDouble();
+    case OZM::stringValue: return std::strcmp(ours.asCString(), finite.asCString()) == 0;
+    case OZM::arrayValue:
+      if (ours.size() != finite.size()) return false;
+      for (OZM::Value::ArrayIndex i = 0; i < ours.size(); ++i) {
+        if (!SameButInfinite(ours[i], finite[i], standIn)) return false;
+      }
+      return true;
+    case OZM::objectValue:
+      if (ours.size() != finite.size()) return false;
+      for (const auto& member : ours.asMap()) {
+        const char* name = member.first.c_str();
+        if (!finite.isMember(name) || !SameButInfinite(member.second, finite[name], standIn)) return false;
+      }
+      return true;
+  }
+  return false;
+}
+
+void Check(const std::string& text);
+
+// The reference stopped at a number past the largest double. Without an exponent our reader
+// takes it as the infinity of its sign: the text then reads as it does with a finite number in
+// that place (whether it is read at all included), and that text is checked as any other.
+// False when the number has an exponent, or is not where the reference stopped: no exemption.
+bool CheckOverflow(const std::string& text, const Reference& reference, bool oursOk, const OZM::Value& ours) {
+  size_t at = 0;
+  std::string number;
+  if (!OverflowingNumber(text, reference, at, number)) return false;
+  const double standIn = number[0] == '-' ? -1.25 : 1.25;
+  const std::string finite =
+      text.substr(0, at) + (number[0] == '-' ? "-1.25" : "1.25") + text.substr(at + number.size());
+  OZM::Reader reader;
+  OZM::Value oursFinite;
+  const bool finiteOk = reader.parse(finite.data(), finite.data() + finite.size(), oursFinite);
+  if (oursOk != finiteOk || (oursOk && !SameButInfinite(ours, oursFinite, standIn))) abort();
+  Check(finite);
+  return true;
+}
+
+void Check(const std::string& text) {
   Reference reference;
   bool theirsOk = Json::sax_parse(text, &reference, Json::input_format_t::json, true, false) && !reference.failed;
   OZM::Reader reader;
   OZM::Value ours;
   bool oursOk = reader.parse(text.data(), text.data() + text.size(), ours);
 
+  if (!theirsOk && reference.errorId == kNumberOverflow && CheckOverflow(text, reference, oursOk, ours)) { return; }
   size_t first = text.find_first_not_of(" \t\r\n");
   bool numberRoot = first != std::string::npos && (text[first] == '-' || (text[first] >= '0' && text[first] <= '9'));
   bool comparable = !Contains(text, "\\u0000");
@@ -187,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
   } else if (!theirsOk && oursOk) {
     // A number at the root is read with the looser syntax, and what follows it never.
-    if (numberRoot) return 0;
+    if (numberRoot) return;
     if (reference.rootRead) {
       // The reference read a whole first value and then refused what follows it.
       if (comparable && !Same(ours, reference.root)) abort();
@@ -202,5 +275,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       abort();
     }
   }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  Check(std::string(reinterpret_cast<const char*>(data), size));
   return 0;
 }

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Runs ctest in BUILD_DIR inside a private mount namespace: the machine's root file system
 # read-only and a private /tmp, so a write that escapes the device root fails loudly.
-# Falls back to a plain run (with a warning) where namespaces are not available.
+# Falls back to a plain run (with a warning) where namespaces are not available. A listing that
+# selects no test fails (--no-tests=error): a tree or a listing that lost its tests, or a label
+# that matches none, passes nothing.
 set -euo pipefail
 src=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$1" && pwd); shift
 if [ "$(id -u)" -ne 0 ] || ! unshare -m true 2>/dev/null; then
   echo "warning: no private mount namespace here; running the tests unconfined" >&2
-  cd "$build" && exec ctest "$@"
+  cd "$build" && exec ctest --no-tests=error "$@"
 fi
 # The trees are bound aside while /tmp is replaced; the folder for that is made and removed
 # out here, since inside the namespace the root file system ends read-only.
@@ -25,7 +27,7 @@ unshare -m bash -euo pipefail -c '
   mount --bind "$aside/build" "$build"
   mount -o remount,bind,ro /
   cd "$build"
-  ctest "$@"
+  ctest --no-tests=error "$@"
 ' sandbox "$src" "$build" "$aside" "$@" || status=$?
 rmdir "$aside/src" "$aside/build" "$aside" 2>/dev/null || true  # empty outside the namespace
 exit "$status"

@@ -80,7 +80,10 @@ run_suite() {
 # as there are cores (sandboxed like the suite, each on its test main's own device root): a
 # test that leaves state behind for the next fails here, where the suite gives every test a
 # process of its own. The seed is printed for a replay; these runs add no verdicts (the suite
-# counted their tests), and a program's exit code is its verdict (77, all skipped, passes).
+# counted their tests). scripts/whole-run.py runs each program: it passes when the program
+# ended with 0 (or 77, all skipped) and its run record shows every test it selected finished,
+# so a test or library code that ends the process early with _exit(0) fails the run; an empty
+# listing fails the stage (ctest-sandboxed.sh: --no-tests=error).
 run_whole() {
   local dir=$1 seed
   seed=$(((RANDOM << 15 | RANDOM) % 99999 + 1))
@@ -213,7 +216,7 @@ stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" && {
   stage "tests" run_suite build
   stage "test programs whole, shuffled" run_whole build
-  stage "planted faults" run_planted build "PlantedSkip"
+  stage "planted faults" run_planted build "PlantedSkip PlantedWholeRun"
 }
 
 stage "build with AddressSanitizer and UBSan" bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \

@@ -21,6 +21,7 @@ ORDER = ("passed", "skipped", "failed")
 # Planted suites: the verdict each test must end with and the text its output must hold.
 PLANTED = {
     "PlantedSkip": None,  # by test name, below
+    "PlantedWholeRun": None,
     "PlantedAddressSanitizer": ("failed", r"ERROR: AddressSanitizer: heap-buffer-overflow"),
     "PlantedUndefinedBehavior": ("failed", r"runtime error: "),
     "PlantedLeakSanitizer": ("failed", r"ERROR: LeakSanitizer: detected memory leaks"),
@@ -30,6 +31,17 @@ PLANTED_SKIP = {
     "PlantedSkip.ThenEndsWithAFailureCode": ("failed", r"\[  SKIPPED \]"),
     "PlantedSkip.Cleanly": ("skipped", r"\[  SKIPPED \]"),
 }
+# Whole runs as the stage "test programs whole" makes them (scripts/whole-run.py), and the
+# stage's ctest on an empty listing.
+PLANTED_WHOLE_RUN = {
+    "PlantedWholeRun.EndsEarly": ("failed", r"whole run: never finished: PlantedEarlyExit\.RunsLast"),
+    "PlantedWholeRun.ChildEndsEarly": (
+        "failed", r"ended with 0 before PlantedAloneEarlyExit\.EndsItsProcessWithSuccess finished"),
+    "PlantedWholeRun.Complete": ("passed", r"whole run: 2 of 2 selected tests finished"),
+    "PlantedWholeRun.EmptyListing": ("failed", r"No tests were found"),
+}
+# Suites whose tests each have their own expectation.
+PLANTED_NAMED = {"PlantedSkip": PLANTED_SKIP, "PlantedWholeRun": PLANTED_WHOLE_RUN}
 # Tests whose report differs from their suite's.
 PLANTED_BY_NAME = {
     # Memory of our own, poisoned while it is not handed out.
@@ -85,7 +97,10 @@ def planted(path, suites):
     bad = 0
     for name, verdict, output in tests:
         suite = name.split(".", 1)[0]
-        want = PLANTED_SKIP.get(name) if suite == "PlantedSkip" else PLANTED_BY_NAME.get(name, PLANTED.get(suite))
+        if suite in PLANTED_NAMED:
+            want = PLANTED_NAMED[suite].get(name)
+        else:
+            want = PLANTED_BY_NAME.get(name, PLANTED.get(suite))
         if want is None:
             print(f"planted fault {name}: no expectation for it")
             bad += 1

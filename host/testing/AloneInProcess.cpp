@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "DeviceRootEnvironment.h"
+#include "RunRecord.h"
 
 extern char** environ;
 
@@ -25,15 +26,20 @@ const char kChildMark[] = "PX_ALONE_CHILD=1";
 const char* gEveryTestReason = nullptr;
 
 // Runs this program with `args` (its output into `output`, or through when null), marked as a
-// child and without what would make it write the parent's reports; its exit code, 128 + signal,
-// or -1 when it could not start.
-int RunSelf(const std::vector<std::string>& args, std::string* output) {
+// child, with `record` as its run record (none when empty) and without what would make it write
+// the parent's reports; its exit code, 128 + signal, or -1 when it could not start.
+int RunSelf(const std::vector<std::string>& args, std::string* output, const std::string& record = "") {
   std::vector<char*> env;
   for (char** e = environ; *e != nullptr; ++e) {
-    if (strncmp(*e, "GTEST_OUTPUT=", 13) == 0 || strncmp(*e, "GTEST_REPEAT=", 13) == 0) continue;
+    if (strncmp(*e, "GTEST_OUTPUT=", 13) == 0 || strncmp(*e, "GTEST_REPEAT=", 13) == 0 ||
+        strncmp(*e, "PX_RUN_RECORD=", 14) == 0) {
+      continue;
+    }
     env.push_back(*e);
   }
   env.push_back(const_cast<char*>(kChildMark));
+  std::string recordVariable = "PX_RUN_RECORD=" + record;
+  if (!record.empty()) env.push_back(&recordVariable[0]);
   env.push_back(nullptr);
   std::string self = "/proc/self/exe";
   std::vector<char*> argv = {&self[0]};
@@ -73,6 +79,30 @@ int RunSelf(const std::vector<std::string>& args, std::string* output) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs `test` alone in a child (with `args`): the child's exit code when its record shows the
+// test finished and the run ended with that code; else 1, with what happened in `output` (or
+// on stderr when null). A test, or the code under test, that calls _exit(0) ends its process
+// with a passing code and no record of its end.
+int RunTestAlone(const std::string& test, const std::vector<std::string>& args, std::string* output) {
+  const std::string record = NewRunRecord();
+  if (record.empty()) {
+    fprintf(stderr, "cannot make a run record for %s\n", test.c_str());
+    return 1;
+  }
+  const int code = RunSelf(args, output, record);
+  const bool finished = RecordShowsEnd(record, test, code);
+  unlink(record.c_str());
+  if (finished || (code != 0 && code != kSkippedCode)) return code;  // a failure says so already
+  const std::string lost =
+      "the process ended with " + std::to_string(code) + " before " + test + " finished and the run ended\n";
+  if (output != nullptr) {
+    output->append(lost);
+  } else {
+    fputs(lost.c_str(), stderr);
+  }
+  return 1;
+}
+
 }  // namespace
 
 bool IsChild() {
@@ -80,12 +110,16 @@ bool IsChild() {
   return mark != nullptr && std::string(mark) == "1";
 }
 
-Alone RunAloneUnlessFirst() {
-  if (TestsStarted() <= 1) return Alone::kHere;
+Alone RunAloneUnlessOnlyTest() {
+  // Not "first in the process": a first test that ran here would leave what it fixed to the
+  // rest of the run, and the verdicts would depend on the order.
+  if (TestsStarted() <= 1 && ::testing::UnitTest::GetInstance()->test_to_run_count() == 1) return Alone::kHere;
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  const std::string filter = std::string("--gtest_filter=") + info->test_suite_name() + "." + info->name();
+  const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  const std::string filter = "--gtest_filter=" + name;
+  printf("[ ALONE    ] %s runs in a child process of its own\n", name.c_str());
   std::string output;
-  const int code = RunSelf({filter, "--gtest_repeat=1"}, &output);
+  const int code = RunTestAlone(name, {filter, "--gtest_repeat=1"}, &output);
   if (code == 0) return Alone::kPassed;
   if (code == kSkippedCode) return Alone::kSkipped;
   ADD_FAILURE() << "run alone in a child process (" << filter << "), it ended with " << code << ":\n" << output;
@@ -129,7 +163,8 @@ int RunEveryTestAlone() {
   const int repeat = ::testing::GTEST_FLAG(repeat) < 1 ? 1 : ::testing::GTEST_FLAG(repeat);
   for (int round = 0; round < repeat; ++round) {
     for (const std::string& test : tests) {
-      const int code = RunSelf({"--gtest_filter=" + test}, nullptr);
+      const int code = RunTestAlone(test, {"--gtest_filter=" + test}, nullptr);
+      RecordFinished(test);
       if (code == kSkippedCode) {
         ++skipped;
       } else if (code != 0) {

@@ -1,4 +1,5 @@
-// Test main: a fresh device root for the process, and no command left unanswered.
+// Test main: a fresh device root for the process, no command left unanswered, and a record of
+// the tests that finished for a caller that asks for one (RunRecord.h).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
+#include "RunRecord.h"
 #include "pxos/host/CommandControl.h"
 
 namespace {
@@ -53,6 +55,9 @@ class FreshRootPerTest : public ::testing::EmptyTestEventListener {
       std::exit(2);
     }
   }
+  void OnTestEnd(const ::testing::TestInfo& info) override {
+    pxtest::RecordFinished(std::string(info.test_suite_name()) + "." + info.name());
+  }
 };
 
 // A test that leaves a timer or a thread behind may end the process with exit() in the middle
@@ -67,9 +72,8 @@ void EndedEarly() {
 }
 }  // namespace
 
-int main(int argc, char** argv) {
-  ::testing::InitGoogleTest(&argc, argv);
-  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery: no device needed
+namespace {
+int RunTests(bool deathTestChild) {
   if (pxtest::EveryTestRunsAlone()) {
     const int code = pxtest::RunEveryTestAlone();
     if (code >= 0) return code;
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
   KeepSignalActions();
   ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRootPerTest);
-  if (::testing::GTEST_FLAG(internal_run_death_test).empty()) {
+  if (!deathTestChild) {
     gRunner = getpid();
     gRunning = true;
     atexit(EndedEarly);
@@ -94,4 +98,16 @@ int main(int argc, char** argv) {
     return kSkippedCode;
   }
   return result;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  if (::testing::GTEST_FLAG(list_tests)) return RUN_ALL_TESTS();  // discovery: no device needed
+  // A death test's child runs one statement of a test and ends as it must: it keeps no record.
+  const bool deathTestChild = !::testing::GTEST_FLAG(internal_run_death_test).empty();
+  if (!deathTestChild) pxtest::OpenRunRecord();
+  const int code = RunTests(deathTestChild);
+  pxtest::RecordEnd(code);
+  return code;
 }

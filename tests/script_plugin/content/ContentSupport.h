@@ -18,19 +18,17 @@ namespace contenttest {
 const std::string kDownloads = "/PX/Bulk/Downloads/";
 
 // Asks for the platform of that name and type. The data library keeps the first type it
-// learns for the whole process, so a test run after another one in the same process may find
-// a different platform already fixed: false then, and the test runs again alone in a child
-// process (each test has a process of its own under ctest); it skips only when the platform
-// is fixed otherwise there too.
+// learns for the whole process, so a test that asks for one runs alone in a child process
+// whenever its process runs other tests too (each test has a process of its own under ctest):
+// it would fix the type for the tests after it. It skips only when another platform is fixed
+// in its own process.
 inline bool OnPlatform(const char* name, int type) {
   setenv("PX_PLATFORM_NAME", name, 1);
   return BaseUtils::Instance()->GetPlatformType() == type;
 }
-#define PX_REQUIRE_PLATFORM(name, type)                          \
-  if (!contenttest::OnPlatform(name, type)) {                    \
-    PX_TEST_ALONE_IN_PROCESS();                                  \
-    GTEST_SKIP() << "another platform is fixed in this process"; \
-  }
+#define PX_REQUIRE_PLATFORM(name, type) \
+  PX_TEST_ALONE_IN_PROCESS();           \
+  if (!contenttest::OnPlatform(name, type)) GTEST_SKIP() << "another platform is fixed in this process"
 
 // A trailer package: its product id and TrailerInfo.json members (a JSON object's inside).
 inline std::string Trailer(const std::string& folder, const std::string& name, const std::string& productId,
