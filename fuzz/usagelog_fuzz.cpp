@@ -3,16 +3,21 @@
 // check) and a record appended.
 //   torn:    the last append torn at any byte: exactly its bytes are cut, the append follows.
 //   damaged: one byte changed: the check only cuts, never a record before the damaged one,
-//            skips no more than the damaged record (with any records without a payload right
-//            after it); an append lands whole at the end or, where the damage would hide it, is
-//            not made. Records after damage may be read out of step, so no more is sure.
+//            and nothing when a whole record follows the damaged one; it skips no more than the
+//            damaged record (with any records without a payload right after it); an append
+//            lands whole at the end or, where the damage would hide it, is not made. Where the
+//            changed byte is inside a record (its time stamp or payload: no length or type
+//            changed), the lengths walked from the header stay in step with the records: the
+//            check cuts nothing, after it they end exactly at the end of the log, and the append
+//            is reached.
 //   writers: another writer dies in an append after this one looked, and this one appends R; a
 //            writer dies again: the log reads as the whole records and R, and takes the next.
 //   between: the log already holds [T1][R][T2] (a torn append, a whole record, a torn append):
 //            the check only cuts, nothing before T1, and the next append follows (or is not
 //            made, where what the check met would hide it).
 //   damaged and torn: as damaged, with a torn last append after the records: the tear adds
-//            its bytes to those that may be skipped.
+//            its bytes to those that may be skipped; a byte changed inside a record still
+//            leaves the lengths in step, so exactly the tear is cut, whatever its bytes read as.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -158,6 +163,23 @@ bool AppendsOrHalts(const std::string& before) {
   return after == before || after == before + Bytes(login);
 }
 
+// Where a reader that walks record lengths from the header stops: the end of the log when
+// they reach it exactly.
+size_t WalkLengths(const std::string& log) {
+  size_t at = 104;
+  while (log.size() - at >= 6) {
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(log.data() + at);
+    size_t size = 6 + head[5];
+    if (head[5] == 0xFF) {
+      if (log.size() - at < 10) break;
+      size = 10 + (head[6] | head[7] << 8 | head[8] << 16 | static_cast<size_t>(head[9]) << 24);
+    }
+    if (size > log.size() - at) break;
+    at += size;
+  }
+  return at;
+}
+
 std::string Torn(const std::string& record, uint32_t where) {
   return record.substr(0, 1 + where % (record.size() - 1));
 }
@@ -220,14 +242,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t bound = records[i].size();
     for (size_t j = i + 1; j < count && start + bound < body.size() && records[j].size() == 6; ++j) bound += 6;
     bound += tail.size();
+    // A changed time stamp or payload byte leaves every length and type as it was.
+    const size_t header = static_cast<unsigned char>(records[i][5]) == 0xFF ? 10 : 6;
+    const bool inStep = at - start < 4 || at - start >= header;
     const std::string log = damaged + tail;
     Write(log);
     Plovix::Tessel::Host::ClearCapturedDebug();
     const std::string checked = Select();
     Check(log.compare(0, checked.size(), checked) == 0, "the check only cuts");
     Check(checked.size() >= start, "a whole record before the damage was cut");
+    Check(shape == 4 || start + records[i].size() == body.size() || checked == log,
+          "bytes were cut although a whole record follows the damage");
     Check(Skipped() <= bound, "more than the damaged record and the tear were skipped");
-    Check(AppendsOrHalts(checked), "an append is whole at the end, or not made");
+    if (inStep) {
+      Check(checked == damaged, "the lengths walked in step, and the check did not cut exactly the tear");
+      Check(WalkLengths(checked) == checked.size(), "the lengths walked in step do not reach the end after the check");
+      Check(Appends(checked), "an append after damage that left the lengths in step was not made");
+      Check(WalkLengths(Read()) == Read().size(), "the lengths walked in step do not reach the append");
+    } else {
+      Check(AppendsOrHalts(checked), "an append is whole at the end, or not made");
+    }
   } else if (shape == 2) {
     // This writer looks at the log, another one dies in an append, this one appends R.
     Write(whole);
