@@ -28,6 +28,10 @@ const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
 const unsigned kBackUp = 8;  // records walked back before a stop
 const uint32_t kByte = 2;    // what a damaged byte costs a reading (a cut one a little less)
+// The walk of the lengths is trusted through damaged records of up to this many payload bytes,
+// up to this many of them: beyond, telling one changed byte costs too much.
+const uint64_t kOneByteOffMost = 4096;
+const unsigned kDamagedMost = 8;
 
 // The payload fields of each record kind, in the order its class packs them: 1, 2 or 4 for a
 // number of that many bytes, t for a text and its zero byte. Null for a type no kind has.
@@ -337,9 +341,12 @@ class LengthWalk {
     keep = end;
     buriedAt = r.n;
     Follows();
-    // A damaged record whose length may be the damaged byte: the walk may have left the step.
+    // A damaged record that one changed byte inside it does not explain, or whose length may be
+    // the damaged byte: the walk may have left the step.
+    unsigned damaged = 0;
     for (uint64_t p = 0; p < end; p += ReadHead(r.b + p, r.n - p).size) {
-      if ((mark[p] & kDamaged) != 0 && OtherReading(p) == Other::kRecordsFollow) return false;
+      if ((mark[p] & kDamaged) == 0) continue;
+      if (++damaged > kDamagedMost || !OneByteOff(p) || OtherReading(p) == Other::kRecordsFollow) return false;
     }
     if (end < r.n) {
       const HeadInfo tail = ReadHead(r.b + end, r.n - end);
@@ -367,7 +374,7 @@ class LengthWalk {
   }
 
  private:
-  enum : unsigned char { kStart = 1, kDamaged = 2, kRuns = 4 };
+  enum : unsigned char { kStart = 1, kDamaged = 2, kRuns = 4, kRunsToFew = 8, kRunsTwo = 16 };
 
   // Marks the record starts of the walk (and its end) and the damaged records among them.
   bool Walk() {
@@ -385,16 +392,44 @@ class LengthWalk {
     return true;
   }
 
-  // Marks kRuns where one or more whole records start, none of them on the walk, and lead to
-  // the end of the log or to a torn append that is not the walk's end: another reading of the
-  // bytes, out of the walk's step.
+  // Marks where one or more whole records start, none of them on the walk, and lead to the end
+  // of the log or to a torn append that is not the walk's end: another reading of the bytes,
+  // out of the walk's step. kRunsToFew when they lead to any torn start; kRuns when to the end
+  // or to a torn append with its header whole; kRunsTwo when two or more records lead to any.
+  // Where the walk's own tail is one torn append, a single record before a few last bytes does
+  // not count: such bytes read as a torn start too easily.
   void Follows() {
     for (uint64_t p = r.n; p-- > 0;) {
       const uint64_t whole = (mark[p] & kStart) != 0 ? 0 : r.Whole(p);
       if (whole == 0) continue;
       const uint64_t next = p + whole;
-      if (next == r.n || ((mark[next] & kStart) == 0 && ((mark[next] & kRuns) != 0 || r.Torn(next)))) mark[p] |= kRuns;
+      if (next == r.n) {
+        mark[p] |= kRuns | kRunsToFew;
+      } else if ((mark[next] & kStart) == 0) {
+        if ((mark[next] & kRuns) != 0 || r.TornWithHead(next)) mark[p] |= kRuns;
+        if ((mark[next] & kRunsToFew) != 0) mark[p] |= kRunsToFew | kRunsTwo;
+        if (r.Torn(next)) mark[p] |= kRunsToFew;
+      }
     }
+    runs = end == r.n || r.Torn(end) ? kRuns | kRunsTwo : kRunsToFew;
+  }
+
+  // Whether the damaged record at `p` agrees with its kind but for one byte of its payload: a
+  // zero byte inside a text, or a text's zero byte overwritten.
+  bool OneByteOff(uint64_t p) const {
+    const HeadInfo h = ReadHead(r.b + p, r.n - p);
+    const uint64_t length = h.size - h.header;
+    if (length > kOneByteOffMost) return false;
+    unsigned char payload[kOneByteOffMost];
+    memcpy(payload, r.b + p + h.header, static_cast<size_t>(length));
+    for (uint64_t i = 0; i < length; ++i) {
+      const unsigned char was = payload[i];
+      payload[i] = was == 0 ? 1 : 0;
+      const bool agrees = FieldsAgree(h.fields, payload, length, length);
+      payload[i] = was;
+      if (agrees) return true;
+    }
+    return false;
   }
 
   // Whether the length at `p`, read as a reader that trusts it reads it, claims bytes past
@@ -456,10 +491,17 @@ class LengthWalk {
         for (unsigned i = 0; i < 4; ++i) differ += ((length >> (8 * i)) & 0xFF) != ((said >> (8 * i)) & 0xFF);
         if (differ > 1) continue;
       }
-      if (ends != r.n && (mark[ends] & kRuns) != 0) return Other::kRecordsFollow;
+      if (ends != r.n && (mark[ends] & runs) != 0) return Other::kRecordsFollow;
       if (ends == r.n) other = Other::kEndsLog;
     }
     return other;
+  }
+
+  // Whether the end of the log, or a torn append, follows `next` by whole records (as the
+  // other readings that count have it).
+  bool Leads(uint64_t next) const {
+    if (next == r.n || (mark[next] & (runs | kRunsToFew)) != 0) return true;
+    return runs == kRunsToFew ? r.Torn(next) : r.TornWithHead(next);
   }
 
   // Whether a whole record with a payload that leads to the end of the log (or to a torn
@@ -475,7 +517,7 @@ class LengthWalk {
       const uint64_t whole = r.Whole(p);
       if (whole <= kShortHeader || p + whole <= end) continue;
       const uint64_t next = p + whole;
-      if (next == r.n || (mark[next] & kRuns) != 0 || r.Torn(next)) return true;
+      if (Leads(next)) return true;
     }
     return false;
   }
@@ -499,7 +541,7 @@ class LengthWalk {
       const uint64_t whole = r.Whole(p);
       if (whole <= kShortHeader || p + whole <= end || (mark[p] & kStart) != 0) continue;
       const uint64_t next = p + whole;
-      if (next != r.n && (mark[next] & kRuns) == 0 && !r.Torn(next)) continue;
+      if (!Leads(next)) continue;
       const uint64_t torn = p > end ? end : record;
       // A torn start shorter than a header shows no kind or length to tell it from the tail's.
       if (torn == end && p - end < kShortHeader) continue;
@@ -509,8 +551,9 @@ class LengthWalk {
   }
 
   const Records& r;
-  std::unique_ptr<unsigned char[]> mark;  // per byte: kStart, kDamaged, kRuns
+  std::unique_ptr<unsigned char[]> mark;  // per byte: kStart, kDamaged and the kRuns marks
   uint64_t end = 0;                       // where the walk ends
+  unsigned char runs = kRuns;             // the marks of the other readings that count
 };
 
 // Follows the best reading from the record boundary `from` (an offset in the file) and fills

@@ -429,6 +429,38 @@ TEST(LogTail, DamageAndATornLastAppendSkipOnlyTheDamagedRecord) {
   }
 }
 
+TEST(LogTail, ADamagedLengthAndATearCutNoWholeRecord) {
+  FreezeStamp();
+  // A length that changed leaves the lengths' step: whatever the walk of them does not end on
+  // may hold whole records, which stay, with any tear after them.
+  LogData::Sparvo::CHelpRequest help(std::string(19, '\n').c_str());
+  std::string body = Header();
+  for (int i = 0; i < 1000; ++i) body += RecordBytes(help);
+  const struct {
+    size_t at;
+    char byte;
+  } lengths[] = {
+      {104 + 10 * 26 + 5, '\xFF'},   // the long form, past the end
+      {104 + 998 * 26 + 5, '\xFE'},  // past the end, one whole record after it
+      {104 + 998 * 26 + 5, 42},      // the walk lands inside the last record
+      {104 + 998 * 26 + 5, 8},       // the walk lands inside the damaged one
+  };
+  std::string missed;
+  for (const auto& length : lengths) {
+    std::string damaged = body;
+    damaged[length.at] = length.byte;
+    for (size_t kept : {1, 3, 5, 8, 20}) {
+      const std::string log = damaged + RecordBytes(help).substr(0, kept);
+      pxtest::WriteFile(LogPath(0), log);
+      Select();
+      const std::string checked = pxtest::ReadFile(LogPath(0));
+      if (checked.size() < damaged.size() || log.compare(0, checked.size(), checked) != 0)
+        missed += " " + std::to_string(length.at) + "/" + std::to_string(kept);
+    }
+  }
+  EXPECT_EQ("", missed) << "damaged byte/tear";
+}
+
 TEST(LogTail, AWriterThatLookedBeforeCutsAnotherWritersTornAppend) {
   FreezeStamp();
   const std::vector<std::string> records = EverydayRecords();
