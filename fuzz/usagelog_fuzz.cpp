@@ -9,7 +9,9 @@
 //            changed byte is inside a record (its time stamp or payload: no length or type
 //            changed), the lengths walked from the header stay in step with the records: the
 //            check cuts nothing, after it they end exactly at the end of the log, and the append
-//            is reached.
+//            is reached (unless the bytes would also read as whole records with a length byte of
+//            the damaged record changed). A changed length byte makes the damaged record as long
+//            as it then says.
 //   writers: another writer dies in an append after this one looked, and this one appends R; a
 //            writer dies again: the log reads as the whole records and R, and takes the next.
 //   between: the log already holds [T1][R][T2] (a torn append, a whole record, a torn append):
@@ -163,21 +165,39 @@ bool AppendsOrHalts(const std::string& before) {
   return after == before || after == before + Bytes(login);
 }
 
+// The size the record header at `at` gives its record; 0 when the header is not all there.
+size_t Declared(const std::string& log, size_t at) {
+  const unsigned char* head = reinterpret_cast<const unsigned char*>(log.data() + at);
+  if (log.size() - at < 6 || (head[5] == 0xFF && log.size() - at < 10)) return 0;
+  if (head[5] != 0xFF) return 6 + head[5];
+  return 10 + (head[6] | head[7] << 8 | head[8] << 16 | static_cast<size_t>(head[9]) << 24);
+}
+
 // Where a reader that walks record lengths from the header stops: the end of the log when
 // they reach it exactly.
 size_t WalkLengths(const std::string& log) {
   size_t at = 104;
-  while (log.size() - at >= 6) {
-    const unsigned char* head = reinterpret_cast<const unsigned char*>(log.data() + at);
-    size_t size = 6 + head[5];
-    if (head[5] == 0xFF) {
-      if (log.size() - at < 10) break;
-      size = 10 + (head[6] | head[7] << 8 | head[8] << 16 | static_cast<size_t>(head[9]) << 24);
-    }
-    if (size > log.size() - at) break;
-    at += size;
-  }
+  for (size_t size; (size = Declared(log, at)) != 0 && size <= log.size() - at;) at += size;
   return at;
+}
+
+// Whether `log` would read as whole records (and a torn last append) with a length byte of the
+// record at `start` changed: then the changed byte may as well have been that length, and the
+// lengths were not surely in step. The log is left changed.
+bool AlsoALengthChanged(const std::string& log, size_t start) {
+  const size_t last = static_cast<unsigned char>(log[start + 5]) == 0xFF ? 9 : 5;
+  for (size_t k = 5; k <= last; ++k) {
+    for (int v = 0; v < 256; ++v) {
+      std::string other = log;
+      if (other[start + k] == static_cast<char>(v)) continue;
+      other[start + k] = static_cast<char>(v);
+      Write(other);
+      Plovix::Tessel::Host::ClearCapturedDebug();
+      Select();
+      if (Plovix::Tessel::Host::CapturedDebugText().find("damaged") == std::string::npos) return true;
+    }
+  }
+  return false;
 }
 
 std::string Torn(const std::string& record, uint32_t where) {
@@ -241,10 +261,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // easily read out of damage.
     size_t bound = records[i].size();
     for (size_t j = i + 1; j < count && start + bound < body.size() && records[j].size() == 6; ++j) bound += 6;
-    bound += tail.size();
     // A changed time stamp or payload byte leaves every length and type as it was.
     const size_t header = static_cast<unsigned char>(records[i][5]) == 0xFF ? 10 : 6;
     const bool inStep = at - start < 4 || at - start >= header;
+    // A changed length makes a walk of the lengths take the damaged record as that long: the
+    // bytes it then spans read as the damaged record, and may be skipped as such.
+    if (at - start >= 5 && at - start < header) {
+      const size_t spans =
+          Declared(damaged, start) < body.size() - start ? Declared(damaged, start) : body.size() - start;
+      if (spans > bound) bound = spans;
+    }
+    bound += tail.size();
     const std::string log = damaged + tail;
     Write(log);
     Plovix::Tessel::Host::ClearCapturedDebug();
@@ -255,6 +282,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "bytes were cut although a whole record follows the damage");
     Check(Skipped() <= bound, "more than the damaged record and the tear were skipped");
     if (inStep) {
+      // The same bytes may be those of a log whose changed byte was the damaged record's length,
+      // whole records following it: nothing tells the two apart, and such records are kept.
+      if (checked != damaged && AlsoALengthChanged(log, start)) return 0;
       Check(checked == damaged, "the lengths walked in step, and the check did not cut exactly the tear");
       Check(WalkLengths(checked) == checked.size(), "the lengths walked in step do not reach the end after the check");
       Check(Appends(checked), "an append after damage that left the lengths in step was not made");

@@ -374,7 +374,7 @@ class LengthWalk {
   }
 
  private:
-  enum : unsigned char { kStart = 1, kDamaged = 2, kRuns = 4, kRunsToFew = 8, kRunsTwo = 16 };
+  enum : unsigned char { kStart = 1, kDamaged = 2, kRuns = 4, kRunsToFew = 8 };
 
   // Marks the record starts of the walk (and its end) and the damaged records among them.
   bool Walk() {
@@ -394,10 +394,9 @@ class LengthWalk {
 
   // Marks where one or more whole records start, none of them on the walk, and lead to the end
   // of the log or to a torn append that is not the walk's end: another reading of the bytes,
-  // out of the walk's step. kRunsToFew when they lead to any torn start; kRuns when to the end
-  // or to a torn append with its header whole; kRunsTwo when two or more records lead to any.
-  // Where the walk's own tail is one torn append, a single record before a few last bytes does
-  // not count: such bytes read as a torn start too easily.
+  // out of the walk's step. kRuns when they lead to the end or to a torn append with its header
+  // whole; kRunsToFew when to a few last bytes too. Where the walk's own tail is one torn
+  // append, those few bytes do not count: they read as a torn start too easily.
   void Follows() {
     for (uint64_t p = r.n; p-- > 0;) {
       const uint64_t whole = (mark[p] & kStart) != 0 ? 0 : r.Whole(p);
@@ -407,11 +406,10 @@ class LengthWalk {
         mark[p] |= kRuns | kRunsToFew;
       } else if ((mark[next] & kStart) == 0) {
         if ((mark[next] & kRuns) != 0 || r.TornWithHead(next)) mark[p] |= kRuns;
-        if ((mark[next] & kRunsToFew) != 0) mark[p] |= kRunsToFew | kRunsTwo;
-        if (r.Torn(next)) mark[p] |= kRunsToFew;
+        if ((mark[next] & kRunsToFew) != 0 || r.Torn(next)) mark[p] |= kRunsToFew;
       }
     }
-    runs = end == r.n || r.Torn(end) ? kRuns | kRunsTwo : kRunsToFew;
+    runs = end == r.n || r.Torn(end) ? kRuns : kRunsToFew;
   }
 
   // Whether the damaged record at `p` agrees with its kind but for one byte of its payload: a
@@ -500,8 +498,7 @@ class LengthWalk {
   // Whether the end of the log, or a torn append, follows `next` by whole records (as the
   // other readings that count have it).
   bool Leads(uint64_t next) const {
-    if (next == r.n || (mark[next] & (runs | kRunsToFew)) != 0) return true;
-    return runs == kRunsToFew ? r.Torn(next) : r.TornWithHead(next);
+    return next == r.n || (mark[next] & runs) != 0 || (runs == kRuns ? r.TornWithHead(next) : r.Torn(next));
   }
 
   // Whether a whole record with a payload that leads to the end of the log (or to a torn
