@@ -10,8 +10,8 @@
 //            changed), the lengths walked from the header stay in step with the records: the
 //            check cuts nothing, after it they end exactly at the end of the log, and the append
 //            is reached (unless the bytes would also read as whole records with a length byte of
-//            the damaged record changed). A changed length byte makes the damaged record as long
-//            as it then says.
+//            the damaged record changed, or as a torn append and records appended behind it). A
+//            changed length byte makes the damaged record as long as it then says.
 //   writers: another writer dies in an append after this one looked, and this one appends R; a
 //            writer dies again: the log reads as the whole records and R, and takes the next.
 //   between: the log already holds [T1][R][T2] (a torn append, a whole record, a torn append):
@@ -200,6 +200,24 @@ bool AlsoALengthChanged(const std::string& log, size_t start) {
   return false;
 }
 
+// Whether `log` would also read as a torn append at `start` with whole records appended behind
+// it (by a writer that did not look again), up to a torn last append: the record at `start`,
+// cut short, is cut as a torn append, and the bytes after the cut read as whole records with a
+// payload. The log is left changed.
+bool AlsoATornAppendBehind(const std::string& log, size_t start) {
+  const std::string before = log.substr(0, start);
+  for (size_t p = start + 6; p < log.size(); ++p) {
+    Write(before + log.substr(p));
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    const size_t kept = Select().size();
+    if (kept <= before.size() + 6 || Plovix::Tessel::Host::CapturedDebugText().find("damaged") != std::string::npos)
+      continue;
+    Write(log.substr(0, p));
+    if (Select() == before) return true;
+  }
+  return false;
+}
+
 std::string Torn(const std::string& record, uint32_t where) {
   return record.substr(0, 1 + where % (record.size() - 1));
 }
@@ -283,8 +301,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(Skipped() <= bound, "more than the damaged record and the tear were skipped");
     if (inStep) {
       // The same bytes may be those of a log whose changed byte was the damaged record's length,
-      // whole records following it: nothing tells the two apart, and such records are kept.
-      if (checked != damaged && AlsoALengthChanged(log, start)) return 0;
+      // or of a torn append with records appended behind it: nothing tells them apart, and such
+      // records are kept.
+      if (checked != damaged && (AlsoALengthChanged(log, start) || AlsoATornAppendBehind(log, start))) return 0;
       Check(checked == damaged, "the lengths walked in step, and the check did not cut exactly the tear");
       Check(WalkLengths(checked) == checked.size(), "the lengths walked in step do not reach the end after the check");
       Check(Appends(checked), "an append after damage that left the lengths in step was not made");

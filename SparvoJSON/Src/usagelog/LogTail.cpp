@@ -323,12 +323,13 @@ class Parse {
 // inside a record (a text byte zeroed, a terminator overwritten) changes no length, so the walk
 // stays in step with the appends; whatever it does not end on is then the start of the last
 // append or two, cut whatever its bytes read as, so that the next append is reached. The walk
-// is not trusted where it may have left the appends' step: where a damaged record, read as a
-// whole one whose length is the damaged byte, ends where whole records run to the end; where
-// it stops at a header no writer makes whose lengths reach the end anyway, or which whole
-// records with a payload follow; or where a whole record with a payload follows a torn start
-// in the bytes it would cut (a writer that did not look again appended behind a torn one). A
-// tail that is a whole record but for its length is kept, and appending to it halts.
+// is not trusted where it may have left the appends' step: where a damaged record needs more
+// than one changed byte inside it to agree with its kind, or, read as a whole one whose length
+// is the damaged byte, ends where whole records run to the end; where it stops at a header no
+// writer makes whose lengths reach the end anyway, or which whole records with a payload
+// follow; or where a whole record with a payload follows a torn start in the bytes it would cut
+// (a writer that did not look again appended behind a torn one). A tail that is a whole record
+// but for its length is kept, and appending to it halts.
 class LengthWalk {
  public:
   explicit LengthWalk(const Records& records) : r(records) {}
