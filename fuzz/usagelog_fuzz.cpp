@@ -3,16 +3,23 @@
 // check) and a record appended.
 //   torn:    the last append torn at any byte: exactly its bytes are cut, the append follows.
 //   damaged: one byte changed: the check only cuts, never a record before the damaged one,
-//            skips no more than the damaged record (with any records without a payload right
-//            after it); an append lands whole at the end or, where the damage would hide it, is
-//            not made. Records after damage may be read out of step, so no more is sure.
+//            and nothing when a whole record follows the damaged one; it skips no more than the
+//            damaged record (with any records without a payload right after it); an append
+//            lands whole at the end or, where the damage would hide it, is not made. Where the
+//            changed byte is inside a record (its time stamp or payload: no length or type
+//            changed), the lengths walked from the header stay in step with the records: the
+//            check cuts nothing, after it they end exactly at the end of the log, and the append
+//            is reached (unless the bytes would also read as whole records with a length byte of
+//            the damaged record changed, or as a torn append and records appended behind it). A
+//            changed length byte makes the damaged record as long as it then says.
 //   writers: another writer dies in an append after this one looked, and this one appends R; a
 //            writer dies again: the log reads as the whole records and R, and takes the next.
 //   between: the log already holds [T1][R][T2] (a torn append, a whole record, a torn append):
 //            the check only cuts, nothing before T1, and the next append follows (or is not
 //            made, where what the check met would hide it).
 //   damaged and torn: as damaged, with a torn last append after the records: the tear adds
-//            its bytes to those that may be skipped.
+//            its bytes to those that may be skipped; a byte changed inside a record still
+//            leaves the lengths in step, so exactly the tear is cut, whatever its bytes read as.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -158,6 +165,59 @@ bool AppendsOrHalts(const std::string& before) {
   return after == before || after == before + Bytes(login);
 }
 
+// The size the record header at `at` gives its record; 0 when the header is not all there.
+size_t Declared(const std::string& log, size_t at) {
+  const unsigned char* head = reinterpret_cast<const unsigned char*>(log.data() + at);
+  if (log.size() - at < 6 || (head[5] == 0xFF && log.size() - at < 10)) return 0;
+  if (head[5] != 0xFF) return 6 + head[5];
+  return 10 + (head[6] | head[7] << 8 | head[8] << 16 | static_cast<size_t>(head[9]) << 24);
+}
+
+// Where a reader that walks record lengths from the header stops: the end of the log when
+// they reach it exactly.
+size_t WalkLengths(const std::string& log) {
+  size_t at = 104;
+  for (size_t size; (size = Declared(log, at)) != 0 && size <= log.size() - at;) at += size;
+  return at;
+}
+
+// Whether `log` would read as whole records (and a torn last append) with a length byte of the
+// record at `start` changed: then the changed byte may as well have been that length, and the
+// lengths were not surely in step. The log is left changed.
+bool AlsoALengthChanged(const std::string& log, size_t start) {
+  const size_t last = static_cast<unsigned char>(log[start + 5]) == 0xFF ? 9 : 5;
+  for (size_t k = 5; k <= last; ++k) {
+    for (int v = 0; v < 256; ++v) {
+      std::string other = log;
+      if (other[start + k] == static_cast<char>(v)) continue;
+      other[start + k] = static_cast<char>(v);
+      Write(other);
+      Plovix::Tessel::Host::ClearCapturedDebug();
+      Select();
+      if (Plovix::Tessel::Host::CapturedDebugText().find("damaged") == std::string::npos) return true;
+    }
+  }
+  return false;
+}
+
+// Whether `log` would also read as a torn append at `start` with whole records appended behind
+// it (by a writer that did not look again), up to a torn last append: the record at `start`,
+// cut short, is cut as a torn append, and the bytes after the cut read as whole records with a
+// payload. The log is left changed.
+bool AlsoATornAppendBehind(const std::string& log, size_t start) {
+  const std::string before = log.substr(0, start);
+  for (size_t p = start + 6; p < log.size(); ++p) {
+    Write(before + log.substr(p));
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    const size_t kept = Select().size();
+    if (kept <= before.size() + 6 || Plovix::Tessel::Host::CapturedDebugText().find("damaged") != std::string::npos)
+      continue;
+    Write(log.substr(0, p));
+    if (Select() == before) return true;
+  }
+  return false;
+}
+
 std::string Torn(const std::string& record, uint32_t where) {
   return record.substr(0, 1 + where % (record.size() - 1));
 }
@@ -219,6 +279,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // easily read out of damage.
     size_t bound = records[i].size();
     for (size_t j = i + 1; j < count && start + bound < body.size() && records[j].size() == 6; ++j) bound += 6;
+    // A changed time stamp or payload byte leaves every length and type as it was.
+    const size_t header = static_cast<unsigned char>(records[i][5]) == 0xFF ? 10 : 6;
+    const bool inStep = at - start < 4 || at - start >= header;
+    // A changed length makes a walk of the lengths take the damaged record as that long: the
+    // bytes it then spans read as the damaged record, and may be skipped as such.
+    if (at - start >= 5 && at - start < header) {
+      const size_t spans =
+          Declared(damaged, start) < body.size() - start ? Declared(damaged, start) : body.size() - start;
+      if (spans > bound) bound = spans;
+    }
     bound += tail.size();
     const std::string log = damaged + tail;
     Write(log);
@@ -226,8 +296,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string checked = Select();
     Check(log.compare(0, checked.size(), checked) == 0, "the check only cuts");
     Check(checked.size() >= start, "a whole record before the damage was cut");
+    Check(shape == 4 || start + records[i].size() == body.size() || checked == log,
+          "bytes were cut although a whole record follows the damage");
     Check(Skipped() <= bound, "more than the damaged record and the tear were skipped");
-    Check(AppendsOrHalts(checked), "an append is whole at the end, or not made");
+    if (inStep) {
+      // The same bytes may be those of a log whose changed byte was the damaged record's length,
+      // or of a torn append with records appended behind it: nothing tells them apart, and such
+      // records are kept.
+      if (checked != damaged && (AlsoALengthChanged(log, start) || AlsoATornAppendBehind(log, start))) return 0;
+      Check(checked == damaged, "the lengths walked in step, and the check did not cut exactly the tear");
+      Check(WalkLengths(checked) == checked.size(), "the lengths walked in step do not reach the end after the check");
+      Check(Appends(checked), "an append after damage that left the lengths in step was not made");
+      Check(WalkLengths(Read()) == Read().size(), "the lengths walked in step do not reach the append");
+    } else {
+      Check(AppendsOrHalts(checked), "an append is whole at the end, or not made");
+    }
   } else if (shape == 2) {
     // This writer looks at the log, another one dies in an append, this one appends R.
     Write(whole);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 
@@ -27,6 +28,10 @@ const unsigned char kLogTailLongForm = 0xFF;
 const size_t kWindow = 64 * 1024;
 const unsigned kBackUp = 8;  // records walked back before a stop
 const uint32_t kByte = 2;    // what a damaged byte costs a reading (a cut one a little less)
+// The walk of the lengths is trusted through damaged records of up to this many payload bytes,
+// up to this many of them: beyond, telling one changed byte costs too much.
+const uint64_t kOneByteOffMost = 4096;
+const unsigned kDamagedMost = 8;
 
 // The payload fields of each record kind, in the order its class packs them: 1, 2 or 4 for a
 // number of that many bytes, t for a text and its zero byte. Null for a type no kind has.
@@ -314,15 +319,262 @@ class Parse {
   bool endsWhole = false;  // some whole record ends where the log ends
 };
 
+// The walk of a reader that trusts record lengths: the one that finds what is appended. Damage
+// inside a record (a text byte zeroed, a terminator overwritten) changes no length, so the walk
+// stays in step with the appends; whatever it does not end on is then the start of the last
+// append or two, cut whatever its bytes read as, so that the next append is reached. The walk
+// is not trusted where it may have left the appends' step: where a damaged record needs more
+// than one changed byte inside it to agree with its kind, or, read as a whole one whose length
+// is the damaged byte, ends where whole records run to the end; where it stops at a header no
+// writer makes whose lengths reach the end anyway, or which whole records with a payload
+// follow; or where a whole record with a payload follows a torn start in the bytes it would cut
+// (a writer that did not look again appended behind a torn one). A tail that is a whole record
+// but for its length is kept, and appending to it halts.
+class LengthWalk {
+ public:
+  explicit LengthWalk(const Records& records) : r(records) {}
+
+  // Whether the walk is trusted; then the log is to end at `keep`, and `buriedAt` is where a
+  // kept last record would hide what is appended (r.n when none). False when memory runs
+  // short too.
+  bool Trusted(uint64_t& keep, uint64_t& buriedAt) {
+    if (!Walk()) return false;
+    keep = end;
+    buriedAt = r.n;
+    Follows();
+    // A damaged record that one changed byte inside it does not explain, or whose length may be
+    // the damaged byte: the walk may have left the step.
+    unsigned damaged = 0;
+    for (uint64_t p = 0; p < end; p += ReadHead(r.b + p, r.n - p).size) {
+      if ((mark[p] & kDamaged) == 0) continue;
+      if (++damaged > kDamagedMost || !OneByteOff(p) || OtherReading(p) == Other::kRecordsFollow) return false;
+    }
+    if (end < r.n) {
+      const HeadInfo tail = ReadHead(r.b + end, r.n - end);
+      // A tail whose bytes agree with its kind is one torn append, whatever else they read as.
+      const Other other = r.Torn(end) ? Other::kNone : OtherReading(end);
+      if (other == Other::kRecordsFollow) return false;
+      if (other == Other::kEndsLog) {
+        // The tail is a whole record but for a damaged byte of its length (a torn append's
+        // fields run past the tear): it is kept, and where that length hides what would be
+        // appended, appending halts.
+        if (LengthsReachEnd(end)) return false;
+        keep = r.n;
+        buriedAt = end;
+      } else if (tail.head == Head::kBad && (LengthsReachEnd(end) || Covered())) {
+        // A header no writer makes (two torn appends read as one, say) starts the tail only
+        // where the lengths from it do not reach the end either (else what is appended is
+        // reached anyway) and no whole record with a payload leads from it to the end (else it
+        // is damage that whole records follow).
+        return false;
+      } else if (BehindTear()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  enum : unsigned char { kStart = 1, kDamaged = 2, kRuns = 4, kRunsToFew = 8 };
+
+  // Marks the record starts of the walk (and its end) and the damaged records among them.
+  bool Walk() {
+    mark.reset(new (std::nothrow) unsigned char[r.n + 1]());
+    if (!mark) return false;
+    uint64_t p = 0;
+    while (p < r.n) {
+      const HeadInfo h = ReadHead(r.b + p, r.n - p);
+      if (h.head != Head::kGood || h.size > r.n - p) break;
+      mark[p] = static_cast<unsigned char>(kStart | (r.Whole(p) == 0 ? kDamaged : 0));
+      p += h.size;
+    }
+    mark[p] |= kStart;
+    end = p;
+    return true;
+  }
+
+  // Marks where one or more whole records start, none of them on the walk, and lead to the end
+  // of the log or to a torn append that is not the walk's end: another reading of the bytes,
+  // out of the walk's step. kRuns when they lead to the end or to a torn append with its header
+  // whole; kRunsToFew when to a few last bytes too. Where the walk's own tail is one torn
+  // append, those few bytes do not count: they read as a torn start too easily.
+  void Follows() {
+    for (uint64_t p = r.n; p-- > 0;) {
+      const uint64_t whole = (mark[p] & kStart) != 0 ? 0 : r.Whole(p);
+      if (whole == 0) continue;
+      const uint64_t next = p + whole;
+      if (next == r.n) {
+        mark[p] |= kRuns | kRunsToFew;
+      } else if ((mark[next] & kStart) == 0) {
+        if ((mark[next] & kRuns) != 0 || r.TornWithHead(next)) mark[p] |= kRuns;
+        if ((mark[next] & kRunsToFew) != 0 || r.Torn(next)) mark[p] |= kRunsToFew;
+      }
+    }
+    runs = end == r.n || r.Torn(end) ? kRuns : kRunsToFew;
+  }
+
+  // Whether the damaged record at `p` agrees with its kind but for one byte of its payload: a
+  // zero byte inside a text, or a text's zero byte overwritten.
+  bool OneByteOff(uint64_t p) const {
+    const HeadInfo h = ReadHead(r.b + p, r.n - p);
+    const uint64_t length = h.size - h.header;
+    if (length > kOneByteOffMost) return false;
+    unsigned char payload[kOneByteOffMost];
+    memcpy(payload, r.b + p + h.header, static_cast<size_t>(length));
+    for (uint64_t i = 0; i < length; ++i) {
+      const unsigned char was = payload[i];
+      payload[i] = was == 0 ? 1 : 0;
+      const bool agrees = FieldsAgree(h.fields, payload, length, length);
+      payload[i] = was;
+      if (agrees) return true;
+    }
+    return false;
+  }
+
+  // Whether the length at `p`, read as a reader that trusts it reads it, claims bytes past
+  // the end of the log (or the header itself is cut short).
+  bool PastEnd(uint64_t p) const {
+    const uint64_t avail = r.n - p;
+    if (avail < kShortHeader) return true;
+    if (r.b[p + 5] != kLogTailLongForm) return kShortHeader + r.b[p + 5] > avail;
+    return avail < kLongHeader || kLongHeader + LoadLE32(r.b + p + 6) > avail;
+  }
+
+  // Whether the lengths from `p`, read as a reader that trusts them reads them, reach the end
+  // of the log exactly.
+  bool LengthsReachEnd(uint64_t p) const {
+    while (p < r.n && !PastEnd(p))
+      p += r.b[p + 5] != kLogTailLongForm ? kShortHeader + r.b[p + 5] : kLongHeader + LoadLE32(r.b + p + 6);
+    return p == r.n;
+  }
+
+  // Where the fields of the record at `p` end, read by its kind alone (texts up to their zero
+  // byte) after a header of `header` bytes, whatever its length says; 0 when they run past
+  // the end of the log or no kind has its type.
+  uint64_t FieldsEnd(uint64_t p, uint64_t header) const {
+    const char* fields = r.n - p < header ? nullptr : Fields(r.b[p + 4]);
+    if (fields == nullptr) return 0;
+    uint64_t at = p + header;
+    for (const char* f = fields; *f != '\0'; ++f) {
+      if (at > r.n) return 0;
+      if (*f == 't') {
+        const void* zero = memchr(r.b + at, 0, r.n - at);
+        if (zero == nullptr) return 0;
+        at = static_cast<uint64_t>(static_cast<const unsigned char*>(zero) - r.b) + 1;
+      } else {
+        at += static_cast<uint64_t>(*f - '0');
+      }
+    }
+    return at <= r.n ? at : 0;
+  }
+
+  enum class Other { kNone, kEndsLog, kRecordsFollow };
+
+  // Whether the record at `p` reads as a whole record whose length is a damaged byte: read
+  // with the short header (any length byte, 255 too, may be the damaged one) or with the long
+  // one (one of its four length bytes off), its fields end where whole records run to the end
+  // of the log (or to a torn append), or right at the end.
+  Other OtherReading(uint64_t p) const {
+    if (r.n - p < kShortHeader) return Other::kNone;
+    Other other = Other::kNone;
+    for (uint64_t header : {kShortHeader, kLongHeader}) {
+      if (header == kLongHeader && r.b[p + 5] != kLogTailLongForm) break;
+      const uint64_t ends = FieldsEnd(p, header);
+      if (ends == 0) continue;
+      const uint64_t length = ends - p - header;
+      if (header == kShortHeader ? length >= kLogTailLongForm : length < kLogTailLongForm || length > UINT32_MAX)
+        continue;
+      if (header == kLongHeader) {
+        const uint64_t said = LoadLE32(r.b + p + 6);
+        unsigned differ = 0;
+        for (unsigned i = 0; i < 4; ++i) differ += ((length >> (8 * i)) & 0xFF) != ((said >> (8 * i)) & 0xFF);
+        if (differ > 1) continue;
+      }
+      if (ends != r.n && (mark[ends] & runs) != 0) return Other::kRecordsFollow;
+      if (ends == r.n) other = Other::kEndsLog;
+    }
+    return other;
+  }
+
+  // Whether the end of the log, or a torn append, follows `next` by whole records (as the
+  // other readings that count have it).
+  bool Leads(uint64_t next) const {
+    return next == r.n || (mark[next] & runs) != 0 || (runs == kRuns ? r.TornWithHead(next) : r.Torn(next));
+  }
+
+  // Whether a whole record with a payload that leads to the end of the log (or to a torn
+  // append) lies in the bytes the walk would cut, or runs into them from one of the walk's
+  // last records: the walk may have left the step there.
+  bool Covered() const {
+    uint64_t count = 0, from = 0, i = 0;
+    for (uint64_t p = 0; p < end; p += ReadHead(r.b + p, r.n - p).size) ++count;
+    // From the walk's eighth last record on.
+    for (; from < end && i + kBackUp < count; ++i) from += ReadHead(r.b + from, r.n - from).size;
+    for (uint64_t p = from; p < r.n; ++p) {
+      if ((mark[p] & kStart) != 0) continue;
+      const uint64_t whole = r.Whole(p);
+      if (whole <= kShortHeader || p + whole <= end) continue;
+      const uint64_t next = p + whole;
+      if (Leads(next)) return true;
+    }
+    return false;
+  }
+
+  // Whether the bytes the walk would cut hold a torn start followed by a whole record with a
+  // payload that leads to the end of the log or to a torn append: a record appended behind
+  // another writer's torn one, by a writer that did not look again. The torn start is the
+  // tail's, or a damaged record's of the walk (the walk left the step there).
+  bool BehindTear() const {
+    // The walk is settled at the end of its last whole record with a payload.
+    uint64_t settled = 0;
+    for (uint64_t p = 0; p < end; p += ReadHead(r.b + p, r.n - p).size) {
+      const uint64_t size = ReadHead(r.b + p, r.n - p).size;
+      if ((mark[p] & kDamaged) == 0 && size > kShortHeader) settled = p + size;
+    }
+    uint64_t record = settled;  // the walk's record that holds `p`
+    // A tail whose bytes agree with its kind is one torn append, whatever else they read as.
+    const uint64_t last = r.Torn(end) ? end + 1 : r.n;
+    for (uint64_t p = settled + 1; p < last; ++p) {
+      if ((mark[p] & kStart) != 0) record = p;
+      const uint64_t whole = r.Whole(p);
+      if (whole <= kShortHeader || p + whole <= end || (mark[p] & kStart) != 0) continue;
+      const uint64_t next = p + whole;
+      if (!Leads(next)) continue;
+      const uint64_t torn = p > end ? end : record;
+      // A torn start shorter than a header shows no kind or length to tell it from the tail's.
+      if (torn == end && p - end < kShortHeader) continue;
+      if ((torn == end || (mark[torn] & kDamaged) != 0) && r.AgreesUpTo(torn, p)) return true;
+    }
+    return false;
+  }
+
+  const Records& r;
+  std::unique_ptr<unsigned char[]> mark;  // per byte: kStart, kDamaged and the kRuns marks
+  uint64_t end = 0;                       // where the walk ends
+  unsigned char runs = kRuns;             // the marks of the other readings that count
+};
+
 // Follows the best reading from the record boundary `from` (an offset in the file) and fills
-// in where the log ends and what damage it keeps.
+// in where the log ends and what damage it keeps. Where the walk of record lengths is trusted,
+// the log ends where that walk ends.
 bool Judge(int fd, uint64_t size, uint64_t from, LogTailCheck& check) {
   const size_t n = static_cast<size_t>(size - from);
   std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[n]);
   if (!bytes || !ReadAll(fd, bytes.get(), n, from)) return false;
   const Records records(bytes.get(), n);
-  Parse parse(records);
-  return parse.Follow(from, check);
+  LengthWalk walk(records);
+  uint64_t keep = 0, buriedAt = 0;
+  if (!walk.Trusted(keep, buriedAt)) {
+    Parse parse(records);
+    return parse.Follow(from, check);
+  }
+  // The damage kept is told as the best reading of the bytes kept takes it.
+  const Records kept(bytes.get(), keep);
+  Parse parse(kept);
+  if (!parse.Follow(from, check)) return false;
+  check.end = from + keep;
+  check.buriedAt = buriedAt < keep ? from + buriedAt : 0;
+  return true;
 }
 }  // namespace
 

@@ -25,11 +25,13 @@ struct LogTailCheck {
                        // what is appended would be read as part of it; 0 when none
 };
 
-// Walks the records of the log at a device path from the header on. Cuts only what a dying
-// writer can leave: the start of one record, after the header or a whole record, whose bytes
-// agree with its kind up to the end. Damaged bytes are kept; the fewest bytes are taken as
-// damage that let whole records follow. A log of `longest` bytes or more is left alone: it
-// takes no more records anyway.
+// Walks the records of the log at a device path from the header on. Cuts only what dying
+// writers can leave: where the record lengths walk in step with the records (damage inside a
+// record changes no length), whatever that walk does not end on, so that a reader walking the
+// lengths reaches what is appended; elsewhere the start of one record, after the header or a
+// whole record, whose bytes agree with its kind up to the end. Damaged bytes are kept; the
+// fewest bytes are taken as damage that let whole records follow. A log of `longest` bytes or
+// more is left alone: it takes no more records anyway.
 LogTailCheck RepairLogTail(const char* path, uint64_t longest);
 
 // The same on a log open for reading and writing that the caller has locked. The walk starts

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -362,8 +363,10 @@ TEST(LogTail, ACompletedLastRecordWithADamagedHeaderIsKept) {
     char byte;
     bool appends;  // else the record claims past the end, and what is appended would be hidden
   } cases[] = {
-      {"a log-in with the long form", records[2], 5, '\xFF', true},
-      {"a title exit with the long form", records[12], 5, '\xFF', true},
+      // The long form takes the next record's first four bytes as the length: a walk of the
+      // lengths would never reach what is appended.
+      {"a log-in with the long form", records[2], 5, '\xFF', false},
+      {"a title exit with the long form", records[12], 5, '\xFF', false},
       {"a log-in of another type", records[2], 4, 40, true},
       {"a note whose text ends before its length", RecordBytes(note), 5, 100, false},
   };
@@ -426,6 +429,38 @@ TEST(LogTail, DamageAndATornLastAppendSkipOnlyTheDamagedRecord) {
   }
 }
 
+TEST(LogTail, ADamagedLengthAndATearCutNoWholeRecord) {
+  FreezeStamp();
+  // A length that changed leaves the lengths' step: whatever the walk of them does not end on
+  // may hold whole records, which stay, with any tear after them.
+  LogData::Sparvo::CHelpRequest help(std::string(19, '\n').c_str());
+  std::string body = Header();
+  for (int i = 0; i < 1000; ++i) body += RecordBytes(help);
+  const struct {
+    size_t at;
+    char byte;
+  } lengths[] = {
+      {104 + 10 * 26 + 5, '\xFF'},   // the long form, past the end
+      {104 + 998 * 26 + 5, '\xFE'},  // past the end, one whole record after it
+      {104 + 998 * 26 + 5, 42},      // the walk lands inside the last record
+      {104 + 998 * 26 + 5, 8},       // the walk lands inside the damaged one
+  };
+  std::string missed;
+  for (const auto& length : lengths) {
+    std::string damaged = body;
+    damaged[length.at] = length.byte;
+    for (size_t kept : {1, 3, 5, 8, 20}) {
+      const std::string log = damaged + RecordBytes(help).substr(0, kept);
+      pxtest::WriteFile(LogPath(0), log);
+      Select();
+      const std::string checked = pxtest::ReadFile(LogPath(0));
+      if (checked.size() < damaged.size() || log.compare(0, checked.size(), checked) != 0)
+        missed += " " + std::to_string(length.at) + "/" + std::to_string(kept);
+    }
+  }
+  EXPECT_EQ("", missed) << "damaged byte/tear";
+}
+
 TEST(LogTail, AWriterThatLookedBeforeCutsAnotherWritersTornAppend) {
   FreezeStamp();
   const std::vector<std::string> records = EverydayRecords();
@@ -443,4 +478,159 @@ TEST(LogTail, AWriterThatLookedBeforeCutsAnotherWritersTornAppend) {
   // Its own appends need no look at the log.
   CLogFile::Instance()->Append(login);
   EXPECT_TRUE(pxtest::ReadFile(LogPath(0)) == start + records[4] + RecordBytes(login) + RecordBytes(login));
+}
+
+namespace {
+
+// Where a reader that walks record lengths from the header stops; the record starts it passes.
+size_t WalkLengths(const std::string& log, std::vector<size_t>* starts = nullptr) {
+  size_t at = 104;
+  while (log.size() - at >= 6) {
+    const unsigned char* head = reinterpret_cast<const unsigned char*>(log.data() + at);
+    size_t size = 6 + head[5];
+    if (head[5] == 0xFF) {
+      if (log.size() - at < 10) break;
+      size = 10 + (head[6] | head[7] << 8 | head[8] << 16 | static_cast<size_t>(head[9]) << 24);
+    }
+    if (size > log.size() - at) break;
+    if (starts != nullptr) starts->push_back(at);
+    at += size;
+  }
+  return at;
+}
+
+// The log is selected and `later` records appended: how many of them a walk of the lengths
+// from the header reaches, and how many were written where it does not (the check cut more
+// than what follows `kept`, or changed a byte: all of them).
+struct Reach {
+  size_t reached, lost;
+};
+Reach LaterAppends(const std::string& log, size_t later, size_t kept) {
+  pxtest::WriteFile(LogPath(0), log);
+  Select();
+  const std::string checked = pxtest::ReadFile(LogPath(0));
+  if (checked.size() < kept || log.compare(0, checked.size(), checked) != 0) return Reach{0, later};
+  std::vector<size_t> appended;
+  for (size_t i = 0; i < later; ++i) {
+    LogData::Sparvo::CTitleStart next(static_cast<unsigned long>(i), "LATER", "en-us", 1);
+    appended.push_back(checked.size() + i * RecordBytes(next).size());
+    CLogFile::Instance()->Append(next);
+  }
+  const std::string after = pxtest::ReadFile(LogPath(0));
+  std::vector<size_t> starts;
+  WalkLengths(after, &starts);
+  Reach reach{0, 0};
+  for (size_t at : appended) {
+    if (std::find(starts.begin(), starts.end(), at) != starts.end()) {
+      ++reach.reached;
+    } else if (at < after.size()) {
+      ++reach.lost;
+    }
+  }
+  return reach;
+}
+
+}  // namespace
+
+TEST(LogTail, AfterContentDamageEveryShortTearIsCutAndLaterAppendsAreReached) {
+  FreezeStamp();
+  const std::vector<std::string> records = EverydayRecords();
+  const std::string header = Header();
+  // Damage inside a record that changes no length: a reader walking the lengths stays in step.
+  const struct {
+    const char* what;
+    size_t record, at;
+    char byte;
+  } damages[] = {
+      {"a character of a title start's name zeroed", 3, 12, '\0'},
+      {"a title start's name terminator overwritten", 3, 21, 'X'},
+      {"a title start's locale terminator overwritten", 3, 27, 'Y'},
+      {"a character of a long critical error zeroed", 14, 40, '\0'},
+      {"an answer's terminator overwritten", 5, 15, 'A'},
+  };
+  size_t shapes = 0, reached = 0, appended = 0;
+  std::string missed;
+  for (const auto& damage : damages) {
+    for (bool last : {false, true}) {  // the damaged record in the middle, or right before the tear
+      std::string log = header;
+      for (size_t i = 0; i < records.size() && (!last || i <= damage.record); ++i) log += records[i];
+      std::string damaged = log;
+      size_t start = header.size();
+      for (size_t i = 0; i < damage.record; ++i) start += records[i].size();
+      ASSERT_NE(damaged[start + damage.at], damage.byte);
+      damaged[start + damage.at] = damage.byte;
+      for (const std::string& torn : records) {
+        for (size_t kept = 1; kept <= 9 && kept < torn.size(); ++kept, ++shapes) {
+          const Reach got = LaterAppends(damaged + torn.substr(0, kept), 3, damaged.size());
+          reached += got.reached;
+          appended += 3;
+          if (got.reached != 3)
+            missed += std::string(" ") + (last ? "L" : "M") + std::to_string(damage.record) + "/" +
+                      std::to_string(static_cast<unsigned char>(torn[4])) + "@" + std::to_string(kept);
+        }
+      }
+    }
+  }
+  RecordProperty("Shapes", static_cast<int>(shapes));
+  RecordProperty("LaterAppendsReached", static_cast<int>(reached));
+  RecordProperty("LaterAppends", static_cast<int>(appended));
+  EXPECT_EQ("", missed) << "damaged record/torn type@bytes kept";
+}
+
+namespace {
+
+// Whether `tail`, after `start`, is one whole record but for a byte of its length: with the
+// length of its bytes the log reads whole.
+bool WholeButForItsLength(const std::string& start, std::string tail) {
+  if (tail.size() < 6 || (tail.size() - 6 >= 255 && (tail.size() < 10 || tail[5] != '\xFF'))) return false;
+  if (tail.size() - 6 < 255) {
+    tail[5] = static_cast<char>(tail.size() - 6);
+  } else {
+    for (size_t i = 0; i < 4; ++i) tail[6 + i] = static_cast<char>((tail.size() - 10) >> (8 * i));
+  }
+  pxtest::WriteFile(LogPath(0), start + tail);
+  return Select().empty() && pxtest::ReadFile(LogPath(0)) == start + tail;
+}
+
+}  // namespace
+
+TEST(LogTail, TwoTornAppendsInARowAreCutAndLaterAppendsAreReached) {
+  // Two writers died one after the other, the second before it looked at the log: T1 of every
+  // record at every length, then a short T2. Time stamps of two minutes (40 E2 01 00).
+  FreezeStamp();
+  BaseUtils::Instance()->mStartMSecs = 5000000 - 0x1E240;
+  const std::vector<std::string> records = EverydayRecords();
+  ASSERT_EQ('\x40', records[0][0]);
+  const std::string start = Header() + records[0] + records[1];
+  size_t shapes = 0, reached = 0, lost = 0, whole = 0;
+  std::string missed;
+  for (const std::string& t1 : records) {
+    for (size_t kept1 = 1; kept1 < t1.size(); ++kept1) {
+      for (size_t t2 : {2, 3, 14}) {
+        for (size_t kept2 = 1; kept2 <= 5; ++kept2, ++shapes) {
+          const std::string tail = t1.substr(0, kept1) + records[t2].substr(0, kept2);
+          const Reach got = LaterAppends(start + tail, 2, start.size());
+          reached += got.reached;
+          lost += got.lost;
+          if (got.reached == 2) continue;
+          // Kept only where the two tears read as one whole record but for its length, as
+          // such a record is kept.
+          if (pxtest::ReadFile(LogPath(0)).compare(0, start.size() + tail.size(), start + tail) == 0 &&
+              WholeButForItsLength(start, tail)) {
+            ++whole;
+            continue;
+          }
+          missed += " " + std::to_string(static_cast<unsigned char>(t1[4])) + "@" + std::to_string(kept1) + "+" +
+                    std::to_string(static_cast<unsigned char>(records[t2][4])) + "@" + std::to_string(kept2);
+        }
+      }
+    }
+  }
+  RecordProperty("Shapes", static_cast<int>(shapes));
+  RecordProperty("LaterAppendsReached", static_cast<int>(reached));
+  RecordProperty("LaterAppends", static_cast<int>(2 * shapes));
+  RecordProperty("LaterAppendsNotReachedButWritten", static_cast<int>(lost));
+  RecordProperty("ShapesKeptAsAWholeRecordButForItsLength", static_cast<int>(whole));
+  EXPECT_EQ(0u, lost);
+  EXPECT_EQ("", missed) << "T1 type@bytes+T2 type@bytes";
 }
