@@ -161,7 +161,7 @@ uint32_t CJSonFile::Load() {
 uint32_t CJSonFile::Save() {
   if (mRsrcPath.empty()) return static_cast<uint32_t>(kPermissionsErr);
   FastWriter writer;
-  const std::string own = writer.write(mRoot).raw();
+  std::string own = writer.write(mRoot).raw();
   if (mBaseState == kNoBase) return SaveText(mRsrcPath, own);
 
   std::string current;
@@ -171,7 +171,7 @@ uint32_t CJSonFile::Save() {
     LogFailure(kDbgLvlImportant, kUnreadable, mRsrcPath);
     return static_cast<uint32_t>(kPermissionsErr);
   }
-  // The text to write and whether it is the root's own.
+  // The root's own text, unless another writer's document takes its changes.
   std::string text = own;
   Value merged;
   const bool unchanged = found == Current::kMissing || (mBaseState == kBaseFile && current == mBase);
@@ -186,8 +186,9 @@ uint32_t CJSonFile::Save() {
   const uint32_t result = SaveText(mRsrcPath, text);
   if (result != 0) return result;
   // Later saves apply the changes made from here on.
-  mBase = own + "\n";
   mBaseState = text == own ? kBaseFile : kBaseOwn;
+  mBase.swap(own);
+  mBase += '\n';
   return 0;
 }
 
