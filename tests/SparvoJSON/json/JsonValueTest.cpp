@@ -13,6 +13,7 @@
 #include "json/JsonTestSupport.h"
 
 using jsontest::Compact;
+using jsontest::Parse;
 using jsontest::TakeReports;
 using OZM::Value;
 typedef std::vector<std::string> Reports;

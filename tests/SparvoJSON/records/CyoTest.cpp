@@ -128,6 +128,28 @@ TEST(Cyo, StatusRoundTripThroughProgressFile) {
   EXPECT_EQ("", Progress(0, "Words"));  // another player's progress is untouched
 }
 
+TEST(Cyo, TwoObjectsOnOneActivityKeepEachOthersStatuses) {
+  Activity("Words", "Spelling", "DeviceAccess=1\n");
+  for (const char* progress : {"", "{\"ItemList\": [{\"Status\": 0, \"Tries\": 2}], \"Kept\": 1}"}) {
+    if (*progress != '\0') WriteProgress(1, "Words", progress);
+    {
+      CCyo first(kPlayerID_1, "Spelling");
+      CCyo second(kPlayerID_1, "Spelling");
+      ASSERT_TRUE(first.SetStatus(0, OZM::kCyoStatusCompleted));
+      EXPECT_EQ(OZM::kCyoStatusNotCompleted, second.GetStatus(3));
+      ASSERT_TRUE(second.SetStatus(2, OZM::kCyoStatusCompleted));
+      ASSERT_TRUE(first.SetStatus(1, OZM::kCyoStatusInvalid));
+    }  // each saves again as it goes
+    CCyo again(kPlayerID_1, "Spelling");
+    EXPECT_EQ(OZM::kCyoStatusCompleted, again.GetStatus(0)) << progress;
+    EXPECT_EQ(OZM::kCyoStatusInvalid, again.GetStatus(1)) << progress;
+    EXPECT_EQ(OZM::kCyoStatusCompleted, again.GetStatus(2)) << progress;
+    EXPECT_EQ(OZM::kCyoStatusNotCompleted, again.GetStatus(3)) << progress;
+  }
+  EXPECT_EQ("{\"ItemList\": [{\"Status\": 1,\"Tries\": 2},{\"Status\": 2},{\"Status\": 1},null],\"Kept\": 1}\n\n",
+            Progress(1, "Words"));
+}
+
 TEST(Cyo, ReadingFreshProgressLeavesNullEntries) {
   Activity("Words", "Spelling", "DeviceAccess=1\n");
   {

@@ -70,6 +70,16 @@ TEST_F(Cyo, AnActivityAnswersItsItemsAndKeepsStatusInTheProgressFile) {
   EXPECT_EQ(1, Traced("PX_CCyo::~PX_CCyo \n"));
 }
 
+TEST_F(Cyo, TwoInstancesOnOneActivityKeepEachOthersStatuses) {
+  void* first = host.Construct("PX.CCyo", {host.String("Spelling")});
+  void* second = host.Construct("PX.CCyo", {host.String("Spelling")});
+  EXPECT_EQ("true", Ask(first, "SetStatus", {host.Int(0), host.Int(1)}));
+  EXPECT_EQ("true", Ask(second, "SetStatus", {host.Int(1), host.Int(2)}));
+  host.Destroy(first);
+  host.Destroy(second);
+  EXPECT_EQ("{\"ItemList\": [{\"Status\": 1},{\"Status\": 2}]}\n\n", pxtest::ReadFile(kProgress));
+}
+
 TEST_F(Cyo, WithoutANameThereIsNoActivity) {
   const HostCounts before = CountsOf(host);
   void* cyo = host.Construct("PX.CCyo");
