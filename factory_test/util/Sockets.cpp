@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "LocalConnect.h"
 #include "pxos/FileSystem.h"
 
 namespace {
@@ -24,30 +25,6 @@ int OpenFor(const char* path) {
 
 std::atomic<int> gReportConnectMsecs{kReportConnectMsecs};
 
-// A local connect has no pending state to poll: with the listener's queue full a non-blocking
-// one fails at once (EAGAIN) and the socket reads as writable. The kernel's own wait for room in
-// the queue ends at the send timeout, so that is set to the time left, and put back after.
-int ConnectWithin(int fd, const char* path, int msecs) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(msecs);
-  int result = -1;
-  for (;;) {
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-    if (left <= 0) {
-      errno = ETIMEDOUT;
-      break;
-    }
-    timeval limit{static_cast<time_t>(left / 1000), static_cast<suseconds_t>((left % 1000) * 1000)};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-    result = pxos::ConnectLocal(fd, path);
-    if (result == 0 || errno != EINTR) break;
-  }
-  const int error = errno;
-  timeval none{0, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
-  errno = error;
-  return result;
-}
-
 // Closes the socket and hands back the failing call's result with its errno.
 int Fail(int fd, int result) {
   const int error = errno;
@@ -60,7 +37,7 @@ int Fail(int fd, int result) {
 int create_report_socket(const char* path) {
   const int fd = OpenFor(path);
   if (fd < 0) return fd;
-  const int result = ConnectWithin(fd, path, gReportConnectMsecs.load());
+  const int result = SparvoLocal::ConnectWithin(fd, path, gReportConnectMsecs.load());
   return result < 0 ? Fail(fd, result) : fd;
 }
 

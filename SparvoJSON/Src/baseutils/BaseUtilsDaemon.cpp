@@ -12,6 +12,7 @@
 #include <chrono>
 
 #include "baseutils/DaemonWait.h"
+#include "mfg/common/LocalConnect.h"
 #include "pxos/FileSystem.h"
 
 namespace {
@@ -55,29 +56,6 @@ bool WaitFor(int fd, short events, const Deadline& deadline) {
   }
   errno = ETIMEDOUT;
   return false;
-}
-
-// A local connect has no pending state to poll: with the listener's queue full a non-blocking
-// one fails at once (EAGAIN) and the socket reads as writable. The kernel's own wait for room in
-// the queue ends at the send timeout, so that is set to the time left, and put back after.
-int ConnectWithin(int fd, const Deadline& deadline) {
-  int result = -1;
-  for (;;) {
-    const int left = deadline.Left();
-    if (left == 0) {
-      errno = ETIMEDOUT;
-      break;
-    }
-    timeval limit{left / 1000, (left % 1000) * 1000};
-    setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof(limit));
-    result = pxos::ConnectLocal(fd, kControlSocket);
-    if (result == 0 || errno != EINTR) break;
-  }
-  const int error = errno;
-  timeval none{0, 0};
-  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &none, sizeof(none));
-  errno = error;
-  return result;
 }
 
 // Sends the whole message; MSG_NOSIGNAL keeps a daemon that hung up from killing us with SIGPIPE.
@@ -134,7 +112,7 @@ int BaseUtils::DaemonControl(pxd_command command, int* value) {
     return sock;
   }
   const Deadline deadline(SparvoInternal::DaemonWaitMsecs());
-  int ret = ConnectWithin(sock, deadline);
+  int ret = SparvoLocal::ConnectWithin(sock, kControlSocket, deadline.Left());
   if (ret < 0) {
     close(sock);
     Trace("DaemonControl socket connect failed ret=%d\n", ret);
