@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include <SparvoJSON/JsonReader.h>
 #include <SparvoJSON/JsonWriter.h>
@@ -60,9 +61,13 @@ Current ReadCurrent(const char* path, std::string& text) {
   const off_t size = info.st_size;
   bool read = size >= 0 && static_cast<uint64_t>(size) < SIZE_MAX;
   if (read) {
-    text.resize(static_cast<size_t>(size));
-    read = size == 0 || fread(&text[0], 1, text.size(), file) == text.size();
+    try {
+      text.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+      read = false;  // not known, so not replaced
+    }
   }
+  if (read) read = size == 0 || fread(&text[0], 1, text.size(), file) == text.size();
   fclose(file);
   return read ? Current::kRead : Current::kUnreadable;
 }
@@ -136,12 +141,23 @@ uint32_t CJSonFile::Load() {
     return 1;
   }
   buffer[size] = '\0';
+  // What was read stays as the base of the next Save; taken before the parse, so that a lack of
+  // memory leaves the root as it was, like any allocation failure here.
+  std::string base;
+  try {
+    base.assign(buffer, static_cast<size_t>(size));
+  } catch (const std::bad_alloc&) {
+    free(buffer);
+    fclose(file);
+    LogFailure(kDbgLvlImportant, kNoMemory, mRsrcPath);
+    return 1;
+  }
 
   // The text ends at the first NUL byte of the file.
   Reader reader;
   bool parsed = reader.parse(buffer, buffer + strlen(buffer), mRoot);
   if (parsed) {
-    mBase.assign(buffer, static_cast<size_t>(size));
+    mBase.swap(base);
     mBaseState = kBaseFile;
   }
   free(buffer);
@@ -188,7 +204,13 @@ uint32_t CJSonFile::Save() {
   // Later saves apply the changes made from here on.
   mBaseState = text == own ? kBaseFile : kBaseOwn;
   mBase.swap(own);
-  mBase += '\n';
+  try {
+    mBase += '\n';
+  } catch (const std::bad_alloc&) {
+    // Without its base the next Save replaces the file whole, as a document never loaded does.
+    mBase.clear();
+    mBaseState = kNoBase;
+  }
   return 0;
 }
 
