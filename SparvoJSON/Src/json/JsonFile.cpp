@@ -141,24 +141,19 @@ uint32_t CJSonFile::Load() {
     return 1;
   }
   buffer[size] = '\0';
-  // What was read stays as the base of the next Save; taken before the parse, so that a lack of
-  // memory leaves the root as it was, like any allocation failure here.
-  std::string base;
-  try {
-    base.assign(buffer, static_cast<size_t>(size));
-  } catch (const std::bad_alloc&) {
-    free(buffer);
-    fclose(file);
-    LogFailure(kDbgLvlImportant, kNoMemory, mRsrcPath);
-    return 1;
-  }
-
   // The text ends at the first NUL byte of the file.
   Reader reader;
   bool parsed = reader.parse(buffer, buffer + strlen(buffer), mRoot);
   if (parsed) {
-    mBase.swap(base);
-    mBaseState = kBaseFile;
+    // What was read stays as the base of the next Save. Without room for it the document still
+    // loads, and its next Save replaces the file whole, as a document never loaded does.
+    try {
+      mBase.assign(buffer, static_cast<size_t>(size));
+      mBaseState = kBaseFile;
+    } catch (const std::bad_alloc&) {
+      mBase.clear();
+      mBaseState = kNoBase;
+    }
   }
   free(buffer);
   fclose(file);
