@@ -40,33 +40,54 @@ int Open(const char* path, int flags, mode_t mode) {
   return ::open(Map(path).c_str(), flags | O_CLOEXEC, mode);
 }
 
+namespace {
+// Closes `fd` and fails with the errno the failure set.
+int CloseAndFail(int fd) {
+  const int error = errno;
+  ::close(fd);
+  errno = error;
+  return -1;
+}
+
+// Refuses what stands at a name that is not a regular file, as open would refuse it.
+int Refuse(int fd, mode_t mode) {
+  ::close(fd);
+  errno = S_ISDIR(mode) ? EISDIR : S_ISLNK(mode) ? ELOOP : ENXIO;
+  return -1;
+}
+
+// A path-only descriptor of what stands at `host` (opening it opens nothing: a FIFO is not
+// joined, a device does not act) when that is a regular file; -1 otherwise.
+int LookAtRegular(const std::string& host, int lookFlags) {
+  const int look = ::open(host.c_str(), O_PATH | O_CLOEXEC | lookFlags);
+  if (look < 0) return -1;
+  struct stat seen;
+  if (::fstat(look, &seen) != 0) return CloseAndFail(look);
+  if (!S_ISREG(seen.st_mode)) return Refuse(look, seen.st_mode);
+  return look;
+}
+
+// Opens the very file `look` names, whatever the name holds by now, and closes `look`.
+int Reopen(int look, int flags) {
+  char self[40];
+  snprintf(self, sizeof(self), "/proc/self/fd/%d", look);
+  const int fd = ::open(self, (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return CloseAndFail(look);
+  ::close(look);
+  return fd;
+}
+}  // namespace
+
 int OpenRegular(const char* path, struct stat* st) {
-  // Look before opening: opening a device node can act by itself (a terminal, a watchdog).
-  struct stat named;
-  if (Stat(path, &named) != 0) return -1;
-  if (!S_ISREG(named.st_mode)) {
-    errno = S_ISDIR(named.st_mode) ? EISDIR : ENXIO;
+  if (path == nullptr) {
+    errno = EINVAL;
     return -1;
   }
-  // Non-blocking and no controlling terminal, in case another file took the name since.
-  const int fd = Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  const int look = LookAtRegular(Map(path), 0);
+  if (look < 0) return -1;
+  const int fd = Reopen(look, O_RDONLY);
   if (fd < 0) return -1;
-  struct stat own;
-  struct stat* info = st ? st : &own;
-  if (::fstat(fd, info) != 0) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
-    return -1;
-  }
-  if (!S_ISREG(info->st_mode)) {
-    ::close(fd);
-    errno = S_ISDIR(info->st_mode) ? EISDIR : ENXIO;
-    return -1;
-  }
-  // Reads of a regular file never block; clear the flag so the descriptor reads as usual.
-  const int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  if (st != nullptr && ::fstat(fd, st) != 0) return CloseAndFail(fd);
   return fd;
 }
 
@@ -74,11 +95,55 @@ FILE* FopenRegular(const char* path, struct stat* st) {
   const int fd = OpenRegular(path, st);
   if (fd < 0) return nullptr;
   FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) {
-    const int error = errno;
-    ::close(fd);
-    errno = error;
+  if (file == nullptr) CloseAndFail(fd);
+  return file;
+}
+
+int OpenWritable(const char* path, int flags, mode_t mode) {
+  if (path == nullptr) {
+    errno = EINVAL;
+    return -1;
   }
+  const std::string host = Map(path);
+  if ((flags & O_EXCL) == 0) {
+    const int look = LookAtRegular(host, flags & O_NOFOLLOW);
+    if (look >= 0) return Reopen(look, flags);
+    if (errno != ENOENT || (flags & O_CREAT) == 0) return -1;
+  }
+  // Nothing stood at the name: create it, without blocking should a FIFO have been put there
+  // first, and keep it only if it is a regular file.
+  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  if (fd < 0) return -1;
+  struct stat made;
+  if (::fstat(fd, &made) != 0) return CloseAndFail(fd);
+  if (!S_ISREG(made.st_mode)) return Refuse(fd, made.st_mode);
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
+FILE* FopenWritable(const char* path, const char* mode) {
+  if (path == nullptr || mode == nullptr) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  int flags = 0;
+  switch (mode[0]) {
+    case 'r': break;
+    case 'w': flags = O_CREAT | O_TRUNC; break;
+    case 'a': flags = O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  if (strchr(mode + 1, '+') != nullptr) {
+    flags |= O_RDWR;
+  } else if (mode[0] != 'r') {
+    flags |= O_WRONLY;
+  }
+  if (strchr(mode + 1, 'x') != nullptr) flags |= O_EXCL;
+  const int fd = OpenWritable(path, flags);
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) CloseAndFail(fd);
   return file;
 }
 

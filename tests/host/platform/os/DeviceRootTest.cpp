@@ -176,3 +176,78 @@ TEST(DeviceRoot, OpenRegularRefusesWhatIsNotAFile) {
     }
   }
 }
+
+// A file the system writes is a regular file or nothing: whatever else stands at the name is
+// refused at once, never truncated, joined or written, and a FIFO's reader gets no byte.
+TEST(DeviceRoot, OpenWritableWritesOnlyARegularFile) {
+  const std::string root = pxtest::Root();
+  pxtest::WriteFile("/data/plain.txt", "12345");
+  ASSERT_EQ(0, ::mkfifo((root + "/data/fifo").c_str(), 0600));
+  ASSERT_EQ(0, ::mkfifo((root + "/data/readfifo").c_str(), 0600));
+  const int reader = ::open((root + "/data/readfifo").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(0, ::symlink("/dev/null", (root + "/data/null").c_str()));
+  ASSERT_EQ(0, ::symlink("plain.txt", (root + "/data/link.txt").c_str()));
+  ASSERT_EQ(0, ::mkdir((root + "/data/folder").c_str(), 0700));
+  struct Case {
+    const char* path;
+    int flags;
+    int error;            // 0: opens
+    const char* content;  // what the file holds after "ab" is written, when it opens
+  } cases[] = {
+      {"/data/plain.txt", O_WRONLY | O_APPEND, 0, "12345ab"},
+      {"/data/plain.txt", O_WRONLY | O_CREAT | O_TRUNC, 0, "ab"},
+      {"/data/link.txt", O_WRONLY | O_CREAT | O_TRUNC, 0, "ab"},
+      {"/data/new.txt", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0, "ab"},
+      {"/data/new2.txt", O_RDWR | O_CREAT | O_EXCL, 0, "ab"},
+      {"/data/link.txt", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, ELOOP, nullptr},
+      {"/data/plain.txt", O_WRONLY | O_CREAT | O_EXCL, EEXIST, nullptr},
+      {"/data/fifo", O_WRONLY | O_CREAT | O_TRUNC, ENXIO, nullptr},
+      {"/data/readfifo", O_WRONLY | O_CREAT | O_TRUNC, ENXIO, nullptr},
+      {"/data/readfifo", O_WRONLY | O_CREAT | O_EXCL, EEXIST, nullptr},
+      {"/data/null", O_WRONLY | O_CREAT | O_TRUNC, ENXIO, nullptr},
+      {"/data/folder", O_WRONLY | O_CREAT | O_TRUNC, EISDIR, nullptr},
+      {"/data/missing", O_WRONLY, ENOENT, nullptr},
+      {"/nofolder/file", O_WRONLY | O_CREAT, ENOENT, nullptr},
+  };
+  for (const auto& c : cases) {
+    pxtest::WriteFile("/data/plain.txt", "12345");
+    errno = 0;
+    const int fd = pxos::OpenWritable(c.path, c.flags);
+    if (c.error != 0) {
+      EXPECT_EQ(-1, fd) << c.path;
+      EXPECT_EQ(c.error, errno) << c.path;
+      if (fd >= 0) ::close(fd);
+      continue;
+    }
+    ASSERT_GE(fd, 0) << c.path << " " << strerror(errno);
+    EXPECT_EQ(0, ::fcntl(fd, F_GETFL) & O_NONBLOCK) << c.path;
+    EXPECT_EQ(2, ::write(fd, "ab", 2)) << c.path;
+    ::close(fd);
+    EXPECT_EQ(c.content, pxtest::ReadFile(std::string(c.path) == "/data/link.txt" ? "/data/plain.txt" : c.path))
+        << c.path;
+  }
+  char byte;
+  EXPECT_EQ(0, ::read(reader, &byte, 1));  // no byte, and no writer holds the FIFO
+  ::close(reader);
+
+  // The stdio form: the modes' meanings, and the same refusals.
+  pxtest::WriteFile("/data/plain.txt", "12345");
+  struct ModeCase {
+    const char* mode;
+    const char* content;
+  } modes[] = {{"ab", "12345xy"}, {"a+", "12345xy"}, {"r+", "xy345"}, {"wb", "xy"}, {"w+", "xy"}};
+  for (const auto& m : modes) {
+    pxtest::WriteFile("/data/plain.txt", "12345");
+    FILE* file = pxos::FopenWritable("/data/plain.txt", m.mode);
+    ASSERT_NE(nullptr, file) << m.mode;
+    EXPECT_EQ(2u, fwrite("xy", 1, 2, file));
+    fclose(file);
+    EXPECT_EQ(m.content, pxtest::ReadFile("/data/plain.txt")) << m.mode;
+  }
+  errno = 0;
+  EXPECT_EQ(nullptr, pxos::FopenWritable("/data/fifo", "wb"));
+  EXPECT_EQ(ENXIO, errno);
+  EXPECT_EQ(nullptr, pxos::FopenWritable("/data/plain.txt", "q"));
+  EXPECT_EQ(EINVAL, errno);
+}

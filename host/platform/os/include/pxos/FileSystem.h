@@ -28,11 +28,21 @@ PXOS_API void* Dlopen(const char* path, int flags);
 
 // Opens a regular file for reading without ever blocking: a FIFO, a device node, a socket or a
 // folder at the path is refused (-1, errno EISDIR for a folder, ENXIO for the others) instead of
-// stalling or endless reads. A link is followed; what it names must be a regular file. `st`, when
-// given, receives the open file's status: a reader takes no more than its st_size.
+// stalling or endless reads. A link is followed; what it names must be a regular file. The name
+// is looked at through a path-only descriptor and that same file is opened, so nothing swapped
+// in at the name meanwhile is ever opened. `st`, when given, receives the open file's status.
 PXOS_API int OpenRegular(const char* path, struct stat* st = nullptr);
 // The same as a stdio stream opened "rb".
 PXOS_API FILE* FopenRegular(const char* path, struct stat* st = nullptr);
+
+// Opens a file the system writes, with open's `flags` (O_WRONLY or O_RDWR, with O_CREAT,
+// O_TRUNC, O_APPEND, O_EXCL, O_NOFOLLOW as the writer needs), never blocking and never writing
+// anything but a regular file: a FIFO, a device node, a socket or a folder at the path is
+// refused (-1, errno EISDIR for a folder, ENXIO for the others; ELOOP for a link under
+// O_NOFOLLOW) without being truncated or written. The descriptor is blocking again on return.
+PXOS_API int OpenWritable(const char* path, int flags, mode_t mode = 0666);
+// The same as fopen with `mode` ("w", "wb", "a", "ab", "r+", "w+", "a+", ...).
+PXOS_API FILE* FopenWritable(const char* path, const char* mode);
 
 // Calls on an open descriptor that decide whether data reaches the medium; on the host a test
 // can make one of them (or Rename) fail (pxos/host/FaultControl.h).
