@@ -67,10 +67,18 @@ int LookAtRegular(const std::string& host, int lookFlags) {
   return look;
 }
 
-// Opens the very file `look` names, whatever the name holds by now, and closes `look`.
+// Opens the very file `look` names, whatever the name holds by now, and closes `look`. The name
+// is formed by hand: a marker is written from the fatal-signal handler too.
 int Reopen(int look, int flags) {
-  char self[40];
-  snprintf(self, sizeof(self), "/proc/self/fd/%d", look);
+  char self[40] = "/proc/self/fd/";
+  char digits[12];
+  int count = 0;
+  for (unsigned value = static_cast<unsigned>(look); count == 0 || value != 0; value /= 10) {
+    digits[count++] = static_cast<char>('0' + value % 10);
+  }
+  size_t at = strlen(self);
+  while (count > 0) self[at++] = digits[--count];
+  self[at] = '\0';
   const int fd = ::open(self, (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_NOCTTY | O_CLOEXEC);
   if (fd < 0) return CloseAndFail(look);
   ::close(look);
