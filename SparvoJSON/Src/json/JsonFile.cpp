@@ -1,5 +1,4 @@
-// OZM::CJSonFile: load through stdio, save through the SDK's atomic file replace; a save after
-// another writer's merges this object's changes into that writer's document.
+// OZM::CJSonFile: load through stdio, save through the SDK's atomic file replace.
 #include <SparvoJSON/JsonFile.h>
 
 #include <errno.h>
@@ -8,13 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include <SparvoJSON/JsonReader.h>
 #include <SparvoJSON/JsonWriter.h>
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/DebugMPI.h"
-#include "json/JsonMerge.h"
 #include "pxos/FileSystem.h"
 
 using namespace Plovix::Tessel;
@@ -37,7 +34,7 @@ const char* const kShortRead =
     "CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = %s\n";  // px-os-ok
 const char* const kParseFailed =
     "CJSonFile::Load() failed to open (JSON parser reported an error) mRsrcPath = %s\n";  // px-os-ok
-const char* const kUnreadable = "CJSonFile::Save() left %s as it is: it is there but cannot be read\n";
+const char* const kNotAFile = "CJSonFile::Save() left %s as it is: it is not a regular file\n";
 
 bool MayCreate(const char* path) {
   struct stat info;
@@ -45,31 +42,12 @@ bool MayCreate(const char* path) {
   return S_ISREG(info.st_mode) && info.st_size == 0;
 }
 
-// The text ends at the first NUL byte, as Load reads it.
-bool ParseText(const std::string& text, Value& root) {
-  Reader reader;
-  return reader.parse(text.c_str(), text.c_str() + strlen(text.c_str()), root);
-}
-
-enum class Current { kMissing, kRead, kUnreadable };
-
-// The file as it is now, no further than its size.
-Current ReadCurrent(const char* path, std::string& text) {
+// A FIFO, a device or a folder at the name (or a link to one) holds no document this object
+// wrote: it is not replaced. A missing name or a regular file is.
+bool HoldsOtherThanAFile(const char* path) {
   struct stat info;
-  FILE* file = pxos::FopenRegular(path, &info);
-  if (file == nullptr) return errno == ENOENT ? Current::kMissing : Current::kUnreadable;
-  const off_t size = info.st_size;
-  bool read = size >= 0 && static_cast<uint64_t>(size) < SIZE_MAX;
-  if (read) {
-    try {
-      text.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-      read = false;  // not known, so not replaced
-    }
-  }
-  if (read) read = size == 0 || fread(&text[0], 1, text.size(), file) == text.size();
-  fclose(file);
-  return read ? Current::kRead : Current::kUnreadable;
+  if (pxos::Stat(path, &info) != 0) return errno != ENOENT;
+  return !S_ISREG(info.st_mode);
 }
 
 void CreateEmptyDocument(const char* path) {
@@ -82,12 +60,12 @@ void CreateEmptyDocument(const char* path) {
 }  // namespace
 
 CJSonFile::CJSonFile(const Glib::ustring& path, unsigned char createIfMissing)
-    : mRsrcPath(path), mCreateIfMissing(createIfMissing), mRoot(nullValue), mBaseState(kNoBase) {}
+    : mRsrcPath(path), mCreateIfMissing(createIfMissing), mRoot(nullValue) {}
 
 CJSonFile::CJSonFile(const Glib::ustring& folder, const Glib::ustring& fileName, unsigned char createIfMissing)
-    : mRsrcPath(folder + fileName), mCreateIfMissing(createIfMissing), mRoot(nullValue), mBaseState(kNoBase) {}
+    : mRsrcPath(folder + fileName), mCreateIfMissing(createIfMissing), mRoot(nullValue) {}
 
-CJSonFile::CJSonFile() : mRsrcPath(""), mCreateIfMissing(0), mRoot(objectValue), mBaseState(kNoBase) {}
+CJSonFile::CJSonFile() : mRsrcPath(""), mCreateIfMissing(0), mRoot(objectValue) {}
 
 CJSonFile::~CJSonFile() {}
 
@@ -98,8 +76,6 @@ uint32_t CJSonFile::Load() {
   // cannot be opened, instead of blocking the open or reading without end.
   struct stat info;
   FILE* file = pxos::FopenRegular(path, &info);
-  // A document that finds no file starts from nothing: all it holds at Save is its own.
-  if (file == nullptr && errno == ENOENT && mBaseState == kNoBase) mBaseState = kBaseAbsent;
   // With the flag an empty file counts as missing: it is what a creation cut short leaves.
   if (file != nullptr && mCreateIfMissing != 0 && info.st_size == 0) {
     fclose(file);
@@ -144,26 +120,12 @@ uint32_t CJSonFile::Load() {
   // The text ends at the first NUL byte of the file.
   Reader reader;
   bool parsed = reader.parse(buffer, buffer + strlen(buffer), mRoot);
-  if (parsed) {
-    // What was read stays as the base of the next Save. Without room for it the document still
-    // loads, and its next Save replaces the file whole, as a document never loaded does.
-    try {
-      mBase.assign(buffer, static_cast<size_t>(size));
-      mBaseState = kBaseFile;
-    } catch (const std::bad_alloc&) {
-      mBase.clear();
-      mBaseState = kNoBase;
-    }
-  }
   free(buffer);
   fclose(file);
   if (!parsed) {
     LogFailure(kDbgLvlCritical, kParseFailed, mRsrcPath);
     Value empty(objectValue);
     mRoot.swap(empty);
-    // The file holds no document anyone can read: Save replaces it as it always did.
-    mBase.clear();
-    mBaseState = kNoBase;
     return 1;
   }
   return 0;
@@ -171,42 +133,12 @@ uint32_t CJSonFile::Load() {
 
 uint32_t CJSonFile::Save() {
   if (mRsrcPath.empty()) return static_cast<uint32_t>(kPermissionsErr);
-  FastWriter writer;
-  std::string own = writer.write(mRoot).raw();
-  if (mBaseState == kNoBase) return SaveText(mRsrcPath, own);
-
-  std::string current;
-  const Current found = ReadCurrent(mRsrcPath.c_str(), current);
-  if (found == Current::kUnreadable) {
-    // Another writer's document may be in it: replacing it could lose that.
-    LogFailure(kDbgLvlImportant, kUnreadable, mRsrcPath);
+  if (HoldsOtherThanAFile(mRsrcPath.c_str())) {
+    LogFailure(kDbgLvlImportant, kNotAFile, mRsrcPath);
     return static_cast<uint32_t>(kPermissionsErr);
   }
-  // The root's own text, unless another writer's document takes its changes.
-  std::string text = own;
-  Value merged;
-  const bool unchanged = found == Current::kMissing || (mBaseState == kBaseFile && current == mBase);
-  // A file that no longer parses holds no document to keep: it is replaced as before.
-  if (!unchanged && ParseText(current, merged)) {
-    Value base;
-    if (mBaseState == kBaseAbsent || ParseText(mBase, base)) {
-      Merge::ApplyChanges(merged, mBaseState == kBaseAbsent ? nullptr : &base, mRoot);
-      text = writer.write(merged).raw();
-    }
-  }
-  const uint32_t result = SaveText(mRsrcPath, text);
-  if (result != 0) return result;
-  // Later saves apply the changes made from here on.
-  mBaseState = text == own ? kBaseFile : kBaseOwn;
-  mBase.swap(own);
-  try {
-    mBase += '\n';
-  } catch (const std::bad_alloc&) {
-    // Without its base the next Save replaces the file whole, as a document never loaded does.
-    mBase.clear();
-    mBaseState = kNoBase;
-  }
-  return 0;
+  FastWriter writer;
+  return SaveText(mRsrcPath, writer.write(mRoot).raw());
 }
 
 uint32_t CJSonFile::SaveText(const Glib::ustring& path, const std::string& text) {

@@ -32,8 +32,13 @@ CCyo::CCyoFileContainer::CCyoFileContainer() : mManifest(nullptr), mProgress(nul
 
 CCyo::CCyoFileContainer::~CCyoFileContainer() {
   delete mManifest;
-  if (mProgress != nullptr) (void)mProgress->Save();
+  if (mProgress != nullptr) (void)SaveProgress();
   delete mProgress;
+}
+
+uint32_t CCyo::CCyoFileContainer::SaveProgress() {
+  if (mProgress == nullptr) return static_cast<uint32_t>(Plovix::Tessel::kPermissionsErr);
+  return SparvoInternal::CyoSaveProgress(*mProgress, mProgressPath, mOwnStatuses);
 }
 
 // --- Construction ---
@@ -80,7 +85,8 @@ void CCyo::Take(Glib::ustring const& folder, Glib::ustring const& manifest, Glib
   BaseUtils* utils = BaseUtils::Instance();
   const Glib::ustring progressFolder = CSystemData::Instance()->GetDataProfilePath(mPlayer) + packageId + "/";
   if (!utils->DirectoryExists(progressFolder)) utils->CreateDirectory(progressFolder);
-  mFiles->mProgress = new (std::nothrow) CJSonFile(progressFolder + "progress.json", 0);
+  mFiles->mProgressPath = progressFolder + "progress.json";
+  mFiles->mProgress = new (std::nothrow) CJSonFile(mFiles->mProgressPath, 0);
   if (mFiles->mProgress == nullptr) return;
   if (mFiles->mProgress->Load() != 0) mFiles->mProgress->mRoot = Value(objectValue);
   SparvoInternal::CyoRepairProgress(mFiles->mProgress->mRoot);

@@ -1,9 +1,12 @@
 // Create-your-own documents: guarded item access.
 #include "records/CyoDocument.h"
 
+#include <errno.h>
+#include <sys/stat.h>
 #include <cstdint>
 
 #include <SparvoJSON/JsonFile.h>
+#include "pxos/FileSystem.h"
 
 namespace SparvoInternal {
 
@@ -35,14 +38,33 @@ Value* CyoItemSlot(Value& root, unsigned long index) {
   return &list[static_cast<Value::ArrayIndex>(index)];
 }
 
-bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoStatus status) {
-  Value* slot = CyoItemSlot(document.mRoot, index);
+bool CyoApplyItemStatus(Value& root, unsigned long index, OZM::tCyoStatus status) {
+  Value* slot = CyoItemSlot(root, index);
   if (slot == nullptr) return false;
   // A copy that is neither an object nor empty cannot carry a status: the item starts afresh.
   Value item = slot->isObject() ? *slot : Value(OZM::objectValue);
   item["Status"] = Value(static_cast<int>(static_cast<uint32_t>(status)));
   *slot = item;
-  return document.Save() == 0;
+  return true;
+}
+
+bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoStatus status) {
+  return CyoApplyItemStatus(document.mRoot, index, status) && document.Save() == 0;
+}
+
+uint32_t CyoSaveProgress(OZM::CJSonFile& progress, Glib::ustring const& path,
+                         std::map<unsigned long, OZM::tCyoStatus> const& own) {
+  struct stat info;
+  // Nothing to keep at the name: the document is written whole, as it always was.
+  if (pxos::Stat(path.c_str(), &info) != 0 && errno == ENOENT) return progress.Save();
+  OZM::CJSonFile current(path, 0);
+  if (current.Load() != 0) return progress.Save();
+  CyoRepairProgress(current.mRoot);
+  for (const auto& status : own) CyoApplyItemStatus(current.mRoot, status.first, status.second);
+  // Entries this object's reads added stay, as null, where the file has none.
+  const unsigned long count = CyoItemCount(progress.mRoot);
+  if (count > CyoItemCount(current.mRoot)) CyoItemSlot(current.mRoot, count - 1);
+  return current.Save();
 }
 
 void CyoRepairProgress(Value& root) {

@@ -4,6 +4,8 @@
 #include <SparvoJSON/Cyo.h>
 #include <SparvoJSON/JsonValue.h>
 #include <glibmm/ustring.h>
+#include <cstdint>
+#include <map>
 
 namespace SparvoInternal {
 
@@ -21,9 +23,18 @@ unsigned long CyoItemCount(OZM::Value const& root);
 // of reach or the document is not laid out as a list of items.
 OZM::Value* CyoItemSlot(OZM::Value& root, unsigned long index);
 
-// Sets "Status" of item `index` (as a signed number), keeping the item's other members, and
-// saves the document. True when saved.
+// Sets "Status" of item `index` (as a signed number), keeping the item's other members. False
+// when the index is out of reach or the document is not laid out as a list of items.
+bool CyoApplyItemStatus(OZM::Value& root, unsigned long index, OZM::tCyoStatus status);
+// The same, then saves the document. True when saved.
 bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoStatus status);
+
+// Saves a progress document as progress.json stands now with `own` (the statuses this object
+// set) applied, its list at least as long as the document's; the document's root itself, whole,
+// when the file is missing or holds no document. The root in memory is left as it is. 0 on
+// success, kPermissionsErr otherwise.
+uint32_t CyoSaveProgress(OZM::CJSonFile& progress, Glib::ustring const& path,
+                         std::map<unsigned long, OZM::tCyoStatus> const& own);
 
 // A progress root that is not an object, or whose "ItemList" is not an array, starts afresh
 // as far as it is unusable.

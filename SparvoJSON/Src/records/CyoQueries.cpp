@@ -43,7 +43,13 @@ tCyoStatus CCyo::GetStatus(unsigned long index) {
 
 bool CCyo::SetStatus(unsigned long index, tCyoStatus status) {
   CJSonFile* progress = Progress();
-  return progress != nullptr && SparvoInternal::CyoSetItemStatus(*progress, index, status);
+  if (progress == nullptr || !SparvoInternal::CyoApplyItemStatus(progress->mRoot, index, status)) return false;
+  try {
+    mFiles->mOwnStatuses[index] = status;
+  } catch (const std::bad_alloc&) {
+    return false;  // the change stays in memory, as after a failed save
+  }
+  return mFiles->SaveProgress() == 0;
 }
 
 Glib::ustring CCyo::GetValue(unsigned long index) const {

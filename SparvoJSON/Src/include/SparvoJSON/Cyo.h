@@ -5,6 +5,7 @@
 #include <SparvoJSON/SparvoJSONExport.h>
 #include <glibmm/ustring.h>
 #include <cstdint>
+#include <map>
 
 namespace OZM {
 
@@ -39,8 +40,15 @@ class SPARVOJSON_API CCyo {
     CCyoFileContainer(CCyoFileContainer const&) = delete;
     CCyoFileContainer& operator=(CCyoFileContainer const&) = delete;
 
+    // Saves the progress with the statuses this object set applied to progress.json as it
+    // stands now, so that another object on the same activity keeps its own. 0 on success.
+    uint32_t SaveProgress();
+
     CJSonFile* mManifest;  // owned; read only
     CJSonFile* mProgress;  // owned
+    // The statuses this object set, by item; the rest of the file is another writer's.
+    std::map<unsigned long, tCyoStatus> mOwnStatuses;
+    Glib::ustring mProgressPath;  // the file mProgress is bound to
   };
 
   explicit CCyo(tCyoCurricType type);  // for the current player
