@@ -97,11 +97,15 @@ unsigned char CopyEntry(Glib::ustring const& entry, void* data) {
     *walk.ok = false;
     return 1;
   }
-  // A link is left out: walking through it copies what lies outside the tree, as often as links
-  // lead there, and a copy of the link itself would point elsewhere from the copy's place.
+  // A link to a file is copied as that file: the copy holds its content and no link, which
+  // would point elsewhere from the copy's place. A link to a folder, or to anything else that
+  // is no regular file, is left out: walking through linked folders copies what lies outside
+  // the tree, as often as links lead there, or round a loop.
   if (S_ISLNK(st.st_mode)) {
-    walk.utils->Trace("BaseUtils::RecursiveCopy leaves out the link %s\n", entry.c_str());
-    return 1;
+    if (pxos::Stat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      walk.utils->Trace("BaseUtils::RecursiveCopy leaves out the link %s\n", entry.c_str());
+      return 1;
+    }
   }
   // Nor is anything written through a link standing at the target's name.
   if (IsLink(target.raw()) && pxos::Unlink(target.c_str()) != 0) {
