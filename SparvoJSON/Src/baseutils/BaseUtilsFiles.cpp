@@ -45,20 +45,16 @@ bool Admits(BaseUtils::tFileSelect select, bool isFolder) {
 
 enum class CopyEnd { kDone, kReadFailed, kWriteFailed };
 
-// Moves the source to `write` piece by piece until its end, the `size` its open found (a file
-// that grows meanwhile is copied as it was) or a failure.
+// Moves the source to `write` piece by piece until its end or a failure.
 template <typename Write>
-CopyEnd CopyPieces(int in, off_t size, Write write) {
+CopyEnd CopyPieces(int in, Write write) {
   char buffer[kCopyPiece];
-  for (off_t left = size; left > 0;) {
-    const size_t want = left < static_cast<off_t>(sizeof(buffer)) ? static_cast<size_t>(left) : sizeof(buffer);
-    const ssize_t n = SparvoInternal::ReadSome(in, buffer, want);
+  for (;;) {
+    const ssize_t n = SparvoInternal::ReadSome(in, buffer, sizeof(buffer));
     if (n == 0) return CopyEnd::kDone;
     if (n < 0) return CopyEnd::kReadFailed;
     if (!write(buffer, static_cast<size_t>(n))) return CopyEnd::kWriteFailed;
-    left -= n;
   }
-  return CopyEnd::kDone;
 }
 
 // Deletes what lies below `path`; at `depth` 0 the plain files stay (RMDirs). Every level
@@ -248,7 +244,7 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
     Trace("BaseUtils::CopyPNGFile unable to write %s\n", destination.c_str());
     return false;
   }
-  bool ok = CopyPieces(in, sourceStat.st_size, [out](const char* data, size_t size) {
+  bool ok = CopyPieces(in, [out](const char* data, size_t size) {
               return SparvoInternal::WriteFully(out, data, size) == size;
             }) == CopyEnd::kDone;
   ::close(in);
@@ -265,8 +261,8 @@ bool BaseUtils::CopyAtomicFile(Glib::ustring const& source, Glib::ustring const&
     ::close(in);
     return false;
   }
-  const CopyEnd end = CopyPieces(in, sourceStat.st_size,
-                                 [out](const char* data, size_t size) { return fwrite(data, 1, size, out) == size; });
+  const CopyEnd end =
+      CopyPieces(in, [out](const char* data, size_t size) { return fwrite(data, 1, size, out) == size; });
   if (end == CopyEnd::kReadFailed) MarkFailed(out);
   const bool ok = end == CopyEnd::kDone;
   const bool sourceClosed = ::close(in) == 0;
