@@ -2,7 +2,6 @@
 // over the configuration, so the other lines keep their bytes whatever the new length.
 #include "config/SysConfig.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
 #include <string>
@@ -16,16 +15,10 @@ using Plovix::Tessel::kDbgLvlVerbose;
 namespace {
 const char kTestBootKey[] = "_TestBoot";
 
-// No more than `size`, what the file held at its open.
-bool ReadAll(FILE* file, off_t size, std::string& out) {
+bool ReadAll(FILE* file, std::string& out) {
   char chunk[4096];
-  for (off_t left = size; left > 0;) {
-    const size_t want = left < static_cast<off_t>(sizeof(chunk)) ? static_cast<size_t>(left) : sizeof(chunk);
-    const size_t got = fread(chunk, 1, want, file);
-    if (got == 0) break;
-    out.append(chunk, got);
-    left -= static_cast<off_t>(got);
-  }
+  size_t got;
+  while ((got = fread(chunk, 1, sizeof(chunk), file)) > 0) out.append(chunk, got);
   return ferror(file) == 0;
 }
 
@@ -50,14 +43,13 @@ int CSysConfig::WriteConfigFile(int value) {
   const std::string path = FilePath().raw();
   const std::string error = "Error! Unable to open system configuration file " + path;
   // A FIFO, a device or a folder at the name is no configuration: refused, and never rewritten.
-  struct stat st;
-  FILE* in = pxos::FopenRegular(path.c_str(), &st);
+  FILE* in = pxos::FopenRegular(path.c_str());
   if (in == nullptr) {
     mDebug.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());
     return 1;
   }
   std::string text;
-  const bool read = ReadAll(in, st.st_size, text);
+  const bool read = ReadAll(in, text);
   fclose(in);
   if (!read) {
     mDebug.DebugOut(kDbgLvlImportant, "Error: %s \n", error.c_str());

@@ -3,7 +3,6 @@
 // writes failed is dropped rather than committed.
 #include "file/AtomicFile.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <SparvoJSON/BaseUtils.h>
@@ -89,11 +88,9 @@ void CAtomicFile::write(const char* buf, unsigned size, unsigned count) {
   if (mStream != nullptr && buf != nullptr) fwrite(buf, size, count, mStream);
 }
 
-// Only a regular source is copied, and no more of it than its size at the open: a FIFO would
-// block the copy and a device never end it.
+// Only a regular source is copied: a FIFO would block the copy and a device never end it.
 int CopyTextFile(Glib::ustring source, Glib::ustring destination) {
-  struct stat st;
-  FILE* in = pxos::FopenRegular(source.c_str(), &st);
+  FILE* in = pxos::FopenRegular(source.c_str());
   if (in == nullptr) return 0;
   FILE* out = pxos::Fopen(destination.c_str(), "w");
   if (out == nullptr) {
@@ -102,15 +99,12 @@ int CopyTextFile(Glib::ustring source, Glib::ustring destination) {
   }
   char piece[512];
   bool copied = true;
-  for (off_t left = st.st_size; left > 0;) {
-    const size_t want = left < static_cast<off_t>(sizeof(piece)) ? static_cast<size_t>(left) : sizeof(piece);
-    const size_t n = fread(piece, 1, want, in);
-    if (n == 0) break;
+  size_t n;
+  while ((n = fread(piece, 1, sizeof(piece), in)) > 0) {
     if (fwrite(piece, 1, n, out) != n) {
       copied = false;
       break;
     }
-    left -= static_cast<off_t>(n);
   }
   if (ferror(in)) copied = false;
   fclose(in);

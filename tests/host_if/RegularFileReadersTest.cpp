@@ -136,6 +136,83 @@ TEST(RegularFileReaders, OnlyARegularFileIsReadAndNothingElseBlocks) {
   }
 }
 
+namespace {
+
+// What a reader handed over, read in pieces of 4096 with `between` called after the first one,
+// and the length a stream announced.
+struct ReadToEnd {
+  std::string data;
+  std::string length;
+};
+
+ReadToEnd ByFileEntries(const std::string& path, const std::function<void()>& between) {
+  TestPlayer player;
+  void* file = nullptr;
+  if (!player.Start() || player.mTables.file.OpenFile(&player.mMovie, path.c_str(), 0, &file) != 1) return {};
+  ReadToEnd got;
+  unsigned char piece[4096];
+  for (long n; (n = player.mTables.file.ReadFile(&player.mMovie, file, piece, sizeof piece)) > 0;) {
+    got.data.append(reinterpret_cast<char*>(piece), static_cast<size_t>(n));
+    if (got.data.size() == static_cast<size_t>(n)) between();
+  }
+  player.mTables.file.CloseFile(&player.mMovie, file);
+  return got;
+}
+
+ReadToEnd ByFileStream(const std::string& path, const std::function<void()>& between) {
+  StreamPlayer p(4096);
+  ReadToEnd got;
+  p.mOnData = [&](unsigned short, const unsigned char* data, size_t n) {
+    got.data.append(reinterpret_cast<const char*>(data), n);
+    if (got.data.size() == n) between();
+  };
+  if (p.Open("file://" + path, 1) != 1 || !p.PumpUntilClosed(1) || p.Closed(1)->b != 200) return {};
+  got.length = p.Header(1, "Content-Length");
+  return got;
+}
+
+}  // namespace
+
+// A file that grows while it is read is read to its end, and so is a kernel file whose size
+// tells nothing; a stream still announces the size the open found.
+TEST(RegularFileReaders, ReadersReadToTheEndOfTheFile) {
+  const struct {
+    const char* name;
+    ReadToEnd (*read)(const std::string&, const std::function<void()>&);
+    const char* grownLength;
+    const char* kernelLength;
+  } readers[] = {
+      {"SI_OpenFile and SI_ReadFile", ByFileEntries, "", ""},
+      {"file:// stream", ByFileStream, "10000", "0"},
+  };
+  std::string first, rest;
+  for (int i = 0; i < 10000; ++i) first += static_cast<char>('a' + i % 26);
+  for (int i = 0; i < 18000; ++i) rest += static_cast<char>('0' + i % 10);
+  const std::string kernelFile = "/PX/Bulk/movie/status";
+  pxtest::RemoveAll(kernelFile);
+  pxtest::MakeDirs("/PX/Bulk/movie");
+  ASSERT_EQ(0, symlink("/proc/self/status", pxtest::Host(kernelFile).c_str()));
+  for (const auto& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    pxtest::RemoveAll(kName);
+    pxtest::WriteFile(kName, first);
+    const ReadToEnd grown = reader.read(kName, [&] {
+      std::FILE* f = std::fopen(pxtest::Host(kName).c_str(), "ab");
+      ASSERT_NE(nullptr, f);
+      EXPECT_EQ(rest.size(), std::fwrite(rest.data(), 1, rest.size(), f));
+      std::fclose(f);
+    });
+    EXPECT_EQ(28000u, grown.data.size());
+    EXPECT_TRUE(grown.data == first + rest);
+    EXPECT_EQ(reader.grownLength, grown.length);
+
+    const ReadToEnd kernel = reader.read(kernelFile, [] {});
+    EXPECT_EQ(0u, kernel.data.rfind("Name:", 0)) << kernel.data.substr(0, 80);
+    EXPECT_NE(std::string::npos, kernel.data.find("\nPid:"));
+    EXPECT_EQ(reader.kernelLength, kernel.length);
+  }
+}
+
 // Sizes of 2 GiB and more are told whole (sparse files: no disk is used); a folder has no size.
 TEST(RegularFileReaders, LargeSizesAreToldWholeAndAFolderHasNone) {
   for (const long long size : {3LL << 30, 4LL << 30}) {

@@ -1,8 +1,6 @@
 // Bounds-checked dataset reads and the loading of a dataset pair.
 #include "scene/DsetReader.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -25,16 +23,13 @@ uint32_t LoadLE32(const unsigned char* p) {
          static_cast<uint32_t>(p[3]) << 24;
 }
 
-// The offsets the relocation list names (whole words only, no more than the file held when
-// opened), sorted. Only a regular file is a list: a device would never end.
+// The offsets the relocation list names (whole words only), sorted. Only a regular file is a
+// list: a device would never end.
 bool ReadLinks(const std::string& path, std::vector<uint32_t>& links) {
-  struct stat st;
-  FILE* f = pxos::FopenRegular(path.c_str(), &st);
+  FILE* f = pxos::FopenRegular(path.c_str());
   if (!f) return false;
   unsigned char word[4];
-  for (off_t words = st.st_size / 4; words > 0 && std::fread(word, 1, 4, f) == 4; --words) {
-    links.push_back(LoadLE32(word));
-  }
+  while (std::fread(word, 1, 4, f) == 4) links.push_back(LoadLE32(word));
   const bool ok = !std::ferror(f);
   std::fclose(f);
   std::sort(links.begin(), links.end());

@@ -51,20 +51,14 @@ class ChecksumWalk {
 
   void FeedFile(const std::string& path) {
     if (EndsWithCrc(path)) return;
-    // Devices, pipes, sockets and folders have no fixed contents (and may block or never end);
-    // a file is read no further than the size its open found.
-    struct stat st;
-    const int fd = pxos::OpenRegular(path.c_str(), &st);
+    // Devices, pipes, sockets and folders have no fixed contents (and may block or never end).
+    const int fd = pxos::OpenRegular(path.c_str());
     if (fd < 0) {
       ReportUnreadable(path);
       return;
     }
-    for (off_t left = st.st_size; left > 0;) {
-      const size_t want = left < static_cast<off_t>(kReadPiece) ? static_cast<size_t>(left) : kReadPiece;
-      const ssize_t n = SparvoInternal::ReadSome(fd, mBuffer.get(), want);
-      if (n <= 0) break;
+    for (ssize_t n; (n = SparvoInternal::ReadSome(fd, mBuffer.get(), kReadPiece)) > 0;) {
       mCrc.process_bytes(mBuffer.get(), static_cast<size_t>(n));
-      left -= n;
     }
     ::close(fd);
   }

@@ -45,20 +45,16 @@ bool Admits(BaseUtils::tFileSelect select, bool isFolder) {
 
 enum class CopyEnd { kDone, kReadFailed, kWriteFailed };
 
-// Moves the source to `write` piece by piece until its end, the `size` its open found (a file
-// that grows meanwhile is copied as it was) or a failure.
+// Moves the source to `write` piece by piece until its end or a failure.
 template <typename Write>
-CopyEnd CopyPieces(int in, off_t size, Write write) {
+CopyEnd CopyPieces(int in, Write write) {
   char buffer[kCopyPiece];
-  for (off_t left = size; left > 0;) {
-    const size_t want = left < static_cast<off_t>(sizeof(buffer)) ? static_cast<size_t>(left) : sizeof(buffer);
-    const ssize_t n = SparvoInternal::ReadSome(in, buffer, want);
+  for (;;) {
+    const ssize_t n = SparvoInternal::ReadSome(in, buffer, sizeof(buffer));
     if (n == 0) return CopyEnd::kDone;
     if (n < 0) return CopyEnd::kReadFailed;
     if (!write(buffer, static_cast<size_t>(n))) return CopyEnd::kWriteFailed;
-    left -= n;
   }
-  return CopyEnd::kDone;
 }
 
 // Deletes what lies below `path`; at `depth` 0 the plain files stay (RMDirs). Every level
@@ -97,11 +93,15 @@ unsigned char CopyEntry(Glib::ustring const& entry, void* data) {
     *walk.ok = false;
     return 1;
   }
-  // A link is left out: walking through it copies what lies outside the tree, as often as links
-  // lead there, and a copy of the link itself would point elsewhere from the copy's place.
+  // A link to a file is copied as that file: the copy holds its content and no link, which
+  // would point elsewhere from the copy's place. A link to a folder, or to anything else that
+  // is no regular file, is left out: walking through linked folders copies what lies outside
+  // the tree, as often as links lead there, or round a loop.
   if (S_ISLNK(st.st_mode)) {
-    walk.utils->Trace("BaseUtils::RecursiveCopy leaves out the link %s\n", entry.c_str());
-    return 1;
+    if (pxos::Stat(entry.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+      walk.utils->Trace("BaseUtils::RecursiveCopy leaves out the link %s\n", entry.c_str());
+      return 1;
+    }
   }
   // Nor is anything written through a link standing at the target's name.
   if (IsLink(target.raw()) && pxos::Unlink(target.c_str()) != 0) {
@@ -244,7 +244,7 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
     Trace("BaseUtils::CopyPNGFile unable to write %s\n", destination.c_str());
     return false;
   }
-  bool ok = CopyPieces(in, sourceStat.st_size, [out](const char* data, size_t size) {
+  bool ok = CopyPieces(in, [out](const char* data, size_t size) {
               return SparvoInternal::WriteFully(out, data, size) == size;
             }) == CopyEnd::kDone;
   ::close(in);
@@ -261,8 +261,8 @@ bool BaseUtils::CopyAtomicFile(Glib::ustring const& source, Glib::ustring const&
     ::close(in);
     return false;
   }
-  const CopyEnd end = CopyPieces(in, sourceStat.st_size,
-                                 [out](const char* data, size_t size) { return fwrite(data, 1, size, out) == size; });
+  const CopyEnd end =
+      CopyPieces(in, [out](const char* data, size_t size) { return fwrite(data, 1, size, out) == size; });
   if (end == CopyEnd::kReadFailed) MarkFailed(out);
   const bool ok = end == CopyEnd::kDone;
   const bool sourceClosed = ::close(in) == 0;

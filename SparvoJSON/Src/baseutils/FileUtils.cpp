@@ -30,16 +30,17 @@ bool IsKind(char const* path, uint32_t kind) {
 
 // Calls visit(childPath, name, stat) for each entry of an open folder, then closes it.
 // The walk stops at the first entry that fails (an entry that cannot be stat'ed fails
-// when statFailureStops); the result is whether none failed. With linksLeftOut, a link is
-// passed over before anything looks through it.
+// when statFailureStops); the result is whether none failed. With linkedFilesOnly, a link
+// is passed over, before anything walks through it, unless it names a regular file.
 template <typename Visit>
 bool ForEachEntry(tDirStream* dir, char const* folder, char const* statFailure, bool statFailureStops, Visit visit,
-                  bool linksLeftOut = false) {
+                  bool linkedFilesOnly = false) {
   bool ok = true;
   for (char* name = CTesselInterface::ReadDir(dir); ok && name != nullptr; name = CTesselInterface::ReadDir(dir)) {
     std::vector<char> child = ChildPath(folder, name);
     tStatLite st;
-    if (linksLeftOut && SparvoInternal::IsLink(child.data())) {
+    if (linkedFilesOnly && SparvoInternal::IsLink(child.data()) &&
+        !(CTesselInterface::Stat(child.data(), &st, false) && st.kind == kStatKindFile)) {
       CTesselInterface::Trace("cp -r: left out link %s.", child.data());
     } else if (CTesselInterface::Stat(child.data(), &st, false)) {
       ok = visit(child.data(), name, st);
@@ -54,8 +55,10 @@ bool ForEachEntry(tDirStream* dir, char const* folder, char const* statFailure, 
 }
 
 // Copies the entries of the folder `source` into the existing folder `target`; `depth` is
-// their level below the folder the copy started from. Links are left out: a walk through them
-// copies what lies outside the tree, as often as links lead there, or round a loop.
+// their level below the folder the copy started from. A link to a file is copied as that file
+// (the copy holds no link); a link to a folder or to anything else is left out: a walk through
+// linked folders copies what lies outside the tree, as often as links lead there, or round a
+// loop.
 bool CopyFolderEntries(char const* source, char const* target, int depth) {
   tDirStream* dir = CTesselInterface::OpenDir(source, true, nullptr, 0);
   if (dir == nullptr) {

@@ -21,16 +21,11 @@ const size_t kCopyBlock = 512;
 
 bool SameFile(struct stat const& a, struct stat const& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
-// Copies at most `size` bytes, what the source's open found: a file that grows meanwhile is
-// copied as it was.
-bool CopyStream(FILE* from, off_t size, FILE* to) {
+bool CopyStream(FILE* from, FILE* to) {
   char block[kCopyBlock];
-  for (off_t left = size; left > 0;) {
-    const size_t want = left < static_cast<off_t>(sizeof(block)) ? static_cast<size_t>(left) : sizeof(block);
-    const size_t got = fread(block, 1, want, from);
-    if (got == 0) break;
+  size_t got;
+  while ((got = fread(block, 1, sizeof(block), from)) > 0) {
     if (fwrite(block, 1, got, to) != got) return false;
-    left -= static_cast<off_t>(got);
   }
   return ferror(from) == 0;
 }
@@ -82,15 +77,14 @@ bool CTesselInterface::CpFile(char const* source, char const* target, bool overw
   }
   // The source first: a source that cannot be read must not cost the target its content. Only
   // a regular file is a source: a FIFO would block the copy and a device never end it.
-  struct stat sourceInfo;
-  FILE* in = pxos::FopenRegular(source, &sourceInfo);
+  FILE* in = pxos::FopenRegular(source);
   if (in == nullptr) return false;
   FILE* out = pxos::Fopen(target, "w");
   if (out == nullptr) {
     fclose(in);
     return false;
   }
-  bool ok = CopyStream(in, sourceInfo.st_size, out);
+  bool ok = CopyStream(in, out);
   fclose(in);
   if (fclose(out) != 0) ok = false;
   return ok;

@@ -20,26 +20,30 @@ bool CFileIO::Open(char const* path) {
 }
 
 CFileIO::ReadResult CFileIO::Read(char const* path) {
-  // A FIFO would block the open and a device never ends: only a regular file is read, and
-  // only as far as its size when opened.
+  // A FIFO would block the open and a device never ends: only a regular file is read. It is
+  // read to its end (a kernel file tells the size 0, a file may grow meanwhile), but never past
+  // the bound: a file that passes it, at the open or while read, is refused.
   struct stat info;
   mStream = pxos::FopenRegular(path, &info);
   if (mStream == nullptr) return errno == ENOENT || errno == ENOTDIR ? kReadMissing : kReadRefused;
-  const uint64_t size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
   bool read = false;
-  if (size > kMaxFileBytes) {
-    CTesselInterface::Trace("CFileIO::Open( %s ) - refused: larger than %llu bytes.", path,
-                            static_cast<unsigned long long>(kMaxFileBytes));
-  } else {
-    mLeft = size;
+  bool tooLarge = info.st_size > 0 && static_cast<uint64_t>(info.st_size) > kMaxFileBytes;
+  if (!tooLarge) {
+    mLeft = kMaxFileBytes + 1;  // a byte taken past the bound tells a file that passes it
     CheckUtf8Bom();
     // A read error, like a table that cannot be held whole, is a file that could not be read:
     // nothing of it is kept, since a partial table would be written back over the rest.
     read = Parse() && ferror(mStream) == 0;
-    if (!read && ferror(mStream) == 0) {
+    tooLarge = mLeft == 0;
+    if (!read && !tooLarge && ferror(mStream) == 0) {
       CTesselInterface::Trace("CFileIO::Open( %s ) - refused: its keys would take more than %zu bytes.", path,
                               static_cast<size_t>(kMaxTableBytes));
     }
+  }
+  if (tooLarge) {
+    read = false;
+    CTesselInterface::Trace("CFileIO::Open( %s ) - refused: larger than %llu bytes.", path,
+                            static_cast<unsigned long long>(kMaxFileBytes));
   }
   CTesselInterface::FClose(mStream);
   mStream = nullptr;

@@ -1,5 +1,6 @@
 // Legacy save data with links in the save folder: the backup and the save restored from it hold
-// the title's own files and folders, no link, and nothing outside is read through or written.
+// the title's own files and folders and, as files, what its links to files name; no link, no
+// linked folder walked, and nothing outside is written.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -48,14 +49,18 @@ TEST(LegacySaveData, BackupAndRestoreHoldNoLinks) {
   }
   SaveLink("..", folders.data + "levels/up");
   SaveLink(pxtest::Host("/PX/Bulk/Data/Local/2/G1"), folders.data + "friend");
+  // The title keeps a level as a link to a file of its own elsewhere: its content is saved.
+  pxtest::WriteFile("/PX/Bulk/Data/Local/1/G1-levels/level.dat", "level one");
+  SaveLink(pxtest::Host("/PX/Bulk/Data/Local/1/G1-levels/level.dat"), folders.data + "level.dat");
 
-  std::set<std::string> own = {"slot.sav", "levels/", "levels/1/", "levels/1/state"};
+  std::set<std::string> own = {"slot.sav", "level.dat", "levels/", "levels/1/", "levels/1/state"};
   for (int i = 0; i < 16; ++i) own.insert("levels/1/n" + std::to_string(i) + "/");
 
   // The title left cleanly: the sentinel goes, the data is copied to the backup.
   pxtest::WriteFile(folders.data + "sentinel", "");
   legacysave::Backup(folders);
   EXPECT_EQ(own, SaveListing(folders.backup));
+  EXPECT_EQ("level one", pxtest::ReadFile(folders.backup + "level.dat"));
 
   // The next entry finds a stale sentinel: the save comes back from the backup alone.
   pxtest::WriteFile(folders.data + "slot.sav", "half written");
@@ -64,5 +69,7 @@ TEST(LegacySaveData, BackupAndRestoreHoldNoLinks) {
   own.insert("sentinel");
   EXPECT_EQ(own, SaveListing(folders.data));
   EXPECT_EQ("progress", pxtest::ReadFile(folders.data + "slot.sav"));
+  EXPECT_EQ("level one", pxtest::ReadFile(folders.data + "level.dat"));
+  EXPECT_EQ("level one", pxtest::ReadFile("/PX/Bulk/Data/Local/1/G1-levels/level.dat"));
   EXPECT_EQ("another player's", pxtest::ReadFile("/PX/Bulk/Data/Local/2/G1/other.sav"));
 }

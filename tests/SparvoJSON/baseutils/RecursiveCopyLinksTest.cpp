@@ -1,5 +1,6 @@
-// Both recursive copies on trees holding links: a link is never walked through nor made in the
-// copy, so a graph of links copies in the time of its real folders, and the depth has a bound.
+// Both recursive copies on trees holding links: a link to a file is copied as a file with its
+// content; a link to a folder, or to anything else, is never walked through; no link is made in
+// the copy, so a graph of links copies in the time of its real folders, and the depth has a bound.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -79,9 +80,10 @@ std::string MakeChain(const std::string& root, int levels) {
 
 }  // namespace
 
-TEST(RecursiveCopyLinks, LinksAreLeftOutAndNothingOutsideIsTouched) {
+TEST(RecursiveCopyLinks, LinksToFilesAreCopiedAsFilesOthersLeftOutAndNothingOutsideIsTouched) {
   pxtest::WriteFile("/PX/outside/settings.cfg", "outside");
   pxtest::WriteFile("/PX/outside/sub/deep.txt", "outside too");
+  ASSERT_EQ(0, mkfifo(pxtest::Host("/PX/outside/fifo").c_str(), 0600));
   const std::set<std::string> outside = Listing("/PX/outside");
 
   std::set<std::string> expected;
@@ -91,8 +93,13 @@ TEST(RecursiveCopyLinks, LinksAreLeftOutAndNothingOutsideIsTouched) {
   expected.insert({"sub/", "sub/own.txt"});
   Link("..", "/PX/save/sub/up");
   Link(pxtest::Host("/PX/outside"), "/PX/save/out");
-  Link(pxtest::Host("/PX/outside/settings.cfg"), "/PX/save/cfg");
   Link("/nowhere/at/all", "/PX/save/gone");
+  Link(pxtest::Host("/PX/outside/fifo"), "/PX/save/fifo");
+  Link("/dev/null", "/PX/save/device");
+  // Links to files, outside and inside the tree: each becomes a file holding what it names.
+  Link(pxtest::Host("/PX/outside/settings.cfg"), "/PX/save/cfg");
+  Link("../n0/f", "/PX/save/sub/level.dat");
+  expected.insert({"cfg", "sub/level.dat"});
 
   for (const Copier& copier : kCopiers) {
     SCOPED_TRACE(copier.name);
@@ -106,6 +113,8 @@ TEST(RecursiveCopyLinks, LinksAreLeftOutAndNothingOutsideIsTouched) {
     EXPECT_EQ(expected, Listing("/PX/copy"));
     EXPECT_EQ("n15", pxtest::ReadFile("/PX/copy/n15/f"));
     EXPECT_EQ("own", pxtest::ReadFile("/PX/copy/sub/own.txt"));
+    EXPECT_EQ("outside", pxtest::ReadFile("/PX/copy/cfg"));
+    EXPECT_EQ("n0", pxtest::ReadFile("/PX/copy/sub/level.dat"));
     EXPECT_EQ(outside, Listing("/PX/outside"));
     EXPECT_EQ("outside", pxtest::ReadFile("/PX/outside/settings.cfg"));
   }

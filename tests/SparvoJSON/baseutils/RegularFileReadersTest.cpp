@@ -4,6 +4,8 @@
 // at once, and is left where it was.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <functional>
@@ -97,4 +99,41 @@ TEST(RegularFileReaders, OnlyARegularFileIsReadAndNothingElseBlocks) {
       EXPECT_TRUE(pxtest::StillKind(reader.path, kind));
     }
   }
+}
+
+// A kernel file tells the size 0 and holds bytes all the same: every reader that reads to the
+// end of a file takes them all (this thread's name, which the test sets).
+TEST(RegularFileReaders, KernelFilesAreReadToTheirEnd) {
+  char name[17] = {};
+  ASSERT_EQ(0, prctl(PR_GET_NAME, name));
+  ASSERT_EQ(0, prctl(PR_SET_NAME, "kernel-served"));
+  const std::string content = "kernel-served\n";
+  pxtest::RemoveAll(kName);
+  pxtest::MakeDirs("/PX/Bulk/Data/kinds");
+  ASSERT_EQ(0, symlink("/proc/thread-self/comm", pxtest::Host(kName).c_str()));
+  const Reader readers[] = {
+      {"BaseUtils::CopyAtomicFile", kName, content,
+       [](const std::string& p, const std::string& c) {
+         return Copy(BaseUtils::Instance()->CopyAtomicFile(p, kCopy), c);
+       }},
+      {"BaseUtils::CopyPNGFile", kName, content,
+       [](const std::string& p, const std::string& c) {
+         return Copy(BaseUtils::Instance()->CopyPNGFile(p, kCopy), c);
+       }},
+      {"CTesselInterface::CpFile", kName, content,
+       [](const std::string& p, const std::string& c) {
+         return Copy(CTesselInterface::CpFile(p.c_str(), kCopy.c_str(), true), c);
+       }},
+      {"BaseUtils::CalculateChecksum", kName, content,
+       [](const std::string& p, const std::string& c) {
+         return Of(BaseUtils::Instance()->CalculateChecksum(p, BaseUtils::kSelectAll) == Crc(c), false);
+       }},
+  };
+  for (const Reader& reader : readers) {
+    SCOPED_TRACE(reader.name);
+    pxtest::RemoveAll(kCopy);
+    EXPECT_EQ(kRead, reader.read(reader.path, reader.content));
+  }
+  prctl(PR_SET_NAME, name);
+  pxtest::RemoveAll(kName);
 }

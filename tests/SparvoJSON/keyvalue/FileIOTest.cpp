@@ -1,6 +1,8 @@
 // Key=value files: reading, numbers and lists, setters, atomic rewrite, refused input.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -134,6 +136,22 @@ TEST(FileIORead, FolderIsNoFile) {
   EXPECT_FALSE(m.IsValid());
   pxtest::RemoveAll("/PX/Bulk/Folder.cfg");
   pxtest::RemoveAll("/PX/Bulk/FolderPkg");
+}
+
+// A kernel file tells the size 0 and holds lines all the same: they are read to the end.
+TEST(FileIORead, KernelFileIsReadToItsEnd) {
+  char name[17] = {};
+  ASSERT_EQ(0, prctl(PR_GET_NAME, name));
+  ASSERT_EQ(0, prctl(PR_SET_NAME, "CurrProfile=2"));  // this thread's comm: "CurrProfile=2\n"
+  pxtest::MakeDirs("/PX/Bulk");
+  pxtest::RemoveAll("/PX/Bulk/comm.cfg");
+  ASSERT_EQ(0, symlink("/proc/thread-self/comm", pxtest::Host("/PX/Bulk/comm.cfg").c_str()));
+  CFileIO f;
+  const bool opened = f.Open("/PX/Bulk/comm.cfg");
+  prctl(PR_SET_NAME, name);
+  pxtest::RemoveAll("/PX/Bulk/comm.cfg");
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(2u, f.GetUInt("CurrProfile"));
 }
 
 TEST(FileIONumbers, GetUIntRules) {

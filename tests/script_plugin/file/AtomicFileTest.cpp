@@ -2,6 +2,7 @@
 // close returns, and a target that cannot take the rename.
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
 #include <unistd.h>
 #include <string>
 
@@ -48,6 +49,16 @@ TEST(CopyTextFile, Cases) {
     EXPECT_EQ(c.after, pxtest::ReadFile(kDestination));
     if (c.source == nullptr && c.destination == nullptr) { EXPECT_FALSE(pxtest::Exists(kDestination)); }
   }
+
+  // A kernel file tells the size 0: it is copied to its end all the same (this thread's name).
+  pxtest::RemoveAll(kSource);
+  pxtest::RemoveAll(kDestination);
+  ASSERT_EQ(0, symlink("/proc/thread-self/comm", pxtest::Host(kSource).c_str()));
+  char name[17] = {};
+  ASSERT_EQ(0, prctl(PR_GET_NAME, name));
+  EXPECT_EQ(1, CopyTextFile(kSource, kDestination));
+  EXPECT_EQ(std::string(name) + "\n", pxtest::ReadFile(kDestination));
+  pxtest::RemoveAll(kSource);
 }
 
 TEST(CAtomicFile, CloseResults) {

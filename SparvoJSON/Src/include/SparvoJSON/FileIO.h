@@ -109,7 +109,7 @@ class SPARVOJSON_API CFileIO {
  private:
   enum ReadResult { kReadWhole, kReadMissing, kReadRefused };
   ReadResult Read(char const* path);         // into an empty table
-  int NextByte();                            // GetC within the size the file had when opened
+  int NextByte();                            // GetC, but never past the bound (mLeft)
   bool Store(char const* key, char* value);  // takes the value (may be null)
   bool Changed();
   void FreeTable();
@@ -131,7 +131,7 @@ class SPARVOJSON_API CFileIO {
 
   uint32_t mCapacity;
   size_t mTableBytes;
-  uint64_t mLeft;  // bytes of the file still to read
+  uint64_t mLeft;  // bytes the reader may still take: 0 once it took one past kMaxFileBytes
   tFileIOChange* mChanges;
   uint32_t mChangeCount;
   uint32_t mChangeCapacity;

@@ -37,29 +37,23 @@ int StreamFileRequest::Start() {
   return 1;
 }
 
-// The length is the size of the file opened, in full (a file of 2 GiB or more included).
+// The length is the size of the file opened, in full (a file of 2 GiB or more included); the
+// reads still go on to the end of the file.
 void StreamFileRequest::QueryHeader(const struct stat& st) {
   char** values = new char*[kHeaderCount]();
   char length[24];
   snprintf(length, sizeof length, "%lld", static_cast<long long>(st.st_size));
   values[2] = CreateStr(length);
   SetHeaders(values);
-  mLeft = st.st_size;
 }
 
 // A read error ends the stream as failed instead of handing the player a count of -1.
 void StreamFileRequest::ReadNext() {
   StreamLock hold(this);
   if (mFd < 0 || mBuffer == nullptr) return;
-  // No more than the length announced: a file that grows meanwhile ends where it was.
-  const size_t want = mLeft < static_cast<off_t>(mBuffer->mCapacity) ? static_cast<size_t>(mLeft)
-                                                                     : static_cast<size_t>(mBuffer->mCapacity);
-  ssize_t n = 0;
-  if (want > 0) {
-    do { n = read(mFd, mBuffer->mData, want); } while (n < 0 && errno == EINTR);
-  }
+  ssize_t n;
+  do { n = read(mFd, mBuffer->mData, mBuffer->mCapacity); } while (n < 0 && errno == EINTR);
   if (n > 0) {
-    mLeft -= n;
     mBuffer->mCount = static_cast<unsigned long>(n);
     mState = kTransferring;
     mBufferStatus = kBufferFilled;

@@ -25,5 +25,4 @@ class StreamFileRequest : public StreamRequest {
   void QueryHeader(const struct stat& st);
 
   int mFd = -1;
-  off_t mLeft = 0;  // bytes still to hand over: the file is read no further than its size at the open
 };

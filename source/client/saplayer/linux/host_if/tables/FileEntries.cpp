@@ -37,29 +37,12 @@ int SIInterface::SI_CloseFile(MM_Object*, void* file) {
   return fclose(static_cast<FILE*>(file));
 }
 
-namespace {
-// What is left of a regular file from the stream's position: -1 for anything else, or when it
-// cannot be told.
-off_t LeftOf(FILE* f) {
-  struct stat st;
-  if (fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return -1;
-  const off_t at = ftello(f);
-  if (at < 0) return -1;
-  return at < st.st_size ? st.st_size - at : 0;
-}
-}  // namespace
-
-// No more than the file holds: a stream that is no regular file reads nothing.
 long SIInterface::SI_ReadFile(MM_Object* movie, void* file, unsigned char* buffer, unsigned long count) {
   if (ClientOf(movie) == nullptr || file == nullptr || buffer == nullptr) return 0;
-  FILE* f = static_cast<FILE*>(file);
-  const off_t left = LeftOf(f);
-  if (left <= 0) return 0;
   // The count is a long: never more than it can say.
-  uint64_t want = count;
-  if (want > static_cast<uint64_t>(left)) want = static_cast<uint64_t>(left);
-  if (want > static_cast<uint64_t>(LONG_MAX)) want = static_cast<uint64_t>(LONG_MAX);
-  return static_cast<long>(fread(buffer, 1, static_cast<size_t>(want), f));
+  const unsigned long want =
+      count > static_cast<unsigned long>(LONG_MAX) ? static_cast<unsigned long>(LONG_MAX) : count;
+  return static_cast<long>(fread(buffer, 1, want, static_cast<FILE*>(file)));
 }
 
 // The size of a regular file, when a long can say it; 0 (failure) for anything else.
