@@ -1,10 +1,13 @@
 // Key=value files: parsing and rewriting a typical meta.inf and settings.cfg (files per
-// second). Package scans parse a meta.inf per package on every menu.
+// second). Package scans parse a meta.inf per package on every menu. Also one Write of a large
+// file after another writer put a key in front of all the others.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/MetaInfFile.h>
 #include <SparvoJSON/SettingsCfgFile.h>
 #include "BenchDeviceRoot.h"
@@ -89,6 +92,56 @@ void BM_SettingsWriteThrough(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_SettingsWriteThrough);
+
+// A file of `megabytes` MB in lines of `length` bytes: 36 as in an ordinary settings file, or
+// 256, the longest the reader takes, which cost the table least per byte (12 MB of them is about
+// the largest file the 16 MB bound takes).
+std::string LargeFile(int64_t megabytes, int64_t length) {
+  const std::string value(static_cast<size_t>(length) - 10, 'v');
+  const size_t size = static_cast<size_t>(megabytes) << 20;
+  std::string text;
+  text.reserve(size);
+  char key[16];
+  for (unsigned i = 0; text.size() + static_cast<size_t>(length) <= size; ++i) {
+    snprintf(key, sizeof(key), "K%07u", i);
+    text += key;
+    text += '=';
+    text += value;
+    text += '\n';
+  }
+  return text;
+}
+
+// An object reads the file, another writer puts one key in front of all the others, and the
+// object writes one change of its own: the time of that Write.
+void BM_WriteAfterAFrontInsert(benchmark::State& state) {
+  const char* path = "/PX/Bulk/Data/large.cfg";
+  const std::string file = LargeFile(state.range(0), state.range(1));
+  const std::string inserted = "Front=1\n" + file;
+  unsigned int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    benchroot::WriteDeviceFile(path, file);
+    {
+      CFileIO mine;
+      if (!mine.Open(path)) state.SkipWithError("the file was not read");
+      benchroot::WriteDeviceFile(path, inserted);
+      mine.SetUInt("Mine", ++n);
+      state.ResumeTiming();
+      benchmark::DoNotOptimize(mine.Write());
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(inserted.size()));
+}
+BENCHMARK(BM_WriteAfterAFrontInsert)
+    ->Args({1, 36})
+    ->Args({4, 36})
+    ->Args({4, 256})
+    ->Args({12, 256})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -156,7 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       const char* got = fourth.GetStr(key.c_str());
       const char* kept = fourth.GetStr(kOtherKey);
       if (got == nullptr || kept == nullptr || strcmp(kept, "other") != 0) abort();
-      if (mine.GetStr(kOtherKey) == nullptr) abort();
+      if (mine.GetStr(kOtherKey) != nullptr) abort();  // its own table stays as it read and set it
     }
   }
   return 0;

@@ -1,20 +1,16 @@
 // Key=value file: the changes an object made since its last Write, applied to the file as
 // it is when written, so that two writers of one file keep each other's keys.
 #include <cstring>
+#include <new>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/TesselInterface.h>
 #include "keyvalue/FileIOChange.h"
 
 using namespace SparvoInternal;
-
-namespace {
-bool SameText(char const* a, char const* b) { return a == b || (a != nullptr && b != nullptr && strcmp(a, b) == 0); }
-
-bool SameEntry(tFileIOEntry const& a, tFileIOEntry const& b) {
-  return a.quoted == b.quoted && a.list == b.list && SameText(a.key, b.key) && SameText(a.value, b.value);
-}
-}  // namespace
 
 void CFileIO::DropChanges() {
   for (uint32_t i = 0; i < mChangeCount; ++i) {
@@ -115,83 +111,81 @@ bool CFileIO::NoteRemove(char const* key) {
   return true;
 }
 
-bool CFileIO::Apply(tFileIOChange const& change) {
-  tFileIOEntry* entry = FindKey(change.key);
-  if (change.removal != 0) {
-    if (entry != nullptr) ForgetEntry(static_cast<uint32_t>(entry - mEntries));
+bool CFileIO::ApplyChanges(tFileIOChange const* changes, uint32_t count) {
+  // Each changed key's entries, in file order; sets and removals act on the first one left.
+  struct Occurrences {
+    std::vector<uint32_t> at;
+    size_t next = 0;
+  };
+  try {
+    std::unordered_map<std::string_view, Occurrences> byKey;
+    byKey.reserve(count);
+    for (uint32_t i = 0; i < count; ++i) byKey.emplace(changes[i].key, Occurrences());
+    for (uint32_t i = 0; i < mCount; ++i) {
+      auto found = byKey.find(mEntries[i].key);
+      if (found != byKey.end()) found->second.at.push_back(i);
+    }
+    // Removed entries go in one pass at the end; until then what they take counts as freed.
+    std::vector<uint8_t> gone;
+    size_t freed = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      tFileIOChange const& change = changes[i];
+      Occurrences& key = byKey.find(change.key)->second;
+      tFileIOEntry* entry = key.next < key.at.size() ? &mEntries[key.at[key.next]] : nullptr;
+      if (change.removal != 0) {
+        if (entry == nullptr) continue;
+        gone.resize(mCount);
+        gone[key.at[key.next++]] = 1;
+        freed += EntrySlotBytes() + TextBytes(entry->key) + ValueBytes(entry->value);
+        continue;
+      }
+      const size_t oldValue = entry != nullptr ? ValueBytes(entry->value) : 0;
+      size_t cost = ValueBytes(change.value);
+      if (entry == nullptr) cost += EntrySlotBytes() + TextBytes(change.key);
+      if (!Fits(cost, oldValue + freed)) return false;
+      char* value = change.value != nullptr ? CopyText(change.value) : nullptr;
+      if (change.value != nullptr && value == nullptr) return false;
+      if (entry == nullptr) {
+        key.at.push_back(mCount);
+        entry = NewEntry(change.key);
+        if (entry == nullptr) {
+          key.at.pop_back();
+          CTesselInterface::Free(value);
+          return false;
+        }
+      }
+      SetEntryValue(entry, value, change.quoted != 0, change.list != 0);
+    }
+    if (gone.empty()) return true;
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < mCount; ++i) {
+      if (i < gone.size() && gone[i] != 0) {
+        tFileIOEntry& entry = mEntries[i];
+        mTableBytes -= EntrySlotBytes() + TextBytes(entry.key) + ValueBytes(entry.value);
+        CTesselInterface::Free(entry.key);
+        CTesselInterface::Free(entry.value);
+      } else {
+        mEntries[kept++] = mEntries[i];
+      }
+    }
+    mCount = kept;
+    if (mCount == 0) FreeTable();
     return true;
-  }
-  const size_t oldValue = entry != nullptr ? ValueBytes(entry->value) : 0;
-  size_t cost = ValueBytes(change.value);
-  if (entry == nullptr) cost += EntrySlotBytes() + TextBytes(change.key);
-  if (cost > oldValue && !Fits(cost - oldValue)) return false;
-  char* value = change.value != nullptr ? CopyText(change.value) : nullptr;
-  if (change.value != nullptr && value == nullptr) return false;
-  if (entry == nullptr) entry = NewEntry(change.key);
-  if (entry == nullptr) {
-    CTesselInterface::Free(value);
-    return false;
-  }
-  return SetEntryValue(entry, value, change.quoted != 0, change.list != 0);
+  } catch (const std::bad_alloc&) { return false; }
 }
 
-bool CFileIO::MergeWithFile() {
+bool CFileIO::MergeWithFile(CFileIO& merged) const {
   if (mPath == nullptr) return true;
-  CFileIO current;
-  const ReadResult read = current.Read(mPath);
+  const ReadResult read = merged.Read(mPath);
   if (read == kReadRefused) {
     CTesselInterface::Trace("CFileIO::Write() - %s is there but cannot be read; it is left as it is.", mPath);
     return false;
   }
-  if (mCleared != 0) current.FreeTable();
-  for (uint32_t i = 0; i < mChangeCount; ++i) {
-    if (!current.Apply(mChanges[i])) {
-      CTesselInterface::Trace(
-          "CFileIO::Write() - refused: %s with this object's changes would take more than %zu bytes.", mPath,
-          static_cast<size_t>(kMaxTableBytes));
-      return false;
-    }
-  }
-  // Unchanged by anyone else: the table is already what the file gets.
-  if (!SameTable(current)) TakeTable(current);
-  return true;
-}
-
-bool CFileIO::SameTable(CFileIO const& other) const {
-  if (mCount != other.mCount) return false;
-  for (uint32_t i = 0; i < mCount; ++i) {
-    if (!SameEntry(mEntries[i], other.mEntries[i])) return false;
+  if (mCleared != 0) merged.FreeTable();
+  if (!merged.ApplyChanges(mChanges, mChangeCount)) {
+    CTesselInterface::Trace("CFileIO::Write() - refused: %s with this object's changes would take more than %zu bytes.",
+                            mPath, static_cast<size_t>(kMaxTableBytes));
+    return false;
   }
   return true;
-}
-
-void CFileIO::TakeTable(CFileIO& other) {
-  // Texts a caller may hold (GetStr, Keys) stay valid for every entry that did not change:
-  // such entries keep this table's texts, and other's equal copies go with the old table.
-  for (uint32_t i = 0; i < other.mCount; ++i) {
-    tFileIOEntry& taken = other.mEntries[i];
-    tFileIOEntry* mine = i < mCount && SameEntry(mEntries[i], taken) ? &mEntries[i] : nullptr;
-    for (uint32_t j = 0; mine == nullptr && j < mCount; ++j) {
-      if (SameEntry(mEntries[j], taken)) mine = &mEntries[j];
-    }
-    if (mine == nullptr) continue;
-    char* key = mine->key;
-    char* value = mine->value;
-    mine->key = taken.key;
-    mine->value = taken.value;
-    taken.key = key;
-    taken.value = value;
-  }
-  tFileIOEntry* entries = mEntries;
-  const uint32_t count = mCount;
-  const uint32_t capacity = mCapacity;
-  const size_t bytes = mTableBytes;
-  mEntries = other.mEntries;
-  mCount = other.mCount;
-  mCapacity = other.mCapacity;
-  mTableBytes = other.mTableBytes;
-  other.mEntries = entries;
-  other.mCount = count;
-  other.mCapacity = capacity;
-  other.mTableBytes = bytes;
 }

@@ -4,6 +4,7 @@
 #include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/FileUtils.h>
 #include <SparvoJSON/TesselInterface.h>
+#include "keyvalue/FolderLock.h"
 #include "keyvalue/KeyValueText.h"
 
 bool CFileIO::WriteBuffer(char const* line, unsigned int length) {
@@ -19,8 +20,11 @@ bool CFileIO::Write() {
     CTesselInterface::FClose(mStream);
     mStream = nullptr;
   }
-  // Another object or process may have written the file since this one read it.
-  if (!MergeWithFile()) return false;
+  // Another object or process may have written the file since this one read it: the file as
+  // it is now takes this object's changes, and no other writer replaces it meanwhile.
+  SparvoInternal::FolderLock lock(mPath);
+  CFileIO merged;
+  if (!MergeWithFile(merged)) return false;
   mStream = CTesselInterface::FOpenAtomic(mPath, "w");
   if (mStream == nullptr && mPath != nullptr) {
     std::string folders(mPath);
@@ -32,8 +36,8 @@ bool CFileIO::Write() {
     return false;
   }
   bool written = true;
-  for (uint32_t i = 0; i < mCount && written; ++i) {
-    tFileIOEntry const& entry = mEntries[i];
+  for (uint32_t i = 0; i < merged.mCount && written; ++i) {
+    tFileIOEntry const& entry = merged.mEntries[i];
     std::string line = SparvoInternal::KeyValueLine(entry.key, entry.value, entry.quoted != 0, entry.list != 0);
     line += '\n';
     if (!WriteBuffer(line.data(), static_cast<unsigned int>(line.size()))) {

@@ -1,11 +1,22 @@
 // Key=value files: several objects (or processes) writing one file keep each other's keys.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
+#include <cerrno>
 #include <string>
+#include <vector>
 
 #include <SparvoJSON/FileIO.h>
 #include <SparvoJSON/ProfileDscFile.h>
+#include <SparvoJSON/TesselInterface.h>
+#include "../../common/BoundedChild.h"
 #include "DeviceRootEnvironment.h"
 
 namespace {
@@ -20,8 +31,8 @@ struct Opened {
 };
 }  // namespace
 
-// Each object writes the file as it is now with its own changes applied; a getter sees another
-// writer's keys once its own object has written (or is opened anew).
+// Each object writes the file as it is now with its own changes applied; its getters answer what
+// it read and set, also after its own writes (an object opened anew reads the other's keys).
 TEST(FileIOWriters, TwoObjectsKeepEachOthersKeys) {
   pxtest::WriteFile(kWritersPath, "Theme=\"Space\"\nBadges=0x00000001\n");
   Opened a;
@@ -30,10 +41,12 @@ TEST(FileIOWriters, TwoObjectsKeepEachOthersKeys) {
   EXPECT_FALSE(b.file.HasKey("PetOnUI"));        // read before a wrote it
   EXPECT_TRUE(b.file.SetStr("Theme", "Ocean"));  // keeps its quotes
   EXPECT_EQ("Theme=\"Ocean\"\nBadges=0x00000001\nPetOnUI=0x00000000\n", pxtest::ReadFile(kWritersPath));
-  EXPECT_STREQ("0x00000000", b.file.GetStr("PetOnUI"));
+  EXPECT_FALSE(b.file.HasKey("PetOnUI"));
   EXPECT_TRUE(a.file.RmKey("Badges"));
   EXPECT_EQ("Theme=\"Ocean\"\nPetOnUI=0x00000000\n", pxtest::ReadFile(kWritersPath));
-  EXPECT_STREQ("Ocean", a.file.GetStr("Theme"));
+  EXPECT_STREQ("Space", a.file.GetStr("Theme"));
+  EXPECT_STREQ("0x00000000", a.file.GetStr("PetOnUI"));
+  EXPECT_STREQ("Ocean", Opened().file.GetStr("Theme"));
 
   // Changes kept until Write are applied in their order to the file as it is then.
   Opened late(false);
@@ -79,16 +92,16 @@ TEST(FileIOWriters, TwoProfileObjectsOnOneFile) {
   EXPECT_EQ(2u, reread.GetGrade());
   EXPECT_EQ(7u, reread.GetAge());
   EXPECT_EQ(3u, reread.GetPoints());
-  EXPECT_EQ(7u, first.GetAge());
+  EXPECT_EQ(0xFFFFFFFFu, first.GetAge());  // set by the other object
 
   // NewProfile leaves exactly its three keys, whatever another object wrote before.
   EXPECT_TRUE(second.NewProfile("Bea", 9, 0));
   EXPECT_EQ("ID=0x00000009\nName=Bea\nPoints=0x00000000\n", pxtest::ReadFile(kWritersPath));
 }
 
-// Texts handed out by the getters stay valid across a Write that takes in another writer's
-// keys, for every entry that did not change.
-TEST(FileIOWriters, TextsOfUnchangedEntriesStayValid) {
+// A Write that takes in another writer's keys leaves this object's table as it was: the texts
+// its getters handed out stay valid and its answers do not change.
+TEST(FileIOWriters, AWriteLeavesTheObjectsOwnTable) {
   pxtest::WriteFile(kWritersPath, "A=1\nB=2\nC=3\n");
   Opened mine;
   Opened other;
@@ -96,11 +109,18 @@ TEST(FileIOWriters, TextsOfUnchangedEntriesStayValid) {
   char const* c = mine.file.GetStr("C");
   EXPECT_TRUE(other.file.RmKey("B"));
   EXPECT_TRUE(other.file.SetStr("D", "4"));
+  EXPECT_TRUE(other.file.SetStr("A", "9"));
   EXPECT_TRUE(mine.file.SetStr("E", "5"));
-  EXPECT_EQ("A=1\nC=3\nD=4\nE=5\n", pxtest::ReadFile(kWritersPath));
+  EXPECT_EQ("A=9\nC=3\nD=4\nE=5\n", pxtest::ReadFile(kWritersPath));
   EXPECT_EQ(a, mine.file.GetStr("A"));
+  EXPECT_STREQ("1", a);
   EXPECT_EQ(c, mine.file.GetStr("C"));
-  EXPECT_FALSE(mine.file.HasKey("B"));
+  EXPECT_STREQ("2", mine.file.GetStr("B"));
+  EXPECT_FALSE(mine.file.HasKey("D"));
+  char** keys = nullptr;
+  ASSERT_EQ(4u, mine.file.Keys(keys));
+  EXPECT_STREQ("E", keys[3]);
+  CTesselInterface::Free(keys);
 }
 
 // A file replaced, after it was read, by one that cannot be read is left as it is.
@@ -119,4 +139,117 @@ TEST(FileIOWriters, FileThatBecameUnreadableIsLeftAlone) {
   pxtest::WriteFile(kWritersPath, "C=3\n");
   EXPECT_TRUE(f.file.Write());
   EXPECT_EQ("C=3\nB=2\n", pxtest::ReadFile(kWritersPath));
+}
+
+// Changes kept until Write meet keys the file holds twice, a key another writer put in front,
+// and removals and sets of one key in turn: each acts on the first entry left, in order.
+TEST(FileIOWriters, ChangesMeetDuplicateKeysInTheirOrder) {
+  pxtest::WriteFile(kWritersPath, "A=1\nA=2\nB=x\nC=c\n");
+  Opened late(false);
+  EXPECT_TRUE(late.file.RmKey("A"));
+  EXPECT_TRUE(late.file.SetStr("A", "3"));  // the second A
+  EXPECT_TRUE(late.file.RmKey("B"));
+  EXPECT_TRUE(late.file.SetStr("B", "y"));  // a new entry at the end
+  EXPECT_TRUE(late.file.SetStr("N", "1"));
+  EXPECT_TRUE(late.file.RmKey("C"));
+  pxtest::WriteFile(kWritersPath, "Z=0\nA=1\nA=2\nB=x\nC=c\n");
+  EXPECT_TRUE(late.file.Write());
+  EXPECT_EQ("Z=0\nA=3\nB=y\nN=1\n", pxtest::ReadFile(kWritersPath));
+}
+
+namespace {
+// Sets `count` keys named after `tag`, each written at once; 0 when every set was written.
+int WriteKeys(char tag, int count) {
+  CFileIO file;
+  file.Open(kWritersPath);
+  file.SetImmediateSynch(true);
+  for (int i = 0; i < count; ++i) {
+    const std::string key = std::string(1, tag) + std::to_string(i);
+    if (!file.SetStr(key.c_str(), "1")) return 1;
+  }
+  return 0;
+}
+
+// Reads the file `reads` times; 0 when every read found it whole (each line ended) and never
+// holding fewer keys than the read before.
+int ReadWhole(int reads) {
+  size_t before = 0;
+  for (int i = 0; i < reads; ++i) {
+    const std::string text = pxtest::ReadFile(kWritersPath);
+    if (!text.empty() && text.back() != '\n') return 1;
+    const size_t lines = static_cast<size_t>(std::count(text.begin(), text.end(), '\n'));
+    if (lines < before) return 2;
+    before = lines;
+  }
+  return 0;
+}
+}  // namespace
+
+// Two processes writing distinct keys to one file as fast as they can lose none of them, and a
+// third reading it meanwhile never finds it partial.
+TEST(FileIOWriters, TwoProcessesRacingLoseNoKey) {
+  const int kKeys = 400;
+  pxtest::RemoveAll(kWritersPath);
+  const int answer = pxtest::InBoundedChild([&] {
+    int start[2];
+    if (pipe(start) != 0) return 10;
+    pid_t children[3];
+    for (int c = 0; c < 3; ++c) {
+      children[c] = fork();
+      if (children[c] == 0) {
+        close(start[1]);
+        char go;
+        if (read(start[0], &go, 1) != 0) _exit(20);  // all start together when the pipe closes
+        _exit(c < 2 ? WriteKeys(c == 0 ? 'a' : 'b', kKeys) : ReadWhole(4 * kKeys));
+      }
+    }
+    close(start[0]);
+    close(start[1]);
+    int failed = 0;
+    for (pid_t child : children) {
+      int status = 0;
+      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 30 + WEXITSTATUS(status);
+    }
+    return failed;
+  });
+  ASSERT_EQ(0, answer);
+  CFileIO file;
+  ASSERT_TRUE(file.Open(kWritersPath));
+  int missing = 0;
+  for (char tag : {'a', 'b'}) {
+    for (int i = 0; i < kKeys; ++i) missing += file.HasKey((std::string(1, tag) + std::to_string(i)).c_str()) ? 0 : 1;
+  }
+  EXPECT_EQ(0, missing);
+  char** keys = nullptr;
+  EXPECT_EQ(2u * kKeys, file.Keys(keys));
+  CTesselInterface::Free(keys);
+}
+
+// A process that took the folder's lock and died holding it does not hold up a later write: the
+// lock goes with the process, and nothing of it stays in the folder.
+TEST(FileIOWriters, ALockHeldByADeadProcessIsGone) {
+  pxtest::WriteFile(kWritersPath, "A=1\n");
+  const std::string folder = pxtest::Host("/PX/Bulk/Data/Local/1");
+  const int held = pxtest::InBoundedChild([&] {
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) return 1;
+    raise(SIGKILL);
+    return 2;
+  });
+  EXPECT_EQ(pxtest::kDied, held);
+  const int wrote = pxtest::InBoundedChild([] {
+    Opened f;
+    return f.file.SetStr("B", "2") ? 0 : 1;
+  });
+  EXPECT_EQ(0, wrote);
+  EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kWritersPath));
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  EXPECT_EQ(std::vector<std::string>({"profile_private.dsc"}), names);
 }

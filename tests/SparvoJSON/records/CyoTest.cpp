@@ -138,6 +138,7 @@ TEST(Cyo, TwoObjectsOnOneActivityKeepEachOthersStatuses) {
       ASSERT_TRUE(first.SetStatus(0, OZM::kCyoStatusCompleted));
       EXPECT_EQ(OZM::kCyoStatusNotCompleted, second.GetStatus(3));
       ASSERT_TRUE(second.SetStatus(2, OZM::kCyoStatusCompleted));
+      EXPECT_EQ(OZM::kCyoStatusNotCompleted, first.GetStatus(2));  // each answers what it read and set
       ASSERT_TRUE(first.SetStatus(1, OZM::kCyoStatusInvalid));
     }  // each saves again as it goes
     CCyo again(kPlayerID_1, "Spelling");
@@ -148,6 +149,19 @@ TEST(Cyo, TwoObjectsOnOneActivityKeepEachOthersStatuses) {
   }
   EXPECT_EQ("{\"ItemList\": [{\"Status\": 1,\"Tries\": 2},{\"Status\": 2},{\"Status\": 1},null],\"Kept\": 1}\n\n",
             Progress(1, "Words"));
+}
+
+// A progress file that no longer holds a document when the object saves is replaced by the
+// object's own, as a save always did.
+TEST(Cyo, ProgressThatNoLongerParsesIsReplacedWhole) {
+  Activity("Words", "Spelling", "DeviceAccess=1\n");
+  WriteProgress(1, "Words", "{\"ItemList\": [{\"Status\": 1}], \"Kept\": 1}");
+  {
+    CCyo cyo(kPlayerID_1, "Spelling");
+    WriteProgress(1, "Words", "[1,");
+    ASSERT_TRUE(cyo.SetStatus(1, OZM::kCyoStatusCompleted));
+    EXPECT_EQ("{\"ItemList\": [{\"Status\": 1},{\"Status\": 1}],\"Kept\": 1}\n\n", Progress(1, "Words"));
+  }
 }
 
 TEST(Cyo, ReadingFreshProgressLeavesNullEntries) {

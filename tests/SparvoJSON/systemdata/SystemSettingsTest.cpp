@@ -203,10 +203,11 @@ TEST(SystemSettings, ObjectsReadTheFileOnceAndCopiesReadItAgain) {
   EXPECT_TRUE(copy.SetCheatsEnabled(true));  // the copy writes through like its source
   EXPECT_EQ("CurrProfile=0x00000001\nCheats=0x00000001\n", pxtest::ReadFile(kSettings));
 
-  // An older object that writes keeps what the others wrote, and from then on reads it.
+  // An older object that writes keeps what the others wrote, and still answers what it read.
   EXPECT_TRUE(early.SetClockOnUI(0));
   EXPECT_EQ("CurrProfile=0x00000001\nCheats=0x00000001\nClockInUI=0x00000000\n", pxtest::ReadFile(kSettings));
-  EXPECT_EQ(kPlayerID_1, early.GetCurrentPlayerID());
+  EXPECT_EQ(kPlayerID_0, early.GetCurrentPlayerID());
+  EXPECT_FALSE(early.AreCheatsEnabled());
 
   early = copy;
   EXPECT_EQ(kPlayerID_1, early.GetCurrentPlayerID());
@@ -218,17 +219,20 @@ TEST(SystemSettings, ObjectsReadTheFileOnceAndCopiesReadItAgain) {
 
 // The framework stores the player at log-in and the clock's accuracy through short-lived objects,
 // while a title's script plug-in holds one object from start-up; the title's later change keeps
-// both, and the plug-in's object answers the player the framework stored.
+// both in the file, and the plug-in's object still answers what it read, before and after its
+// own write.
 TEST(SystemSettings, LongLivedObjectKeepsWhatShortLivedOnesWrote) {
-  pxtest::WriteFile(kSettings, "Locale=\"en-US\"\n");
+  pxtest::WriteFile(kSettings, "Locale=\"en-US\"\nCurrProfile=0x00000001\n");
   CSystem plugin;
-  EXPECT_EQ(kPlayerID_NOTSET, plugin.GetCurrentPlayerID());
+  EXPECT_EQ(kPlayerID_1, plugin.GetCurrentPlayerID());
   EXPECT_TRUE(CSystem().SetCurrentPlayerID(kPlayerID_2));
   EXPECT_TRUE(CSystem().SetRTCAccuracy(3));
+  EXPECT_EQ(kPlayerID_1, plugin.GetCurrentPlayerID());
   EXPECT_TRUE(plugin.SetLocale("fr-FR"));
   EXPECT_EQ("Locale=\"fr-FR\"\nCurrProfile=0x00000002\nRTCAccuracy=0x00000003\n", pxtest::ReadFile(kSettings));
-  EXPECT_EQ(kPlayerID_2, plugin.GetCurrentPlayerID());
-  EXPECT_EQ(3, static_cast<int>(plugin.GetRTCAccuracy()));
+  EXPECT_EQ(kPlayerID_1, plugin.GetCurrentPlayerID());
+  EXPECT_EQ(0, static_cast<int>(plugin.GetRTCAccuracy()));
+  EXPECT_EQ("fr-FR", plugin.GetLocale());
   EXPECT_EQ(kPlayerID_2, CSystem().GetCurrentPlayerID());
 }
 

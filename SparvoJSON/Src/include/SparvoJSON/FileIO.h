@@ -25,12 +25,14 @@ class SPARVOJSON_API CFileIO {
   CFileIO& operator=(CFileIO const& other);
   virtual ~CFileIO();  // closes; unsaved changes are lost
 
-  // Replaces the file when something changed. When the file changed since this object read
-  // it (another object or process wrote it), what is written is the file's present keys with
-  // this object's own changes applied in order, and the table becomes that: no key set by
-  // another writer is lost. False when the file could not be replaced, or when the file there
-  // cannot be read (not a regular file, unreadable, or past the bound below), which is never
-  // replaced; the file is then left as it was and the changes stay unsaved.
+  // Replaces the file when something changed. What is written is the file as it is then
+  // (another object or process may have written it since this one read it) with this object's
+  // own changes applied in order, so no key set by another writer is lost; the table stays as
+  // this object read and set it. The folder is locked while the file is read again and
+  // replaced, so writers in other processes take turns. False when the file could not be
+  // replaced, or when the file there cannot be read (not a regular file, unreadable, or past the
+  // bound below), which is never replaced; the file is then left as it was and the changes stay
+  // unsaved.
   virtual bool Write();
 
   // Reads the file into the table; the path is kept even when the file cannot be opened,
@@ -124,10 +126,12 @@ class SPARVOJSON_API CFileIO {
   size_t ChangeBytes(char const* key, char const* value) const;  // what noting a set takes
   size_t KeptChangeBytes(char const* key) const;                 // what noting a set frees
   void DropChanges();
-  bool Apply(tFileIOChange const& change);
-  bool MergeWithFile();  // false when the file there is refused or the result would not fit
-  bool SameTable(CFileIO const& other) const;
-  void TakeTable(CFileIO& other);
+  // On a table read from the file: applies the changes in order, each key found through an
+  // index of the changed keys. False when the result would not fit or memory ran out.
+  bool ApplyChanges(tFileIOChange const* changes, uint32_t count);
+  // The file as it is now with this object's changes applied; false when the file there is
+  // refused or the result would not fit.
+  bool MergeWithFile(CFileIO& merged) const;
 
   uint32_t mCapacity;
   size_t mTableBytes;
