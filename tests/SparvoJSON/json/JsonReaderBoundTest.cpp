@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../../common/PeakMemory.h"
@@ -17,13 +16,6 @@ std::string Repeat(const std::string& item, size_t count) {
   std::string text = "[";
   for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + item;
   return text + "]";
-}
-
-// Each test parses on a thread of its own: the pieces a thread keeps for its next parse go
-// with it, and later tests start without them.
-template <typename Body>
-void OnOwnThread(Body body) {
-  std::thread(body).join();
 }
 
 // Documents that reach the bound in each place the reader takes memory: records with names and
@@ -59,7 +51,7 @@ std::vector<std::string> Documents() {
 // reads it unbounded or fails at the bound with the reader's lack-of-memory error; the reader
 // stays usable. Leaks and faults on the way out of a refused parse show under the sanitizers.
 TEST(JsonReader, BoundRefusesOnlyWhatPassesIt) {
-  OnOwnThread([] {
+  jsontest::OnOwnThread([] {
     for (const std::string& text : Documents()) {
       OZM::Reader reader;
       Value whole;
@@ -109,7 +101,7 @@ TEST(JsonReader, BoundHoldsWhatAParseTakes) {
   const std::string text = Repeat("{}", 4 << 20);  // 12 MiB
   const size_t kBound = size_t(32) << 20;
   memtest::PeakGrowth peak;
-  OnOwnThread([&] {
+  jsontest::OnOwnThread([&] {
     OZM::Reader reader;
     reader.setMemoryBound(kBound);
     Value root;
