@@ -517,7 +517,8 @@ struct Reader::MemberCollector {
     Entry* read = reinterpret_cast<Entry*>(members.items) + first;
     uint32_t count = static_cast<uint32_t>(members.size - first);
     // Sorting many names takes a little room of its own for a while.
-    if (!reader.mBudget.fits(namesort::SortScratch(count)) || !map->adopt(read, count, &reader.mOrderHint)) {
+    const size_t scratch = namesort::SortScratch(count);
+    if ((scratch != 0 && !reader.mBudget.fits(scratch)) || !map->adopt(read, count, &reader.mOrderHint)) {
       for (uint32_t i = 0; i < count; ++i) {
         if (read[i].second.ownsPayload()) read[i].second.~Value();
       }

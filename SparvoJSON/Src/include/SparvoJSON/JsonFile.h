@@ -32,10 +32,10 @@ class SPARVOJSON_API CJSonFile {
   // does: 0 on success, kPermissionsErr on any failure.
   static uint32_t SaveText(const Glib::ustring& path, const std::string& text);
 
+ protected:
   // The most a document's file may hold; a larger one is refused before it is read.
   static constexpr uint64_t kMaxFileBytes = 512u * 1024 * 1024;
 
- protected:
   Glib::ustring mRsrcPath;
   unsigned char mCreateIfMissing;
 
