@@ -47,20 +47,24 @@ void GiveBack(void* piece, size_t mapped) {
 }
 }  // namespace
 
-Arena* Arena::Create(size_t expected) {
+Arena* Arena::Create(size_t expected, Reader::Budget& budget) {
   // A parsed document takes a few times its text. A small one, with its many small containers,
   // takes up to five times: its first block holds it whole, and for the smallest (a few hundred
   // bytes of text) stays within the C library's per-thread cache of small blocks. A larger one
   // starts at one and a half times; one that needs more than two of the largest blocks starts
-  // with the largest, as a mapped block costs only the pages it touches.
+  // with the largest, as a mapped block costs only the pages it touches. Within the budget.
   size_t first = expected <= kSmallDocument ? expected * 5 + 128 : expected + expected / 2;
   if (first > kLargest / 2) first = kLargest;
+  const size_t header = sizeof(Arena) + sizeof(Block);
+  if (!budget.fits(header + kSmallest)) return nullptr;
+  first = std::min(first, budget.left() - header);
   // The first block follows the arena in one piece of memory.
-  size_t bytes = sizeof(Arena) + sizeof(Block) + first;
+  size_t bytes = header + first;
   size_t mapped;
   void* room = Obtain(bytes, mapped);
   if (room == nullptr) return nullptr;
-  first = bytes - sizeof(Arena) - sizeof(Block);
+  budget.used += bytes;  // rounded up to pages perhaps
+  first = bytes - header;
   Arena* arena = new (room) Arena;
   Block* block = arena->firstBlock();
   block->next = nullptr;
@@ -71,6 +75,7 @@ Arena* Arena::Create(size_t expected) {
   arena->mLimit = block->bytes() + first;
   arena->mTaken = first;
   arena->mNextSize = std::min(first * 2, kLargest);
+  arena->mBudget = &budget;
   return arena;
 }
 
@@ -96,13 +101,19 @@ void* Arena::grow(size_t bytes, size_t alignment) {
     double rest = perByte * static_cast<double>(mTextEnd - *mCursor) * 1.125;
     size = std::min(size, std::max(static_cast<size_t>(rest), kSmallest));
   }
+  if (bytes > SIZE_MAX - sizeof(Block) - alignment) return nullptr;
   size = std::max(size, bytes + alignment);
+  if (mBudget != nullptr) {
+    if (!mBudget->fits(sizeof(Block) + bytes + alignment)) return nullptr;
+    // Near the bound a block holds no more than is left.
+    size = std::min(size, mBudget->left() - sizeof(Block));
+  }
   bool ownBlock = size > mNextSize && mBlocks != nullptr;
-  if (size > SIZE_MAX - sizeof(Block)) return nullptr;
   size_t pieceBytes = sizeof(Block) + size;
   size_t mapped;
   Block* block = static_cast<Block*>(Obtain(pieceBytes, mapped));
   if (block == nullptr) return nullptr;
+  if (mBudget != nullptr) mBudget->used += pieceBytes;
   size = pieceBytes - sizeof(Block);
   block->size = size;
   block->mapped = mapped;

@@ -11,12 +11,16 @@
 #include <cstdint>
 #include <mutex>
 
+#include <SparvoJSON/JsonReader.h>
+
 namespace OZM {
 
 class Arena {
  public:
-  // Null when memory runs out. `expected` sizes the first block (the document's length).
-  static Arena* Create(size_t expected);
+  // Null when memory runs out or the first block would pass the budget. `expected` sizes the
+  // first block (the document's length); the budget counts it, and every block added while the
+  // arena follows a text.
+  static Arena* Create(size_t expected, Reader::Budget& budget);
 
   void retain() {
     // Containers are made by the reader alone, before its document is shared: no locked add.
@@ -39,11 +43,13 @@ class Arena {
   // The reader is done: the document's values may now live on several threads.
   void share() { mShared.store(true, std::memory_order_relaxed); }
   // While a text is read into the arena: its bounds and the reading position, so that a block
-  // added late is sized by what the rest of the text is likely to take. Null cursor: no more.
+  // added late is sized by what the rest of the text is likely to take. Null cursor: no more,
+  // and blocks added later (a document's values changed) are no longer counted.
   void follow(const char* const* cursor, const char* begin, const char* end) {
     mCursor = cursor;
     mTextBegin = begin;
     mTextEnd = end;
+    if (cursor == nullptr) mBudget = nullptr;
   }
 
  private:
@@ -72,6 +78,7 @@ class Arena {
   const char* const* mCursor = nullptr;
   const char* mTextBegin = nullptr;
   const char* mTextEnd = nullptr;
+  Reader::Budget* mBudget = nullptr;  // of the reader filling the arena
 };
 
 }  // namespace OZM

@@ -3,6 +3,7 @@
 
 #include <errno.h>
 #include <sys/stat.h>
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -34,7 +35,12 @@ const char* const kShortRead =
     "CJSonFile::Load() failed to open (buffer size does not match reported size) mRsrcPath = %s\n";  // px-os-ok
 const char* const kParseFailed =
     "CJSonFile::Load() failed to open (JSON parser reported an error) mRsrcPath = %s\n";  // px-os-ok
+const char* const kTooLarge =
+    "CJSonFile::Load() failed to open (larger than 536870912 bytes) mRsrcPath = %s\n";  // px-os-ok
+const char* const kValuesTooLarge =
+    "CJSonFile::Load() failed to open (its values would take more than %zu bytes) mRsrcPath = %s\n";  // px-os-ok
 const char* const kNotAFile = "CJSonFile::Save() left %s as it is: it is not a regular file\n";
+const char* const kRefused = "CJSonFile::Save() left %s as it is: Load refused it as too large\n";
 
 bool MayCreate(const char* path) {
   struct stat info;
@@ -50,6 +56,11 @@ bool HoldsOtherThanAFile(const char* path) {
   return !S_ISREG(info.st_mode);
 }
 
+void LogValuesRefused(const Glib::ustring& path, size_t bound) {
+  CDebugMPI debug(kModuleId);
+  debug.DebugOut(kDbgLvlImportant, kValuesTooLarge, bound, path.c_str());
+}
+
 void CreateEmptyDocument(const char* path) {
   FILE* stream = fopenAtomic(path, "w");
   if (stream == nullptr) return;
@@ -60,17 +71,18 @@ void CreateEmptyDocument(const char* path) {
 }  // namespace
 
 CJSonFile::CJSonFile(const Glib::ustring& path, unsigned char createIfMissing)
-    : mRsrcPath(path), mCreateIfMissing(createIfMissing), mRoot(nullValue) {}
+    : mRsrcPath(path), mCreateIfMissing(createIfMissing), mRoot(nullValue), mRefused(false) {}
 
 CJSonFile::CJSonFile(const Glib::ustring& folder, const Glib::ustring& fileName, unsigned char createIfMissing)
-    : mRsrcPath(folder + fileName), mCreateIfMissing(createIfMissing), mRoot(nullValue) {}
+    : mRsrcPath(folder + fileName), mCreateIfMissing(createIfMissing), mRoot(nullValue), mRefused(false) {}
 
-CJSonFile::CJSonFile() : mRsrcPath(""), mCreateIfMissing(0), mRoot(objectValue) {}
+CJSonFile::CJSonFile() : mRsrcPath(""), mCreateIfMissing(0), mRoot(objectValue), mRefused(false) {}
 
 CJSonFile::~CJSonFile() {}
 
 uint32_t CJSonFile::Load() {
   if (mRsrcPath.empty()) return 1;
+  mRefused = false;
   const char* path = mRsrcPath.c_str();
   // Only a regular file opens: a FIFO, a device or a folder at the name fails as a file that
   // cannot be opened, instead of blocking the open or reading without end.
@@ -101,10 +113,15 @@ uint32_t CJSonFile::Load() {
   }
 
   // No more than the size the open found is read: a file that grows meanwhile reads as it was.
+  // A file past the bound is refused before anything of it is read.
   const off_t size = info.st_size;
-  char* buffer = size >= 0 && static_cast<uint64_t>(size) < SIZE_MAX
-                     ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1))
-                     : nullptr;
+  if (size > 0 && static_cast<uint64_t>(size) > kMaxFileBytes) {
+    fclose(file);
+    LogFailure(kDbgLvlImportant, kTooLarge, mRsrcPath);
+    mRefused = true;
+    return 1;
+  }
+  char* buffer = size >= 0 ? static_cast<char*>(malloc(static_cast<size_t>(size) + 1)) : nullptr;
   if (buffer == nullptr) {
     fclose(file);
     LogFailure(kDbgLvlImportant, kNoMemory, mRsrcPath);
@@ -117,13 +134,21 @@ uint32_t CJSonFile::Load() {
     return 1;
   }
   buffer[size] = '\0';
-  // The text ends at the first NUL byte of the file.
+  // The text ends at the first NUL byte of the file. The text and the values it makes stay
+  // within the most a document may take.
   Reader reader;
+  const size_t bound = std::min(Reader::kMaxMemory, static_cast<size_t>(kMaxFileBytes - static_cast<uint64_t>(size)));
+  reader.setMemoryBound(bound);
   bool parsed = reader.parse(buffer, buffer + strlen(buffer), mRoot);
   free(buffer);
   fclose(file);
   if (!parsed) {
-    LogFailure(kDbgLvlCritical, kParseFailed, mRsrcPath);
+    mRefused = reader.passedMemoryBound();
+    if (mRefused) {
+      LogValuesRefused(mRsrcPath, bound);
+    } else {
+      LogFailure(kDbgLvlCritical, kParseFailed, mRsrcPath);
+    }
     Value empty(objectValue);
     mRoot.swap(empty);
     return 1;
@@ -133,6 +158,10 @@ uint32_t CJSonFile::Load() {
 
 uint32_t CJSonFile::Save() {
   if (mRsrcPath.empty()) return static_cast<uint32_t>(kPermissionsErr);
+  if (mRefused) {
+    LogFailure(kDbgLvlImportant, kRefused, mRsrcPath);
+    return static_cast<uint32_t>(kPermissionsErr);
+  }
   if (HoldsOtherThanAFile(mRsrcPath.c_str())) {
     LogFailure(kDbgLvlImportant, kNotAFile, mRsrcPath);
     return static_cast<uint32_t>(kPermissionsErr);

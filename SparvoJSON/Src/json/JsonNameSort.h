@@ -4,6 +4,7 @@
 #pragma once
 #include <SparvoJSON/JsonValue.h>
 
+#include <cstddef>
 #include <cstdint>
 
 namespace OZM {
@@ -14,6 +15,11 @@ typedef void (*Drop)(Entry*);
 
 // Ranges this small are sorted by insertion.
 const uint32_t kFewEntries = 24;
+
+// What SortMany() takes for itself while it runs, at most: its wide counts and a rank an entry.
+inline size_t SortScratch(uint32_t count) {
+  return count > kFewEntries ? sizeof(uint32_t) * ((size_t(2) << 12) + count) : 0;
+}
 
 // More than kFewEntries entries, moved into `room` (as many entries again) sorted. Returns the
 // count kept, at the start of the room.

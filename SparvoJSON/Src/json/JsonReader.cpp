@@ -17,6 +17,7 @@
 
 #include "json/JsonArena.h"
 #include "json/JsonArray.h"
+#include "json/JsonNameSort.h"
 #include "json/JsonPages.h"
 
 namespace OZM {
@@ -313,11 +314,19 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   mElements.size = 0;
   memset(mNameLengths, 0, sizeof(mNameLengths));
   for (auto& slot : mOrderHint.slots) slot.count = 0;
+  // The waiting lists kept from an earlier parse count against the bound; one that would take
+  // much of it goes.
+  mBudget.used = 0;
+  mBudget.passed = false;
+  const size_t memberBytes = sizeof(Value::ObjectValues::value_type);
+  if (mMembers.held(memberBytes) > mBudget.bound / 4) mMembers.release();
+  if (mElements.held(sizeof(Value)) > mBudget.bound / 4) mElements.release();
+  mBudget.used = mMembers.held(memberBytes) + mElements.held(sizeof(Value));
   BeginParse();
-  mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin));
+  mArena = Arena::Create(static_cast<size_t>(mEnd - mBegin), mBudget);
   if (mArena == nullptr) {
     Token token{tokenError, mBegin, mBegin};
-    return addError("Out of memory", token);
+    return addError(outOfMemory(), token);
   }
   mArena->follow(&mCurrent, mBegin, mEnd);
   // Read into a fresh value, which the readers fill without releasing anything, then handed to
@@ -446,17 +455,21 @@ inline Reader::Location Reader::findStringEnd(Location open) {
   }
 }
 
-inline void* Reader::Staging::push(size_t itemSize) {
-  if (size == capacity && !grow(itemSize)) return nullptr;
+inline void* Reader::Staging::push(size_t itemSize, Budget& budget) {
+  if (size == capacity && !grow(itemSize, budget)) return nullptr;
   return items + itemSize * size++;
 }
 
-bool Reader::Staging::grow(size_t itemSize) {
+bool Reader::Staging::grow(size_t itemSize, Budget& budget) {
   // A container's count is 32-bit and the list's bytes must not wrap: past either, memory has
   // run out as far as the document is concerned.
   const size_t most = std::min<size_t>(UINT32_MAX - 1, SIZE_MAX / itemSize);
   if (capacity >= most) return false;
   size_t grown = capacity < 64 ? 64 : std::min(capacity * 2, most);
+  // Near the bound the list grows by what is left, and not at all past it.
+  const size_t before = held(itemSize);
+  if (!budget.fits(itemSize)) return false;
+  grown = std::min(grown, capacity + budget.left() / itemSize);
   size_t wanted = grown * itemSize;
   void* moved;
   if (wanted < kMapFrom && mapped == 0) {
@@ -480,7 +493,14 @@ bool Reader::Staging::grow(size_t itemSize) {
   }
   items = static_cast<unsigned char*>(moved);
   capacity = grown;
+  // Counted as held, rounding included.
+  if (held(itemSize) > before) budget.used += held(itemSize) - before;
   return true;
+}
+
+void Reader::Staging::release() {
+  FreeList(items, mapped);
+  *this = Staging();
 }
 
 // Hands the members read so far to their container however the container's reading ends, so
@@ -496,7 +516,9 @@ struct Reader::MemberCollector {
   ~MemberCollector() {
     Entry* read = reinterpret_cast<Entry*>(members.items) + first;
     uint32_t count = static_cast<uint32_t>(members.size - first);
-    if (!map->adopt(read, count, &reader.mOrderHint)) {
+    // Sorting many names takes a little room of its own for a while.
+    const size_t scratch = namesort::SortScratch(count);
+    if ((scratch != 0 && !reader.mBudget.fits(scratch)) || !map->adopt(read, count, &reader.mOrderHint)) {
       for (uint32_t i = 0; i < count; ++i) {
         if (read[i].second.ownsPayload()) read[i].second.~Value();
       }
@@ -509,7 +531,7 @@ struct Reader::MemberCollector {
   Value* add(const char* name) {
     // A name at an address a key cannot hold is refused as memory run out.
     if (!Value::CZString::Holds(name)) return nullptr;
-    void* room = members.push(sizeof(Entry));
+    void* room = members.push(sizeof(Entry), reader.mBudget);
     if (room == nullptr) return nullptr;
     return &(new (room) Entry(std::piecewise_construct, std::forward_as_tuple(name, Value::CZString::MapText()),
                               std::forward_as_tuple(Value::Fresh())))
@@ -536,7 +558,7 @@ struct Reader::ElementCollector {
   }
   // A null element at the end of the waiting list; null when memory runs out.
   Value* add() {
-    void* room = elements.push(sizeof(Value));
+    void* room = elements.push(sizeof(Value), reader.mBudget);
     return room != nullptr ? new (room) Value(Value::Fresh()) : nullptr;
   }
 };
@@ -544,9 +566,16 @@ struct Reader::ElementCollector {
 // A container read whole whose content found no room when it closed: it stays empty.
 void Reader::lostContainer(Location start) {
   Token token{*start == '{' ? tokenObjectBegin : tokenArrayBegin, start, start + 1};
-  addError("Out of memory", token);
+  addError(outOfMemory(), token);
   mLostContainer = true;
 }
+
+Glib::ustring Reader::outOfMemory() const {
+  if (!mBudget.passed) return "Out of memory";
+  return "Out of memory: the document would take more than " + std::to_string(mBudget.bound) + " bytes.";
+}
+
+void Reader::setMemoryBound(size_t bytes) { mBudget.bound = bytes; }
 
 // A string's text in the arena. Without escapes it is the bytes as they stand, copied here
 // rather than through decodeString(), which decodes escapes and reports a lack of memory.
@@ -621,7 +650,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
   Value::ObjectValues* map = Value::ObjectValues::CreateIn(mArena);
   if (map == nullptr) {
     Token token{tokenObjectBegin, start, start + 1};
-    return addErrorAndRecover("Out of memory", token, tokenObjectEnd);
+    return addErrorAndRecover(outOfMemory(), token, tokenObjectEnd);
   }
   value.mType = objectValue;
   value.mValue.mMap = map;
@@ -654,7 +683,7 @@ bool Reader::readObject(Value& value, Location start, int depth) {
     // A name read twice is kept twice here; the map keeps the later one.
     bool outOfMemory = false;
     if (!readPlaced([&] { return members.add(text); }, p, depth + 1, outOfMemory)) {
-      if (outOfMemory) return addErrorAndRecover("Out of memory", name, tokenObjectEnd);
+      if (outOfMemory) return addErrorAndRecover(this->outOfMemory(), name, tokenObjectEnd);
       return recoverFromError(tokenObjectEnd);
     }
 
@@ -674,7 +703,7 @@ bool Reader::readArray(Value& value, Location start, int depth) {
   Value::ArrayValues* array = Value::ArrayValues::CreateIn(mArena);
   if (array == nullptr) {
     Token token{tokenArrayBegin, start, start + 1};
-    return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
+    return addErrorAndRecover(outOfMemory(), token, tokenArrayEnd);
   }
   value.mType = arrayValue;
   value.mValue.mArray = array;
@@ -689,7 +718,7 @@ bool Reader::readArray(Value& value, Location start, int depth) {
     if (!readPlaced([&] { return elements.add(); }, p, depth + 1, outOfMemory)) {
       if (!outOfMemory) return recoverFromError(tokenArrayEnd);
       Token token{tokenArrayBegin, start, start + 1};
-      return addErrorAndRecover("Out of memory", token, tokenArrayEnd);
+      return addErrorAndRecover(this->outOfMemory(), token, tokenArrayEnd);
     }
 
     Char c = NextByte(p, mEnd);
@@ -852,7 +881,9 @@ bool Reader::readString(Value& value, Location start, int depth) {
     value.mValue.mString = text;
     value.mBorrowed = 1;
   } else {
-    value.adoptString(CopyUpToNul(text, length));  // a root outlives the arena
+    // A root outlives the arena: its text is copied, within the bound.
+    if (!mBudget.take(length + 1)) return addError(outOfMemory(), token);
+    value.adoptString(CopyUpToNul(text, length));
   }
   return true;
 }
@@ -886,7 +917,7 @@ char* Reader::decodeString(Token& token, size_t& length) {
   // Escapes only ever shorten the text.
   char* decoded = static_cast<char*>(mArena->allocate(static_cast<size_t>(end - current) + 1, 1));
   if (decoded == nullptr) {
-    addError("Out of memory", token);
+    addError(outOfMemory(), token);
     return nullptr;
   }
   char* out = decoded;

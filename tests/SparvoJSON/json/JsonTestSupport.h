@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SparvoJSON/JsonReader.h>
@@ -41,6 +42,13 @@ inline OZM::Value Parse(const std::string& text) {
   OZM::Value root;
   EXPECT_TRUE(reader.parse(text, root)) << text << "\n" << reader.getFormatedErrorMessages();
   return root;
+}
+
+// Runs body on a thread of its own: the pieces a thread keeps for its next parse go with it, so
+// a test that reads and frees large documents there leaves later tests without them.
+template <typename Body>
+void OnOwnThread(Body body) {
+  std::thread(body).join();
 }
 
 }  // namespace jsontest

@@ -1,5 +1,7 @@
 // OZM::CJSonFile: a JSON document bound to a file. Load reads and parses the whole file;
 // Save replaces the file as a whole with the compact text of the root; it never reads the file.
+// A document costs at most 512 MiB, its text and its values together: a larger file is refused
+// before it is read, one whose values would pass the reader's bound as they are read.
 #pragma once
 #include <SparvoJSON/JsonValue.h>
 #include <SparvoJSON/SparvoJSONExport.h>
@@ -20,21 +22,28 @@ class SPARVOJSON_API CJSonFile {
   CJSonFile();
   virtual ~CJSonFile();
 
-  // 0 on success, 1 on any failure.
+  // 0 on success, 1 on any failure (a file refused by the memory bound too).
   virtual uint32_t Load();
   // 0 on success, kPermissionsErr on any failure. Something at the path that is not a regular
-  // file (a FIFO, a device, a folder, or a link to one) is left as it is (kPermissionsErr).
+  // file (a FIFO, a device, a folder, or a link to one) is left as it is (kPermissionsErr), and
+  // so is a file the last Load refused by the memory bound.
   virtual uint32_t Save();
   // Replaces the file at path with compact text (as FastWriter ends it, in "\n") the way Save()
   // does: 0 on success, kPermissionsErr on any failure.
   static uint32_t SaveText(const Glib::ustring& path, const std::string& text);
 
  protected:
+  // The most a document's file may hold; a larger one is refused before it is read.
+  static constexpr uint64_t kMaxFileBytes = 512u * 1024 * 1024;
+
   Glib::ustring mRsrcPath;
   unsigned char mCreateIfMissing;
 
  public:
   Value mRoot;
+
+ private:
+  bool mRefused;  // the last Load refused the file by the memory bound: Save leaves it
 };
 
 }  // namespace OZM

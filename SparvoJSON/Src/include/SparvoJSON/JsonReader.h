@@ -5,6 +5,7 @@
 #include <SparvoJSON/JsonValue.h>
 #include <SparvoJSON/SparvoJSONExport.h>
 #include <glibmm/ustring.h>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,13 @@ class SPARVOJSON_API Reader {
 
   // Deepest nesting of arrays and objects a document may use.
   static const int kMaxNesting = 1000;
+  // The most memory one parse may take, counted as the reader allocates it (the document's
+  // values, names and texts, and the lists its containers wait in while they are read). The
+  // device's documents of a few kilobytes take a few tens of kilobytes, a 16 MiB document of
+  // records 57 MB; an array of millions of empty objects would take 23 times its text. A parse
+  // that would take more fails, as memory run out, before it takes more. Every parse has this
+  // bound unless its reader is given another.
+  static constexpr size_t kMaxMemory = size_t(256) << 20;
 
   enum TokenType {
     tokenEndOfStream = 0,
@@ -60,8 +68,34 @@ class SPARVOJSON_API Reader {
   // Parses a copy of the document kept by the reader.
   bool parse(const Glib::ustring& document, Value& root);
   Glib::ustring getFormatedErrorMessages() const;
+  // The bound of this reader's parses from here on, in bytes (kMaxMemory until set).
+  void setMemoryBound(size_t bytes);
+  // True when the last parse failed because it would have taken more than the bound.
+  bool passedMemoryBound() const { return mBudget.passed; }
 
  private:
+  friend class Arena;
+  // What a parse has taken against its bound. Blocks rounded up past what was asked are
+  // counted whole, so `used` may pass the bound by that rounding; nothing more is taken then.
+  struct Budget {
+    size_t bound = kMaxMemory;
+    size_t used = 0;
+    bool passed = false;  // something did not fit
+    // True when `bytes` more fit within the bound; else the bound is passed.
+    bool fits(size_t bytes) {
+      if (used <= bound && bytes <= bound - used) return true;
+      passed = true;
+      return false;
+    }
+    // fits(), and then counted.
+    bool take(size_t bytes) {
+      if (!fits(bytes)) return false;
+      used += bytes;
+      return true;
+    }
+    // What is left within the bound.
+    size_t left() const { return used < bound ? bound - used : 0; }
+  };
   struct MemberCollector;
   struct ElementCollector;
   // Members and elements read, moved here byte for byte until their container takes them:
@@ -72,9 +106,14 @@ class SPARVOJSON_API Reader {
     size_t capacity = 0;
     size_t peak = 0;    // the most items waiting at once, as containers close
     size_t mapped = 0;  // bytes of mapped pages holding the items; 0: from malloc
-    // Room for one more item of `itemSize` bytes; null when memory runs out.
-    void* push(size_t itemSize);
-    bool grow(size_t itemSize);
+    // Room for one more item of `itemSize` bytes; null when memory runs out or the list
+    // would pass the budget.
+    void* push(size_t itemSize, Budget& budget);
+    bool grow(size_t itemSize, Budget& budget);
+    // Bytes the list holds.
+    size_t held(size_t itemSize) const { return mapped != 0 ? mapped : capacity * itemSize; }
+    // Frees the list (it holds no items).
+    void release();
   };
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
@@ -116,6 +155,8 @@ class SPARVOJSON_API Reader {
   bool addErrorAndRecover(const Glib::ustring& message, Token& token, TokenType skipUntilToken);
   // "Out of memory" at the container opening at `start`, whose content found no room.
   void lostContainer(Location start);
+  // "Out of memory", or the bound passed.
+  Glib::ustring outOfMemory() const;
   void getLocationLineAndColumn(Location location, int& line, int& column) const;
   Glib::ustring getLocationLineAndColumn(Location location) const;
 
@@ -129,6 +170,7 @@ class SPARVOJSON_API Reader {
   Arena* mArena;        // the document being read
   Staging mMembers;     // members of the open objects, innermost last
   Staging mElements;    // elements of the open arrays, innermost last
+  Budget mBudget;       // of the parse going on or the last one
   bool mEscaped;        // the last string scanned holds a backslash
   bool mLostContainer;  // a container's content found no room: the parse fails
   // Names read in this document, by slot: the length (0: none; longer names are not kept), the
