@@ -1,7 +1,9 @@
 // Plug-in loading: the list file in the Flash folder's "plugins/" folder, one library per line,
 // the records chained for the player. Libraries are never closed.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +20,15 @@ const char kRule[] = "==========================================================
 const size_t kPathBuffer = 256;  // paths and lines fit in 255 characters
 typedef PluginInfo* (*InitPluginFn)(MM_Object*, ExtensionInterface*);
 
+// Whether a regular file stands at `path` (looked at without opening anything else: the loader's
+// open of a FIFO named X.so would hold the player's start-up for ever). Else errno tells why.
+bool IsRegularFile(const char* path) {
+  const int fd = pxos::OpenRegular(path);
+  if (fd < 0) return false;
+  close(fd);
+  return true;
+}
+
 // A line is used unless it holds a comment mark anywhere; its first line feed and first
 // carriage return end it.
 bool TakeLine(char* line) {
@@ -30,10 +41,12 @@ bool TakeLine(char* line) {
 
 PluginInfo* LoadPlugin(const char* path, MM_Object* movie, ExtensionInterface* extension) {
   CDebugMPI debug(0x200);
-  void* handle = pxos::Dlopen(path, RTLD_NOW);
+  const bool regular = IsRegularFile(path);
+  const int refused = errno;
+  void* handle = regular ? pxos::Dlopen(path, RTLD_NOW) : nullptr;
   debug.SetDebugLevel(Plovix::Tessel::kDbgLvlCritical);
   if (handle == nullptr) {
-    const char* why = dlerror();
+    const char* why = regular ? dlerror() : strerror(refused);
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "%s", kRule);
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "ERROR: Could not load plugin: %s: %s\n", path,
                    why != nullptr ? why : "");
