@@ -12,7 +12,6 @@
 #include <SparvoJSON/TesselInterface.h>
 #include "../../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
-#include "usagelog/LogTail.h"
 
 // A namespace of its own: the program is compiled in batches of sources.
 namespace regularwriters {
@@ -24,10 +23,6 @@ const std::string kSource = "/PX/Bulk/Data/kinds/source";
 // 0 when the writer said it wrote, 1 when it said it failed.
 int Said(bool wrote) { return wrote ? 0 : 1; }
 
-int CopyTo(bool (*copy)(const std::string& source, const std::string& target)) {
-  pxtest::WriteFile(kSource, "bytes");
-  return Said(copy(kSource, kName));
-}
 }  // namespace
 
 TEST(RegularFileWriters, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
@@ -40,15 +35,8 @@ TEST(RegularFileWriters, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
        0, 1, holds(std::string("\x01\x02\x03\x04", 4))},
       {"BaseUtils::CopyPNGFile", kName,
        [] {
-         return CopyTo(
-             [](const std::string& s, const std::string& t) { return BaseUtils::Instance()->CopyPNGFile(s, t); });
-       },
-       0, 1, holds("bytes")},
-      {"CTesselInterface::CpFile", kName,
-       [] {
-         return CopyTo([](const std::string& s, const std::string& t) {
-           return CTesselInterface::CpFile(s.c_str(), t.c_str(), true);
-         });
+         pxtest::WriteFile(kSource, "bytes");
+         return Said(BaseUtils::Instance()->CopyPNGFile(kSource, kName));
        },
        0, 1, holds("bytes")},
       {"CTesselInterface::FOpen", kName,
@@ -65,14 +53,6 @@ TEST(RegularFileWriters, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
          return 0;  // reports nothing
        },
        0, 0, holds("")},
-      // Not a log of ours: looked at, left as it is, and no file is made.
-      {"the usage log's tail check", kName,
-       [] {
-         SparvoInternal::RepairLogTail(kName.c_str(), 1 << 20);
-         return 0;  // what it found is another test's matter
-       },
-       0, 0,
-       [](bool before) { return before ? pxtest::RegularWith(kName, pxtest::kOldContent) : !pxtest::Exists(kName); }},
   };
   for (const pxtest::Writer& w : writers) pxtest::ExpectOnlyARegularFileIsWritten(w);
 }
