@@ -421,16 +421,17 @@ TEST(USBScreen, SuspendAndResumeTheVideo) {
 
 // The screen's UI-ready marker lies in /tmp, where any program writes: written as before over a
 // regular file or none; a FIFO, a link to /dev/zero or a folder there is passed over at once and
-// left as it was, and the screen comes up all the same.
+// left as it was, and the screen comes up all the same. The device is made in each child: a
+// thread of the stand-ins running here at a fork could leave the child a lock it never gets.
 TEST(USBScreen, TheUiReadyMarkerIsWrittenOnlyAsARegularFile) {
-  usbstate::ForgetConnections();
-  InstallUsb(false);
-  pxtest::WriteFile("/tmp/splash", "");
-  pxtest::WriteFile("/tmp/vdaemon_play", "");
-  Host::SetUSBState(0x01);
   const pxtest::Writer writer = {"the USB screen",
                                  "/tmp/ui_ready",
                                  [] {
+                                   usbstate::ForgetConnections();
+                                   InstallUsb(false);
+                                   pxtest::WriteFile("/tmp/splash", "");
+                                   pxtest::WriteFile("/tmp/vdaemon_play", "");
+                                   Host::SetUSBState(0x01);
                                    CUSBState screen;
                                    screen.Enter();
                                    const bool shown = Host::VideoStarts().size() == 1;
