@@ -8,6 +8,7 @@
 
 #include "pxos/CommandRunner.h"
 #include "pxos/FileSystem.h"
+#include "util/Util.h"
 
 using Plovix::Tessel::kDbgLvlImportant;
 using Plovix::Tessel::kDbgLvlVerbose;
@@ -57,7 +58,7 @@ int CSysConfig::WriteConfigFile(int value) {
   }
   const std::string updated = WithTestBoot(text, value);
   const std::string shadow = path + ".atomic";
-  FILE* out = pxos::Fopen(shadow.c_str(), "w");
+  FILE* out = CUtil::CreateShadowFile(shadow.c_str(), "w");
   bool ok = out != nullptr;
   if (ok) {
     ok = fwrite(updated.data(), 1, updated.size(), out) == updated.size();

@@ -2,6 +2,8 @@
 #include "util/Util.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstdio>
@@ -53,10 +55,24 @@ Glib::ustring CUtil::GetAppPath() {
 Glib::ustring CUtil::GetAppRsrcFolder() { return GetAppPath() + "rsrc/"; }
 
 FILE* CUtil::CreateResultFile(const char* path) {
-  const int fd = pxos::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  const int fd = pxos::OpenWritable(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
   if (fd < 0) return nullptr;
   FILE* stream = fdopen(fd, "w");
   if (stream == nullptr) pxos::Close(fd);
+  return stream;
+}
+
+FILE* CUtil::CreateShadowFile(const char* path, const char* mode) {
+  struct stat st;
+  if (pxos::Lstat(path, &st) == 0 && !S_ISDIR(st.st_mode)) pxos::Unlink(path);
+  const int access = std::strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY;
+  const int fd = pxos::OpenWritable(path, access | O_CREAT | O_EXCL, 0666);
+  if (fd < 0) return nullptr;
+  FILE* stream = fdopen(fd, mode);
+  if (stream == nullptr) {
+    close(fd);
+    pxos::Unlink(path);
+  }
   return stream;
 }
 

@@ -35,8 +35,13 @@ class CUtil {
   static Glib::ustring GetAppRsrcFolder();
   // 0 first line begins "PASS", 1 "FAIL", 2 no file, 3 empty or anything else.
   int GetResultFromFile(const char* path);
-  // A result file created empty for writing, never through a link at its name; null on failure.
+  // A result file created empty for writing, never through a link at its name and never
+  // anything but a regular file (a FIFO would hold the test); null on failure.
   static FILE* CreateResultFile(const char* path);
+  // A new shadow file for a write renamed over its target afterwards, opened with `mode` ("w" or
+  // "w+"): a leftover at the name goes first unless it is a folder, and the file is created
+  // exclusively, so nothing planted there meanwhile is opened. Null on failure.
+  static FILE* CreateShadowFile(const char* path, const char* mode);
 
   // 0, or 1 at the first character that is not a hexadecimal digit (value holds those before).
   int AsciiHexToUL(const char* text, unsigned long& value);

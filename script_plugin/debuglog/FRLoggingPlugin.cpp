@@ -40,7 +40,7 @@ void FRLoggingPlugin::SetLogLevel(FnInfo* fn) {
                        "SetLogLevel", kLowestLevel, kHighestLevel);
     return;
   }
-  FILE* file = pxos::Fopen(kLogLevelFile, "w");
+  FILE* file = pxos::FopenWritable(kLogLevelFile, "w");
   if (file == nullptr) {
     debugMPI_.DebugOut(kPluginError, "Can't open log level file at %s \n", kLogLevelFile);
     return;

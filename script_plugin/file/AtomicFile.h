@@ -1,6 +1,6 @@
 // Crash-safe file writing: CAtomicFile writes into a shadow beside the target (target +
-// ".atomic") and moves it over the target only once its data is on the medium; CopyTextFile
-// gives an append the old content to start from.
+// ".atomic", made afresh for every write) and moves it over the target only once its data is on
+// the medium; an append starts the shadow from the old content. CopyTextFile copies a file.
 #pragma once
 #include <glibmm/ustring.h>
 #include <cstdio>

@@ -41,7 +41,8 @@ PX_File::PX_File(char* path, const char* mode) {
     mAtomic = new CAtomicFile(path, mode);  // held also when its shadow did not open
     return;
   }
-  mFile = IsReadOnlyMode(mode) ? OpenForReading(path, mode) : pxos::Fopen(path, mode);
+  // A writer, too, opens nothing but a regular file: a FIFO would hold the call.
+  mFile = IsReadOnlyMode(mode) ? OpenForReading(path, mode) : pxos::FopenWritable(path, mode);
   if (mFile == nullptr) debugMPI_.DebugOut(kPluginError, "Failed to open the file: %s\n", path);
 }
 

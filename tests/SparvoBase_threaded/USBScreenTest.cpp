@@ -9,6 +9,7 @@
 #include "Plovix/Tessel/Host/USBControl.h"
 #include "Plovix/Tessel/Host/VideoControl.h"
 #include "ViewFrameTestSupport.h"
+#include "WriterKinds.h"
 #include "internal/AppScreens.h"
 
 using namespace Plovix::Tessel;
@@ -416,4 +417,29 @@ TEST(USBScreen, SuspendAndResumeTheVideo) {
   EXPECT_FALSE(video.IsVideoPlaying(starts[0].id));
   EXPECT_EQ(layers - 1, Host::Layers().size());  // the screen's own layer stays
   EXPECT_NE(std::string::npos, Host::CapturedDebugText().find("stopped movie\n"));
+}
+
+// The screen's UI-ready marker lies in /tmp, where any program writes: written as before over a
+// regular file or none; a FIFO, a link to /dev/zero or a folder there is passed over at once and
+// left as it was, and the screen comes up all the same. The device is made in each child: a
+// thread of the stand-ins running here at a fork could leave the child a lock it never gets.
+TEST(USBScreen, TheUiReadyMarkerIsWrittenOnlyAsARegularFile) {
+  const pxtest::Writer writer = {"the USB screen",
+                                 "/tmp/ui_ready",
+                                 [] {
+                                   usbstate::ForgetConnections();
+                                   InstallUsb(false);
+                                   pxtest::WriteFile("/tmp/splash", "");
+                                   pxtest::WriteFile("/tmp/vdaemon_play", "");
+                                   Host::SetUSBState(0x01);
+                                   CUSBState screen;
+                                   screen.Enter();
+                                   const bool shown = Host::VideoStarts().size() == 1;
+                                   screen.Exit();
+                                   return shown ? 0 : 1;
+                                 },
+                                 0,
+                                 0,
+                                 [](bool) { return pxtest::RegularWith("/tmp/ui_ready", ""); }};
+  pxtest::ExpectOnlyARegularFileIsWritten(writer);
 }

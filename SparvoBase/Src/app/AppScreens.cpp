@@ -159,7 +159,7 @@ void CUSBState::Enter() {
     mAudioId = mAudioMPI.StartAudio(mSoundPath, 0, 0);
     mSoundPath.clear();
     if (BaseUtils::Instance()->FileExists("/tmp/vdaemon_play")) {
-      const int fd = pxos::Open("/tmp/ui_ready", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+      const int fd = pxos::OpenWritable("/tmp/ui_ready", O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
       if (fd >= 0) pxos::Close(fd);
     }
   }

@@ -13,8 +13,9 @@ bool Exists(const char* path) {
 }
 
 void Touch(const char* path) {
-  // Never through a link planted at the name: the file it points to would be emptied.
-  const int fd = pxos::Open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+  // Never through a link planted at the name: the file it points to would be emptied. Nothing
+  // but a regular file: a FIFO would hold the caller (the fatal-signal handler among them).
+  const int fd = pxos::OpenWritable(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
   if (fd >= 0) pxos::Close(fd);
 }
 

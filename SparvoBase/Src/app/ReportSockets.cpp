@@ -11,10 +11,11 @@
 using namespace Plovix::Tessel;
 
 namespace {
-// Two 32-bit words in the device's byte order.
+// Two 32-bit words in the device's byte order. MSG_NOSIGNAL: a listener that hung up is a failed
+// send, not a SIGPIPE that ends the framework.
 bool Send(int fd, int32_t word0, int32_t word1) {
   const int32_t msg[2] = {word0, word1};
-  return send(fd, msg, sizeof(msg), 0) == static_cast<ssize_t>(sizeof(msg));
+  return send(fd, msg, sizeof(msg), MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(msg));
 }
 }  // namespace
 

@@ -122,7 +122,7 @@ unsigned long BaseUtils::ReadChecksum(Glib::ustring const& path) {
 }
 
 bool BaseUtils::WriteChecksum(Glib::ustring const& path, unsigned long value) {
-  const int fd = pxos::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+  const int fd = pxos::OpenWritable(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0) {
     Trace("BaseUtils::WriteChecksum unable to open file %s\n", path.c_str());
     return false;

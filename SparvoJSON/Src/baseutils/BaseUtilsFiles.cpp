@@ -163,8 +163,9 @@ bool BaseUtils::CreateDirectory(Glib::ustring const& path) {
 bool BaseUtils::CreateFile(Glib::ustring const& path) {
   // At most one round of creating the parent: a second failure is final.
   for (int round = 0; round < 2; ++round) {
-    // Never through a link planted at the name: the file it points to would be emptied.
-    const int fd = pxos::Open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Never through a link planted at the name: the file it points to would be emptied. Nothing
+    // but a regular file: a FIFO would hold the caller.
+    const int fd = pxos::OpenWritable(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     if (fd >= 0) return pxos::Close(fd) == 0;
     const std::string& raw = path.raw();
     const size_t slash = raw.rfind('/');
@@ -238,7 +239,7 @@ bool BaseUtils::CopyPNGFile(Glib::ustring const& source, Glib::ustring const& de
     ::close(in);
     return false;
   }
-  const int out = pxos::Open(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int out = pxos::OpenWritable(destination.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (out < 0) {
     ::close(in);
     Trace("BaseUtils::CopyPNGFile unable to write %s\n", destination.c_str());

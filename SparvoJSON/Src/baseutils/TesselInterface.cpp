@@ -33,6 +33,8 @@ bool CopyStream(FILE* from, FILE* to) {
 
 FILE* CTesselInterface::FOpen(char const* path, char const* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
+  // A stream that writes opens nothing but a regular file: a FIFO would hold the caller.
+  if (mode[0] != 'r' || strchr(mode, '+') != nullptr) return pxos::FopenWritable(path, mode);
   return pxos::Fopen(path, mode);
 }
 
@@ -79,7 +81,7 @@ bool CTesselInterface::CpFile(char const* source, char const* target, bool overw
   // a regular file is a source: a FIFO would block the copy and a device never end it.
   FILE* in = pxos::FopenRegular(source);
   if (in == nullptr) return false;
-  FILE* out = pxos::Fopen(target, "w");
+  FILE* out = pxos::FopenWritable(target, "w");
   if (out == nullptr) {
     fclose(in);
     return false;
@@ -93,7 +95,7 @@ bool CTesselInterface::CpFile(char const* source, char const* target, bool overw
 bool CTesselInterface::RmFile(char const* path, bool updateOnly) {
   if (path == nullptr) return false;
   if (updateOnly) {
-    FILE* f = pxos::Fopen(path, "r+");
+    FILE* f = pxos::FopenWritable(path, "r+");
     if (f != nullptr) fclose(f);
     return false;
   }

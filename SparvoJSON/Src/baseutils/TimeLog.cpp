@@ -17,7 +17,7 @@ clock_t gLastClock = 0;
 void timelogbegin() {
   if (gTimeLogDone || gTimeLog != nullptr) return;
   const Glib::ustring path = CSystemData::Instance()->GetDataPath() + "/timelog.txt";
-  gTimeLog = pxos::Fopen(path.c_str(), "w");
+  gTimeLog = pxos::FopenWritable(path.c_str(), "w");
   if (gTimeLog == nullptr) {
     fputs("Erp, can't open log file\n", stderr);
     return;

@@ -26,7 +26,7 @@ void RecreateLog(Glib::ustring const& folder, tPlayerID slot) {
   const Glib::ustring path = folder + "profile.log";
   utils->RM(path);
   utils->CreateFile(path);
-  FILE* stream = pxos::Fopen(path.c_str(), "rb+");
+  FILE* stream = pxos::FopenWritable(path.c_str(), "rb+");
   if (stream == nullptr) return;
   CLogFile::Instance()->InitLogFile(stream, slot);
   fclose(stream);

@@ -79,7 +79,7 @@ CLogFile::CLogFile() : mTotalSize(0), mCurrentProfile(kLoggingProfileUnset), mFi
   }
   for (int slot = 0; slot < kNumLogs; ++slot) {
     const Glib::ustring path = mLogPath[slot] + mFileName;
-    if (!mLogPath[slot].empty()) mpFile[slot] = pxos::Fopen(path.c_str(), "rb+");
+    if (!mLogPath[slot].empty()) mpFile[slot] = pxos::FopenWritable(path.c_str(), "rb+");
     if (mpFile[slot] == nullptr) Report(kResourceMessages[slot], path.c_str());
   }
   for (int slot = 0; slot < kNumLogs; ++slot) InitLogFile(mpFile[slot], static_cast<tPlayerID>(slot));
@@ -121,7 +121,7 @@ void CLogFile::TakeCheck(int slot, const SparvoInternal::LogTailCheck& check) {
   switch (check.tail) {
     case SparvoInternal::LogTail::kShort: {
       // Cut short while it was being made: it gets its header before any record.
-      FILE* stream = pxos::Fopen(path.c_str(), "rb+");
+      FILE* stream = pxos::FopenWritable(path.c_str(), "rb+");
       InitLogFile(stream, static_cast<tPlayerID>(slot));
       mKnownEnd[slot] = static_cast<uint64_t>(FileSize(stream));
       if (stream != nullptr) fclose(stream);
@@ -184,7 +184,7 @@ void CLogFile::Append(CLogData& record) {
   if (!mTailChecked[mCurrentProfile]) CheckTail(mCurrentProfile);
   const int slot = mCurrentProfile;
   const Glib::ustring path = mLogPath[slot] + mFileName;
-  const int fd = mHalted[slot] ? -1 : pxos::Open(path.c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = mHalted[slot] ? -1 : pxos::OpenWritable(path.c_str(), O_RDWR);
   if (fd >= 0) {
     // Held until the record is whole: a process checking the log's tail meanwhile waits
     // instead of cutting it off. A writer that dies lets go of it.
@@ -254,6 +254,6 @@ long FileSize(FILE* stream) {
 
 void FileCreate(char const* path) {
   if (path == nullptr) return;
-  FILE* stream = pxos::Fopen(path, "w");
+  FILE* stream = pxos::FopenWritable(path, "w");
   if (stream != nullptr) fclose(stream);
 }

@@ -606,7 +606,7 @@ LogTailCheck CheckLogTail(int fd, uint64_t longest, uint64_t known) {
 }
 
 LogTailCheck RepairLogTail(const char* path, uint64_t longest) {
-  const int fd = pxos::Open(path, O_RDWR | O_CLOEXEC);
+  const int fd = pxos::OpenWritable(path, O_RDWR);
   if (fd < 0) return LogTailCheck{LogTail::kForeign, 0, 0, 0, 0, 0, 0};
   flock(fd, LOCK_EX);  // a live writer's record is finished first
   const LogTailCheck check = CheckLogTail(fd, longest, CLogHeader::kSize);

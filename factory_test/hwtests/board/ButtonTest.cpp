@@ -167,7 +167,7 @@ void CButtonTest::RestoreCounters() {
 void CButtonTest::SaveCounters() {
   // Through a shadow file: a power-down from the event thread never leaves half a file.
   const std::string shadow = std::string(kCounterFile) + ".atomic";
-  FILE* f = pxos::Fopen(shadow.c_str(), "w+");
+  FILE* f = CUtil::CreateShadowFile(shadow.c_str(), "w+");
   bool ok = f != nullptr;
   for (int i = 0; ok && i < kCounters; ++i) ok = fprintf(f, "%d\n", mCounters[i]) > 0;
   if (f != nullptr) ok = fclose(f) == 0 && ok;

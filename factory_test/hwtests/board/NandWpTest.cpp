@@ -71,7 +71,7 @@ int CNandWpTest::TestWpSignal() {
 
 int CNandWpTest::WriteCartFile(const Glib::ustring& text, Glib::ustring& reason) {
   reason.clear();
-  FILE* f = pxos::Fopen(TestFile(), "w");
+  FILE* f = pxos::FopenWritable(TestFile(), "w");
   if (f == nullptr) {
     reason = "Unable to create file on cartridge";
     return 1;

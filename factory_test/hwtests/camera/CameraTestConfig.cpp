@@ -197,7 +197,7 @@ FILE* CCameraTest::InitDataLog(const char* imageName, const char* suffix) {
   if (dot != std::string::npos) base.erase(dot);
   const Glib::ustring path = logFilePath_ + base + (suffix != nullptr ? suffix : "") + ".csv";
   RemoveFile(path);
-  FILE* f = pxos::Fopen(path.c_str(), "w");
+  FILE* f = pxos::FopenWritable(path.c_str(), "w");
   if (f == nullptr) {
     mProto.debug.DebugOut(kDbgLvlCritical, "[CCameraTest] Unable to open log file: %s\n", path.c_str());
     return nullptr;
@@ -207,7 +207,8 @@ FILE* CCameraTest::InitDataLog(const char* imageName, const char* suffix) {
 }
 
 void CCameraTest::RemoveFile(Glib::ustring path) {
-  FILE* f = pxos::Fopen(path.c_str(), "r");
+  // Only a regular file is looked at: a FIFO at the name would hold the test.
+  FILE* f = pxos::FopenRegular(path.c_str());
   if (f == nullptr) return;
   fclose(f);
   if (pxos::Remove(path.c_str()) != 0)
@@ -223,10 +224,11 @@ void CCameraTest::WriteHeader(const char* text, FILE* file) {
 
 FILE* CCameraTest::OpenRGBDataLog() {
   const Glib::ustring path = logFilePath_ + (mCurrentCamera == 2 ? "CameraTestRGBDataFF.csv" : "CameraTestRGBData.csv");
-  FILE* probe = pxos::Fopen(path.c_str(), "r");
+  // Only a regular file is looked at and appended to: a FIFO at the name would hold the test.
+  FILE* probe = pxos::FopenRegular(path.c_str());
   const bool existed = probe != nullptr;
   if (probe != nullptr) fclose(probe);
-  FILE* f = pxos::Fopen(path.c_str(), "a");
+  FILE* f = pxos::FopenWritable(path.c_str(), "a");
   if (f == nullptr) return nullptr;
   if (!existed) {
     fprintf(f, "%s\n%s%s%s%s", kAppVersion, kRGBDataLogHeader_0, kRGBDataLogHeader_C, kRGBDataLogHeader_C,

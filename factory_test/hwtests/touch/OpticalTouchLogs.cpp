@@ -95,7 +95,8 @@ namespace {
 // gets its header. 0, or -1 when it can't be created.
 int PrepareLog(const char* path, const char* first, const char* second, const char* bad, const char* creating,
                const char* cantCreate, const std::string& header, Plovix::Tessel::CDebugMPI& debug) {
-  FILE* f = pxos::Fopen(path, "r");
+  // Only a regular file is looked into or written: a FIFO at the name would hold the test.
+  FILE* f = pxos::FopenRegular(path);
   if (f != nullptr) {
     char line[64] = "";
     if (fgets(line, sizeof(line), f) == nullptr ||
@@ -105,7 +106,7 @@ int PrepareLog(const char* path, const char* first, const char* second, const ch
     return 0;
   }
   debug.DebugOut(kDbgLvlVerbose, "%s", creating);
-  f = pxos::Fopen(path, "w");
+  f = pxos::FopenWritable(path, "w");
   if (f == nullptr) {
     debug.DebugOut(kDbgLvlImportant, "%s", cantCreate);
     return -1;
@@ -122,7 +123,7 @@ int COpticalTouchTest::SaveOpenShort() {
                  "Creating Optical Open/Short log file", "Can't create Optical Open/Short log file",
                  gfPX_TP == 1 ? CSV_OpenShort_Header_PX : CSV_OpenShort_Header, mProto.debug) != 0)
     return -1;
-  FILE* f = pxos::Fopen(kOpticalOpenShortLogFile, "a");
+  FILE* f = pxos::FopenWritable(kOpticalOpenShortLogFile, "a");
   if (f == nullptr) {
     mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical Open/Short log file to append");
     return -2;
@@ -147,7 +148,7 @@ int COpticalTouchTest::SaveLEDLevel() {
                  "Creating Optical log file", "Can't create Optical log file",
                  gfPX_TP == 1 ? CSV_Header_PX : CSV_Header, mProto.debug) != 0)
     return -1;
-  FILE* f = pxos::Fopen(kOpticalLogFile, "a");
+  FILE* f = pxos::FopenWritable(kOpticalLogFile, "a");
   if (f == nullptr) {
     mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open Optical log file to append");
     return -2;

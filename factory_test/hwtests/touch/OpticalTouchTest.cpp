@@ -125,7 +125,7 @@ void COpticalTouchTest::SaveRecord() {
   mProto.debug.DebugOut(kDbgLvlVerbose, "\n\n\tSaving test record %d\n", gOptRecNum);
   SaveLEDLevel();
   ++gOptRecNum;
-  FILE* f = pxos::Fopen(kSeqNumFile, "w");
+  FILE* f = pxos::FopenWritable(kSeqNumFile, "w");
   if (f == nullptr) {
     mProto.debug.DebugOut(kDbgLvlImportant, "Error! Can't open test sequence number record");
   } else {

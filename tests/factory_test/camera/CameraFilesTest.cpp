@@ -1,6 +1,7 @@
 // The camera test's result file, analysis log names and picture names.
 #include <gtest/gtest.h>
 
+#include "../../common/WriterKinds.h"
 #include "CameraFixture.h"
 #include "DeviceRootEnvironment.h"
 #include "pxos/FileSystem.h"
@@ -79,4 +80,39 @@ TEST_F(TollgateCameraFiles, TheRGBDataLogGetsItsHeaderOnce) {
   const std::string c = "Target#, Color, sCol, eCol, sRow, eRow, #points, avrR, avrG, avrB, Result, ";
   EXPECT_EQ("Mfg Camera Test V 6.04 --- 9/4/2011\nImage, Result_All, " + c + c + c + "\nrow\nrow\n",
             pxtest::ReadFile("/mfgdata/camera/CameraTestRGBData.csv"));
+}
+
+// The camera test's result file and logs lie where other programs write: a regular file or none
+// is written as before; a FIFO, a link to /dev/zero or a folder fails at once as a file that
+// cannot be created, and is left where it was.
+TEST_F(TollgateCameraFiles, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
+  Make();
+  const std::string header = "Mfg Camera Test V 6.04 --- 9/4/2011\n";
+  const std::string rgb = "/mfgdata/camera/CameraTestRGBData.csv";
+  const std::string c = "Target#, Color, sCol, eCol, sRow, eRow, #points, avrR, avrG, avrB, Result, ";
+  // Writes a row through the stream: 0 when it opened, 1 when it was refused.
+  const auto row = [](FILE* f) {
+    if (f == nullptr) return 1;
+    fputs("row\n", f);
+    return fclose(f) == 0 ? 0 : 2;
+  };
+  const pxtest::Writer writers[] = {
+      {"result file", "/tmp/CamerAppResult.txt",
+       [&] {
+         mTest->LogTestResult(true, "");
+         return 0;  // reports nothing
+       },
+       0, 0, [](bool) { return pxtest::RegularWith("/tmp/CamerAppResult.txt", "*** Test PASSED ***"); }},
+      {"analysis log", "/mfgdata/camera/PXCameraPic0_n.csv",
+       [&] { return row(mTest->InitDataLog("PXCameraPic0.png", "_n")); }, 0, 1,
+       [&](bool) {
+         return pxtest::RegularWith("/mfgdata/camera/PXCameraPic0_n.csv", header + "Image: PXCameraPic0.png\n\nrow\n");
+       }},
+      {"RGB data log", rgb, [&] { return row(mTest->OpenRGBDataLog()); }, 0, 1,
+       [&](bool before) {
+         return pxtest::RegularWith(rgb,
+                                    before ? "old\nrow\n" : header + "Image, Result_All, " + c + c + c + "\nrow\n");
+       }},
+  };
+  for (const pxtest::Writer& w : writers) pxtest::ExpectOnlyARegularFileIsWritten(w);
 }

@@ -237,3 +237,21 @@ TEST_F(TollgateSysConfig, OnlyARegularFileIsReadAndNothingElseBlocks) {
     }
   }
 }
+
+// The rewrite's shadow is made afresh: whatever an earlier crash or another program left at its
+// name is removed first (a folder stays, and the rewrite fails at once), so nothing there holds
+// the test, and the file is rewritten as ever.
+TEST_F(TollgateSysConfig, AnythingLeftAtTheShadowsNameIsReplacedAndNeverBlocks) {
+  const std::string shadow = std::string(kFile) + ".atomic";
+  const std::string text = "_BoardRevLevel=\"B3\";\n_TestBoot=0;\n";
+  for (pxtest::FileKind kind : pxtest::kFileKinds) {
+    SCOPED_TRACE(pxtest::NameOf(kind));
+    pxtest::WriteFile(kFile, text);
+    ASSERT_TRUE(pxtest::PlaceKind(shadow, kind, "leftover\n"));
+    const bool folder = kind == pxtest::FileKind::kFolder;
+    EXPECT_EQ(folder ? 1 : 0, pxtest::InBoundedChild([&] { return mConfig.WriteConfigFile(1); }));
+    EXPECT_EQ(folder ? text : "_BoardRevLevel=\"B3\";\n_TestBoot=1;\n", pxtest::ReadFile(kFile));
+    EXPECT_EQ(folder, pxtest::StillKind(shadow, kind));
+    if (!folder) EXPECT_FALSE(pxtest::Exists(shadow));
+  }
+}

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "../../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "FactoryTestSupport.h"
 #include "pxos/host/RtcControl.h"
@@ -117,4 +118,22 @@ TEST(TollgateUtilTime, AsAsctimeWritesIt) {
   EXPECT_EQ(expected, text);
   EXPECT_EQ("Tue Nov 14 22:13:20 2023\n", text);
   pxos::rtc::UnpinCalendarTime();
+}
+
+// The companion scripts' result files lie in "/tmp", where any program writes: a regular file or
+// none is written as before; a FIFO, a link to /dev/zero or a folder fails at once, and is left
+// where it was.
+TEST(TollgateUtilResultFile, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
+  const pxtest::Writer writer = {"CreateResultFile",
+                                 "/tmp/Result",
+                                 [] {
+                                   FILE* f = CUtil::CreateResultFile("/tmp/Result");
+                                   if (f == nullptr) return 1;
+                                   fputs("PASS\n", f);
+                                   return fclose(f) == 0 ? 0 : 2;
+                                 },
+                                 0,
+                                 1,
+                                 [](bool) { return pxtest::RegularWith("/tmp/Result", "PASS\n"); }};
+  pxtest::ExpectOnlyARegularFileIsWritten(writer);
 }

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "../../common/BoundedChild.h"
+#include "../../common/FileKinds.h"
 #include "AloneInProcess.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -197,4 +199,27 @@ TEST_F(PluginLoading, LoadPluginHandsBackTheRecordWithItsHandle) {
   EXPECT_NE(nullptr, record->mLibraryHandle);
   record->mDestroyPlugin(record);
   EXPECT_EQ(nullptr, LoadPlugin((kFolder + "/NoInit.so").c_str(), &player.mMovie, nullptr));
+}
+
+// Only a regular file is loaded: a FIFO (whose open would hold the start-up for ever), a link to
+// /dev/zero or a folder named in the list fails at once as a plug-in that does not load, is left
+// where it was, and the plug-ins after it still load.
+TEST_F(PluginLoading, OnlyARegularFileIsLoadedAndNothingElseBlocks) {
+  const std::string odd = kFolder + "/Odd.so";
+  const std::string error = "ERROR: Could not load plugin: /PX/Base/Flash/plugins//Odd.so: ";
+  for (pxtest::FileKind kind : {pxtest::FileKind::kFifo, pxtest::FileKind::kZeroLink, pxtest::FileKind::kFolder}) {
+    SCOPED_TRACE(pxtest::NameOf(kind));
+    ASSERT_TRUE(pxtest::PlaceKind(odd, kind));
+    // In a child: the plug-ins loaded stay loaded for its process only.
+    const int answer = pxtest::InBoundedChild([&] {
+      Plovix::Tessel::Host::ClearCapturedDebug();
+      const bool chained = Load("Odd\nGoodA\n") == std::vector<std::string>{"GoodA"};
+      const std::vector<std::string> errors = Errors();
+      const bool reported = errors.size() == 3 && errors[0] == kRule + "\n" &&
+                            errors[1].compare(0, error.size(), error) == 0 && errors[2] == kRule + "\n";
+      return chained && reported ? 0 : 1;
+    });
+    EXPECT_EQ(0, answer);
+    EXPECT_TRUE(pxtest::StillKind(odd, kind));
+  }
 }

@@ -2,9 +2,12 @@
 // kept in "/var/loglevel" before the process takes it.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 
+#include "../../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
@@ -82,11 +85,38 @@ TEST_F(PluginFRLogging, AnUnwritableLevelFileLeavesTheLevel) {
   EXPECT_EQ("Can't open log level file at /var/loglevel \n", Host::CapturedDebugText());
   EXPECT_EQ(level, Call("GetLogLevel"));
 
-  // A file that opens but takes no byte (the full device): the level is not taken either.
+  // A file that opens but takes no byte (past the process's file size limit): the level is not
+  // taken either. In a child: the limit is the process's.
   pxtest::RemoveAll(kLevelFile);
-  ASSERT_EQ(0, symlink("/dev/full", pxtest::Host(kLevelFile).c_str()));
-  Host::ClearCapturedDebug();
-  Call("SetLogLevel", {host.Int(2)});
-  EXPECT_EQ("Can't set loglevel, fprintf(...) error, errno=28 (No space left on device)\n", Host::CapturedDebugText());
-  EXPECT_EQ(level, Call("GetLogLevel"));
+  const int answer = pxtest::InBoundedChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) return 2;
+    Host::ClearCapturedDebug();
+    Call("SetLogLevel", {host.Int(2)});
+    const bool reported =
+        Host::CapturedDebugText() == "Can't set loglevel, fprintf(...) error, errno=27 (File too large)\n";
+    return reported && Call("GetLogLevel") == level ? 0 : 1;
+  });
+  EXPECT_EQ(0, answer);
+}
+
+// Only a regular file (or none) at the level file's name is written: anything else fails as a
+// file that does not open, at once, and is left where it was; the level stays.
+TEST_F(PluginFRLogging, OnlyARegularLevelFileIsWrittenAndNothingElseBlocks) {
+  const std::string level = Call("GetLogLevel");
+  const pxtest::Writer writer = {"SetLogLevel",
+                                 kLevelFile,
+                                 [&] {
+                                   Host::ClearCapturedDebug();
+                                   Call("SetLogLevel", {host.Int(2)});
+                                   const std::string text = Host::CapturedDebugText();
+                                   if (text.empty()) return Call("GetLogLevel") == "2" ? 0 : 2;
+                                   const bool refused = text == "Can't open log level file at /var/loglevel \n";
+                                   return refused && Call("GetLogLevel") == level ? 1 : 2;
+                                 },
+                                 0,
+                                 1,
+                                 [](bool) { return pxtest::RegularWith(kLevelFile, "2\n"); }};
+  pxtest::ExpectOnlyARegularFileIsWritten(writer);
 }

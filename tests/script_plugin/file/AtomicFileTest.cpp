@@ -2,10 +2,13 @@
 // close returns, and a target that cannot take the rename.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <string>
 
+#include "../../common/BoundedChild.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "file/AtomicFile.h"
@@ -86,23 +89,31 @@ TEST(CAtomicFile, CloseResults) {
   EXPECT_FALSE(pxtest::Exists(kSource + kAtomicSuffix));
 }
 
-// A shadow that takes no byte (the full device in its place): close fails and keeps it for
-// another try; the writer's end gives the write up and the target keeps its content.
+// A shadow that takes no byte (past the process's file size limit): close fails and keeps it for
+// another try; the writer's end gives the write up and the target keeps its content. In a child:
+// the limit is the process's.
 TEST(CAtomicFile, DataThatCannotReachTheMediumIsNeverCommitted) {
   pxtest::WriteFile(kDestination, "old");
   const std::string shadow = kDestination + kAtomicSuffix;
-  ASSERT_EQ(0, symlink("/dev/full", pxtest::Host(shadow).c_str()));
-  Plovix::Tessel::Host::ClearCapturedDebug();
-  {
-    CAtomicFile file(kDestination.c_str(), "w");
-    ASSERT_TRUE(file.IsOpen());
-    file.write("new content", 1, 11);
-    EXPECT_NE(0, file.close());
-    EXPECT_TRUE(file.IsOpen());
-    EXPECT_EQ("old", pxtest::ReadFile(kDestination));
-  }
+  const int answer = pxtest::InBoundedChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit none = {0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &none) != 0) return 10;
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    {
+      CAtomicFile file(kDestination.c_str(), "w");
+      if (!file.IsOpen()) return 11;
+      file.write("new content", 1, 11);
+      if (file.close() == 0 || !file.IsOpen()) return 12;
+      if (pxtest::ReadFile(kDestination) != "old") return 13;
+    }
+    return Plovix::Tessel::Host::CapturedDebugText() ==
+                   "CAtomicFile::close(): fflush failed; returning -1\nCAtomicFile::close(): fflush failed; returning "
+                   "-1\n"
+               ? 0
+               : 14;
+  });
+  EXPECT_EQ(0, answer);
   EXPECT_EQ("old", pxtest::ReadFile(kDestination));
   EXPECT_FALSE(pxtest::Exists(shadow));
-  EXPECT_EQ("CAtomicFile::close(): fflush failed; returning -1\nCAtomicFile::close(): fflush failed; returning -1\n",
-            Plovix::Tessel::Host::CapturedDebugText());
 }

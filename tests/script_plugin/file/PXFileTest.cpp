@@ -10,9 +10,11 @@
 
 #include "../../common/BoundedChild.h"
 #include "../../common/FileKinds.h"
+#include "../../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
+#include "file/AtomicFile.h"
 #include "pxos/FileSystem.h"
 
 namespace {
@@ -252,5 +254,66 @@ TEST_F(PluginFile, OnlyARegularFileIsReadAndNothingElseBlocks) {
     EXPECT_EQ(expected, read);
     EXPECT_EQ(expected, appended);
     EXPECT_TRUE(pxtest::StillKind(kTarget, kind));
+  }
+}
+
+// What the file system can put where a script writes: a file opened directly ("wb", "ab") is
+// written only when it is a regular file or missing; a FIFO, a link to /dev/zero or a folder
+// fails as a file that does not open, at once, and is left where it was.
+TEST_F(PluginFile, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
+  const std::string refused = "Failed to open the file: " + kTarget + "\n";
+  // Writes "new" through a file opened with `mode`: 0 when written, 1 when refused as it should.
+  const auto writeWith = [&](const char* mode) {
+    return [this, mode, refused] {
+      Plovix::Tessel::Host::ClearCapturedDebug();
+      void* file = Open(kTarget, mode);
+      Invoke(file, "write", {host.String("new")});
+      Invoke(file, "close");
+      host.Destroy(file);
+      return Debug().empty() ? 0 : Debug().find(refused) == 0 ? 1 : 2;
+    };
+  };
+  const pxtest::Writer writers[] = {
+      {"wb", kTarget, writeWith("wb"), 0, 1, [](bool) { return pxtest::RegularWith(kTarget, "new"); }},
+      {"ab", kTarget, writeWith("ab"), 0, 1,
+       [](bool before) { return pxtest::RegularWith(kTarget, before ? "old\nnew" : "new"); }},
+      {"CopyTextFile", kTarget,
+       [] {
+         pxtest::WriteFile("/PX/Bulk/Data/source.txt", "new");
+         return CopyTextFile("/PX/Bulk/Data/source.txt", kTarget) == 1 ? 0 : 1;
+       },
+       0, 1, [](bool) { return pxtest::RegularWith(kTarget, "new"); }},
+  };
+  for (const pxtest::Writer& w : writers) pxtest::ExpectOnlyARegularFileIsWritten(w);
+}
+
+// The shadow is made afresh for every atomic write: whatever an earlier crash or another program
+// left at its name is removed first (a folder stays, and the write fails at once), so nothing
+// there holds the script's call, and the write goes to the target as ever.
+TEST_F(PluginFile, AnythingLeftAtTheShadowsNameIsReplacedAndNeverBlocks) {
+  for (const char* mode : {"w", "a"}) {
+    for (pxtest::FileKind kind : pxtest::kFileKinds) {
+      SCOPED_TRACE(std::string(mode) + " with a " + pxtest::NameOf(kind) + " at the shadow's name");
+      pxtest::WriteFile(kTarget, "old\n");
+      ASSERT_TRUE(pxtest::PlaceKind(kShadow, kind, "leftover\n"));
+      const int answer = pxtest::InBoundedChild([&] {
+        Plovix::Tessel::Host::ClearCapturedDebug();
+        void* file = Open(kTarget, mode);
+        Invoke(file, "write", {host.String("new")});
+        Invoke(file, "close");
+        host.Destroy(file);
+        const std::string failed = "CAtomicFile::CAtomicFile( " + kTarget + ", " + mode + " ): failed\n";
+        return Debug().empty() ? 0 : Debug().find(failed) == 0 ? 1 : 2;
+      });
+      if (kind == pxtest::FileKind::kFolder) {
+        EXPECT_EQ(1, answer);
+        EXPECT_TRUE(pxtest::RegularWith(kTarget, "old\n"));
+        EXPECT_TRUE(pxtest::StillKind(kShadow, kind));
+      } else {
+        EXPECT_EQ(0, answer);
+        EXPECT_TRUE(pxtest::RegularWith(kTarget, std::string(mode) == "w" ? "new" : "old\nnew"));
+        EXPECT_FALSE(pxtest::Exists(kShadow));
+      }
+    }
   }
 }

@@ -30,6 +30,7 @@ struct State {
   std::vector<Peer> peers;
   std::map<std::string, std::string> log;
   bool fail = false;
+  bool hangUp = false;
   std::function<void(const std::string&)> watcher;
 };
 State& S() {
@@ -67,8 +68,12 @@ int CreateReportSocket(const char* path) {
     DrainLocked(s);  // the peers of the sockets their callers have closed go
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) return -1;
-    fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
-    s.peers.push_back(Peer{path, fds[1]});
+    if (s.hangUp) {
+      close(fds[1]);
+    } else {
+      fcntl(fds[1], F_SETFL, fcntl(fds[1], F_GETFL) | O_NONBLOCK);
+      s.peers.push_back(Peer{path, fds[1]});
+    }
     watcher = s.watcher;
     fd = fds[0];
   }
@@ -87,12 +92,17 @@ void FailReportSockets(bool fail) {
   std::lock_guard<std::mutex> g(S().lock);
   S().fail = fail;
 }
+void HangUpReportSockets(bool hangUp) {
+  std::lock_guard<std::mutex> g(S().lock);
+  S().hangUp = hangUp;
+}
 void ResetReports() {
   State& s = S();
   std::lock_guard<std::mutex> g(s.lock);
   DrainLocked(s);
   s.log.clear();
   s.fail = false;
+  s.hangUp = false;
   s.watcher = nullptr;
 }
 void OnReportSocket(std::function<void(const std::string& path)> watcher) {

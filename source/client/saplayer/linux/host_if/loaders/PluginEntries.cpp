@@ -1,7 +1,9 @@
 // Plug-in loading: the list file in the Flash folder's "plugins/" folder, one library per line,
 // the records chained for the player. Libraries are never closed.
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +20,19 @@ const char kRule[] = "==========================================================
 const size_t kPathBuffer = 256;  // paths and lines fit in 255 characters
 typedef PluginInfo* (*InitPluginFn)(MM_Object*, ExtensionInterface*);
 
+// Why the loader must not open what stands at `path` (ENXIO for a FIFO, whose open would hold
+// the player's start-up for ever, a device or a socket; EISDIR for a folder), looked at without
+// opening it; 0 for a regular file, and for a name that cannot be looked at, which the loader
+// then fails on as ever (a missing library).
+int Refused(const char* path) {
+  const int fd = pxos::OpenRegular(path);
+  if (fd >= 0) {
+    close(fd);
+    return 0;
+  }
+  return errno == ENXIO || errno == EISDIR ? errno : 0;
+}
+
 // A line is used unless it holds a comment mark anywhere; its first line feed and first
 // carriage return end it.
 bool TakeLine(char* line) {
@@ -30,10 +45,11 @@ bool TakeLine(char* line) {
 
 PluginInfo* LoadPlugin(const char* path, MM_Object* movie, ExtensionInterface* extension) {
   CDebugMPI debug(0x200);
-  void* handle = pxos::Dlopen(path, RTLD_NOW);
+  const int refused = Refused(path);
+  void* handle = refused == 0 ? pxos::Dlopen(path, RTLD_NOW) : nullptr;
   debug.SetDebugLevel(Plovix::Tessel::kDbgLvlCritical);
   if (handle == nullptr) {
-    const char* why = dlerror();
+    const char* why = refused == 0 ? dlerror() : strerror(refused);
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "%s", kRule);
     debug.DebugOut(Plovix::Tessel::kDbgLvlCritical, "ERROR: Could not load plugin: %s: %s\n", path,
                    why != nullptr ? why : "");

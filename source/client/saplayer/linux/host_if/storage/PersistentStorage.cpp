@@ -154,15 +154,10 @@ void PersistentStorage::ChangeTotal(long delta) {
   const uint32_t value = static_cast<uint32_t>(mTotal);
   const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                   static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  // Opened without blocking and emptied only once it proves a regular file: a FIFO, a device or
-  // a folder at the name is left as it is (the total is then kept in memory only).
-  const int fd = pxos::Open(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY, 0664);
+  // Only a regular file is emptied and written: a FIFO, a device or a folder at the name is left
+  // as it is (the total is then kept in memory only).
+  const int fd = pxos::OpenWritable(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0664);
   if (fd < 0) return;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
-    close(fd);
-    return;
-  }
   size_t written = 0;
   if (!WriteAll(fd, bytes, sizeof bytes, &written)) perror(PERSISTENCE_TOTAL_SIZE_FILE);
   close(fd);

@@ -18,8 +18,9 @@ void SIInterface::SI_Debug(MM_Object* movie, const char* text, long) {
   if (text == nullptr) return;
   HostOutput("%s", text);
   if (gTraceFile == nullptr && !gTraceFileFailed) {
-    // Never through a link planted at the name: the text would land wherever it points.
-    const int fd = pxos::Open(kTraceFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    // Never through a link planted at the name: the text would land wherever it points. Nothing
+    // but a regular file: a FIFO would hold the player.
+    const int fd = pxos::OpenWritable(kTraceFile, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     gTraceFile = fd >= 0 ? fdopen(fd, "w") : nullptr;
     if (gTraceFile == nullptr && fd >= 0) close(fd);
     if (gTraceFile == nullptr) {

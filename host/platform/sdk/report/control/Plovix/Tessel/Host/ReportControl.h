@@ -13,6 +13,9 @@ namespace Host {
 TESSEL_API std::string ReportBytes(const std::string& path);
 // While set, CreateReportSocket fails (-1).
 TESSEL_API void FailReportSockets(bool fail);
+// While set, the service hangs up on each new socket before reading anything (as a listener
+// that accepts and closes at once): what is sent there is lost, and a send fails with EPIPE.
+TESSEL_API void HangUpReportSockets(bool hangUp);
 TESSEL_API void ResetReports();
 // Called with the path each time a socket is created, before anything is sent on it (so a test
 // can see what had happened when a message went out); null to stop. ResetReports clears it.
