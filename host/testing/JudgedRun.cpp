@@ -21,17 +21,17 @@ namespace pxtest {
 const char kJudgedRunFlag[] = "--px_judged_run";
 
 namespace {
-constexpr int kSkippedCode = 77;
+constexpr int kJudgedSkipCode = 77;  // ctest's skip code, as the test main gives it
 
-struct Record {
+struct JudgedRecord {
   std::vector<std::string> selected;
   std::set<std::string> finished;
   bool ended = false;
   int code = 0;
 };
 
-Record Read(const std::string& path) {
-  Record record;
+JudgedRecord ReadJudgedRecord(const std::string& path) {
+  JudgedRecord record;
   std::ifstream in(path);
   std::string line;
   while (std::getline(in, line)) {
@@ -53,8 +53,8 @@ Record Read(const std::string& path) {
   return record;
 }
 
-int Judge(const Record& record, int code) {
-  if (code != 0 && code != kSkippedCode) return code;  // a failure, and its output says why
+int JudgeRun(const JudgedRecord& record, int code) {
+  if (code != 0 && code != kJudgedSkipCode) return code;  // a failure, and its output says why
   std::vector<std::string> missing;
   for (const std::string& test : record.selected) {
     if (record.finished.count(test) == 0) missing.push_back(test);
@@ -97,7 +97,7 @@ int RunJudgedByRecord() {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
   const int code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  const int verdict = Judge(Read(path), code);
+  const int verdict = JudgeRun(ReadJudgedRecord(path), code);
   unlink(path.c_str());
   return verdict;
 }
