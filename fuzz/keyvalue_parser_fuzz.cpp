@@ -3,7 +3,8 @@
 // - a file rewritten once is stable: writing what was read back gives the same bytes
 //   (when every written line fits the reader's 255 characters and no mark leads the file);
 // - a key and value the setter accepts read back as stored (bare values lose outer blanks);
-// - no table passes the class's memory bound;
+// - no table passes the class's memory bound (lowered in the fuzz build to what these inputs
+//   reach), and a file refused for it is never rewritten;
 // - a key set and written by another object in between is kept by the next object's write.
 #include <sys/stat.h>
 #include <cstdint>
@@ -67,6 +68,9 @@ bool Rewrite(CFileIO& file) { return file.SetStr(kScratchKey, "") && file.RmKey(
 // A key=value file that tells what its table takes, as the class counts it.
 struct Probe : CFileIO {
   bool WithinBound() const { return TableBytes() <= kMaxTableBytes; }
+  // Room for a scratch key or another writer's (some 250 bytes each as the class counts them),
+  // with a wide margin: closer to the bound a setter or a merge may refuse them, as it must.
+  bool HasRoom() const { return TableBytes() + 4096 <= kMaxTableBytes; }
 };
 
 void Exercise(Probe& f) {
@@ -119,8 +123,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   WriteAll(kPath, content);
 
   Probe first;
-  first.Open(kPath);
+  const bool read = first.Open(kPath);
   Exercise(first);
+  if (!read) {
+    if (Rewrite(first) || ReadAll(kPath) != content) abort();  // refused, so left as it is
+    return 0;
+  }
+  if (!first.HasRoom()) return 0;  // no room for the scratch key: nothing to compare
   if (!Rewrite(first)) abort();
   std::string once = ReadAll(kPath);
   Probe second;
@@ -145,11 +154,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Two writers: one sets the key, another sets a key of its own in between; both are kept.
   const char kOtherKey[] = "\x02";
   if (haveSet && comparable && key != kOtherKey && content.find(kOtherKey) == std::string::npos) {
-    CFileIO mine;
+    Probe mine;
     mine.Open(kPath);
     CFileIO other;
     other.Open(kPath);
-    if (mine.SetStr(key.c_str(), value.c_str())) {
+    if (mine.SetStr(key.c_str(), value.c_str()) && mine.HasRoom()) {
       if (!other.SetStr(kOtherKey, "other") || !other.Write() || !mine.Write()) abort();
       CFileIO fourth;
       fourth.Open(kPath);

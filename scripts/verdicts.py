@@ -21,6 +21,8 @@ ORDER = ("passed", "skipped", "failed")
 # Planted suites: the verdict each test must end with and the text its output must hold.
 PLANTED = {
     "PlantedSkip": None,  # by test name, below
+    "PlantedSetUpSkip": None,
+    "PlantedSetUpExit": None,
     "PlantedWholeRun": None,
     "PlantedAddressSanitizer": ("failed", r"ERROR: AddressSanitizer: heap-buffer-overflow"),
     "PlantedUndefinedBehavior": ("failed", r"runtime error: "),
@@ -30,6 +32,14 @@ PLANTED = {
 PLANTED_SKIP = {
     "PlantedSkip.ThenEndsWithAFailureCode": ("failed", r"\[  SKIPPED \]"),
     "PlantedSkip.Cleanly": ("skipped", r"\[  SKIPPED \]"),
+}
+# A global environment's set-up that skips skips its tests; one that ends the process fails
+# them, whatever its code (the per-test runs are judged by the run record).
+PLANTED_SET_UP = {
+    "PlantedSetUpSkip.NeverStarts": ("skipped", r"the environment's set-up skipped; tests kept from running: 1"),
+    "PlantedSetUpExit.WithTheSkipCode": (
+        "failed", r"the process ended with 77 before PlantedSetUpExit\.WithTheSkipCode finished"),
+    "PlantedSetUpExit.WithSuccess": ("failed", r"the process ended with 0 before PlantedSetUpExit\.WithSuccess finished"),
 }
 # Whole runs as the stage "test programs whole" makes them (scripts/whole-run.py), and the
 # stage's ctest on an empty listing.
@@ -41,7 +51,8 @@ PLANTED_WHOLE_RUN = {
     "PlantedWholeRun.EmptyListing": ("failed", r"No tests were found"),
 }
 # Suites whose tests each have their own expectation.
-PLANTED_NAMED = {"PlantedSkip": PLANTED_SKIP, "PlantedWholeRun": PLANTED_WHOLE_RUN}
+PLANTED_NAMED = {"PlantedSkip": PLANTED_SKIP, "PlantedWholeRun": PLANTED_WHOLE_RUN,
+                 "PlantedSetUpSkip": PLANTED_SET_UP, "PlantedSetUpExit": PLANTED_SET_UP}
 # Tests whose report differs from their suite's.
 PLANTED_BY_NAME = {
     # Memory of our own, poisoned while it is not handed out.

@@ -3,7 +3,9 @@
 shuffled" of scripts/test.sh draws one seed a run, and a verdict that depends on which test
 comes first shows at a few seeds in a hundred. This tool runs every program of a tree's
 build/whole-runs once at each seed that puts one of its alone-marked tests (run in a child of
-its own, host/testing/AloneInProcess.h) first, and fails when any of those runs fails.
+its own, host/testing/AloneInProcess.h) first, and fails when any of those runs fails; a run that skipped (every test it ran skipped,
+the test main's code 77) is shown as skipped, never as passed, and the tool then ends with 77
+unless a run failed.
 
   whole-run-alone-first.py [-j JOBS] BUILD_DIR [PROGRAM...]
 
@@ -87,7 +89,8 @@ def shuffled(suites, seed):
 
 
 def sandboxed(build, runs, log_dir, jobs):
-    """Runs each (name, command, environment) through ctest in the sandbox: {name: (passed, log)}."""
+    """Runs each (name, command, environment) through ctest in the sandbox:
+    {name: (verdict: "passed", "skipped" or "failed", log)}."""
     listing_dir = tempfile.mkdtemp(prefix="alone-first.", dir=build)
     lines = []
     for name, command, environment in runs:
@@ -100,9 +103,9 @@ def sandboxed(build, runs, log_dir, jobs):
     junit = os.path.join(listing_dir, "verdicts.xml")
     subprocess.run(["bash", os.path.join(HERE, "ctest-sandboxed.sh"), listing_dir, f"-j{jobs}",
                     "--output-junit", junit], stdout=subprocess.DEVNULL, check=False)
-    results = {name: verdict != "failed" for name, verdict, _ in verdicts.read_junit(junit)}
+    results = {name: verdict for name, verdict, _ in verdicts.read_junit(junit)}
     shutil.rmtree(listing_dir)
-    return {name: (results.get(name, False), os.path.join(log_dir, name + ".log")) for name, _, _ in runs}
+    return {name: (results.get(name, "failed"), os.path.join(log_dir, name + ".log")) for name, _, _ in runs}
 
 
 def _cmake_quote(arg):
@@ -125,14 +128,15 @@ def main():
         run[0] = [a for a in run[0] if a != "--gtest_shuffle"]
     # Pass 1: each program whole, unshuffled, to learn its alone-marked tests.
     first = sandboxed(build, [(n, runs[n][0], runs[n][1]) for n in names], log_dir, args.jobs)
-    plan, bad = [], 0
+    plan, bad, skipped = [], 0, 0
     for name in names:
-        passed, log = first[name]
+        verdict, log = first[name]
         text = open(log, encoding="utf-8", errors="replace").read()
         alone = re.findall(r"^\[ ALONE    \] (\S+) runs in a child", text, re.M)
-        if not passed:
-            print(f"{name}: the unshuffled whole run failed ({log})")
-            bad += 1
+        if verdict != "passed":
+            print(f"{name}: the unshuffled whole run {verdict} ({log})")
+            bad += verdict == "failed"
+            skipped += verdict == "skipped"
             continue
         if "each alone in a process of its own" in text:
             print(f"{name}: every test runs alone, in the listing's order")
@@ -173,22 +177,25 @@ def main():
             run = f"{name}@{seed}" + (f"-without-{len(left_out)}" if left_out else "")
             plan.append((run, command, runs[name][1], test, seed))
     # Pass 2: each program at each of those seeds.
-    results = sandboxed(build, [(p[0], p[1], p[2]) for p in plan], log_dir, args.jobs)
+    results = sandboxed(build, [(p[0], p[1], p[2]) for p in plan], log_dir, args.jobs) if plan else {}
     for run, _, _, test, seed in plan:
-        passed, log = results[run]
+        outcome, log = results[run]
         text = open(log, encoding="utf-8", errors="replace").read()
         ran = re.search(r"^\[ RUN      \] (\S+)", text, re.M)
         head = ran.group(1) if ran else "(none)"
-        verdict = "passed" if passed else "FAILED"
+        verdict = {"passed": "passed", "skipped": "SKIPPED"}.get(outcome, "FAILED")
         if head != test:
             verdict = f"FAILED: {head} ran first, not {test}"
-        elif not passed:
+        elif outcome == "failed":
             summary = re.findall(r"^\[  FAILED  \] \d+ tests?, listed below:$|^whole run: .*$", text, re.M)
             verdict += " (" + "; ".join(summary) + f", {log})"
-        bad += not verdict.startswith("passed")
+        bad += verdict.startswith("FAILED")
+        skipped += verdict == "SKIPPED"
         print(f"{run:40s} first {test}: {verdict}")
-    print(f"{len(plan)} runs with an alone-marked test first; {bad} failures; logs in {log_dir}")
-    return 1 if bad else 0
+    print(f"{len(plan)} runs with an alone-marked test first; {bad} failures, {skipped} skipped; logs in {log_dir}")
+    if bad:
+        return 1
+    return 77 if skipped else 0
 
 
 if __name__ == "__main__":

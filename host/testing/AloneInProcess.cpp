@@ -157,6 +157,7 @@ int RunEveryTestAlone() {
     }
   }
   if (tests.size() <= 1) return -1;  // one test is alone here already
+  for (const std::string& test : tests) RecordSelected(test);
   printf("[==========] %zu tests, each alone in a process of its own: %s\n", tests.size(), gEveryTestReason);
   std::vector<std::string> failed;
   size_t skipped = 0;

@@ -43,6 +43,8 @@ void OpenRunRecord() {
   gWriter = getpid();
 }
 
+void RecordSelected(const std::string& test) { Write("selected " + test + "\n"); }
+
 void RecordFinished(const std::string& test) { Write("finished " + test + "\n"); }
 
 void RecordEnd(int code) { Write("ended " + std::to_string(code) + "\n"); }

@@ -10,7 +10,10 @@ namespace pxtest {
 // Opens the record named by PX_RUN_RECORD, in the process that runs the tests (never in a child
 // started for one test, nor in a death test's child).
 void OpenRunRecord();
-// "finished Suite.Name": the test ended, whatever its verdict.
+// "selected Suite.Name": the run is to run that test (written before the environment's set-up).
+void RecordSelected(const std::string& test);
+// "finished Suite.Name": the test ended, whatever its verdict (a skip by the environment's
+// set-up included).
 void RecordFinished(const std::string& test);
 // "ended CODE": the run ended with that exit code, every test and the environment's checks done.
 void RecordEnd(int code);

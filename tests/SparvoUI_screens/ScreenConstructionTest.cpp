@@ -2,6 +2,7 @@
 // twice, missing parts, the press buttons bound, lookups that miss, the keyboard manager,
 // a file that finds no memory.
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include <Sparvo2D/CDrawManager.h>
@@ -37,6 +38,17 @@ std::string LastRecordText(const std::string& log, int type) {
     at += head + length;
   }
   return found;
+}
+
+// A font of the few glyphs the swept screens show, in the device's font folder: each round of a
+// sweep loads its screen's fonts again, and with the device's (some 700 KB each) a round's time
+// went mostly to reading them. Its name, for "FontURL".
+std::string SweptFont() {
+  const std::string command = std::string(DEBIAN_PYTHON3) + " -m fontTools.subset '" +
+                              pxtest::Host("/PX/Base/Fonts/PXCurry.ttf") + "' --text=HiOK --output-file='" +
+                              pxtest::Host("/PX/Base/Fonts/Swept.ttf") + "' 2>/dev/null";
+  EXPECT_EQ(0, std::system(command.c_str())) << command;
+  return "Swept.ttf";
 }
 
 }  // namespace
@@ -142,8 +154,9 @@ TEST_F(ScreenTest, OneKeyboardManagerForEveryScreen) {
 }
 
 TEST_F(ScreenTest, ScreenFileOutOfMemoryGivesNoWidgets) {
-  const std::string path =
-      Write(Button("BtnA", 10, 10) + "," + Label("Title", "Hi", 10, 90) + "," + Button("Go", 90, 10));
+  const std::string font = SweptFont(), fontURL = R"(, "FontURL": ")" + font + R"(")";
+  const std::string path = Write(Button("BtnA", 10, 10, fontURL) + "," + Label("Title", "Hi", 10, 90, font) + "," +
+                                 Button("Go", 90, 10, fontURL));
   // The keyboard manager that the first screen makes is no part of the file's load.
   std::optional<ProbeScreen> screen(std::in_place, path, uitest::kDir);
   screen.reset();
@@ -182,9 +195,10 @@ TEST_F(ScreenTest, ScreenFileOutOfMemoryGivesNoWidgets) {
 // A widget whose construction runs out of memory leaves nothing in the draw manager: the
 // next screen draws alone, whatever allocation failed in the screens before it.
 TEST_F(ScreenTest, OutOfMemoryLeavesNothingFiledForTheNextScreen) {
-  const std::string path = Write(
-      Button("BtnA", 10, 10, R"(, "BtnText": "OK")") + "," + Label("Title", "Hi", 10, 90) + "," + Button("Go", 90, 10),
-      "swept.json");
+  const std::string font = SweptFont(), fontURL = R"(, "FontURL": ")" + font + R"(")";
+  const std::string path = Write(Button("BtnA", 10, 10, R"(, "BtnText": "OK")" + fontURL) + "," +
+                                     Label("Title", "Hi", 10, 90, font) + "," + Button("Go", 90, 10, fontURL),
+                                 "swept.json");
   std::optional<ProbeScreen> screen(std::in_place, path, uitest::kDir);
   screen.reset();
   CDrawManager* manager = CDrawManager::Instance();

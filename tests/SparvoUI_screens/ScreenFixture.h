@@ -53,10 +53,11 @@ class ScreenTest : public testing::Test {
     return R"({"Type": "StdButton", "UniqueName": ")" + name + R"(", "BtnJsonURL": "button.json", "Pos": [)" +
            std::to_string(x) + ", " + std::to_string(y) + ", 0]" + extra + "}";
   }
-  static std::string Label(const std::string& name, const std::string& text, int x, int y) {
-    return R"({"Type": "StdLabel", "UniqueName": ")" + name + R"(", "Text": ")" + text +
-           R"(", "FontURL": "PXCurry.ttf", "FontSize": 16, "FontColor": [255, 255, 255, 255], "Pos": [)" +
-           std::to_string(x) + ", " + std::to_string(y) + ", 0]}";
+  static std::string Label(const std::string& name, const std::string& text, int x, int y,
+                           const std::string& font = "PXCurry.ttf") {
+    return R"({"Type": "StdLabel", "UniqueName": ")" + name + R"(", "Text": ")" + text + R"(", "FontURL": ")" + font +
+           R"(", "FontSize": 16, "FontColor": [255, 255, 255, 255], "Pos": [)" + std::to_string(x) + ", " +
+           std::to_string(y) + ", 0]}";
   }
   // A screen file of these components, resources in the fixtures' folder.
   static std::string Write(const std::string& components, const std::string& file = "screen.json") {

@@ -315,10 +315,11 @@ TEST(JsonValue, CopyAssignSwapAreDeep) {
 
 TEST(JsonValue, ACopyThatRunsOutOfMemoryGivesBackWhatItTook) {
   // Members, array slots and a far index, texts, a read document's maps, and nesting deeper
-  // than the copy walks by recursion.
+  // than the copy walks by recursion. The far index is far enough to go to the array's map; a
+  // higher one writes a longer text each time the copy is compared, and reaches nothing more.
   Value doc = Parse("{\"read\": {\"b\": [1, {\"c\": \"text\"}], \"a\": null}}");
   doc["list"][0] = Value("a");
-  doc["list"][3000000] = Value(2.5);
+  doc["list"][1000] = Value(2.5);
   Value* node = &doc["deep"];
   for (int i = 0; i < 100; ++i) node = &(i % 2 ? (*node)["k"] : (*node)[0]);
   *node = Value("end");

@@ -426,21 +426,37 @@ TEST_F(ImageDecodingTest, AProgressivePictureFromAnImageToolDecodesAsTurboJpegDo
 // Photographs as cameras and image tools write them, past 2^24 pixels: their size is answered
 // and they decode as TurboJPEG does, the player's target and libjpeg's memory together within
 // 512 MiB (a progressive 4:4:4 one keeps two bytes for each of three coefficients a pixel).
-TEST_F(ImageDecodingTest, A6000x4000PhotographSampled420DecodesBaselineAndProgressive) {
-  ExpectPhotographDecodes("4:2:0", MakePhotograph(6000, 4000, false, false), 6000, 4000);
-  ExpectPhotographDecodes("4:2:0 progressive", MakePhotograph(6000, 4000, false, true), 6000, 4000);
+// Under AddressSanitizer each side is halved: the decode takes the same paths, what only the
+// full size shows (the size past 2^24 pixels, the memory bound) the plain tree checks, and at
+// full size the sanitizer's fills of the pictures' hundreds of megabytes made these the tree's
+// longest tests.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kPhotoScale = 2;
+#else
+constexpr int kPhotoScale = 1;
+#endif
+
+// 6000 x 4000 pixels.
+TEST_F(ImageDecodingTest, ACameraPhotographSampled420DecodesBaselineAndProgressive) {
+  const int w = 6000 / kPhotoScale, h = 4000 / kPhotoScale;
+  ExpectPhotographDecodes("4:2:0", MakePhotograph(w, h, false, false), w, h);
+  ExpectPhotographDecodes("4:2:0 progressive", MakePhotograph(w, h, false, true), w, h);
 }
 
-TEST_F(ImageDecodingTest, A6000x4000PhotographSampled444DecodesBaselineAndProgressive) {
-  ExpectPhotographDecodes("4:4:4", MakePhotograph(6000, 4000, true, false), 6000, 4000);
-  ExpectPhotographDecodes("4:4:4 progressive", MakePhotograph(6000, 4000, true, true), 6000, 4000);
+TEST_F(ImageDecodingTest, ACameraPhotographSampled444DecodesBaselineAndProgressive) {
+  const int w = 6000 / kPhotoScale, h = 4000 / kPhotoScale;
+  ExpectPhotographDecodes("4:4:4", MakePhotograph(w, h, true, false), w, h);
+  ExpectPhotographDecodes("4:4:4 progressive", MakePhotograph(w, h, true, true), w, h);
 }
 
-TEST_F(ImageDecodingTest, A5184x3456ProgressivePhotographFromAnImageToolDecodes) {
-  const std::string made = RunOracle(
-      "convert -seed 7 -size 648x432 plasma:fractal -seed 7 -attenuate 0.5 +noise Uniform -scale 5184x3456! "
-      "-sampling-factor 1x1 -quality 90 -interlace Plane jpeg:-");
-  ExpectPhotographDecodes("4:4:4 progressive from an image tool", Bytes(made.begin(), made.end()), 5184, 3456);
+// 5184 x 3456 pixels.
+TEST_F(ImageDecodingTest, AProgressivePhotographFromAnImageToolDecodes) {
+  const int w = 5184 / kPhotoScale, h = 3456 / kPhotoScale;
+  const std::string size = std::to_string(w) + "x" + std::to_string(h);
+  const std::string made =
+      RunOracle("convert -seed 7 -size 648x432 plasma:fractal -seed 7 -attenuate 0.5 +noise Uniform -scale " + size +
+                "! -sampling-factor 1x1 -quality 90 -interlace Plane jpeg:-");
+  ExpectPhotographDecodes("4:4:4 progressive from an image tool", Bytes(made.begin(), made.end()), w, h);
 }
 
 TEST_F(ImageDecodingTest, BadImagesFailWithStatusOneAndTheProcessGoesOn) {

@@ -1,6 +1,12 @@
 // "file://" streams through the player's URL table and real ticks, on files of the device root.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
+#include <climits>
+#include <string>
+
 #include "DeviceRootEnvironment.h"
 #include "library/SIInterface.h"
 #include "stream/StreamObject.h"
@@ -8,6 +14,22 @@
 
 namespace {
 StreamObject* Streams(StreamPlayer& p) { return p.mPlayer.Hub()->mStreamObject; }
+
+// The descriptor this process holds on the file at `logical` (-1 when none).
+int DescriptorOf(const std::string& logical) {
+  const std::string host = pxtest::Host(logical);
+  DIR* fds = opendir("/proc/self/fd");
+  if (fds == nullptr) return -1;
+  int found = -1;
+  while (const dirent* entry = readdir(fds)) {
+    char target[PATH_MAX];
+    const std::string link = std::string("/proc/self/fd/") + entry->d_name;
+    const ssize_t n = readlink(link.c_str(), target, sizeof(target) - 1);
+    if (n > 0 && std::string(target, size_t(n)) == host) found = atoi(entry->d_name);
+  }
+  closedir(fds);
+  return found;
+}
 }  // namespace
 
 TEST(StreamFile, TenBytesInFourByteBuffersThenClosedWith200) {
@@ -68,6 +90,31 @@ TEST(StreamFile, AFolderIsRefusedAtTheOpen) {
   p.Tick();
   EXPECT_EQ(nullptr, Streams(p)->Find(1));
   EXPECT_TRUE(p.mEvents.empty());
+}
+
+// A read that fails after the open closes the stream as failed, with status 500, instead of
+// handing the player a count of -1; what was handed before stays. The stream's descriptor is
+// turned into a folder's, whose reads fail (EISDIR), at the first read or after a chunk.
+TEST(StreamFile, AReadErrorAfterTheOpenClosesAsFailed) {
+  pxtest::WriteFile("/PX/Bulk/stream/ten.bin", "0123456789");
+  pxtest::MakeDirs("/PX/Bulk/stream/folder");
+  for (const bool afterAChunk : {false, true}) {
+    SCOPED_TRACE(afterAChunk ? "after a chunk" : "at the first read");
+    StreamPlayer p(4);
+    ASSERT_EQ(1, p.Open("file:///PX/Bulk/stream/ten.bin", 1));
+    if (afterAChunk) ASSERT_TRUE(p.PumpUntil([&] { return p.Data(1) == "0123"; }));
+    const int fd = DescriptorOf("/PX/Bulk/stream/ten.bin");
+    ASSERT_GE(fd, 0);
+    const int folder = open(pxtest::Host("/PX/Bulk/stream/folder").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(fd, dup3(folder, fd, O_CLOEXEC));
+    close(folder);
+    ASSERT_TRUE(p.PumpUntilClosed(1));
+    EXPECT_EQ(afterAChunk ? "oudc" : "ouc", p.Kinds(1));
+    EXPECT_EQ(afterAChunk ? "0123" : "", p.Data(1));
+    EXPECT_EQ(0, p.Closed(1)->a);
+    EXPECT_EQ(500, p.Closed(1)->b);
+  }
 }
 
 TEST(StreamFile, PlayerWithoutBufferWaitsAndCancelIsSilent) {

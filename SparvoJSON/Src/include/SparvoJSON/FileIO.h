@@ -76,7 +76,13 @@ class SPARVOJSON_API CFileIO {
   // whose table would pass it is refused as unreadable, and so is a change that would pass it,
   // so every file this class writes reads back. Lines without '=' cost only the time to read.
   // Write holds the file as it is then in a second table of the same bound while it merges.
+  // The fuzz build lowers it (PX_KEYVALUE_TABLE_BYTES) so that its inputs of a few kilobytes
+  // reach it.
+#ifdef PX_KEYVALUE_TABLE_BYTES
+  static constexpr size_t kMaxTableBytes = PX_KEYVALUE_TABLE_BYTES;
+#else
   static constexpr size_t kMaxTableBytes = 16u * 1024 * 1024;
+#endif
   // Nothing larger is read at all (the most any one input may be).
   static constexpr uint64_t kMaxFileBytes = 512u * 1024 * 1024;
 
