@@ -216,7 +216,7 @@ stage "build" bash scripts/build.sh build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_FLAGS_RELWITHDEBINFO="$lines_only" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$lines_only" && {
   stage "tests" run_suite build
   stage "test programs whole, shuffled" run_whole build
-  stage "planted faults" run_planted build "PlantedSkip PlantedSetUpSkip PlantedSetUpExit PlantedWholeRun"
+  stage "planted faults" run_planted build "PlantedSkip PlantedSetUpSkip PlantedSetUpExit PlantedHelper PlantedWholeRun"
 }
 
 stage "build with AddressSanitizer and UBSan" bash scripts/build.sh build-asan -DCMAKE_BUILD_TYPE=Debug \

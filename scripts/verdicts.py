@@ -23,6 +23,7 @@ PLANTED = {
     "PlantedSkip": None,  # by test name, below
     "PlantedSetUpSkip": None,
     "PlantedSetUpExit": None,
+    "PlantedHelper": None,
     "PlantedWholeRun": None,
     "PlantedAddressSanitizer": ("failed", r"ERROR: AddressSanitizer: heap-buffer-overflow"),
     "PlantedUndefinedBehavior": ("failed", r"runtime error: "),
@@ -41,18 +42,30 @@ PLANTED_SET_UP = {
         "failed", r"the process ended with 77 before PlantedSetUpExit\.WithTheSkipCode finished"),
     "PlantedSetUpExit.WithSuccess": ("failed", r"the process ended with 0 before PlantedSetUpExit\.WithSuccess finished"),
 }
+# A test whose helper (its own program run for its name) finishes its record, and which then ends
+# its process with 0 midway: only the judged process's own lines count, so it fails.
+PLANTED_HELPER = {
+    "PlantedHelper.RunsFirst": ("passed", r"\[       OK \] PlantedHelper\.RunsFirst"),
+    "PlantedHelper.FinishesItsRecordThenEndsWithSuccess": (
+        "failed", r"the process ended with 0 before PlantedHelper\.FinishesItsRecordThenEndsWithSuccess finished"),
+}
 # Whole runs as the stage "test programs whole" makes them (scripts/whole-run.py), and the
 # stage's ctest on an empty listing.
 PLANTED_WHOLE_RUN = {
     "PlantedWholeRun.EndsEarly": ("failed", r"whole run: never finished: PlantedEarlyExit\.RunsLast"),
     "PlantedWholeRun.ChildEndsEarly": (
         "failed", r"ended with 0 before PlantedAloneEarlyExit\.EndsItsProcessWithSuccess finished"),
+    "PlantedWholeRun.HelperEndsEarly": (
+        "failed", r"whole run: never finished: PlantedHelper\.FinishesItsRecordThenEndsWithSuccess"),
+    "PlantedWholeRun.ChildHelperEndsEarly": (
+        "failed", r"ended with 0 before PlantedHelper\.FinishesItsRecordThenEndsWithSuccess finished and the run ended"),
     "PlantedWholeRun.Complete": ("passed", r"whole run: 2 of 2 selected tests finished"),
     "PlantedWholeRun.EmptyListing": ("failed", r"No tests were found"),
 }
 # Suites whose tests each have their own expectation.
 PLANTED_NAMED = {"PlantedSkip": PLANTED_SKIP, "PlantedWholeRun": PLANTED_WHOLE_RUN,
-                 "PlantedSetUpSkip": PLANTED_SET_UP, "PlantedSetUpExit": PLANTED_SET_UP}
+                 "PlantedSetUpSkip": PLANTED_SET_UP, "PlantedSetUpExit": PLANTED_SET_UP,
+                 "PlantedHelper": PLANTED_HELPER}
 # Tests whose report differs from their suite's.
 PLANTED_BY_NAME = {
     # Memory of our own, poisoned while it is not handed out.

@@ -6,7 +6,8 @@ runs each (build/whole-runs):
 
 Lists the tests that the arguments select (PROGRAM --gtest_list_tests ARGUMENT...), runs
 PROGRAM ARGUMENT... with a run record (PX_RUN_RECORD: the test main writes a line for each test
-that finished and one for the run's end, host/testing/RunRecord.h), and passes only when the
+that finished and one for the run's end, host/testing/RunRecord.h, and takes the name out of its
+environment, so no process a test starts writes there), and passes only when the
 program ended with 0, or with 77 (every test skipped, ctest's skip code, given back), and its
 record shows every selected test finished and the run ended with that code. A test, or the
 code under test, that ends the process with _exit(0) would otherwise pass the run after a part

@@ -41,6 +41,10 @@ void OpenRunRecord() {
     exit(2);
   }
   gWriter = getpid();
+  // Only this process's lines count: a process it starts (this program again, run for the same
+  // test in a clean process) must not finish its tests or end its run. A run that needs a
+  // record of its own is given one by name (AloneInProcess.cpp).
+  unsetenv("PX_RUN_RECORD");
 }
 
 void RecordSelected(const std::string& test) { Write("selected " + test + "\n"); }

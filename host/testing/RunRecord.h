@@ -8,7 +8,8 @@
 namespace pxtest {
 
 // Opens the record named by PX_RUN_RECORD, in the process that runs the tests (never in a child
-// started for one test, nor in a death test's child).
+// started for one test, nor in a death test's child), and takes the name out of the environment:
+// only this process writes to it.
 void OpenRunRecord();
 // "selected Suite.Name": the run is to run that test (written before the environment's set-up).
 void RecordSelected(const std::string& test);
