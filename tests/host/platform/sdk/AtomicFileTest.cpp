@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "../../../common/BoundedChild.h"
 #include "../../../common/ShadowProbes.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/AtomicFile.h"
@@ -231,6 +232,47 @@ TEST(AtomicFile, AProcessLockingEveryNewShadowHoldsNoSave) {
   EXPECT_EQ(saves, count.succeeded);
   EXPECT_EQ("save 99", pxtest::ReadFile(kTarget));
   EXPECT_TRUE(NoShadowLeft());
+}
+
+// A shadow whose lock another process took first is its writer's own all the same. Once that
+// process lets go, another write of the target takes it for a dead writer's and removes it: the
+// save still commits its whole content. In a child: a writer that waited for the lock would
+// wait for ever.
+TEST(AtomicFile, AShadowWhoseLockAnotherProcessTookIsSavedWholeWhenACleanupRemovesIt) {
+  pxtest::WriteFile(kTarget, "old content");
+  const int answer = pxtest::InBoundedChild([] {
+    // Until the other process locks a new shadow before its writer does.
+    FILE* first = nullptr;
+    std::string shadow;
+    for (int attempt = 0; attempt < 2000 && first == nullptr; ++attempt) {
+      pxtest::ShadowLocker locker(pxtest::Host("/PX/Bulk"), ".sdk-atomic.", false);
+      if (!locker.ok()) return 10;
+      FILE* f = fopenAtomic(kTarget, "w");
+      if (f == nullptr) return 11;
+      const bool tookIt = locker.Stop() == 1;
+      for (auto& e : std::filesystem::directory_iterator(pxtest::Host("/PX/Bulk")))
+        if (e.path().string().find("atomic-test.txt.") != std::string::npos) shadow = e.path().string();
+      if (tookIt)
+        first = f;
+      else
+        fabortAllAtomic();
+    }
+    if (first == nullptr) return 77;
+    fputs("the first writer's", first);
+    fflush(first);
+    FILE* second = fopenAtomic(kTarget, "w");
+    if (second == nullptr) return 12;
+    if (std::filesystem::exists(shadow)) return 13;  // taken for a dead writer's
+    fputs(" content", first);
+    if (fcloseAtomic(first) != 0) return 14;
+    if (pxtest::ReadFile(kTarget) != "the first writer's content") return 15;
+    fputs("the second writer's", second);
+    if (fcloseAtomic(second) != 0) return 16;
+    if (pxtest::ReadFile(kTarget) != "the second writer's") return 17;
+    return NoShadowLeft() ? 0 : 18;
+  });
+  if (answer == 77) GTEST_SKIP() << "the other process never locked a shadow first in 2000 writes";
+  EXPECT_EQ(0, answer);
 }
 
 // Whatever stands at the names a writer takes next: a link is removed without being opened
