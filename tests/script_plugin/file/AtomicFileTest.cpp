@@ -5,10 +5,13 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <filesystem>
 #include <string>
 
 #include "../../common/BoundedChild.h"
+#include "../../common/ShadowProbes.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "file/AtomicFile.h"
@@ -116,4 +119,52 @@ TEST(CAtomicFile, DataThatCannotReachTheMediumIsNeverCommitted) {
   EXPECT_EQ(0, answer);
   EXPECT_EQ("old", pxtest::ReadFile(kDestination));
   EXPECT_FALSE(pxtest::Exists(shadow));
+}
+
+// Whatever stands at the shadow's name: a link is removed without being opened (nothing reaches
+// what it names) and the write goes on; a folder, which cannot be removed, fails the write
+// cleanly and leaves the target as it was.
+TEST(CAtomicFile, WhatStandsAtTheShadowsNameIsNeverOpened) {
+  const std::string outside = "/PX/Bulk/Outside/kept.txt";
+  const std::string nowhere = pxtest::Host("/PX/Bulk/Outside/never-made.txt");
+  const std::string shadow = pxtest::Host(kDestination + kAtomicSuffix);
+  pxtest::WriteFile(outside, "outside content");
+  enum Kind { kLinkToFile, kLinkToNothing, kFolder };
+  const struct {
+    const char* name;
+    Kind kind;
+    const char* mode;
+    bool opens;
+    std::string after;  // the target afterwards
+  } cases[] = {
+      {"link to a file outside, w", kLinkToFile, "w", true, "new"},
+      {"link to a file outside, a", kLinkToFile, "a", true, "old new"},
+      {"link to nothing, w", kLinkToNothing, "w", true, "new"},
+      {"link to nothing, a", kLinkToNothing, "a", true, "old new"},
+      {"folder", kFolder, "w", false, "old "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pxtest::WriteFile(kDestination, "old ");
+    pxtest::RemoveAll(kDestination + kAtomicSuffix);
+    if (c.kind == kFolder)
+      pxtest::MakeDirs(kDestination + kAtomicSuffix);
+    else
+      ASSERT_EQ(0, symlink(c.kind == kLinkToFile ? pxtest::Host(outside).c_str() : nowhere.c_str(), shadow.c_str()));
+    pxtest::OpenCounter opens(pxtest::Host(outside));
+    ASSERT_TRUE(opens.ok());
+    {
+      CAtomicFile file(kDestination.c_str(), c.mode);
+      EXPECT_EQ(c.opens, file.IsOpen());
+      file.write("new", 1, 3);
+      EXPECT_EQ(c.opens ? 0 : -1, file.close());
+    }
+    EXPECT_EQ(c.after, pxtest::ReadFile(kDestination));
+    EXPECT_EQ(0, opens.Opens());
+    EXPECT_EQ("outside content", pxtest::ReadFile(outside));
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    struct stat st;
+    EXPECT_EQ(c.kind == kFolder, lstat(shadow.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
+  }
+  pxtest::RemoveAll(kDestination + kAtomicSuffix);
 }

@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <sched.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "../../../common/BoundedChild.h"
+#include "../../../common/ShadowProbes.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/AtomicFile.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
@@ -209,4 +212,123 @@ TEST(AtomicFile, DeadWritersShadowsGoWhenAWriteStartsAndWhenItCommitsLiveOnesSta
   EXPECT_EQ("live writer", pxtest::ReadFile(kTarget));
   EXPECT_TRUE(NoShadowLeft());
   for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
+}
+
+TEST(AtomicFile, AProcessLockingEveryNewShadowHoldsNoSave) {
+  // It takes the lock of some shadows before their writer does, and never lets go.
+  pxtest::WriteFile(kTarget, "old content");
+  pxtest::ShadowLocker locker(pxtest::Host("/PX/Bulk"), ".sdk-atomic.", false);
+  ASSERT_TRUE(locker.ok());
+  const int saves = 100;
+  const pxtest::SaveCount count = pxtest::SavesInChild(saves, [](auto report) {
+    for (int i = 0; i < saves; ++i) {
+      const std::string content = "save " + std::to_string(i);
+      report(WriteAtomic(kTarget, content) == 0 && pxtest::ReadFile(kTarget) == content);
+    }
+  });
+  const int held = locker.Stop();
+  std::printf("the other process locked %d of %d shadows first\n", held, saves);
+  EXPECT_FALSE(count.hung) << "after " << count.succeeded + count.failed << " saves";
+  EXPECT_EQ(saves, count.succeeded);
+  EXPECT_EQ("save 99", pxtest::ReadFile(kTarget));
+  EXPECT_TRUE(NoShadowLeft());
+}
+
+// A shadow whose lock another process took first is its writer's own all the same. Once that
+// process lets go, another write of the target takes it for a dead writer's and removes it: the
+// save still commits its whole content. In a child: a writer that waited for the lock would
+// wait for ever.
+TEST(AtomicFile, AShadowWhoseLockAnotherProcessTookIsSavedWholeWhenACleanupRemovesIt) {
+  pxtest::WriteFile(kTarget, "old content");
+  const int answer = pxtest::InBoundedChild([] {
+    // Until the other process locks a new shadow before its writer does.
+    FILE* first = nullptr;
+    std::string shadow;
+    for (int attempt = 0; attempt < 2000 && first == nullptr; ++attempt) {
+      pxtest::ShadowLocker locker(pxtest::Host("/PX/Bulk"), ".sdk-atomic.", false);
+      if (!locker.ok()) return 10;
+      FILE* f = fopenAtomic(kTarget, "w");
+      if (f == nullptr) return 11;
+      const bool tookIt = locker.Stop() == 1;
+      for (auto& e : std::filesystem::directory_iterator(pxtest::Host("/PX/Bulk")))
+        if (e.path().string().find("atomic-test.txt.") != std::string::npos) shadow = e.path().string();
+      if (tookIt)
+        first = f;
+      else
+        fabortAllAtomic();
+    }
+    if (first == nullptr) return 77;
+    fputs("the first writer's", first);
+    fflush(first);
+    FILE* second = fopenAtomic(kTarget, "w");
+    if (second == nullptr) return 12;
+    if (std::filesystem::exists(shadow)) return 13;  // taken for a dead writer's
+    fputs(" content", first);
+    if (fcloseAtomic(first) != 0) return 14;
+    if (pxtest::ReadFile(kTarget) != "the first writer's content") return 15;
+    fputs("the second writer's", second);
+    if (fcloseAtomic(second) != 0) return 16;
+    if (pxtest::ReadFile(kTarget) != "the second writer's") return 17;
+    return NoShadowLeft() ? 0 : 18;
+  });
+  if (answer == 77) GTEST_SKIP() << "the other process never locked a shadow first in 2000 writes";
+  EXPECT_EQ(0, answer);
+}
+
+// Whatever stands at the names a writer takes next: a link is removed without being opened
+// (nothing reaches what it names), a folder is passed over; every save goes on.
+TEST(AtomicFile, WhatStandsAtTheNextShadowNamesIsNeverOpened) {
+  const std::string outside = "/PX/Outside/kept.txt";
+  const std::string nowhere = pxtest::Host("/PX/Outside/never-made.txt");
+  pxtest::WriteFile(outside, "outside content");
+  struct stat before;
+  ASSERT_EQ(0, stat(pxtest::Host(outside).c_str(), &before));
+  enum Kind { kLinkToFile, kLinkToNothing, kFolder };
+  const struct {
+    const char* name;
+    Kind kind;
+    int count;  // names from the next one on
+  } cases[] = {
+      {"links to a file outside", kLinkToFile, 80},
+      {"links to nothing", kLinkToNothing, 80},
+      {"folders", kFolder, 10},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The serial the next shadow takes: one more than a write's just made.
+    FILE* probe = fopenAtomic("/PX/Bulk/probe.txt", "w");
+    ASSERT_NE(nullptr, probe);
+    unsigned long serial = 0;
+    const std::string own = "probe.txt.sdk-atomic." + std::to_string(getpid()) + ".";
+    for (auto& e : std::filesystem::directory_iterator(pxtest::Host("/PX/Bulk"))) {
+      const std::string name = e.path().filename().string();
+      if (name.compare(0, own.size(), own) == 0) serial = std::stoul(name.substr(own.size()));
+    }
+    ASSERT_EQ(0, fcloseAtomic(probe));
+    ASSERT_NE(0u, serial);
+    const std::string stem = pxtest::Host(kTarget) + ".sdk-atomic." + std::to_string(getpid()) + ".";
+    for (int i = 1; i <= c.count; ++i) {
+      const std::string name = stem + std::to_string(serial + i);
+      if (c.kind == kFolder)
+        ASSERT_EQ(0, mkdir(name.c_str(), 0755));
+      else
+        ASSERT_EQ(0, symlink(c.kind == kLinkToFile ? pxtest::Host(outside).c_str() : nowhere.c_str(), name.c_str()));
+    }
+    pxtest::OpenCounter opens(pxtest::Host(outside));
+    ASSERT_TRUE(opens.ok());
+    for (int i = 0; i < 3; ++i) {
+      const std::string content = std::string(c.name) + " " + std::to_string(i);
+      EXPECT_EQ(0, WriteAtomic(kTarget, content)) << "save " << i;
+      EXPECT_EQ(content, pxtest::ReadFile(kTarget));
+    }
+    EXPECT_EQ(0, opens.Opens());
+    EXPECT_EQ("outside content", pxtest::ReadFile(outside));
+    struct stat after;
+    ASSERT_EQ(0, stat(pxtest::Host(outside).c_str(), &after));
+    EXPECT_EQ(before.st_size, after.st_size);
+    EXPECT_EQ(before.st_ino, after.st_ino);
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    EXPECT_EQ(c.kind == kFolder ? c.count : 0, ShadowCount());  // the links are gone, the folders stay
+    for (int i = 1; i <= c.count; ++i) std::filesystem::remove(stem + std::to_string(serial + i));
+  }
 }

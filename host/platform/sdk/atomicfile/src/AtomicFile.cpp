@@ -1,7 +1,9 @@
 // Atomic file replacement: write a shadow file beside the target, flush, fsync, rename, sync
-// the folder. Every writer holds a lock on its shadow while it lives, so a shadow that nobody
-// holds is a dead writer's leftover: it never blocks a later write and is removed when a write
-// of the same target starts and when one commits.
+// the folder. Every writer locks its shadow, so a shadow that nobody holds is taken for a dead
+// writer's leftover: it never blocks a later write and is removed when a write of the same
+// target starts and when one commits. The locks are advisory and any process may take one: a
+// writer never waits for its lock (it made its shadow exclusively, so the shadow is its own),
+// and a writer whose unlocked shadow was taken for a leftover writes it afresh at commit.
 #include "Plovix/Tessel/AtomicFile.h"
 
 #include <dirent.h>
@@ -26,8 +28,10 @@ namespace Tessel {
 namespace {
 const char kShadowMark[] = ".sdk-atomic.";
 // Names tried for one shadow before giving up (each live writer that shares our pid, as one in
-// another PID namespace can, costs one).
+// another PID namespace can, costs one, and so does whatever stands at a name and stays).
 const int kShadowTries = 64;
+// Shadows a commit writes afresh before giving up, each after a cleanup removed the last.
+const int kCommitRounds = 8;
 
 // The stream's descriptor, behind a stdio cookie: its writes, sync and close go through the
 // OS seam, where they can fail as on a worn medium.
@@ -40,7 +44,8 @@ struct Pending {
   std::unique_ptr<Shadow> shadow;
   std::string shadowPath;  // device paths
   std::string target;
-  int lockFd = -1;  // holds the shadow's lock until the write ends
+  int lockFd = -1;      // the shadow read and write, past the stream's close: its lock and content
+  bool locked = false;  // false while another process holds the lock it took first (see Commit)
 };
 
 struct AtomicState {
@@ -67,16 +72,24 @@ bool SameFile(int fd, const std::string& path) {
          held.st_ino == named.st_ino;
 }
 
-// Removes a shadow that no live writer holds. False when one holds it.
-bool RemoveUnheld(const std::string& path) {
-  const int fd = pxos::Open(path.c_str(), O_RDONLY | O_NONBLOCK);
-  if (fd < 0) return errno == ENOENT;
-  bool removed = false;
-  if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
-    removed = !SameFile(fd, path) || pxos::Unlink(path.c_str()) == 0 || errno == ENOENT;
+// Removes our own shadow: its name may have been lost to a cleanup and taken since.
+void RemoveOwn(int fd, const std::string& path) {
+  if (SameFile(fd, path)) pxos::Unlink(path.c_str());
+}
+
+// Removes what stands at a shadow's name unless a live writer holds it. A link, or anything
+// else no writer makes, goes without being opened; a folder stays.
+void RemoveUnheld(const std::string& path) {
+  struct stat st;
+  if (pxos::Lstat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return;
+  if (!S_ISREG(st.st_mode)) {
+    pxos::Unlink(path.c_str());
+    return;
   }
+  const int fd = pxos::Open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return;
+  if (flock(fd, LOCK_EX | LOCK_NB) == 0 && SameFile(fd, path)) pxos::Unlink(path.c_str());
   ::close(fd);
-  return removed;
 }
 
 // True for "<pid>.<serial>".
@@ -104,21 +117,24 @@ void RemoveStaleShadows(const std::string& target) {
   closedir(dir);
 }
 
-// A new shadow of `target`, created, locked and still named `path` once locked (a writer
-// cleaning up may remove an unlocked one just made). Its descriptor, or -1.
-int CreateShadow(AtomicState& s, const std::string& target, int access, std::string& path) {
+// A new shadow of `target`, created afresh, read and write, and still named `path` once its
+// lock was tried (a writer cleaning up may remove an unlocked one just made). Its descriptor,
+// or -1. `locked` is false when another process took the lock first: never waited for, as the
+// process-wide lock is held here.
+int CreateShadow(AtomicState& s, const std::string& target, std::string& path, bool& locked) {
   const std::string stem = target + kShadowMark + std::to_string(getpid()) + ".";
-  std::string name = stem + std::to_string(++s.shadowCount);
   for (int tries = 0; tries < kShadowTries; ++tries) {
-    const int fd = pxos::Open(name.c_str(), access | O_CREAT | O_EXCL, 0666);
+    const std::string name = stem + std::to_string(++s.shadowCount);
+    const int fd = pxos::Open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno != EEXIST) return -1;
-      // Ours by name but not held: left by a dead writer that had our pid (as after a
-      // restart). Replaced. Held by a live writer: the next name.
-      if (!RemoveUnheld(name)) name = stem + std::to_string(++s.shadowCount);
+      // Left by a dead writer that had our pid (as after a restart), a live one's, or put
+      // there by another process: cleared when it may be, and the next name taken.
+      RemoveUnheld(name);
       continue;
     }
-    if (flock(fd, LOCK_EX) == 0 && SameFile(fd, name)) {
+    locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    if (SameFile(fd, name)) {
       path = name;
       return fd;
     }
@@ -128,15 +144,73 @@ int CreateShadow(AtomicState& s, const std::string& target, int access, std::str
   return -1;
 }
 
-ssize_t ShadowWrite(void* cookie, const char* data, size_t size) {
-  Shadow* shadow = static_cast<Shadow*>(cookie);
-  size_t done = 0;
+bool WriteAll(int fd, const char* data, size_t size, size_t& done) {
+  done = 0;
   while (done < size) {
-    const ssize_t n = pxos::Write(shadow->fd, data + done, size - done);
+    const ssize_t n = pxos::Write(fd, data + done, size - done);
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n <= 0) return false;
     done += static_cast<size_t>(n);
   }
+  return true;
+}
+
+// The whole of `from` into `to`, synced.
+bool CopyWhole(int from, int to) {
+  char piece[16384];
+  off_t at = 0;
+  for (;;) {
+    const ssize_t n = pread(from, piece, sizeof(piece), at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return pxos::Fsync(to) == 0;
+    size_t done;
+    if (!WriteAll(to, piece, static_cast<size_t>(n), done)) return false;
+    at += n;
+  }
+}
+
+// The pending write's content under a new shadow name, from its own descriptor: its name was
+// lost to a cleanup once the process that had taken its lock let go.
+bool Reshadow(AtomicState& s, Pending& p) {
+  std::string path;
+  bool locked = false;
+  int fd;
+  {
+    std::lock_guard<std::mutex> g(s.lock);
+    fd = CreateShadow(s, p.target, path, locked);
+  }
+  if (fd < 0) return false;
+  if (!CopyWhole(p.lockFd, fd)) {
+    RemoveOwn(fd, path);
+    ::close(fd);
+    return false;
+  }
+  ::close(p.lockFd);
+  p.lockFd = fd;
+  p.shadowPath = path;
+  p.locked = locked;
+  return true;
+}
+
+// Renames the shadow over the target. Once locked it is safe from cleanups; until then a cleanup
+// may take it for a leftover as soon as the process holding its lock lets go, and the content
+// goes under a new name.
+bool Commit(AtomicState& s, Pending& p) {
+  for (int round = 0; round < kCommitRounds; ++round) {
+    if (!p.locked) p.locked = flock(p.lockFd, LOCK_EX | LOCK_NB) == 0;
+    if (SameFile(p.lockFd, p.shadowPath)) {
+      if (pxos::Rename(p.shadowPath.c_str(), p.target.c_str()) == 0) return true;
+      if (errno != ENOENT) return false;
+    }
+    if (!Reshadow(s, p)) return false;
+  }
+  return false;
+}
+
+ssize_t ShadowWrite(void* cookie, const char* data, size_t size) {
+  size_t done;
+  WriteAll(static_cast<Shadow*>(cookie)->fd, data, size, done);
   return static_cast<ssize_t>(done);  // short: the stream's error flag is set
 }
 
@@ -171,7 +245,7 @@ void SyncFolder(const std::string& folder) {
 }
 
 void Discard(const Pending& p) {
-  pxos::Unlink(p.shadowPath.c_str());
+  RemoveOwn(p.lockFd, p.shadowPath);
   ::close(p.lockFd);
 }
 }  // namespace
@@ -194,18 +268,15 @@ FILE* fopenAtomic(const char* path, const char* mode) {
   Pending p;
   p.target = target;
   p.shadow.reset(new Shadow);
-  const int access = strchr(mode, '+') != nullptr ? O_RDWR : O_WRONLY;
-  p.shadow->fd = CreateShadow(s, target, access, p.shadowPath);
+  p.shadow->fd = CreateShadow(s, target, p.shadowPath, p.locked);
   if (p.shadow->fd < 0) return nullptr;
   p.lockFd = fcntl(p.shadow->fd, F_DUPFD_CLOEXEC, 0);
   const cookie_io_functions_t io = {ShadowRead, ShadowWrite, ShadowSeek, ShadowClose};
   FILE* f = p.lockFd >= 0 ? fopencookie(p.shadow.get(), mode, io) : nullptr;
   if (f == nullptr) {
+    RemoveOwn(p.shadow->fd, p.shadowPath);
     ::close(p.shadow->fd);
-    if (p.lockFd >= 0)
-      Discard(p);
-    else
-      pxos::Unlink(p.shadowPath.c_str());
+    if (p.lockFd >= 0) ::close(p.lockFd);
     return nullptr;
   }
   s.open[f] = std::move(p);
@@ -230,9 +301,7 @@ int fcloseAtomic(FILE* stream) {
   if (ok && (fflush(stream) != 0 || fault == Host::AtomicFault::Flush)) ok = false;
   if (ok && (pxos::Fsync(p.shadow->fd) != 0 || fault == Host::AtomicFault::Sync)) ok = false;
   if (fclose(stream) != 0 || p.shadow->closeFailed) ok = false;
-  if (ok && (fault == Host::AtomicFault::Rename || pxos::Rename(p.shadowPath.c_str(), p.target.c_str()) != 0)) {
-    ok = false;
-  }
+  if (ok && (fault == Host::AtomicFault::Rename || !Commit(s, p))) ok = false;
   if (!ok) {
     Discard(p);
     return -1;

@@ -1,0 +1,177 @@
+// Test support for shadow files: another process that locks each new shadow as it appears, a
+// count of the opens a file sees, and saves run in a child that may hang.
+#pragma once
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/inotify.h>
+#include <sys/prctl.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "WaitUntil.h"
+
+namespace pxtest {
+
+// A process that opens and locks (exclusively, never waiting) every new file in a host folder
+// whose name holds `mark`, as it appears. It holds each for good, or with `letGo` only until it
+// locks the next one.
+class ShadowLocker {
+ public:
+  ShadowLocker(const std::string& folder, const char* mark, bool letGo) {
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(taken_) != 0) return;
+    std::fflush(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      prctl(PR_SET_PDEATHSIG, SIGKILL);
+      close(ready[0]);
+      close(taken_[0]);
+      Watch(folder, mark, letGo, ready[1]);
+    }
+    close(ready[1]);
+    close(taken_[1]);
+    char c = 0;
+    ok_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
+    close(ready[0]);
+  }
+  ~ShadowLocker() { Stop(); }
+  bool ok() const { return ok_; }
+  // Ends the process; how many shadows it locked.
+  int Stop() {
+    if (pid_ <= 0) return held_;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    char piece[256];
+    ssize_t n;
+    while ((n = read(taken_[0], piece, sizeof(piece))) > 0) held_ += static_cast<int>(n);
+    close(taken_[0]);
+    return held_;
+  }
+
+ private:
+  [[noreturn]] void Watch(const std::string& folder, const char* mark, bool letGo, int ready) {
+    const int in = inotify_init1(IN_CLOEXEC);
+    if (in < 0 || inotify_add_watch(in, folder.c_str(), IN_CREATE) < 0) _exit(1);
+    if (write(ready, "r", 1) != 1) _exit(1);
+    std::vector<int> held;
+    alignas(inotify_event) char events[8192];
+    for (;;) {
+      const ssize_t n = read(in, events, sizeof(events));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(1);
+      for (ssize_t at = 0; at < n;) {
+        const inotify_event* e = reinterpret_cast<const inotify_event*>(events + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if (e->len == 0 || strstr(e->name, mark) == nullptr) continue;
+        const int fd = open((folder + "/" + e->name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+          close(fd);
+          continue;
+        }
+        if (letGo && !held.empty()) {
+          close(held.back());
+          held.pop_back();
+        }
+        held.push_back(fd);
+        if (write(taken_[1], "l", 1) != 1) _exit(1);
+      }
+    }
+  }
+
+  pid_t pid_ = -1;
+  int taken_[2] = {-1, -1};
+  bool ok_ = false;
+  int held_ = 0;
+};
+
+// Counts the opens of a host file from now on.
+class OpenCounter {
+ public:
+  explicit OpenCounter(const std::string& host) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    // Closes too: identical events in a row would be told as one.
+    ok_ = fd_ >= 0 && inotify_add_watch(fd_, host.c_str(), IN_OPEN | IN_CLOSE) >= 0;
+  }
+  ~OpenCounter() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool ok() const { return ok_; }
+  int Opens() {
+    alignas(inotify_event) char events[8192];
+    ssize_t n;
+    while ((n = read(fd_, events, sizeof(events))) > 0) {
+      for (ssize_t at = 0; at < n;) {
+        const inotify_event* e = reinterpret_cast<const inotify_event*>(events + at);
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+        if ((e->mask & IN_OPEN) != 0) ++opens_;
+      }
+    }
+    return opens_;
+  }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  int opens_ = 0;
+};
+
+// How saves run in a child went: each save's verdict reaches the parent as it ends; `hung` when
+// they had not all ended within kHangCap (the child is then killed).
+struct SaveCount {
+  int succeeded = 0;
+  int failed = 0;
+  bool hung = false;
+};
+
+// Runs `work(report)` in a child, which calls report(bool) once per save (from any thread or
+// process it starts), `saves` times in all.
+template <typename Work>
+SaveCount SavesInChild(int saves, Work work) {
+  SaveCount count;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    count.hung = true;
+    return count;
+  }
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    close(fds[0]);
+    const int out = fds[1];
+    work([out](bool saved) {
+      const ssize_t put = write(out, saved ? "s" : "f", 1);
+      (void)put;
+    });
+    _exit(0);
+  }
+  close(fds[1]);
+  const auto end = std::chrono::steady_clock::now() + kHangCap;
+  while (count.succeeded + count.failed < saves) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    pollfd ready = {fds[0], POLLIN, 0};
+    const int polled = left.count() > 0 ? poll(&ready, 1, static_cast<int>(left.count())) : 0;
+    if (polled < 0 && errno == EINTR) continue;
+    char verdict = 0;
+    if (polled <= 0 || read(fds[0], &verdict, 1) != 1) break;
+    ++(verdict == 's' ? count.succeeded : count.failed);
+  }
+  count.hung = count.succeeded + count.failed < saves;
+  if (count.hung && child > 0) kill(child, SIGKILL);
+  close(fds[0]);
+  int status = 0;
+  while (child > 0 && waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+  return count;
+}
+
+}  // namespace pxtest
