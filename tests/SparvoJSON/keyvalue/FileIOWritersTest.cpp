@@ -18,6 +18,7 @@
 #include <SparvoJSON/ProfileDscFile.h>
 #include <SparvoJSON/TesselInterface.h>
 #include "../../common/BoundedChild.h"
+#include "../../common/TogetherInChildren.h"
 #include "DeviceRootEnvironment.h"
 #include "WaitUntil.h"
 
@@ -193,27 +194,8 @@ TEST(FileIOWriters, TwoProcessesRacingLoseNoKey) {
   const int kKeys = 400;
   pxtest::RemoveAll(kWritersPath);
   const int answer = pxtest::InBoundedChild([&] {
-    int start[2];
-    if (pipe(start) != 0) return 10;
-    pid_t children[3];
-    for (int c = 0; c < 3; ++c) {
-      children[c] = fork();
-      if (children[c] == 0) {
-        close(start[1]);
-        char go;
-        if (read(start[0], &go, 1) != 0) _exit(20);  // all start together when the pipe closes
-        _exit(c < 2 ? WriteKeys(c == 0 ? 'a' : 'b', kKeys) : ReadWhole(4 * kKeys));
-      }
-    }
-    close(start[0]);
-    close(start[1]);
-    int failed = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 30 + WEXITSTATUS(status);
-    }
-    return failed;
+    return pxtest::TogetherInChildren(
+        3, [&](int c) { return c < 2 ? WriteKeys(c == 0 ? 'a' : 'b', kKeys) : ReadWhole(4 * kKeys); });
   });
   ASSERT_EQ(0, answer);
   CFileIO file;

@@ -3,9 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -13,6 +11,7 @@
 #include <SparvoJSON/CyoItem.h>
 #include <SparvoJSON/SystemData.h>
 #include "../../common/BoundedChild.h"
+#include "../../common/TogetherInChildren.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "packages/PackageTestSupport.h"
@@ -209,29 +208,8 @@ int SetEachThroughANewObject(int parity, int items) {
 TEST(Cyo, TwoProcessesSettingStatusesLoseNone) {
   const int kItems = 200;
   Activity("Words", "Spelling", "DeviceAccess=1\n");
-  const int answer = pxtest::InBoundedChild([&] {
-    int start[2];
-    if (pipe(start) != 0) return 10;
-    pid_t children[2];
-    for (int c = 0; c < 2; ++c) {
-      children[c] = fork();
-      if (children[c] == 0) {
-        close(start[1]);
-        char go;
-        if (read(start[0], &go, 1) != 0) _exit(20);  // both start when the pipe closes
-        _exit(SetEachThroughANewObject(c, kItems));
-      }
-    }
-    close(start[0]);
-    close(start[1]);
-    int failed = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 30 + WEXITSTATUS(status);
-    }
-    return failed;
-  });
+  const int answer = pxtest::InBoundedChild(
+      [&] { return pxtest::TogetherInChildren(2, [&](int c) { return SetEachThroughANewObject(c, kItems); }); });
   ASSERT_EQ(0, answer);
   CCyo again(kPlayerID_1, "Spelling");
   int lost = 0;
