@@ -608,7 +608,7 @@ LogTailCheck CheckLogTail(int fd, uint64_t longest, uint64_t known) {
 LogTailCheck RepairLogTail(const char* path, uint64_t longest) {
   const int fd = pxos::OpenWritable(path, O_RDWR);
   if (fd < 0) return LogTailCheck{LogTail::kForeign, 0, 0, 0, 0, 0, 0};
-  LockExclusive(fd);  // a live writer's record is finished first (a hung one's is not waited for)
+  LockExclusive(fd);  // a live writer's record is finished first; a hung one is waited for a while
   const LogTailCheck check = CheckLogTail(fd, longest, CLogHeader::kSize);
   pxos::Close(fd);
   return check;
