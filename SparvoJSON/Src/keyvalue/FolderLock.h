@@ -7,10 +7,13 @@ namespace SparvoInternal {
 
 class FolderLock {
  public:
-  // Waits for the lock on the folder of `path`, making the folder when missing (the write
-  // that follows would). Without a folder that opens, nothing is held and the write goes on
-  // unlocked rather than being lost.
-  explicit FolderLock(char const* path);
+  enum Folder { kMakeFolder, kFolderAsItIs };
+
+  // Waits for the lock on the folder of `path` (a bounded time: baseutils/BoundedLock.h),
+  // making the folder when missing unless told not to (a key=value write would make it).
+  // Without a folder that opens, or when the wait runs out, nothing is held and the write goes
+  // on unlocked rather than being lost or held up.
+  explicit FolderLock(char const* path, Folder make = kMakeFolder);
   ~FolderLock();  // releases it
   FolderLock(FolderLock const&) = delete;
   FolderLock& operator=(FolderLock const&) = delete;

@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include <SparvoJSON/JsonFile.h>
+#include "baseutils/LibraryDebug.h"
+#include "keyvalue/FolderLock.h"
 #include "pxos/FileSystem.h"
 
 namespace SparvoInternal {
@@ -54,11 +56,25 @@ bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoSt
 
 uint32_t CyoSaveProgress(OZM::CJSonFile& progress, Glib::ustring const& path,
                          std::map<unsigned long, OZM::tCyoStatus> const& own) {
+  // Objects saving the same progress in other processes wait for this one, so neither loses
+  // the other's statuses. A progress folder removed since (with its player) is not made again.
+  FolderLock lock(path.c_str(), FolderLock::kFolderAsItIs);
   struct stat info;
   // Nothing to keep at the name: the document is written whole, as it always was.
   if (pxos::Stat(path.c_str(), &info) != 0 && errno == ENOENT) return progress.Save();
   OZM::CJSonFile current(path, 0);
-  if (current.Load() != 0) return progress.Save();
+  if (current.Load() != 0) {
+    // A file that could not be opened or read whole is no missing one: it stays as it is.
+    if (current.mRoot.type() == OZM::nullValue) {
+      debug_mpi.DebugOut(Plovix::Tessel::kDbgLvlImportant,
+                         "CCyo::SaveProgress() left %s as it is: it could not be read\n", path.c_str());
+      return static_cast<uint32_t>(Plovix::Tessel::kPermissionsErr);
+    }
+    // Read but no document: replaced whole, unless its values passed the bound (Save then
+    // leaves it).
+    current.mRoot = progress.mRoot;
+    return current.Save();
+  }
   CyoRepairProgress(current.mRoot);
   for (const auto& status : own) CyoApplyItemStatus(current.mRoot, status.first, status.second);
   // Entries this object's reads added stay, as null, where the file has none.

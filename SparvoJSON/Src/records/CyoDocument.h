@@ -31,7 +31,8 @@ bool CyoSetItemStatus(OZM::CJSonFile& document, unsigned long index, OZM::tCyoSt
 
 // Saves a progress document as progress.json stands now with `own` (the statuses this object
 // set) applied, its list at least as long as the document's; the document's root itself, whole,
-// when the file is missing or holds no document. The root in memory is left as it is. 0 on
+// when the file is missing or holds no document. A file that cannot be read is left as it is.
+// The re-read and the save hold the folder's lock. The root in memory is left as it is. 0 on
 // success, kPermissionsErr otherwise.
 uint32_t CyoSaveProgress(OZM::CJSonFile& progress, Glib::ustring const& path,
                          std::map<unsigned long, OZM::tCyoStatus> const& own);

@@ -3,13 +3,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <SparvoJSON/BaseUtils.h>
 #include <SparvoJSON/LogHeader.h>
 #include <SparvoJSON/SystemData.h>
 #include "Plovix/Tessel/DebugMPI.h"
+#include "baseutils/BoundedLock.h"
 #include "baseutils/FdTransfer.h"
 #include "pxos/FileSystem.h"
 #include "usagelog/AssertLogSink.h"
@@ -187,8 +187,9 @@ void CLogFile::Append(CLogData& record) {
   const int fd = mHalted[slot] ? -1 : pxos::OpenWritable(path.c_str(), O_RDWR);
   if (fd >= 0) {
     // Held until the record is whole: a process checking the log's tail meanwhile waits
-    // instead of cutting it off. A writer that dies lets go of it.
-    flock(fd, LOCK_EX);
+    // instead of cutting it off. A writer that dies lets go of it; one that hangs is waited
+    // for a bounded time, then the record is appended all the same.
+    SparvoInternal::LockExclusive(fd);
     off_t end = lseek(fd, 0, SEEK_END);
     if (end >= 0 && static_cast<uint64_t>(end) != mKnownEnd[slot]) {
       // Another writer appended since this one looked: its last record may be partial, and

@@ -4,7 +4,6 @@
 #include "usagelog/LogTail.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -16,6 +15,7 @@
 
 #include <SparvoJSON/LogDataPack.h>
 #include <SparvoJSON/LogHeader.h>
+#include "baseutils/BoundedLock.h"
 #include "baseutils/LittleEndian.h"
 #include "pxos/FileSystem.h"
 
@@ -608,7 +608,7 @@ LogTailCheck CheckLogTail(int fd, uint64_t longest, uint64_t known) {
 LogTailCheck RepairLogTail(const char* path, uint64_t longest) {
   const int fd = pxos::OpenWritable(path, O_RDWR);
   if (fd < 0) return LogTailCheck{LogTail::kForeign, 0, 0, 0, 0, 0, 0};
-  flock(fd, LOCK_EX);  // a live writer's record is finished first
+  LockExclusive(fd);  // a live writer's record is finished first; a hung one is waited for a while
   const LogTailCheck check = CheckLogTail(fd, longest, CLogHeader::kSize);
   pxos::Close(fd);
   return check;

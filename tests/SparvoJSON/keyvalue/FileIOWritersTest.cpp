@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,9 @@
 #include <SparvoJSON/ProfileDscFile.h>
 #include <SparvoJSON/TesselInterface.h>
 #include "../../common/BoundedChild.h"
+#include "../../common/TogetherInChildren.h"
 #include "DeviceRootEnvironment.h"
+#include "WaitUntil.h"
 
 namespace {
 const char* kWritersPath = "/PX/Bulk/Data/Local/1/profile_private.dsc";
@@ -191,27 +194,8 @@ TEST(FileIOWriters, TwoProcessesRacingLoseNoKey) {
   const int kKeys = 400;
   pxtest::RemoveAll(kWritersPath);
   const int answer = pxtest::InBoundedChild([&] {
-    int start[2];
-    if (pipe(start) != 0) return 10;
-    pid_t children[3];
-    for (int c = 0; c < 3; ++c) {
-      children[c] = fork();
-      if (children[c] == 0) {
-        close(start[1]);
-        char go;
-        if (read(start[0], &go, 1) != 0) _exit(20);  // all start together when the pipe closes
-        _exit(c < 2 ? WriteKeys(c == 0 ? 'a' : 'b', kKeys) : ReadWhole(4 * kKeys));
-      }
-    }
-    close(start[0]);
-    close(start[1]);
-    int failed = 0;
-    for (pid_t child : children) {
-      int status = 0;
-      while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
-      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) failed = 30 + WEXITSTATUS(status);
-    }
-    return failed;
+    return pxtest::TogetherInChildren(
+        3, [&](int c) { return c < 2 ? WriteKeys(c == 0 ? 'a' : 'b', kKeys) : ReadWhole(4 * kKeys); });
   });
   ASSERT_EQ(0, answer);
   CFileIO file;
@@ -226,30 +210,71 @@ TEST(FileIOWriters, TwoProcessesRacingLoseNoKey) {
   CTesselInterface::Free(keys);
 }
 
-// A process that took the folder's lock and died holding it does not hold up a later write: the
-// lock goes with the process, and nothing of it stays in the folder.
+namespace {
+// Another descriptor of the folder cannot take its lock now.
+bool FolderLockTaken(const std::string& folder) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd < 0) return false;
+  const bool taken = flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  close(fd);
+  return taken;
+}
+
+// Every name in the folder but "." and "..".
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+}  // namespace
+
+// A writer killed inside a write, holding the library's folder lock, does not hold up a later
+// write: the lock goes with the process, and nothing of it stays in the folder. The writer
+// writes key after key and is stopped until it is caught holding the lock, then killed there.
 TEST(FileIOWriters, ALockHeldByADeadProcessIsGone) {
   pxtest::WriteFile(kWritersPath, "A=1\n");
   const std::string folder = pxtest::Host("/PX/Bulk/Data/Local/1");
-  const int held = pxtest::InBoundedChild([&] {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || flock(fd, LOCK_EX) != 0) return 1;
-    raise(SIGKILL);
-    return 2;
+  std::fflush(nullptr);
+  const pid_t writer = fork();
+  if (writer == 0) {
+    Opened f;
+    for (unsigned i = 0;; ++i) f.file.SetStr(("W" + std::to_string(i)).c_str(), "1");
+  }
+  ASSERT_GT(writer, 0);
+  bool caught = false;
+  const bool stopped = pxtest::WaitUntil([&] {
+    int status = 0;
+    if (kill(writer, SIGSTOP) != 0 || waitpid(writer, &status, WUNTRACED) != writer || !WIFSTOPPED(status)) return true;
+    caught = FolderLockTaken(folder);
+    kill(writer, caught ? SIGKILL : SIGCONT);
+    return caught;
   });
-  EXPECT_EQ(pxtest::kDied, held);
+  if (!caught) kill(writer, SIGKILL);
+  int status = 0;
+  while (waitpid(writer, &status, 0) < 0 && errno == EINTR) {}
+  ASSERT_TRUE(stopped && caught) << "the writer was never found holding the folder's lock";
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+  EXPECT_FALSE(FolderLockTaken(folder));
+  // Nothing but the file, and the shadow of the write the writer died in when it had one (the
+  // next write of the file removes it).
+  for (const std::string& name : Names(folder)) {
+    EXPECT_TRUE(name == "profile_private.dsc" || name.rfind("profile_private.dsc.sdk-atomic.", 0) == 0) << name;
+  }
+
   const int wrote = pxtest::InBoundedChild([] {
     Opened f;
     return f.file.SetStr("B", "2") ? 0 : 1;
   });
   EXPECT_EQ(0, wrote);
-  EXPECT_EQ("A=1\nB=2\n", pxtest::ReadFile(kWritersPath));
-  std::vector<std::string> names;
-  if (DIR* dir = opendir(folder.c_str())) {
-    while (dirent* entry = readdir(dir)) {
-      if (entry->d_name[0] != '.') names.push_back(entry->d_name);
-    }
-    closedir(dir);
-  }
-  EXPECT_EQ(std::vector<std::string>({"profile_private.dsc"}), names);
+  const std::string text = pxtest::ReadFile(kWritersPath);
+  EXPECT_EQ(0u, text.find("A=1\n")) << text;  // with the keys the writer wrote before
+  EXPECT_EQ(text.size() - 4, text.rfind("B=2\n")) << text;
+  EXPECT_EQ(std::vector<std::string>({"profile_private.dsc"}), Names(folder));
 }

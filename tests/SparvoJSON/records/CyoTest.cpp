@@ -2,12 +2,16 @@
 // progress in progress.json.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <memory>
 #include <string>
 
 #include <SparvoJSON/Cyo.h>
 #include <SparvoJSON/CyoItem.h>
 #include <SparvoJSON/SystemData.h>
+#include "../../common/BoundedChild.h"
+#include "../../common/TogetherInChildren.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "packages/PackageTestSupport.h"
@@ -162,6 +166,56 @@ TEST(Cyo, ProgressThatNoLongerParsesIsReplacedWhole) {
     ASSERT_TRUE(cyo.SetStatus(1, OZM::kCyoStatusCompleted));
     EXPECT_EQ("{\"ItemList\": [{\"Status\": 1},{\"Status\": 1}],\"Kept\": 1}\n\n", Progress(1, "Words"));
   }
+}
+
+// A progress file that exists but cannot be read when the object saves (here one past the
+// size a document may have) is no missing file: the save fails and leaves it, and says so. The
+// status stays in memory and is saved once the file reads again.
+TEST(Cyo, ProgressThatCannotBeReadIsLeftAsItIs) {
+  Activity("Words", "Spelling", "DeviceAccess=1\n");
+  WriteProgress(1, "Words", "{\"ItemList\": [{\"Status\": 1}]}");
+  const std::string path = pxtest::Host("/PX/Bulk/Data/Local/1/PKG-Words/progress.json");
+  {
+    CCyo cyo(kPlayerID_1, "Spelling");
+    ASSERT_EQ(0, truncate(path.c_str(), off_t(600) << 20));
+    Host::ClearCapturedDebug();
+    EXPECT_FALSE(cyo.SetStatus(1, OZM::kCyoStatusCompleted));
+    struct stat st;
+    ASSERT_EQ(0, stat(path.c_str(), &st));
+    EXPECT_EQ(off_t(600) << 20, st.st_size);
+    EXPECT_NE(std::string::npos,
+              Host::CapturedDebugText().find("CCyo::SaveProgress() left /PX/Bulk/Data/Local/1/PKG-Words/progress.json "
+                                             "as it is: it could not be read"));
+    WriteProgress(1, "Words", "{\"ItemList\": [{\"Status\": 2}], \"Kept\": 1}");
+  }
+  EXPECT_EQ("{\"ItemList\": [{\"Status\": 2},{\"Status\": 1}],\"Kept\": 1}\n\n", Progress(1, "Words"));
+}
+
+namespace {
+// Sets item i's status for every i of the given parity below `items`, each through an object
+// of its own; 0 when every set was saved.
+int SetEachThroughANewObject(int parity, int items) {
+  for (int i = parity; i < items; i += 2) {
+    CCyo cyo(kPlayerID_1, "Spelling");
+    if (!cyo.SetStatus(static_cast<unsigned long>(i), OZM::kCyoStatusCompleted)) return 1;
+  }
+  return 0;
+}
+}  // namespace
+
+// Two processes setting statuses of one activity, each through new objects, lose none: each
+// save re-reads, applies and replaces progress.json under the folder's lock.
+TEST(Cyo, TwoProcessesSettingStatusesLoseNone) {
+  const int kItems = 200;
+  Activity("Words", "Spelling", "DeviceAccess=1\n");
+  const int answer = pxtest::InBoundedChild(
+      [&] { return pxtest::TogetherInChildren(2, [&](int c) { return SetEachThroughANewObject(c, kItems); }); });
+  ASSERT_EQ(0, answer);
+  CCyo again(kPlayerID_1, "Spelling");
+  int lost = 0;
+  for (int i = 0; i < kItems; ++i)
+    lost += again.GetStatus(static_cast<unsigned long>(i)) == OZM::kCyoStatusCompleted ? 0 : 1;
+  EXPECT_EQ(0, lost);
 }
 
 TEST(Cyo, ReadingFreshProgressLeavesNullEntries) {

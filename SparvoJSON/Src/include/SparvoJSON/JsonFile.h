@@ -22,7 +22,9 @@ class SPARVOJSON_API CJSonFile {
   CJSonFile();
   virtual ~CJSonFile();
 
-  // 0 on success, 1 on any failure (a file refused by the memory bound too).
+  // 0 on success, 1 on any failure (a file refused by the memory bound too). A failure leaves
+  // the root as it was when the file could not be opened or read whole, and makes it an empty
+  // object when the text was read but not taken (no document, or values past the bound).
   virtual uint32_t Load();
   // 0 on success, kPermissionsErr on any failure. Something at the path that is not a regular
   // file (a FIFO, a device, a folder, or a link to one) is left as it is (kPermissionsErr), and
