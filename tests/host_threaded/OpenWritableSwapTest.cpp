@@ -47,7 +47,7 @@ TEST(OpenWritableSwap, AFifoAppearingAtANameBeingCreatedNeverHoldsAWriter) {
   };
   for (const auto& w : writers) {
     SCOPED_TRACE(w.name);
-    const pxtest::SwapOutcome outcome = pxtest::WriteWhileAFifoComesAndGoes(kName, w.write, 20000);
+    const pxtest::SwapOutcome outcome = pxtest::WriteWhileAFifoComesAndGoes(kName, w.write, 100000);
     EXPECT_TRUE(outcome.finished) << "a writer waited at the FIFO";
     EXPECT_EQ(0, outcome.wrong);
     EXPECT_GT(outcome.made, 0);

@@ -18,7 +18,7 @@ TEST(CopyTargetSwap, AFifoAppearingAtTheTargetNeverHoldsTheCopy) {
                    ? pxtest::SwapWrite::kMade
                    : pxtest::SwapWrite::kRefused;
       },
-      20000);
+      100000);
   EXPECT_TRUE(outcome.finished) << "a copy waited at the FIFO";
   EXPECT_GT(outcome.made, 0);
   EXPECT_GT(outcome.refused, 0);
