@@ -41,8 +41,8 @@ PX_File::PX_File(char* path, const char* mode) {
     mAtomic = new CAtomicFile(path, mode);  // held also when its shadow did not open
     return;
   }
-  // A writer, too, opens nothing but a regular file: a FIFO would hold the call.
-  mFile = IsReadOnlyMode(mode) ? OpenForReading(path, mode) : pxos::FopenWritable(path, mode);
+  // A writer opens what the standard open would, but never waits on a FIFO without a reader.
+  mFile = IsReadOnlyMode(mode) ? OpenForReading(path, mode) : pxos::FopenNamed(path, mode);
   if (mFile == nullptr) debugMPI_.DebugOut(kPluginError, "Failed to open the file: %s\n", path);
 }
 

@@ -12,13 +12,15 @@
 #include <string>
 
 #include <SparvoBase/AppManager.h>
+#include "../common/WithoutProc.h"
 #include "../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/ReportControl.h"
 
 namespace Host = Plovix::Tessel::Host;
 
-TEST(ManagerMarkers, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
+namespace {
+void ExpectMarkersWrittenOnlyAsRegularFiles() {
   const auto empty = [](bool) { return pxtest::RegularWith("/tmp/play_trans", ""); };
   const pxtest::Writer writers[] = {
       {"RequestVideo(false)", "/tmp/play_trans",
@@ -36,6 +38,20 @@ TEST(ManagerMarkers, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
        pxtest::kDied, pxtest::kDied, empty},
   };
   for (const pxtest::Writer& w : writers) pxtest::ExpectOnlyARegularFileIsWritten(w);
+}
+}  // namespace
+
+TEST(ManagerMarkers, OnlyARegularFileIsWrittenAndNothingElseBlocks) { ExpectMarkersWrittenOnlyAsRegularFiles(); }
+
+// Where /proc is not mounted the marker is opened by its name, from the fatal-signal handler
+// too: an existing file is still emptied and nothing else at the name is opened or waited on.
+TEST(ManagerMarkers, WithoutProcTheSameMarkersAreWrittenAndTheSameRefused) {
+  const int answer = pxtest::WithoutProc([] {
+    ExpectMarkersWrittenOnlyAsRegularFiles();
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
+  if (answer == pxtest::kNoNamespace) GTEST_SKIP() << "this machine makes no mount namespace without /proc";
+  EXPECT_EQ(0, answer);
 }
 
 TEST(ManagerReports, AServiceThatHangsUpIsAFailedSendAndOneThatReadsGetsTheMessage) {

@@ -33,8 +33,8 @@ bool CopyStream(FILE* from, FILE* to) {
 
 FILE* CTesselInterface::FOpen(char const* path, char const* mode) {
   if (path == nullptr || mode == nullptr) return nullptr;
-  // A stream that writes opens nothing but a regular file: a FIFO would hold the caller.
-  if (mode[0] != 'r' || strchr(mode, '+') != nullptr) return pxos::FopenWritable(path, mode);
+  // A stream that writes opens what the standard open would, but never waits on a FIFO.
+  if (mode[0] != 'r' || strchr(mode, '+') != nullptr) return pxos::FopenNamed(path, mode);
   return pxos::Fopen(path, mode);
 }
 
@@ -81,7 +81,7 @@ bool CTesselInterface::CpFile(char const* source, char const* target, bool overw
   // a regular file is a source: a FIFO would block the copy and a device never end it.
   FILE* in = pxos::FopenRegular(source);
   if (in == nullptr) return false;
-  FILE* out = pxos::FopenWritable(target, "w");
+  FILE* out = pxos::FopenNamed(target, "w");  // a FIFO put there since the look fails at once
   if (out == nullptr) {
     fclose(in);
     return false;

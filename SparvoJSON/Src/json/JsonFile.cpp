@@ -40,7 +40,11 @@ const char* const kTooLarge =
 const char* const kValuesTooLarge =
     "CJSonFile::Load() failed to open (its values would take more than %zu bytes) mRsrcPath = %s\n";  // px-os-ok
 const char* const kNotAFile = "CJSonFile::Save() left %s as it is: it is not a regular file\n";
-const char* const kRefused = "CJSonFile::Save() left %s as it is: Load refused it as too large\n";
+const char* const kRefused = "CJSonFile::Save() left %s as it is: Load could not read it whole\n";
+
+// A name that holds nothing (or whose folder is missing) is a document still to be made; any
+// other failure to open leaves a file that must not be replaced by what this object holds.
+bool OpenFoundNothing(int error) { return error == ENOENT || error == ENOTDIR; }
 
 bool MayCreate(const char* path) {
   struct stat info;
@@ -95,6 +99,7 @@ uint32_t CJSonFile::Load() {
   }
   if (file == nullptr) {
     if (mCreateIfMissing == 0) {
+      mRefused = !OpenFoundNothing(errno);
       LogFailure(kDbgLvlImportant, kOpenFailed, mRsrcPath);
       return 1;
     }
@@ -102,7 +107,9 @@ uint32_t CJSonFile::Load() {
     // document. Atomically, so that a crash or a full disk never leaves a cut file behind.
     if (MayCreate(path)) CreateEmptyDocument(path);
     file = pxos::FopenRegular(path, &info);
-    if (file != nullptr && info.st_size == 0) {
+    if (file == nullptr) {
+      mRefused = !OpenFoundNothing(errno);
+    } else if (info.st_size == 0) {
       fclose(file);
       file = nullptr;
     }
@@ -125,12 +132,14 @@ uint32_t CJSonFile::Load() {
   if (buffer == nullptr) {
     fclose(file);
     LogFailure(kDbgLvlImportant, kNoMemory, mRsrcPath);
+    mRefused = true;
     return 1;
   }
   if (fread(buffer, 1, static_cast<size_t>(size), file) != static_cast<size_t>(size)) {
     free(buffer);
     fclose(file);
     LogFailure(kDbgLvlImportant, kShortRead, mRsrcPath);
+    mRefused = true;
     return 1;
   }
   buffer[size] = '\0';

@@ -1,5 +1,6 @@
 // CCameraTest's configuration file (chosen by platform, keys in a fixed order, the first
 // failure ends the read), its result file and the opening of its CSV analysis log.
+#include <cerrno>
 #include <cstring>
 #include <string>
 
@@ -226,7 +227,7 @@ FILE* CCameraTest::OpenRGBDataLog() {
   const Glib::ustring path = logFilePath_ + (mCurrentCamera == 2 ? "CameraTestRGBDataFF.csv" : "CameraTestRGBData.csv");
   // Only a regular file is looked at and appended to: a FIFO at the name would hold the test.
   FILE* probe = pxos::FopenRegular(path.c_str());
-  const bool existed = probe != nullptr;
+  const bool existed = probe != nullptr || errno != ENOENT;  // only a new log gets the header
   if (probe != nullptr) fclose(probe);
   FILE* f = pxos::FopenWritable(path.c_str(), "a");
   if (f == nullptr) return nullptr;

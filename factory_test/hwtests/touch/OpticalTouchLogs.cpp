@@ -1,4 +1,5 @@
 // The optical test's records: the report script's command line and the two CSV logs.
+#include <errno.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -104,6 +105,11 @@ int PrepareLog(const char* path, const char* first, const char* second, const ch
       debug.DebugOut(kDbgLvlImportant, "%s", bad);
     fclose(f);
     return 0;
+  }
+  // A log that is there but cannot be read is not replaced by a new one.
+  if (errno != ENOENT) {
+    debug.DebugOut(kDbgLvlImportant, "%s", cantCreate);
+    return -1;
   }
   debug.DebugOut(kDbgLvlVerbose, "%s", creating);
   f = pxos::FopenWritable(path, "w");

@@ -2,9 +2,12 @@
 // saves that fail without touching the old file.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
 #include <string>
 
 #include <SparvoJSON/JsonFile.h>
+#include "../../common/BoundedChild.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -140,4 +143,37 @@ TEST(JsonFile, SaveFailuresKeepTheOldFile) {
   EXPECT_EQ(0, Host::OpenAtomicCount());
   EXPECT_EQ(0u, doc.Save());
   EXPECT_TRUE(Compact(doc.mRoot) + "\n" == pxtest::ReadFile(kPath));
+}
+
+// A document that is there but could not be opened (here: the process is out of descriptors)
+// is no missing one: a Save after that Load leaves it as it is, with or without the flag, and a
+// Load that reads it again lets the next Save write.
+TEST(JsonFile, ADocumentThatCouldNotBeOpenedIsNotReplacedBySave) {
+  for (unsigned char create : {0, 1}) {
+    SCOPED_TRACE(static_cast<int>(create));
+    pxtest::WriteFile(kPath, "{\"a\":1}");
+    const int answer = pxtest::InBoundedChild([create] {
+      CJSonFile doc(kPath, create);
+      struct rlimit was;
+      if (getrlimit(RLIMIT_NOFILE, &was) != 0) return 9;
+      const int lowest = ::dup(2);
+      ::close(lowest);
+      struct rlimit none = was;
+      none.rlim_cur = static_cast<rlim_t>(lowest);
+      if (setrlimit(RLIMIT_NOFILE, &none) != 0) return 9;
+      const uint32_t loaded = doc.Load();
+      setrlimit(RLIMIT_NOFILE, &was);
+      doc.mRoot["b"] = OZM::Value(2);
+      int failed = loaded == 1 ? 0 : 1;
+      if (doc.Save() != kPermissions) failed |= 2;
+      if (doc.Load() != 0) failed |= 4;
+      doc.mRoot["b"] = OZM::Value(2);
+      if (doc.Save() != 0) failed |= 8;
+      return failed;
+    });
+    EXPECT_EQ(0, answer);
+    CJSonFile after(kPath, 0);
+    ASSERT_EQ(0u, after.Load());
+    EXPECT_EQ("{\"a\": 1,\"b\": 2}\n", Compact(after.mRoot));
+  }
 }

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "../../common/BoundedChild.h"
+#include "../../common/CallerNamedKinds.h"
 #include "../../common/FileKinds.h"
 #include "../../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
@@ -257,10 +258,11 @@ TEST_F(PluginFile, OnlyARegularFileIsReadAndNothingElseBlocks) {
   }
 }
 
-// What the file system can put where a script writes: a file opened directly ("wb", "ab") is
-// written only when it is a regular file or missing; a FIFO, a link to /dev/zero or a folder
-// fails as a file that does not open, at once, and is left where it was.
-TEST_F(PluginFile, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
+// What the file system can put where a script writes. A file opened directly ("wb", "ab") opens
+// where the standard open would: a device or a FIFO with a reader is written (the reader gets
+// the text), a FIFO without a reader and a folder fail as a file that does not open, at once.
+// The append copy writes only a regular file or none; anything else fails at once and is left.
+TEST_F(PluginFile, DirectModesOpenWhereTheStandardOpenWritesAndNothingBlocks) {
   const std::string refused = "Failed to open the file: " + kTarget + "\n";
   // Writes "new" through a file opened with `mode`: 0 when written, 1 when refused as it should.
   const auto writeWith = [&](const char* mode) {
@@ -273,18 +275,22 @@ TEST_F(PluginFile, OnlyARegularFileIsWrittenAndNothingElseBlocks) {
       return Debug().empty() ? 0 : Debug().find(refused) == 0 ? 1 : 2;
     };
   };
-  const pxtest::Writer writers[] = {
-      {"wb", kTarget, writeWith("wb"), 0, 1, [](bool) { return pxtest::RegularWith(kTarget, "new"); }},
-      {"ab", kTarget, writeWith("ab"), 0, 1,
+  const pxtest::CallerNamedWriter direct[] = {
+      {"wb", kTarget, writeWith("wb"), "new", [](bool) { return pxtest::RegularWith(kTarget, "new"); }},
+      {"ab", kTarget, writeWith("ab"), "new",
        [](bool before) { return pxtest::RegularWith(kTarget, before ? "old\nnew" : "new"); }},
-      {"CopyTextFile", kTarget,
-       [] {
-         pxtest::WriteFile("/PX/Bulk/Data/source.txt", "new");
-         return CopyTextFile("/PX/Bulk/Data/source.txt", kTarget) == 1 ? 0 : 1;
-       },
-       0, 1, [](bool) { return pxtest::RegularWith(kTarget, "new"); }},
   };
-  for (const pxtest::Writer& w : writers) pxtest::ExpectOnlyARegularFileIsWritten(w);
+  for (const pxtest::CallerNamedWriter& w : direct) pxtest::ExpectWrittenWhereTheStandardOpenWrites(w);
+  const pxtest::Writer copy = {"CopyTextFile",
+                               kTarget,
+                               [] {
+                                 pxtest::WriteFile("/PX/Bulk/Data/source.txt", "new");
+                                 return CopyTextFile("/PX/Bulk/Data/source.txt", kTarget) == 1 ? 0 : 1;
+                               },
+                               0,
+                               1,
+                               [](bool) { return pxtest::RegularWith(kTarget, "new"); }};
+  pxtest::ExpectOnlyARegularFileIsWritten(copy);
 }
 
 // The shadow is made afresh for every atomic write: whatever an earlier crash or another program

@@ -56,20 +56,48 @@ int Refuse(int fd, mode_t mode) {
   return -1;
 }
 
+// `fd` made blocking again after an open that must not wait.
+int Blocking(int fd) {
+  const int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
+
 // A path-only descriptor of what stands at `host` (opening it opens nothing: a FIFO is not
-// joined, a device does not act) when that is a regular file; -1 otherwise.
-int LookAtRegular(const std::string& host, int lookFlags) {
-  const int look = ::open(host.c_str(), O_PATH | O_CLOEXEC | lookFlags);
+// joined, a device does not act) when that is a regular file, whose status goes to `seen`; -1
+// otherwise.
+int LookAtRegular(const char* host, int lookFlags, struct stat* seen) {
+  const int look = ::open(host, O_PATH | O_CLOEXEC | lookFlags);
   if (look < 0) return -1;
-  struct stat seen;
-  if (::fstat(look, &seen) != 0) return CloseAndFail(look);
-  if (!S_ISREG(seen.st_mode)) return Refuse(look, seen.st_mode);
+  if (::fstat(look, seen) != 0) return CloseAndFail(look);
+  if (!S_ISREG(seen->st_mode)) return Refuse(look, seen->st_mode);
   return look;
 }
 
-// Opens the very file `look` names, whatever the name holds by now, and closes `look`. The name
-// is formed by hand: a marker is written from the fatal-signal handler too.
-int Reopen(int look, int flags) {
+// What Reopen answers when the name no longer holds the file looked at: look again.
+constexpr int kNameChanged = -2;
+constexpr int kLooks = 4;
+
+// Where /proc is not mounted, the name itself, opened without blocking and kept only while it
+// still is the file looked at; O_TRUNC waits until that is known.
+int OpenSameByName(const char* host, const struct stat& seen, int flags, int lookFlags) {
+  const int fd = ::open(
+      host, (flags & ~(O_CREAT | O_EXCL | O_TRUNC | O_NOFOLLOW)) | lookFlags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? kNameChanged : -1;
+  struct stat now;
+  if (::fstat(fd, &now) != 0) return CloseAndFail(fd);
+  if (now.st_dev != seen.st_dev || now.st_ino != seen.st_ino) {
+    ::close(fd);
+    return kNameChanged;
+  }
+  if ((flags & O_TRUNC) != 0 && ::ftruncate(fd, 0) != 0) return CloseAndFail(fd);
+  return Blocking(fd);
+}
+
+// Opens the very file `look` names, whatever the name holds by now, and closes `look`; or
+// kNameChanged. The name is formed by hand and nothing here allocates: a marker is written
+// from the fatal-signal handler too.
+int Reopen(int look, const struct stat& seen, const char* host, int flags, int lookFlags) {
   char self[40] = "/proc/self/fd/";
   char digits[12];
   int count = 0;
@@ -79,10 +107,55 @@ int Reopen(int look, int flags) {
   size_t at = strlen(self);
   while (count > 0) self[at++] = digits[--count];
   self[at] = '\0';
-  const int fd = ::open(self, (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return CloseAndFail(look);
+  int fd = ::open(self, (flags & ~(O_CREAT | O_EXCL | O_NOFOLLOW)) | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) fd = OpenSameByName(host, seen, flags, lookFlags);
+  const int error = errno;
   ::close(look);
+  errno = error;
   return fd;
+}
+
+// The regular file at `host`, opened with `flags`: -1 with errno ENOENT only when the look
+// found nothing. A name that changes under every look fails with EAGAIN.
+int OpenLooked(const char* host, int flags, int lookFlags) {
+  for (int round = 0; round < kLooks; ++round) {
+    struct stat seen;
+    const int look = LookAtRegular(host, lookFlags, &seen);
+    if (look < 0) return -1;
+    const int fd = Reopen(look, seen, host, flags, lookFlags);
+    if (fd != kNameChanged) return fd;
+  }
+  errno = EAGAIN;
+  return -1;
+}
+
+// open's flags for an fopen mode; false (errno EINVAL) for a mode fopen would not take.
+bool ModeFlags(const char* path, const char* mode, int* flags) {
+  if (path == nullptr || mode == nullptr) {
+    errno = EINVAL;
+    return false;
+  }
+  switch (mode[0]) {
+    case 'r': *flags = 0; break;
+    case 'w': *flags = O_CREAT | O_TRUNC; break;
+    case 'a': *flags = O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return false;
+  }
+  if (strchr(mode + 1, '+') != nullptr) {
+    *flags |= O_RDWR;
+  } else if (mode[0] != 'r') {
+    *flags |= O_WRONLY;
+  }
+  if (strchr(mode + 1, 'x') != nullptr) *flags |= O_EXCL;
+  return true;
+}
+
+// The stream over `fd`, or null with fd closed.
+FILE* StreamOf(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  FILE* file = ::fdopen(fd, mode);
+  if (file == nullptr) CloseAndFail(fd);
+  return file;
 }
 }  // namespace
 
@@ -91,21 +164,13 @@ int OpenRegular(const char* path, struct stat* st) {
     errno = EINVAL;
     return -1;
   }
-  const int look = LookAtRegular(Map(path), 0);
-  if (look < 0) return -1;
-  const int fd = Reopen(look, O_RDONLY);
+  const int fd = OpenLooked(Map(path).c_str(), O_RDONLY, 0);
   if (fd < 0) return -1;
   if (st != nullptr && ::fstat(fd, st) != 0) return CloseAndFail(fd);
   return fd;
 }
 
-FILE* FopenRegular(const char* path, struct stat* st) {
-  const int fd = OpenRegular(path, st);
-  if (fd < 0) return nullptr;
-  FILE* file = ::fdopen(fd, "rb");
-  if (file == nullptr) CloseAndFail(fd);
-  return file;
-}
+FILE* FopenRegular(const char* path, struct stat* st) { return StreamOf(OpenRegular(path, st), "rb"); }
 
 int OpenWritable(const char* path, int flags, mode_t mode) {
   if (path == nullptr) {
@@ -114,9 +179,8 @@ int OpenWritable(const char* path, int flags, mode_t mode) {
   }
   const std::string host = Map(path);
   if ((flags & O_EXCL) == 0) {
-    const int look = LookAtRegular(host, flags & O_NOFOLLOW);
-    if (look >= 0) return Reopen(look, flags);
-    if (errno != ENOENT || (flags & O_CREAT) == 0) return -1;
+    const int fd = OpenLooked(host.c_str(), flags, flags & O_NOFOLLOW);
+    if (fd >= 0 || errno != ENOENT || (flags & O_CREAT) == 0) return fd;
   }
   // Nothing stood at the name: create it, without blocking should a FIFO have been put there
   // first, and keep it only if it is a regular file.
@@ -125,34 +189,30 @@ int OpenWritable(const char* path, int flags, mode_t mode) {
   struct stat made;
   if (::fstat(fd, &made) != 0) return CloseAndFail(fd);
   if (!S_ISREG(made.st_mode)) return Refuse(fd, made.st_mode);
-  const int status = ::fcntl(fd, F_GETFL);
-  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  return fd;
+  return Blocking(fd);
 }
 
 FILE* FopenWritable(const char* path, const char* mode) {
-  if (path == nullptr || mode == nullptr) {
-    errno = EINVAL;
+  int flags = 0;
+  if (!ModeFlags(path, mode, &flags)) return nullptr;
+  return StreamOf(OpenWritable(path, flags), mode);
+}
+
+FILE* FopenNamed(const char* path, const char* mode) {
+  int flags = 0;
+  if (!ModeFlags(path, mode, &flags)) return nullptr;
+  const int fd = ::open(Map(path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    CloseAndFail(fd);
     return nullptr;
   }
-  int flags = 0;
-  switch (mode[0]) {
-    case 'r': break;
-    case 'w': flags = O_CREAT | O_TRUNC; break;
-    case 'a': flags = O_CREAT | O_APPEND; break;
-    default: errno = EINVAL; return nullptr;
+  if (S_ISDIR(st.st_mode)) {
+    Refuse(fd, st.st_mode);
+    return nullptr;
   }
-  if (strchr(mode + 1, '+') != nullptr) {
-    flags |= O_RDWR;
-  } else if (mode[0] != 'r') {
-    flags |= O_WRONLY;
-  }
-  if (strchr(mode + 1, 'x') != nullptr) flags |= O_EXCL;
-  const int fd = OpenWritable(path, flags);
-  if (fd < 0) return nullptr;
-  FILE* file = ::fdopen(fd, mode);
-  if (file == nullptr) CloseAndFail(fd);
-  return file;
+  return StreamOf(Blocking(fd), mode);
 }
 
 int Stat(const char* path, struct stat* st) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../../../common/WithoutProc.h"
 #include "DeviceRootEnvironment.h"
 #include "pxos/DeviceRoot.h"
 #include "pxos/FileSystem.h"
@@ -137,9 +138,11 @@ TEST(DeviceRoot, LocalSocketPathTooLongIsRefused) {
   close(fd);
 }
 
+namespace deviceroot {
+
 // Only a regular file opens for reading; whatever else stands at the name is refused at once,
 // before a read could block (a FIFO without a writer) or never end (a character device).
-TEST(DeviceRoot, OpenRegularRefusesWhatIsNotAFile) {
+void ExpectOpenRegularTable() {
   const std::string root = pxtest::Root();
   pxtest::WriteFile("/data/plain.txt", "12345");
   ASSERT_EQ(0, ::mkfifo((root + "/data/fifo").c_str(), 0600));
@@ -179,7 +182,7 @@ TEST(DeviceRoot, OpenRegularRefusesWhatIsNotAFile) {
 
 // A file the system writes is a regular file or nothing: whatever else stands at the name is
 // refused at once, never truncated, joined or written, and a FIFO's reader gets no byte.
-TEST(DeviceRoot, OpenWritableWritesOnlyARegularFile) {
+void ExpectOpenWritableTable() {
   const std::string root = pxtest::Root();
   pxtest::WriteFile("/data/plain.txt", "12345");
   ASSERT_EQ(0, ::mkfifo((root + "/data/fifo").c_str(), 0600));
@@ -250,4 +253,29 @@ TEST(DeviceRoot, OpenWritableWritesOnlyARegularFile) {
   EXPECT_EQ(ENXIO, errno);
   EXPECT_EQ(nullptr, pxos::FopenWritable("/data/plain.txt", "q"));
   EXPECT_EQ(EINVAL, errno);
+}
+
+}  // namespace deviceroot
+
+TEST(DeviceRoot, OpenRegularRefusesWhatIsNotAFile) { deviceroot::ExpectOpenRegularTable(); }
+TEST(DeviceRoot, OpenWritableWritesOnlyARegularFile) { deviceroot::ExpectOpenWritableTable(); }
+
+// Where /proc is not mounted (a chroot, a sandbox) an existing file still opens, is the file
+// looked at, and keeps its content unless the writer asked to empty it; nothing else at the
+// name opens. The checks run in a child, whose failures show in its output.
+TEST(DeviceRoot, WithoutProcTheSameFilesOpenAndTheSameAreRefused) {
+  const struct {
+    const char* name;
+    void (*expect)();
+  } tables[] = {{"readers", deviceroot::ExpectOpenRegularTable}, {"writers", deviceroot::ExpectOpenWritableTable}};
+  for (const auto& table : tables) {
+    pxtest::RemoveAll("/data");
+    pxtest::MakeDirs("/data");
+    const int answer = pxtest::WithoutProc([&] {
+      table.expect();
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    if (answer == pxtest::kNoNamespace) GTEST_SKIP() << "this machine makes no mount namespace without /proc";
+    EXPECT_EQ(0, answer) << table.name;
+  }
 }

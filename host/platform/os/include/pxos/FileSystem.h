@@ -30,7 +30,10 @@ PXOS_API void* Dlopen(const char* path, int flags);
 // folder at the path is refused (-1, errno EISDIR for a folder, ENXIO for the others) instead of
 // stalling or endless reads. A link is followed; what it names must be a regular file. The name
 // is looked at through a path-only descriptor and that same file is opened, so nothing swapped
-// in at the name meanwhile is ever opened. `st`, when given, receives the open file's status.
+// in at the name meanwhile is ever opened (where /proc is not mounted, the name is opened
+// without blocking and kept only while it is that file). ENOENT means only that nothing stood
+// at the name; a name that changes under each of a few looks fails with EAGAIN. `st`, when
+// given, receives the open file's status.
 PXOS_API int OpenRegular(const char* path, struct stat* st = nullptr);
 // The same as a stdio stream opened "rb".
 PXOS_API FILE* FopenRegular(const char* path, struct stat* st = nullptr);
@@ -43,6 +46,12 @@ PXOS_API FILE* FopenRegular(const char* path, struct stat* st = nullptr);
 PXOS_API int OpenWritable(const char* path, int flags, mode_t mode = 0666);
 // The same as fopen with `mode` ("w", "wb", "a", "ab", "r+", "w+", "a+", ...).
 PXOS_API FILE* FopenWritable(const char* path, const char* mode);
+
+// Opens a file a caller names (a title's, a script's), as fopen does with `mode`, except that
+// the open never waits: a FIFO without a reader fails at once (ENXIO) and a folder is refused
+// (EISDIR). A regular file, a device or a FIFO with a reader is opened and written as fopen
+// would; the stream is blocking on return. Files the system names itself use FopenWritable.
+PXOS_API FILE* FopenNamed(const char* path, const char* mode);
 
 // Calls on an open descriptor that decide whether data reaches the medium; on the host a test
 // can make one of them (or Rename) fail (pxos/host/FaultControl.h).

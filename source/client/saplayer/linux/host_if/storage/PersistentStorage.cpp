@@ -137,8 +137,10 @@ int PersistentStorage::GetNameSpaceDataSize(const char* nameSpace, unsigned long
 int32_t PersistentStorage::Total() {
   if (mTotal >= 0) return mTotal;
   mTotal = 0;
-  // Anything but a regular file there (a FIFO would block every save) counts as missing.
+  // Anything but a regular file there (a FIFO would block every save) is not read: the total
+  // then starts at 0 and is kept in memory only, as is one whose file is there but unreadable.
   const int fd = pxos::OpenRegular(PERSISTENCE_TOTAL_SIZE_FILE);
+  mTotalUnread = fd < 0 && errno != ENOENT;
   if (fd < 0) return mTotal;
   unsigned char bytes[4];
   if (read(fd, bytes, 4) == 4) {
@@ -151,11 +153,10 @@ int32_t PersistentStorage::Total() {
 
 void PersistentStorage::ChangeTotal(long delta) {
   mTotal = static_cast<int32_t>(Total() + delta);
+  if (mTotalUnread) return;  // a total that could not be read is not replaced by a guess
   const uint32_t value = static_cast<uint32_t>(mTotal);
   const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                   static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
-  // Only a regular file is emptied and written: a FIFO, a device or a folder at the name is left
-  // as it is (the total is then kept in memory only).
   const int fd = pxos::OpenWritable(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0664);
   if (fd < 0) return;
   size_t written = 0;
