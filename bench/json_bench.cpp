@@ -5,7 +5,8 @@
 // reader maps counted whole. Arrays built in code, element by element, beside the same with
 // RapidJSON. A 16 MiB document parsed on a fresh thread each round, and the memory a process
 // keeps once the parsing threads are gone, or once the parse is over on a thread that lives on
-// (kept_MiB: resident bytes, each case measured in a process of its own).
+// (kept_MiB: resident bytes, each case measured in a process of its own). A document that is one
+// long number.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -319,6 +320,18 @@ void ParseOnce_RapidJSON(const std::string& text) {
   benchmark::DoNotOptimize(doc.HasParseError());
 }
 
+// A document that is one number of `range(0)` MiB of digits, beyond the range of a double:
+// its peak heap beside its text, and its time.
+void LongNumber_OZM(benchmark::State& state) {
+  std::string text(size_t(state.range(0)) << 20, '0');
+  text.front() = '[';
+  text[1] = '1';
+  text.back() = ']';
+  PeakHeap(state, [&] { ParseOnce_OZM(text); });
+  for (auto _ : state) ParseOnce_OZM(text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // A thread that starts with none of the process's per-thread caches, as a loader thread does.
 template <void (*Parse)(const std::string&)>
 void FreshThread(benchmark::State& state) {
@@ -431,6 +444,7 @@ BENCHMARK(WriteStyled_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WritePretty_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_OZM)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_RapidJSON)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LongNumber_OZM)->Arg(64)->Arg(320)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshThread_OZM)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshThread_RapidJSON)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Kept_OZM)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);
