@@ -310,6 +310,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   // The waiting lists kept from an earlier parse count against the bound; one that would take
   // much of it goes.
   mBudget.used = 0;
+  mBudget.peak = 0;
   mBudget.passed = false;
   const size_t memberBytes = sizeof(Value::ObjectValues::value_type);
   if (mMembers.held(memberBytes) > mBudget.bound / 4) mMembers.release();
