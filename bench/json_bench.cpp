@@ -34,7 +34,7 @@
 #include <SparvoJSON/JsonReader.h>
 #include <SparvoJSON/JsonValue.h>
 #include <SparvoJSON/JsonWriter.h>
-#include "JsonDocuments.h"
+#include "../tests/common/JsonDocuments.h"
 
 // Every heap block of the program passes through here: the bytes in use and their peak.
 extern "C" {

@@ -8,15 +8,14 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 
+#include "../tests/common/JsonDocuments.h"
+#include "../tests/common/PeakMemory.h"
 #include "BenchDeviceRoot.h"
-#include "JsonDocuments.h"
 #include "ScriptHost.h"
 #include "entry/PluginEntry.h"
 #include "pxos/DeviceRoot.h"
@@ -68,29 +67,6 @@ void PxLoad(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// The resident memory of the process, and its peak since the last StartPeak(), in bytes.
-long StatusBytes(const char* field) {
-  FILE* status = std::fopen("/proc/self/status", "r");
-  if (status == nullptr) return -1;
-  char line[256];
-  long kb = -1;
-  const size_t length = std::strlen(field);
-  while (kb < 0 && std::fgets(line, sizeof line, status) != nullptr) {
-    if (std::strncmp(line, field, length) == 0 && line[length] == ':') kb = std::atol(line + length + 1);
-  }
-  std::fclose(status);
-  return kb * 1024;
-}
-long StartPeak() {
-  malloc_trim(0);
-  FILE* refs = std::fopen("/proc/self/clear_refs", "w");
-  if (refs != nullptr) {
-    std::fputs("5", refs);
-    std::fclose(refs);
-  }
-  return StatusBytes("VmRSS");
-}
-
 // PX.JSON.load of the JSON benchmark's scene-like 16 MiB document, of the records above, and
 // of documents whose script values take many times their text: 11 MiB of empty objects, 21 MiB
 // of one-member objects, 8 MiB of zeros. The peak resident memory of one load (peak_MiB) and
@@ -118,13 +94,14 @@ void PxLoadPeak(benchmark::State& state) {
   const std::string path = ShapeFile(shape);
   Plugin p;
   size_t objects = 0;
-  const long start = StartPeak();
+  malloc_trim(0);
+  memtest::PeakGrowth peak;
   for (auto _ : state) {
     void* result = p.host.Call("PX.JSON", "load", {p.host.String(path)});
     objects = p.host.LiveObjects();
     p.host.Release(result);
   }
-  state.counters["peak_MiB"] = static_cast<double>(StatusBytes("VmHWM") - start) / (1 << 20);
+  state.counters["peak_MiB"] = static_cast<double>(peak.Kb()) / 1024;
   state.counters["objects"] = static_cast<double>(objects);
   state.SetLabel(kShapes[shape]);
 }

@@ -1,8 +1,6 @@
 // OZM::Reader's memory bound: a parse that would take more than its bound fails as memory run
 // out, wherever in the document the bound is reached, and takes no more than the bound.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "../../common/AddressSpaceLimit.h"
 #include "../../common/PeakMemory.h"
 #include "json/JsonTestSupport.h"
 
@@ -130,13 +129,7 @@ TEST(JsonReader, LongNumberIsReadWhereItLies) {
         const size_t kDigits = size_t(256) << 20;
         std::string text(kDigits + 4, '0');
         std::string diff;
-        long pages = 0;
-        FILE* statm = fopen("/proc/self/statm", "r");
-        if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) diff += "no /proc/self/statm\n";
-        if (statm != nullptr) fclose(statm);
-        rlimit limit{};
-        limit.rlim_cur = limit.rlim_max = size_t(pages) * size_t(sysconf(_SC_PAGESIZE)) + (size_t(64) << 20);
-        if (setrlimit(RLIMIT_AS, &limit) != 0) diff += "no limit set\n";
+        if (!pxtest::LimitAddressSpace(size_t(64) << 20)) diff += "no limit set\n";
         OZM::Reader reader;
         auto read = [&](const char* what) {
           Value root;

@@ -2,15 +2,14 @@
 // take more than 512 MiB is refused as a file that fails to load, with a warning, before any
 // value is made; the JSON benchmark's documents, the largest real ones, load as before.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include <SparvoJSON/JsonReader.h>
-#include "../../../bench/JsonDocuments.h"
+#include "../../common/AddressSpaceLimit.h"
+#include "../../common/JsonDocuments.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "PluginFixture.h"
@@ -65,16 +64,11 @@ std::string Described(const OZM::Value& v) {
     default: return "null";
   }
 }
+
 // Loads each document (item repeated to `bytes`) under the limit; what went wrong.
 std::string RefusedUnderALimit(pxscript::ScriptHost& host) {
   std::string diff;
-  long pages = 0;
-  FILE* statm = fopen("/proc/self/statm", "r");
-  if (statm == nullptr || fscanf(statm, "%ld", &pages) != 1) diff += "no /proc/self/statm\n";
-  if (statm != nullptr) fclose(statm);
-  rlimit limit{};
-  limit.rlim_cur = limit.rlim_max = size_t(pages) * size_t(sysconf(_SC_PAGESIZE)) + (size_t(512) << 20);
-  if (!kSanitized && setrlimit(RLIMIT_AS, &limit) != 0) diff += "no limit set\n";
+  if (!kSanitized && !pxtest::LimitAddressSpace(size_t(512) << 20)) diff += "no limit set\n";
   struct Case {
     const char* item;
     size_t bytes;
