@@ -5,7 +5,8 @@
 // reader maps counted whole. Arrays built in code, element by element, beside the same with
 // RapidJSON. A 16 MiB document parsed on a fresh thread each round, and the memory a process
 // keeps once the parsing threads are gone, or once the parse is over on a thread that lives on
-// (kept_MiB: resident bytes, each case measured in a process of its own).
+// (kept_MiB: resident bytes, each case measured in a process of its own). A document that is one
+// long number.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -33,6 +34,7 @@
 #include <SparvoJSON/JsonReader.h>
 #include <SparvoJSON/JsonValue.h>
 #include <SparvoJSON/JsonWriter.h>
+#include "../tests/common/JsonDocuments.h"
 
 // Every heap block of the program passes through here: the bytes in use and their peak.
 extern "C" {
@@ -141,121 +143,6 @@ void PeakHeap(benchmark::State& state, Parse parse) {
   parse();
 }
 
-std::string Real(std::mt19937& random) {
-  return std::to_string(random() % 2000) + "." + std::to_string(random() % 1000);
-}
-
-std::string Name(std::mt19937& random, const char* prefix) {
-  return std::string(prefix) + std::to_string(random() % 100000);
-}
-
-// Files like those on the device: milestones, progress, screen and animation descriptions,
-// language lists. Compact text as the device writes it.
-std::vector<std::string> DeviceFiles() {
-  std::mt19937 random(7);
-  std::vector<std::string> files;
-  for (int f = 0; f < 40; ++f) {
-    OZM::Value doc;
-    switch (f % 4) {
-      case 0:  // milestones
-        for (int i = 0; i < 30; ++i) doc[Name(random, "Milestone_")] = OZM::Value(true);
-        break;
-      case 1:  // create-your-own progress
-        for (int i = 0; i < 60; ++i) {
-          if (random() % 3) doc["ItemList"][i]["Status"] = OZM::Value(static_cast<int>(random() % 3));
-        }
-        break;
-      case 2: {  // a screen with widgets
-        doc["Name"] = OZM::Value("PauseScreen");
-        doc["Background"] = OZM::Value("Art/pause_bg.png");
-        for (int i = 0; i < 25; ++i) {
-          OZM::Value& w = doc["Widgets"][i];
-          w["Type"] = OZM::Value(i % 2 ? "Button" : "Label");
-          w["Name"] = OZM::Value(Name(random, "widget_").c_str());
-          w["X"] = OZM::Value(static_cast<int>(random() % 320));
-          w["Y"] = OZM::Value(static_cast<int>(random() % 240));
-          w["Scale"] = OZM::Value(1.25);
-          w["Art"] = OZM::Value("Art/Buttons/button_up.png");
-          w["Text"] = OZM::Value("Continue playing \"now\"");
-          w["Visible"] = OZM::Value(true);
-        }
-        break;
-      }
-      default:  // sprite animation
-        doc["Sheet"] = OZM::Value("Anim/sprite.png");
-        for (int i = 0; i < 40; ++i) {
-          OZM::Value& frame = doc["Frames"][i];
-          for (int k = 0; k < 4; ++k) frame["Rect"][k] = OZM::Value(static_cast<int>(random() % 512));
-          frame["Duration"] = OZM::Value(0.033);
-        }
-        break;
-    }
-    files.push_back(OZM::FastWriter().write(doc).raw());
-  }
-  return files;
-}
-
-// A scene-like document: nested objects with names, numbers and child lists.
-std::string Scene() {
-  std::mt19937 random(11);
-  std::string text = "{\"Scene\": {\"Name\": \"Forest\",\"Nodes\": [";
-  for (int i = 0; i < 9000; ++i) {
-    if (i) text += ",";
-    text += "{\"Name\": \"" + Name(random, "node_") + "\",\"Image\": \"Art/Scenes/Forest/" + Name(random, "tree") +
-            ".png\",\"X\": " + std::to_string(random() % 1000) + ",\"Y\": " + std::to_string(random() % 1000) +
-            ",\"Alpha\": " + Real(random) + ",\"Visible\": true,\"Tags\": [\"a\",\"b\"],\"Children\": [" +
-            std::to_string(random() % 50) + "," + std::to_string(random() % 50) + "]}";
-  }
-  return text + "]}}";
-}
-
-// Numbers: a table of integer and real rows.
-std::string Numbers() {
-  std::mt19937 random(13);
-  std::string text = "[";
-  for (int i = 0; i < 60000; ++i) {
-    if (i) text += ",";
-    text += "[" + std::to_string(random() % 100000) + "," + Real(random) + "," + std::to_string(random()) + "]";
-  }
-  return text + "]";
-}
-
-// Text: one object with many members holding longer strings, some with escapes.
-std::string Texts() {
-  std::mt19937 random(17);
-  std::string text = "{";
-  for (int i = 0; i < 15000; ++i) {
-    if (i) text += ",";
-    text += "\"" + Name(random, "key_") + "_" + std::to_string(i) +
-            "\": \"Some localised text for a title's screen, line " + std::to_string(i) +
-            (i % 5 == 0 ? " with a \\\"quote\\\" and a\\nbreak" : "") + "\"";
-  }
-  return text + "}";
-}
-
-// Scene-like records until the text reaches `bytes`.
-std::string SceneOf(size_t bytes) {
-  std::mt19937 random(19);
-  std::string text = "[";
-  while (text.size() < bytes) {
-    if (text.size() > 1) text += ",";
-    text += "{\"Name\": \"" + Name(random, "node_") + "\",\"X\": " + std::to_string(random() % 1000) +
-            ",\"Alpha\": " + Real(random) + ",\"Visible\": false,\"Tags\": [\"a\",null]}";
-  }
-  return text + "]";
-}
-
-// One object of `count` members, in no particular name order.
-std::string ObjectOf(int count) {
-  std::mt19937 random(23);
-  std::string text = "{";
-  for (int i = 0; i < count; ++i) {
-    if (i) text += ",";
-    text += "\"" + Name(random, "m") + "_" + std::to_string(i) + "\": " + std::to_string(random() % 1000);
-  }
-  return text + "}";
-}
-
 // 0-3: the sets above; 10 + k: a scene-like document of 1, 16, 256, 4096 and 16384 KiB;
 // 20 + k: one object of 10, 1,000, 10,000, 100,000, 300,000 members.
 const std::vector<std::string>& Corpus(int which) {
@@ -264,13 +151,13 @@ const std::vector<std::string>& Corpus(int which) {
   if (found != corpora.end()) return found->second;
   std::vector<std::string> docs;
   static const int kMembers[] = {10, 1000, 10000, 100000, 300000};
-  if (which == 0) docs = DeviceFiles();
-  if (which == 1) docs = {Scene()};
-  if (which == 2) docs = {Numbers()};
-  if (which == 3) docs = {Texts()};
+  if (which == 0) docs = jsondocs::DeviceFiles();
+  if (which == 1) docs = {jsondocs::Scene()};
+  if (which == 2) docs = {jsondocs::Numbers()};
+  if (which == 3) docs = {jsondocs::Texts()};
   static const int kShifts[] = {0, 4, 8, 12, 14};
-  if (which >= 10 && which < 15) docs = {SceneOf(size_t(1024) << kShifts[which - 10])};
-  if (which >= 20 && which < 25) docs = {ObjectOf(kMembers[which - 20])};
+  if (which >= 10 && which < 15) docs = {jsondocs::SceneOf(size_t(1024) << kShifts[which - 10])};
+  if (which >= 20 && which < 25) docs = {jsondocs::ObjectOf(kMembers[which - 20])};
   return corpora[which] = docs;
 }
 
@@ -433,6 +320,18 @@ void ParseOnce_RapidJSON(const std::string& text) {
   benchmark::DoNotOptimize(doc.HasParseError());
 }
 
+// A document that is one number of `range(0)` MiB of digits, beyond the range of a double:
+// its peak heap beside its text, and its time.
+void LongNumber_OZM(benchmark::State& state) {
+  std::string text(size_t(state.range(0)) << 20, '0');
+  text.front() = '[';
+  text[1] = '1';
+  text.back() = ']';
+  PeakHeap(state, [&] { ParseOnce_OZM(text); });
+  for (auto _ : state) ParseOnce_OZM(text);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
+}
+
 // A thread that starts with none of the process's per-thread caches, as a loader thread does.
 template <void (*Parse)(const std::string&)>
 void FreshThread(benchmark::State& state) {
@@ -545,6 +444,7 @@ BENCHMARK(WriteStyled_OZM)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WritePretty_RapidJSON)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_OZM)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Build_RapidJSON)->Arg(100)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LongNumber_OZM)->Arg(64)->Arg(320)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshThread_OZM)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(FreshThread_RapidJSON)->Arg(14)->Iterations(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Kept_OZM)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,10 @@
 // PX.JSON load and save through the script host, beside nlohmann::json reading and writing the
 // same files (both sides replace the file through a synced shadow file, as the device does).
-// The script host runs unchecked (values and objects counted, not looked up).
+// The script host runs unchecked (values and objects counted, not looked up). The peak memory
+// and time of one load of documents large in script values.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -11,6 +13,8 @@
 #include <sstream>
 #include <string>
 
+#include "../tests/common/JsonDocuments.h"
+#include "../tests/common/PeakMemory.h"
 #include "BenchDeviceRoot.h"
 #include "ScriptHost.h"
 #include "entry/PluginEntry.h"
@@ -61,6 +65,45 @@ void PxLoad(benchmark::State& state) {
     p.host.Release(result);
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+// PX.JSON.load of the JSON benchmark's scene-like 16 MiB document, of the records above, and
+// of documents whose script values take many times their text: 11 MiB of empty objects, 21 MiB
+// of one-member objects, 8 MiB of zeros. The peak resident memory of one load (peak_MiB) and
+// the script values it made.
+const char* const kShapes[] = {"scene-like 16 MiB", "records 5 MiB", "{} 11 MiB", "{\"a\":1} 21 MiB", "0 8 MiB"};
+std::string ShapeFile(int shape) {
+  std::string logical = "/PX/Bulk/Data/shape" + std::to_string(shape) + ".json";
+  if (std::ifstream(pxos::HostPath(logical)).good()) return logical;
+  std::string text;
+  if (shape == 0) text = jsondocs::SceneOf(size_t(16) << 20);
+  if (shape == 1) text = Document(size_t(5) << 20);
+  const char* items[] = {"{}", "{\"a\":1}", "0"};
+  const size_t bytes[] = {size_t(11) << 20, size_t(21) << 20, size_t(8) << 20};
+  if (shape >= 2) {
+    text = std::string("[") + items[shape - 2];
+    while (text.size() < bytes[shape - 2]) text += std::string(",") + items[shape - 2];
+    text += "]";
+  }
+  benchroot::WriteDeviceFile(logical, text);
+  return logical;
+}
+
+void PxLoadPeak(benchmark::State& state) {
+  const int shape = static_cast<int>(state.range(0));
+  const std::string path = ShapeFile(shape);
+  Plugin p;
+  size_t objects = 0;
+  malloc_trim(0);
+  memtest::PeakGrowth peak;
+  for (auto _ : state) {
+    void* result = p.host.Call("PX.JSON", "load", {p.host.String(path)});
+    objects = p.host.LiveObjects();
+    p.host.Release(result);
+  }
+  state.counters["peak_MiB"] = static_cast<double>(peak.Kb()) / 1024;
+  state.counters["objects"] = static_cast<double>(objects);
+  state.SetLabel(kShapes[shape]);
 }
 
 void NlohmannLoad(benchmark::State& state) {
@@ -133,6 +176,7 @@ void NlohmannDump(benchmark::State& state) {
 BENCHMARK(PxSaveText)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannDump)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PxLoad)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(PxLoadPeak)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannLoad)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(PxSave)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(NlohmannSave)->Arg(100 << 10)->Arg(5 << 20)->Unit(benchmark::kMillisecond);

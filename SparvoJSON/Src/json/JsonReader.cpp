@@ -1,10 +1,9 @@
 // OZM::Reader: recursive descent straight over the bytes; a token scanner names the errors.
 #include <SparvoJSON/JsonReader.h>
 
-#include <locale.h>
 #include <charconv>
 #include <climits>
-#include <clocale>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -130,12 +129,6 @@ char* CopyUpToNul(const char* text, size_t length) {
 // The powers of ten that a double holds exactly.
 const double kExactPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-// Numbers are read the same whatever locale the process has selected.
-locale_t CLocale() {
-  static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-  return c;
-}
 
 // Most bytes looked at are above the blanks: one comparison tells them apart.
 inline bool IsBlank(char c) {
@@ -317,6 +310,7 @@ bool Reader::parse(const char* beginDoc, const char* endDoc, Value& root) {
   // The waiting lists kept from an earlier parse count against the bound; one that would take
   // much of it goes.
   mBudget.used = 0;
+  mBudget.peak = 0;
   mBudget.passed = false;
   const size_t memberBytes = sizeof(Value::ObjectValues::value_type);
   if (mMembers.held(memberBytes) > mBudget.bound / 4) mMembers.release();
@@ -852,17 +846,37 @@ bool Reader::readReal(Value& value, bool negative, uint64_t digits, size_t count
   return true;
 }
 
-// Reals beyond the short form: the general conversion of the longest prefix that is a number.
+namespace {
+// A number token's text in an error: the token, or its start when it is long (a token may be
+// as long as the document, and the error is no part of the parse's bound).
+const size_t kQuotedNumber = 32;
+
+std::string QuotedToken(const char* start, const char* end) {
+  if (static_cast<size_t>(end - start) <= kQuotedNumber) return std::string(start, end);
+  return std::string(start, kQuotedNumber) + "...";
+}
+
+// The value of a number [start, end) that conversion found beyond the range of a double, as
+// the C library reads it: infinity when a digit before the point is not zero (the number is at
+// least 1), else zero; signed as the number.
+double BeyondRange(const char* start, const char* end) {
+  const bool negative = *start == '-';
+  bool large = false;
+  for (const char* p = start + negative; p != end && *p >= '0' && *p <= '9' && !large; ++p) large = *p != '0';
+  const double magnitude = large ? HUGE_VAL : 0.0;
+  return negative ? -magnitude : magnitude;
+}
+}  // namespace
+
+// Reals beyond the short form: the general conversion of the longest prefix that is a number,
+// read where it lies (a token may be as long as the document, and no copy of it is counted).
 bool Reader::decodeLongReal(Location start, Location end, double& value) {
   auto result = std::from_chars(start, end, value);
   if (result.ec == std::errc::result_out_of_range) {
-    // Beyond the range of a double: infinity or zero, as the C library gives them.
-    std::string text(start, end);
-    char* stop = nullptr;
-    value = strtod_l(text.c_str(), &stop, CLocale());
+    value = BeyondRange(start, result.ptr);
   } else if (result.ec != std::errc()) {
     Token token{tokenNumber, start, end};
-    return addError("'" + Glib::ustring(std::string(start, end)) + "' is not a number.", token);
+    return addError("'" + Glib::ustring(QuotedToken(start, end)) + "' is not a number.", token);
   }
   return true;
 }

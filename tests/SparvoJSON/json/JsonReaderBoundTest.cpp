@@ -2,9 +2,13 @@
 // out, wherever in the document the bound is reached, and takes no more than the bound.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "../../common/AddressSpaceLimit.h"
 #include "../../common/PeakMemory.h"
 #include "json/JsonTestSupport.h"
 
@@ -110,4 +114,48 @@ TEST(JsonReader, BoundHoldsWhatAParseTakes) {
   });
   const long kb = peak.Kb();
   if (kb >= 0) EXPECT_LE(static_cast<size_t>(kb) * 1024, kBound + (size_t(2) << 20));
+}
+
+// A number as long as its document is read where it lies: 256 MiB of digits take a few MiB
+// beside their text (a copy of the token for the conversion took as much again), beyond the
+// range of a double they read as the C library reads them, and one that is no number is quoted
+// by its start. In a child whose address space ends a little above what it holds with the text.
+TEST(JsonReader, LongNumberIsReadWhereItLies) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own mappings pass any limit on the address space";
+#endif
+  EXPECT_EXIT(
+      {
+        const size_t kDigits = size_t(256) << 20;
+        std::string text(kDigits + 4, '0');
+        std::string diff;
+        if (!pxtest::LimitAddressSpace(size_t(64) << 20)) diff += "no limit set\n";
+        OZM::Reader reader;
+        auto read = [&](const char* what) {
+          Value root;
+          if (!reader.parse(text.data(), text.data() + text.size(), root) || !root[0].isDouble()) {
+            diff += std::string(what) + ": " + reader.getFormatedErrorMessages().raw();
+            return 0.0;
+          }
+          return root[0].asDouble();
+        };
+        text.replace(0, 2, "[1");
+        text.back() = ']';
+        if (read("large") != HUGE_VAL) diff += "large: not infinity\n";
+        text.replace(0, 4, "[-0.");
+        text.replace(text.size() - 2, 2, "1]");
+        const double tiny = read("tiny");
+        if (tiny != 0.0 || !std::signbit(tiny)) diff += "tiny: not -0\n";
+        text.replace(0, 4, "[-.-");
+        for (size_t i = 4; i + 1 < text.size(); ++i) text[i] = '-';
+        Value root;
+        if (reader.parse(text.data(), text.data() + text.size(), root)) diff += "no number: parsed\n";
+        const std::string errors = reader.getFormatedErrorMessages().raw();
+        if (errors != "* Line 1, Column 2\n  '-.------------------------------...' is not a number.\n") {
+          diff += "no number: " + errors.substr(0, 200);
+        }
+        fputs(diff.c_str(), stderr);
+        std::exit(diff.empty() ? 0 : 1);
+      },
+      testing::ExitedWithCode(0), "");
 }

@@ -1,11 +1,14 @@
 // OZM::Reader: number classes, syntax departures, escapes, errors with positions, nesting.
 #include <gtest/gtest.h>
+#include <locale.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <random>
@@ -72,6 +75,9 @@ TEST(JsonReader, NumberClasses) {
   EXPECT_EQ(0.0, Parse("0." + std::string(400, '0') + "1").asDouble());
   EXPECT_EQ("* Line 1, Column 1\n  '--1' is not a number.\n", Errors("--1"));
   EXPECT_EQ("* Line 1, Column 2\n  '-.' is not a number.\n", Errors("[-.]"));
+  // A long token that is no number is quoted by its start.
+  EXPECT_EQ("* Line 1, Column 2\n  '-." + std::string(30, '-') + "...' is not a number.\n",
+            Errors("[-." + std::string(200, '-') + "]"));
 }
 
 TEST(JsonReader, SyntaxDepartures) {
@@ -269,6 +275,116 @@ TEST(JsonReader, RealsMatchTheCLibrary) {
     ASSERT_TRUE(root.isDouble()) << token;
     double read = root.asDouble();
     ASSERT_EQ(0, memcmp(&expected, &read, sizeof read)) << token;
+  }
+}
+
+namespace {
+// The reader's conversion of a real before it read out-of-range numbers in place: the C
+// library's over a copy of the whole token.
+double CopiedConversion(const std::string& token) {
+  double value = 0;
+  const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    static locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    value = strtod_l(token.c_str(), nullptr, c);
+  }
+  return value;
+}
+
+// The decimal digits of odd * 2^exponent, exactly: a point and as many digits after it as the
+// exponent is below 0.
+std::string Dyadic(uint64_t odd, int exponent) {
+  std::vector<int> digits;  // least significant first
+  for (; odd != 0; odd /= 10) digits.push_back(static_cast<int>(odd % 10));
+  const int factor = exponent >= 0 ? 2 : 5;
+  for (int n = 0; n < std::abs(exponent); ++n) {
+    int carry = 0;
+    for (int& d : digits) {
+      d = d * factor + carry;
+      carry = d / 10;
+      d %= 10;
+    }
+    for (; carry != 0; carry /= 10) digits.push_back(carry % 10);
+  }
+  const size_t after = exponent < 0 ? static_cast<size_t>(-exponent) : 0;
+  while (digits.size() <= after) digits.push_back(0);
+  std::string text;
+  for (size_t i = digits.size(); i-- > 0;) {
+    text += static_cast<char>('0' + digits[i]);
+    if (i == after && after != 0) text += '.';
+  }
+  return text;
+}
+}  // namespace
+
+// Long reals and those beyond the range of a double read as the C library read a copy of the
+// whole token, bit for bit: the points halfway between neighbouring doubles (at the smallest
+// subnormal, around the largest double and across the range), exactly, a trace above and a
+// trace below, the trace as far out as a megabyte; long random tokens; signs, leading zeros and
+// what follows the number's end.
+TEST(JsonReader, LongRealsReadAsACopyOfTheTokenWas) {
+  std::mt19937_64 random(29);
+  auto zeros = [](size_t n) { return std::string(n, '0'); };
+  // A halfway point with a trace more or less, the trace `far` digits out.
+  auto around = [&](const std::string& exact, size_t far) {
+    const std::string point = exact.find('.') == std::string::npos ? "." : "";
+    std::string below = exact;  // less one in its last digit
+    for (size_t k = below.size(); k-- > 0;) {
+      if (below[k] == '.') continue;
+      if (below[k] != '0') {
+        --below[k];
+        break;
+      }
+      below[k] = '9';
+    }
+    return std::vector<std::string>{exact, exact + point + zeros(far) + "1", below + point + std::string(far, '9'),
+                                    exact + point + zeros(far)};
+  };
+  std::vector<std::string> halfway = {
+      Dyadic(1, -1075),                             // between 0 and the smallest subnormal
+      Dyadic(3, -1075),                             // and the next
+      Dyadic((uint64_t(1) << 54) - 1, 970),         // between the largest double and infinity
+      Dyadic((uint64_t(1) << 53) - 1, 970),         // the largest double
+      Dyadic((uint64_t(1) << 53) + 1, -1075 + 52),  // the smallest normal and the next
+  };
+  for (int i = 0; i < 300; ++i) {
+    halfway.push_back(Dyadic((random() >> 10) | 1, static_cast<int>(random() % 2098) - 1075));
+  }
+  std::vector<std::string> tokens;
+  for (const std::string& exact : halfway) {
+    for (size_t far : {size_t(1), size_t(800), size_t(5000)}) {
+      for (const std::string& token : around(exact, far)) tokens.push_back(token);
+    }
+  }
+  for (const std::string& token : around(Dyadic(1, -1075), 1 << 20)) tokens.push_back(token);
+  for (const std::string& token : around(Dyadic((uint64_t(1) << 54) - 1, 970), 1 << 20)) tokens.push_back(token);
+  // Random digits, up to thousands of them, a point anywhere among them or none.
+  for (int i = 0; i < 20000; ++i) {
+    const size_t count = 20 + random() % (random() % 8 == 0 ? 4000 : 400);
+    std::string token;
+    for (size_t k = 0; k < count; ++k) token += static_cast<char>('0' + random() % 10);
+    if (random() % 2) token.insert(1 + random() % count, ".");
+    tokens.push_back(token);
+  }
+  tokens.push_back("1" + zeros(1 << 20));
+  tokens.push_back("0." + zeros(1 << 20) + "7");
+  // Signs, leading zeros, a second point or a '-' after the number.
+  const size_t plain = tokens.size();
+  for (size_t i = 0; i < plain; i += 7) {
+    const std::string& token = tokens[i];
+    tokens.push_back("-" + token);
+    tokens.push_back(zeros(random() % 3000) + token);
+    tokens.push_back(token + (random() % 2 ? ".5" : "-3"));
+  }
+
+  OZM::Reader reader;
+  for (const std::string& token : tokens) {
+    const double before = CopiedConversion(token);
+    Value root;
+    ASSERT_TRUE(reader.parse(token, root)) << token.substr(0, 80);
+    ASSERT_TRUE(root.isDouble()) << token.substr(0, 80);
+    const double read = root.asDouble();
+    ASSERT_EQ(0, memcmp(&before, &read, sizeof read)) << token.substr(0, 80) << " (" << token.size() << " bytes)";
   }
 }
 

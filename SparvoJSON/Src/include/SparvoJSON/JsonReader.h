@@ -72,6 +72,11 @@ class SPARVOJSON_API Reader {
   void setMemoryBound(size_t bytes);
   // True when the last parse failed because it would have taken more than the bound.
   bool passedMemoryBound() const { return mBudget.passed; }
+  // The most memory the last parse counted against its bound at one time, in bytes: what it
+  // had taken (the waiting lists it started with too), and the room a step asked for a while.
+  // A parse of the same text from the same start, bounded at this or more, reads it as this
+  // one did.
+  size_t countedMemory() const { return mBudget.peak > mBudget.used ? mBudget.peak : mBudget.used; }
 
  private:
   friend class Arena;
@@ -80,10 +85,14 @@ class SPARVOJSON_API Reader {
   struct Budget {
     size_t bound = kMaxMemory;
     size_t used = 0;
+    size_t peak = 0;      // the most that fits() let through at once
     bool passed = false;  // something did not fit
     // True when `bytes` more fit within the bound; else the bound is passed.
     bool fits(size_t bytes) {
-      if (used <= bound && bytes <= bound - used) return true;
+      if (used <= bound && bytes <= bound - used) {
+        if (used + bytes > peak) peak = used + bytes;
+        return true;
+      }
       passed = true;
       return false;
     }
