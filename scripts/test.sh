@@ -109,6 +109,8 @@ run_planted() {
 # run_fuzzer TARGET SECONDS [CORPUS]: one fuzz target on a copy of its seed corpus (default:
 # fuzz/corpus/<name>); the verdict and the log go to files named after it, printed once every
 # target has run. Any sanitizer report stops the target: UBSan's too, which would only print.
+# The targets run with the leak checker as the AddressSanitizer suite does (asan_env below): no
+# record of dynamic thread-local blocks, and Mesa on the calling thread.
 run_fuzzer() {
   local f=$1 seconds=$2 name corpus dir
   name=$(basename "$f")
@@ -116,7 +118,8 @@ run_fuzzer() {
   dir=$work/fuzz/$name
   mkdir -p "$dir/corpus"
   [ -d "$corpus" ] && cp -r "$corpus/." "$dir/corpus/"
-  if UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "$f" -max_total_time="$seconds" -timeout=10 \
+  if env ASAN_OPTIONS=intercept_tls_get_addr=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 "${mesa_env[@]}" \
+      "$f" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$dir/" "$dir/corpus" >"$dir/log" 2>&1; then
     echo ok >"$dir/verdict"
   else
