@@ -2,6 +2,7 @@
 // the counters and their file, hwqa mode and the multiple-buttons screen.
 #include "hwtests/board/ButtonTest.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -72,6 +73,7 @@ CButtonTest::CButtonTest(void* displayHandle, Cdebounce* debounce)
       mAbStart(0),
       mNextReport(1),
       mCounters(),
+      mCountersUnread(false),
       mRing(),
       mRingCount(0),
       mRingWrite(0),
@@ -91,6 +93,7 @@ int CButtonTest::Activate() {
   mRingCount = mRingWrite = mRingRead = 0;
   mNextReport = 1;
   mProto.PrepareScreen(gScreenSize == 1 ? kFontSize_Small : kFontSize);
+  mCountersUnread = false;
   if (hwqaMode_) {
     RestoreCounters();
   } else {
@@ -154,7 +157,10 @@ void CButtonTest::AddCounter(int index) {
 void CButtonTest::CounterAscii(int value, char* text) { snprintf(text, 5, "%04d", value % 10000); }
 
 void CButtonTest::RestoreCounters() {
-  FILE* f = pxos::Fopen(kCounterFile, "r");
+  FILE* f = pxos::FopenRegular(kCounterFile);
+  // Only a missing file starts the counts afresh; one that is there but could not be opened
+  // keeps its counts: the counters start at 0 and are not saved over it.
+  mCountersUnread = f == nullptr && errno != ENOENT;
   int previous = 0;
   for (int& c : mCounters) {
     char line[100];
@@ -165,6 +171,10 @@ void CButtonTest::RestoreCounters() {
 }
 
 void CButtonTest::SaveCounters() {
+  if (mCountersUnread) {
+    mProto.debug.DebugOut(kDbgLvlImportant, "###### COULD NOT SAVE PRESS COUNTERS\n");
+    return;
+  }
   // Through a shadow file: a power-down from the event thread never leaves half a file.
   const std::string shadow = std::string(kCounterFile) + ".atomic";
   FILE* f = CUtil::CreateShadowFile(shadow.c_str(), "w+");

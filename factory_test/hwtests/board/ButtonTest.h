@@ -53,6 +53,7 @@ class CButtonTest : public Plovix::Tessel::IEventListener {
   uint64_t mAbStart;  // SDK clock, microseconds
   int mNextReport;
   int mCounters[kCounters];
+  bool mCountersUnread;  // hwqa: a counter file there but not read is never saved over
   std::mutex mRingLock;
   unsigned long mRing[kRingSize];
   int mRingCount;

@@ -1,11 +1,13 @@
 // The button test on the event thread and the virtual clock: key tables of classes 1 and 2,
 // counters and their file, hwqa mode with the A+B hold, the multiple-buttons screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "../../common/FileKinds.h"
 #include "TestScreen.h"
 #include "hwtests/board/ButtonTest.h"
 
@@ -133,6 +135,28 @@ TEST_F(TollgateButtonTest, HwqaCountersCarryAcrossRuns) {
   EXPECT_EQ(8, counts[7]);  // Home, row 9
   EXPECT_EQ(7, counts[19]);
   EXPECT_FALSE(pxtest::Exists(std::string(kCounts) + ".atomic"));
+}
+
+// A counter file that is there but cannot be read (a FIFO no one writes, a link to a device)
+// neither holds up the test nor is saved over: the run counts from 0 and the name keeps what
+// stood there. A missing file starts the counts afresh and is written.
+TEST_F(TollgateButtonTest, HwqaCounterFileThatCannotBeReadIsLeftAsItIs) {
+  for (pxtest::FileKind kind : {pxtest::FileKind::kFifo, pxtest::FileKind::kZeroLink}) {
+    SCOPED_TRACE(pxtest::NameOf(kind));
+    Screen(2, 1);
+    pxtest::WriteFile("/mfgdata/hwqa", "");
+    ASSERT_TRUE(pxtest::PlaceKind(kCounts, kind));
+    CButtonTest test(mHandle, &debounce_);
+    for (unsigned long key : kClass2Keys) Press(key);
+    Press(0x10000);
+    EXPECT_EQ(0, test.Activate());
+    EXPECT_EQ(1, test.Counter(7));  // Home, row 9, counted from 0
+    struct stat st;
+    ASSERT_EQ(0, lstat(pxtest::Host(kCounts).c_str(), &st));
+    EXPECT_EQ(kind == pxtest::FileKind::kFifo, S_ISFIFO(st.st_mode));
+    EXPECT_EQ(kind == pxtest::FileKind::kZeroLink, S_ISLNK(st.st_mode));
+    EXPECT_FALSE(pxtest::Exists(std::string(kCounts) + ".atomic"));
+  }
 }
 
 TEST_F(TollgateButtonTest, RingKeepsTheTenNewest) {
