@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "DeviceRootEnvironment.h"
 #include "FakeSoundCounts.h"
 #include "Mpg123Handle.h"
 #include "OracleTool.h"
@@ -85,9 +85,10 @@ TEST(MpegEventSound, DecoderThatStopsEarlyEndsTheSound) {
   EXPECT_EQ((std::vector<int>{0, 1}), SoundRecorder::Get().Events());
 }
 
-// Raw 16-bit samples of a tone, written for lame.
+// Raw 16-bit samples of a tone, written for lame. The files stay in this process's own device
+// root: a fixed name in a shared /tmp is written by every run of the program at once.
 std::string MakeMp3(const std::string& name, int rate, int channels, const std::string& extra) {
-  const std::string dir = std::string(std::getenv("TMPDIR") != nullptr ? std::getenv("TMPDIR") : "/tmp");
+  const std::string dir = pxtest::Root();
   const std::string raw = dir + "/" + name + ".raw", mp3 = dir + "/" + name + ".mp3";
   std::vector<int16_t> pcm(static_cast<size_t>(rate) * channels * 3 / 4);
   for (size_t i = 0; i < pcm.size(); ++i) pcm[i] = static_cast<int16_t>(9000 * std::sin(i / channels * 0.07));
