@@ -2,6 +2,7 @@
 // the tests that finished for a caller that asks for one (RunRecord.h).
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 #include <csignal>
 #include <cstdio>
@@ -27,20 +28,25 @@ class DeviceEnvironment : public ::testing::Environment {
 
 // The fatal signals' handlers as the run began: code under test may install its own (a
 // power-off that ends the process quietly) and leave them, and a later test's crash would then
-// end the run with its code.
-const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGPIPE};
+// end the run with its code. A test of a write past the file size limit ignores SIGXFSZ. The
+// file creation mask too: a test that clears it would give a later test's files other modes.
+const int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGINT, SIGHUP, SIGPIPE, SIGXFSZ};
 struct sigaction gStartActions[sizeof(kFatalSignals) / sizeof(kFatalSignals[0])];
+mode_t gStartMask = 022;
 
-void KeepSignalActions() {
+void KeepStartState() {
   for (size_t i = 0; i < sizeof(kFatalSignals) / sizeof(kFatalSignals[0]); ++i) {
     sigaction(kFatalSignals[i], nullptr, &gStartActions[i]);
   }
+  gStartMask = umask(022);
+  umask(gStartMask);
 }
 
-void RestoreSignalActions() {
+void RestoreStartState() {
   for (size_t i = 0; i < sizeof(kFatalSignals) / sizeof(kFatalSignals[0]); ++i) {
     sigaction(kFatalSignals[i], &gStartActions[i], nullptr);
   }
+  umask(gStartMask);
 }
 
 template <typename Visit>
@@ -66,7 +72,7 @@ class FreshRootPerTest : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo& info) override {
     pxtest::NoteTestStarted();
     if (pxtest::TestsStarted() == 1) return;
-    RestoreSignalActions();
+    RestoreStartState();
     pxtest::RunBetweenTests();
     if (!pxtest::ResetDeviceRoot()) {
       fprintf(stderr, "cannot lay the device root again before %s.%s\n", info.test_suite_name(), info.name());
@@ -97,7 +103,7 @@ int RunTests(bool deathTestChild) {
     if (code >= 0) return code;
   }
   pxtest::SetUpDeviceRoot();
-  KeepSignalActions();
+  KeepStartState();
   ::testing::AddGlobalTestEnvironment(new DeviceEnvironment);
   ::testing::UnitTest::GetInstance()->listeners().Append(new FreshRootPerTest);
   if (!deathTestChild) {

@@ -19,8 +19,9 @@ inline void ResetDebugAndClock() {
   Plovix::Tessel::Host::ClearCapturedAsserts();
 }
 
-// The command runner's record (its fakes and its count of unanswered commands stay: the test
-// main checks that count at the end).
+// The command runner's record and its count of unanswered commands (its fakes stay). A whole
+// run's end therefore checks that count for its last test only; each test's own process, as
+// ctest runs it, checks it for that test.
 inline void ResetCommandRecord() { pxos::commands::ClearRecorded(); }
 
 }  // namespace pxtest
