@@ -60,6 +60,13 @@ bool HoldsOtherThanAFile(const char* path) {
   return !S_ISREG(info.st_mode);
 }
 
+// Nothing at all stands at the name, not even a link: what a refusal protected is gone. Looked
+// at without opening anything, so a FIFO there is not joined.
+bool NameHoldsNothing(const char* path) {
+  struct stat info;
+  return pxos::Lstat(path, &info) != 0 && errno == ENOENT;
+}
+
 void LogValuesRefused(const Glib::ustring& path, size_t bound) {
   CDebugMPI debug(kModuleId);
   debug.DebugOut(kDbgLvlImportant, kValuesTooLarge, bound, path.c_str());
@@ -167,7 +174,9 @@ uint32_t CJSonFile::Load() {
 
 uint32_t CJSonFile::Save() {
   if (mRsrcPath.empty()) return static_cast<uint32_t>(kPermissionsErr);
-  if (mRefused) {
+  // A refused file is left only while it is there; a name emptied since saves as a missing
+  // document would.
+  if (mRefused && !NameHoldsNothing(mRsrcPath.c_str())) {
     LogFailure(kDbgLvlImportant, kRefused, mRsrcPath);
     return static_cast<uint32_t>(kPermissionsErr);
   }
@@ -176,7 +185,9 @@ uint32_t CJSonFile::Save() {
     return static_cast<uint32_t>(kPermissionsErr);
   }
   FastWriter writer;
-  return SaveText(mRsrcPath, writer.write(mRoot).raw());
+  const uint32_t saved = SaveText(mRsrcPath, writer.write(mRoot).raw());
+  if (saved == 0) mRefused = false;  // the file there now is this document's
+  return saved;
 }
 
 uint32_t CJSonFile::SaveText(const Glib::ustring& path, const std::string& text) {

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <string>
 
 #include <SparvoJSON/JsonFile.h>
 #include "../../common/BoundedChild.h"
+#include "../../common/FileKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/AtomicFileControl.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
@@ -175,5 +177,41 @@ TEST(JsonFile, ADocumentThatCouldNotBeOpenedIsNotReplacedBySave) {
     CJSonFile after(kPath, 0);
     ASSERT_EQ(0u, after.Load());
     EXPECT_EQ("{\"a\": 1,\"b\": 2}\n", Compact(after.mRoot));
+  }
+}
+
+// A refusal protects what stood at the name when the document loaded (a folder, a FIFO, a link
+// to a device, a file past the bound): while it stands there a Save leaves it; once the name
+// holds nothing the document saves as a missing one would, and so does every later Save.
+TEST(JsonFile, ARefusedDocumentSavesOnceItsNameHoldsNothing) {
+  const struct {
+    const char* name;
+    pxtest::FileKind kind;
+    off_t size;  // a regular file made this large
+  } stood[] = {{"folder", pxtest::FileKind::kFolder, 0},
+               {"fifo", pxtest::FileKind::kFifo, 0},
+               {"link to /dev/zero", pxtest::FileKind::kZeroLink, 0},
+               {"file past the bound", pxtest::FileKind::kRegular, off_t(600) << 20}};
+  for (const auto& s : stood) {
+    for (unsigned char create : {0, 1}) {
+      SCOPED_TRACE(std::string(s.name) + (create ? ", created if missing" : ""));
+      ASSERT_TRUE(pxtest::PlaceKind(kPath, s.kind, "{}"));
+      if (s.size > 0) { ASSERT_EQ(0, truncate(pxtest::Host(kPath).c_str(), s.size)); }
+      CJSonFile doc(kPath, create);
+      EXPECT_EQ(1u, doc.Load());
+      doc.mRoot = OZM::Value(OZM::objectValue);
+      doc.mRoot["a"] = OZM::Value(1);
+      EXPECT_EQ(kPermissions, doc.Save());
+      EXPECT_TRUE(pxtest::StillKind(kPath, s.kind));
+      struct stat st;
+      EXPECT_TRUE(s.size == 0 || (::stat(pxtest::Host(kPath).c_str(), &st) == 0 && st.st_size == s.size));
+
+      pxtest::RemoveAll(kPath);
+      EXPECT_EQ(0u, doc.Save());
+      EXPECT_EQ("{\"a\": 1}\n\n", pxtest::ReadFile(kPath));
+      doc.mRoot["b"] = OZM::Value(2);
+      EXPECT_EQ(0u, doc.Save());
+      EXPECT_EQ("{\"a\": 1,\"b\": 2}\n\n", pxtest::ReadFile(kPath));
+    }
   }
 }

@@ -191,6 +191,43 @@ TEST(Cyo, ProgressThatCannotBeReadIsLeftAsItIs) {
   EXPECT_EQ("{\"ItemList\": [{\"Status\": 2},{\"Status\": 1}],\"Kept\": 1}\n\n", Progress(1, "Words"));
 }
 
+// A progress.json the object could not read when it was made (a folder, a file past the size
+// a document may have) is left while it stands there. Once the name holds nothing, the statuses
+// the object set are saved, by a later status or by its destructor alone.
+TEST(Cyo, ProgressRefusedAtTheStartIsSavedOnceItsNameHoldsNothing) {
+  Activity("Words", "Spelling", "DeviceAccess=1\n");
+  const std::string logical = "/PX/Bulk/Data/Local/1/PKG-Words/progress.json";
+  for (bool folder : {true, false}) {
+    for (bool setAgain : {false, true}) {
+      SCOPED_TRACE(std::string(folder ? "folder" : "file past the bound") + (setAgain ? ", set again" : ""));
+      pxtest::RemoveAll(logical);
+      if (folder) {
+        pxtest::MakeDirs(logical);
+      } else {
+        pxtest::WriteFile(logical, "{}");
+        ASSERT_EQ(0, truncate(pxtest::Host(logical).c_str(), off_t(600) << 20));
+      }
+      {
+        CCyo cyo(kPlayerID_1, "Spelling");
+        ASSERT_TRUE(cyo.IsLoaded());
+        EXPECT_FALSE(cyo.SetStatus(1, OZM::kCyoStatusCompleted));
+        struct stat st;
+        ASSERT_EQ(0, stat(pxtest::Host(logical).c_str(), &st));
+        EXPECT_TRUE(folder ? S_ISDIR(st.st_mode) : st.st_size == off_t(600) << 20);
+        pxtest::RemoveAll(logical);
+        if (setAgain) {
+          EXPECT_TRUE(cyo.SetStatus(2, OZM::kCyoStatusInvalid));
+          EXPECT_EQ("{\"ItemList\": [null,{\"Status\": 1},{\"Status\": 2}]}\n\n", Progress(1, "Words"));
+          EXPECT_TRUE(cyo.SetStatus(2, OZM::kCyoStatusCompleted));
+        }
+      }
+      EXPECT_EQ(setAgain ? "{\"ItemList\": [null,{\"Status\": 1},{\"Status\": 1}]}\n\n"
+                         : "{\"ItemList\": [null,{\"Status\": 1}]}\n\n",
+                Progress(1, "Words"));
+    }
+  }
+}
+
 namespace {
 // Sets item i's status for every i of the given parity below `items`, each through an object
 // of its own; 0 when every set was saved.

@@ -191,6 +191,24 @@ TEST(Storage, DeleteAllEmptiesTheStoreAndTheTotalStartsAgain) {
   EXPECT_EQ(10, s.TotalOnDisk());
 }
 
+// A total that was there but could not be read (here a folder at its name) is left while it
+// stands; once the name holds nothing, the total counted since is written as for a missing file.
+TEST(Storage, AnUnreadTotalIsWrittenOnceItsNameHoldsNothing) {
+  StorageFixture s;
+  const std::string total = s.Root() + "/storage.dat";
+  pxtest::MakeDirs(total);
+  s.Set("ns", "a", std::string(30, 'a'), 1);
+  EXPECT_EQ((Results{{1, 0, kWritten}}), s.Tick());
+  EXPECT_TRUE(pxtest::IsDir(total));
+  pxtest::RemoveAll(total);
+  s.Set("ns", "b", std::string(20, 'b'), 2);
+  EXPECT_EQ((Results{{2, 0, kWritten}}), s.Tick());
+  EXPECT_EQ(50, s.TotalOnDisk());
+  s.Set("ns", "c", std::string(5, 'c'), 3);
+  EXPECT_EQ((Results{{3, 0, kWritten}}), s.Tick());
+  EXPECT_EQ(55, s.TotalOnDisk());
+}
+
 // A write cut short (here by the file-size limit, as on a full disk) is a failure that leaves
 // the previous save and the total as they were.
 TEST(Storage, AFailedRewriteKeepsThePreviousSave) {

@@ -28,8 +28,8 @@ class SPARVOJSON_API CJSonFile {
   virtual uint32_t Load();
   // 0 on success, kPermissionsErr on any failure. Something at the path that is not a regular
   // file (a FIFO, a device, a folder, or a link to one) is left as it is (kPermissionsErr), and
-  // so is a file the last Load could not read: refused by the memory bound, or there but not
-  // opened or read whole.
+  // so is a file the last Load could not read (refused by the memory bound, or there but not
+  // opened or read whole) while anything stands at the path.
   virtual uint32_t Save();
   // Replaces the file at path with compact text (as FastWriter ends it, in "\n") the way Save()
   // does: 0 on success, kPermissionsErr on any failure.
@@ -46,7 +46,7 @@ class SPARVOJSON_API CJSonFile {
   Value mRoot;
 
  private:
-  bool mRefused;  // the last Load found a file it could not read whole: Save leaves it
+  bool mRefused;  // the last Load found a file it could not read whole: Save leaves what stands there
 };
 
 }  // namespace OZM

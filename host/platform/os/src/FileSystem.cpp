@@ -129,6 +129,15 @@ int OpenLooked(const char* host, int flags, int lookFlags) {
   return -1;
 }
 
+// Whether an fopen mode carries `c` where fopen looks for it: among the six characters after
+// the first.
+bool ModeHas(const char* mode, char c) {
+  for (int i = 1; i < 7 && mode[i] != '\0'; ++i) {
+    if (mode[i] == c) return true;
+  }
+  return false;
+}
+
 // open's flags for an fopen mode; false (errno EINVAL) for a mode fopen would not take.
 bool ModeFlags(const char* path, const char* mode, int* flags) {
   if (path == nullptr || mode == nullptr) {
@@ -141,12 +150,13 @@ bool ModeFlags(const char* path, const char* mode, int* flags) {
     case 'a': *flags = O_CREAT | O_APPEND; break;
     default: errno = EINVAL; return false;
   }
-  if (strchr(mode + 1, '+') != nullptr) {
+  if (ModeHas(mode, '+')) {
     *flags |= O_RDWR;
   } else if (mode[0] != 'r') {
     *flags |= O_WRONLY;
   }
-  if (strchr(mode + 1, 'x') != nullptr) *flags |= O_EXCL;
+  if (ModeHas(mode, 'x')) *flags |= O_EXCL;
+  if (ModeHas(mode, 'e')) *flags |= O_CLOEXEC;
   return true;
 }
 
@@ -201,7 +211,7 @@ FILE* FopenWritable(const char* path, const char* mode) {
 FILE* FopenNamed(const char* path, const char* mode) {
   int flags = 0;
   if (!ModeFlags(path, mode, &flags)) return nullptr;
-  const int fd = ::open(Map(path).c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+  const int fd = ::open(Map(path).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
@@ -210,6 +220,13 @@ FILE* FopenNamed(const char* path, const char* mode) {
   }
   if (S_ISDIR(st.st_mode)) {
     Refuse(fd, st.st_mode);
+    return nullptr;
+  }
+  // fopen starts a write-only append stream at the end ("a+" stays at 0); fdopen leaves a
+  // descriptor that already appends where it is.
+  const bool atEnd = (flags & O_ACCMODE) == O_WRONLY && (flags & O_APPEND) != 0;
+  if (atEnd && ::lseek(fd, 0, SEEK_END) < 0 && errno != ESPIPE) {
+    CloseAndFail(fd);
     return nullptr;
   }
   return StreamOf(Blocking(fd), mode);

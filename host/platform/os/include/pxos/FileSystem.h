@@ -50,7 +50,8 @@ PXOS_API FILE* FopenWritable(const char* path, const char* mode);
 // Opens a file a caller names (a title's, a script's), as fopen does with `mode`, except that
 // the open never waits: a FIFO without a reader fails at once (ENXIO) and a folder is refused
 // (EISDIR). A regular file, a device or a FIFO with a reader is opened and written as fopen
-// would; the stream is blocking on return. Files the system names itself use FopenWritable.
+// would; the stream is blocking on return, starts where fopen's would and is close-on-exec only
+// for a mode with 'e'. Files the system names itself use FopenWritable.
 PXOS_API FILE* FopenNamed(const char* path, const char* mode);
 
 // Calls on an open descriptor that decide whether data reaches the medium; on the host a test

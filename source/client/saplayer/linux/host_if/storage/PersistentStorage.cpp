@@ -153,12 +153,16 @@ int32_t PersistentStorage::Total() {
 
 void PersistentStorage::ChangeTotal(long delta) {
   mTotal = static_cast<int32_t>(Total() + delta);
-  if (mTotalUnread) return;  // a total that could not be read is not replaced by a guess
+  // A total that could not be read is not replaced by a guess while it is there; once its name
+  // holds nothing, the total is written as for a missing file.
+  struct stat seen;
+  if (mTotalUnread && !(pxos::Lstat(PERSISTENCE_TOTAL_SIZE_FILE, &seen) != 0 && errno == ENOENT)) return;
   const uint32_t value = static_cast<uint32_t>(mTotal);
   const unsigned char bytes[4] = {static_cast<unsigned char>(value), static_cast<unsigned char>(value >> 8),
                                   static_cast<unsigned char>(value >> 16), static_cast<unsigned char>(value >> 24)};
   const int fd = pxos::OpenWritable(PERSISTENCE_TOTAL_SIZE_FILE, O_WRONLY | O_CREAT | O_TRUNC, 0664);
   if (fd < 0) return;
+  mTotalUnread = false;  // the file there now is this store's
   size_t written = 0;
   if (!WriteAll(fd, bytes, sizeof bytes, &written)) perror(PERSISTENCE_TOTAL_SIZE_FILE);
   close(fd);

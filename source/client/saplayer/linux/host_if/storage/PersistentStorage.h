@@ -55,5 +55,5 @@ class PersistentStorage {
 
   const char* mRoot;  // PERSISTENCE_ROOT_DIRECTORY
   int32_t mTotal = -1;
-  bool mTotalUnread = false;  // "storage.dat" is there but could not be read: never rewritten
+  bool mTotalUnread = false;  // "storage.dat" was there but could not be read: not rewritten while it is
 };
