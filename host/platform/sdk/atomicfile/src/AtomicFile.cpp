@@ -3,7 +3,8 @@
 // writer's leftover: it never blocks a later write and is removed when a write of the same
 // target starts and when one commits. The locks are advisory and any process may take one: a
 // writer never waits for its lock (it made its shadow exclusively, so the shadow is its own),
-// and a writer whose unlocked shadow was taken for a leftover writes it afresh at commit.
+// and a writer whose unlocked shadow was taken for a leftover writes it afresh at commit, into a
+// shadow it locks before the shadow has a name.
 #include "Plovix/Tessel/AtomicFile.h"
 
 #include <dirent.h>
@@ -53,10 +54,17 @@ struct AtomicState {
   std::map<FILE*, Pending> open;
   Host::AtomicFault fault = Host::AtomicFault::None;
   unsigned long shadowCount = 0;
+  Host::AtomicStepHook hook = nullptr;
+  void* hookContext = nullptr;
 };
 AtomicState& State() {
   static AtomicState* s = new AtomicState;
   return *s;
+}
+
+// Called with the process-wide lock held or not, as the step is.
+void Step(AtomicState& s, Host::AtomicStep step, const std::string& shadow) {
+  if (s.hook != nullptr) s.hook(step, shadow.c_str(), s.hookContext);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -133,6 +141,7 @@ int CreateShadow(AtomicState& s, const std::string& target, std::string& path, b
       RemoveUnheld(name);
       continue;
     }
+    Step(s, Host::AtomicStep::ShadowNamed, name);
     locked = flock(fd, LOCK_EX | LOCK_NB) == 0;
     if (SameFile(fd, name)) {
       path = name;
@@ -170,21 +179,75 @@ bool CopyWhole(int from, int to) {
   }
 }
 
+// Gives the unnamed file `fd` a new shadow name in `folder` (a descriptor). False, with nothing
+// named, when the file system or the process cannot name it so.
+bool NameShadow(AtomicState& s, int fd, int folder, const std::string& target, std::string& path) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const size_t slash = target.rfind('/');
+  const std::string base = target.substr(slash == std::string::npos ? 0 : slash + 1);
+  const std::string stem = kShadowMark + std::to_string(getpid()) + ".";
+  for (int tries = 0; tries < kShadowTries; ++tries) {
+    const std::string serial = stem + std::to_string(++s.shadowCount);
+    const std::string name = base + serial;
+    // Without /proc, a descriptor's file can be named only with the right to (as root has).
+    if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ||
+        (errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)) {
+      path = target + serial;
+      Step(s, Host::AtomicStep::ShadowNamed, path);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+    RemoveUnheld(target + serial);
+  }
+  return false;
+}
+
+// A new shadow of `target` holding `content`'s whole content, synced: made unnamed and locked
+// before it is named, so that no other process can take its lock first and no cleanup can take
+// it for a leftover. -1 when the content could not be written, and -1 with `unsupported` set
+// where the file system or the process cannot make such a shadow; nothing is left behind then.
+int LockedShadowOf(AtomicState& s, int content, const std::string& target, std::string& path, bool& unsupported) {
+  unsupported = true;
+  const int folder = pxos::Open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return -1;
+  int fd = openat(folder, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+  bool named = false;
+  if (fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    unsupported = false;
+    if (CopyWhole(content, fd)) {
+      std::lock_guard<std::mutex> g(s.lock);
+      named = NameShadow(s, fd, folder, target, path);
+      unsupported = !named;
+    }
+  }
+  ::close(folder);
+  if (!named && fd >= 0) {
+    ::close(fd);
+    fd = -1;
+  }
+  return fd;
+}
+
 // The pending write's content under a new shadow name, from its own descriptor: its name was
-// lost to a cleanup once the process that had taken its lock let go.
+// lost to a cleanup once the process that had taken its lock let go. Where the new shadow cannot
+// be locked before it is named, it is made as the first was, and may be lost the same way.
 bool Reshadow(AtomicState& s, Pending& p) {
   std::string path;
-  bool locked = false;
-  int fd;
-  {
-    std::lock_guard<std::mutex> g(s.lock);
-    fd = CreateShadow(s, p.target, path, locked);
-  }
-  if (fd < 0) return false;
-  if (!CopyWhole(p.lockFd, fd)) {
-    RemoveOwn(fd, path);
-    ::close(fd);
-    return false;
+  bool locked = true;
+  bool unsupported = false;
+  int fd = LockedShadowOf(s, p.lockFd, p.target, path, unsupported);
+  if (fd < 0 && !unsupported) return false;
+  if (fd < 0) {
+    {
+      std::lock_guard<std::mutex> g(s.lock);
+      fd = CreateShadow(s, p.target, path, locked);
+    }
+    if (fd < 0) return false;
+    if (!CopyWhole(p.lockFd, fd)) {
+      RemoveOwn(fd, path);
+      ::close(fd);
+      return false;
+    }
   }
   ::close(p.lockFd);
   p.lockFd = fd;
@@ -198,6 +261,10 @@ bool Reshadow(AtomicState& s, Pending& p) {
 // goes under a new name.
 bool Commit(AtomicState& s, Pending& p) {
   for (int round = 0; round < kCommitRounds; ++round) {
+    {
+      std::lock_guard<std::mutex> g(s.lock);
+      Step(s, Host::AtomicStep::Committing, p.shadowPath);
+    }
     if (!p.locked) p.locked = flock(p.lockFd, LOCK_EX | LOCK_NB) == 0;
     if (SameFile(p.lockFd, p.shadowPath)) {
       if (pxos::Rename(p.shadowPath.c_str(), p.target.c_str()) == 0) return true;
@@ -326,6 +393,11 @@ namespace Host {
 void InjectAtomicFault(AtomicFault fault) {
   std::lock_guard<std::mutex> g(State().lock);
   State().fault = fault;
+}
+void SetAtomicStepHook(AtomicStepHook hook, void* context) {
+  std::lock_guard<std::mutex> g(State().lock);
+  State().hook = hook;
+  State().hookContext = context;
 }
 int OpenAtomicCount() {
   std::lock_guard<std::mutex> g(State().lock);
