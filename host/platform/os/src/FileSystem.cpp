@@ -160,6 +160,17 @@ bool ModeFlags(const char* path, const char* mode, int* flags) {
   return true;
 }
 
+// open for a create that may find the name standing. The kernel can answer ENOENT while the
+// name is unlinked and linked again under the open (seen on tmpfs), though the folder is there
+// and a create must then make the file: such an open is tried again. A folder that is missing
+// answers ENOENT every time.
+int OpenCreating(const char* host, int flags, mode_t mode) {
+  int fd = ::open(host, flags, mode);
+  const bool mayFind = (flags & (O_CREAT | O_EXCL)) == O_CREAT;
+  for (int round = 1; fd < 0 && errno == ENOENT && mayFind && round < kLooks; ++round) fd = ::open(host, flags, mode);
+  return fd;
+}
+
 // The stream over `fd`, or null with fd closed.
 FILE* StreamOf(int fd, const char* mode) {
   if (fd < 0) return nullptr;
@@ -194,7 +205,7 @@ int OpenWritable(const char* path, int flags, mode_t mode) {
   }
   // Nothing stood at the name: create it, without blocking should a FIFO have been put there
   // first, and keep it only if it is a regular file.
-  const int fd = ::open(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
+  const int fd = OpenCreating(host.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, mode);
   if (fd < 0) return -1;
   struct stat made;
   if (::fstat(fd, &made) != 0) return CloseAndFail(fd);
@@ -211,7 +222,7 @@ FILE* FopenWritable(const char* path, const char* mode) {
 FILE* FopenNamed(const char* path, const char* mode) {
   int flags = 0;
   if (!ModeFlags(path, mode, &flags)) return nullptr;
-  const int fd = ::open(Map(path).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
+  const int fd = OpenCreating(Map(path).c_str(), flags | O_NONBLOCK | O_NOCTTY, 0666);
   if (fd < 0) return nullptr;
   struct stat st;
   if (::fstat(fd, &st) != 0) {
