@@ -1,7 +1,8 @@
 // Fuzzes the platform layer's fonts: a font file cut from the input is laid out and drawn into
 // a 320 x 240 frame. Every bitmap the font hands to the blit lies inside the clip rectangle
 // and the frame (a glyph costs what can show of it, however far it reaches), and when every
-// glyph is small enough to render whole, the frame is the same as the whole bitmaps give.
+// glyph is small enough to render whole and the engine renders it, the frame is the same as the
+// whole bitmaps give.
 // Input: 8 bytes (point size, angle in two bytes, origin x and y, three character codes),
 // then the font file.
 #include <cstdint>
@@ -41,8 +42,11 @@ void InsideWindow(FI_TextInfo* info, unsigned char* pixels, int left, int top, i
 }
 
 // Whether every laid-out glyph, turned and placed as the draw does, is at most kWholeSide
-// pixels a side.
-bool SmallGlyphs(const FontFreeType& font) {
+// pixels a side and has a whole bitmap. The engine refuses a whole bitmap when one pixel row
+// holds more edge cells than its rasteriser's fixed pool (a long, nearly flat edge); the draw
+// never rasterises rows outside the window, so it rightly shows the rows of such a glyph that
+// lie inside, which the whole bitmaps cannot give.
+bool WholeGlyphs(const FontFreeType& font) {
   for (int i = 0; i < font.GlyphCount(); ++i) {
     const FontFreeType::LaidOutGlyph& g = font.Glyphs()[i];
     const GlyphCache* entry = font.CacheEntry(g.mIndex);
@@ -55,8 +59,10 @@ bool SmallGlyphs(const FontFreeType& font) {
     FT_Glyph_Transform(copy, &matrix, &position);
     FT_BBox box;
     FT_Glyph_Get_CBox(copy, FT_GLYPH_BBOX_PIXELS, &box);
+    const bool whole = box.xMax - box.xMin <= kWholeSide && box.yMax - box.yMin <= kWholeSide &&
+                       FT_Glyph_To_Bitmap(&copy, FT_RENDER_MODE_NORMAL, nullptr, 1) == 0;
     FT_Done_Glyph(copy);
-    if (box.xMax - box.xMin > kWholeSide || box.yMax - box.yMin > kWholeSide) return false;
+    if (!whole) return false;
   }
   return true;
 }
@@ -87,7 +93,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   font->Layout(text, 3, points, angle);
   std::vector<uint32_t> drawn(kWidth * kHeight, 0);
   font->Draw(InsideWindow, &info, drawn.data(), kWidth, kHeight);
-  if (SmallGlyphs(*font)) {
+  if (WholeGlyphs(*font)) {
     std::vector<Whole> whole;
     gWhole = &whole;
     font->Draw(Keep, nullptr, nullptr, 0, 0);
