@@ -1,12 +1,16 @@
-// Test support for shadow files: another process that locks each new shadow as it appears, a
-// count of the opens a file sees, and saves run in a child that may hang.
+// Test support for shadow files: another process that locks each new shadow as it appears (or,
+// gated, before its opener goes on), a count of the opens a file sees, and saves run in a child
+// that may hang.
 #pragma once
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/fanotify.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,12 +25,32 @@
 
 namespace pxtest {
 
+// True when `fd` is a regular file that stands in `folder` under a name holding `mark`.
+inline bool NamedWithMark(int fd, const std::string& folder, const char* mark) {
+  struct stat held;
+  if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
+  DIR* dir = opendir(folder.c_str());  // opens of folders are not held: no deadlock
+  if (dir == nullptr) return false;
+  bool found = false;
+  while (const dirent* e = readdir(dir)) {
+    struct stat named;
+    if (strstr(e->d_name, mark) != nullptr && fstatat(dirfd(dir), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
+      found = true;
+  }
+  closedir(dir);
+  return found;
+}
+
 // A process that opens and locks (exclusively, never waiting) every new file in a host folder
 // whose name holds `mark`, as it appears. It holds each for good, or with `letGo` only until it
-// locks the next one.
+// locks the next one. `gated`, it wins every race for the lock: the kernel holds each open of a
+// file there until this process has answered it (a permission event), so an open that creates a
+// shadow returns only once the shadow is locked; ok() is then false where opens cannot be held
+// (without the right to).
 class ShadowLocker {
  public:
-  ShadowLocker(const std::string& folder, const char* mark, bool letGo) {
+  ShadowLocker(const std::string& folder, const char* mark, bool letGo, bool gated = false) {
     int ready[2];
     if (pipe(ready) != 0 || pipe(taken_) != 0) return;
     std::fflush(nullptr);
@@ -35,6 +59,7 @@ class ShadowLocker {
       prctl(PR_SET_PDEATHSIG, SIGKILL);
       close(ready[0]);
       close(taken_[0]);
+      if (gated) Gate(folder, mark, ready[1]);
       Watch(folder, mark, letGo, ready[1]);
     }
     close(ready[1]);
@@ -85,6 +110,33 @@ class ShadowLocker {
         }
         held.push_back(fd);
         if (write(taken_[1], "l", 1) != 1) _exit(1);
+      }
+    }
+  }
+
+  [[noreturn]] void Gate(const std::string& folder, const char* mark, int ready) {
+    const int events = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC | O_LARGEFILE);
+    if (events < 0 ||
+        fanotify_mark(events, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
+      _exit(1);
+    if (write(ready, "r", 1) != 1) _exit(1);
+    alignas(fanotify_event_metadata) char buffer[8192];
+    for (;;) {
+      ssize_t n = read(events, buffer, sizeof(buffer));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(1);
+      for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(e, n); e = FAN_EVENT_NEXT(e, n)) {
+        if (e->vers != FANOTIFY_METADATA_VERSION) _exit(1);
+        if (e->fd < 0) continue;
+        // The lock before the answer: the opener goes on only once it is taken.
+        const bool locked = NamedWithMark(e->fd, folder, mark) && flock(e->fd, LOCK_EX | LOCK_NB) == 0;
+        const fanotify_response answer = {e->fd, FAN_ALLOW};
+        if (write(events, &answer, sizeof(answer)) != sizeof(answer)) _exit(1);
+        if (!locked) {
+          close(e->fd);
+          continue;
+        }
+        if (write(taken_[1], "l", 1) != 1) _exit(1);  // its descriptor stays open: the lock is held for good
       }
     }
   }

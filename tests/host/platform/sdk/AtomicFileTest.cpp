@@ -1,17 +1,10 @@
 // The atomic-file contract: the target always holds the old or the new content.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sched.h>
-#include <signal.h>
-#include <sys/fanotify.h>
-#include <sys/file.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -70,96 +63,6 @@ int RunAsPidOne(Body body) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// True when `fd` is a regular file that stands in `folder` under a name holding `mark`.
-bool NamedWithMark(int fd, const std::string& folder, const char* mark) {
-  struct stat held;
-  if (fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) return false;
-  DIR* dir = opendir(folder.c_str());  // opens of folders are not held: no deadlock
-  if (dir == nullptr) return false;
-  bool found = false;
-  while (const dirent* e = readdir(dir)) {
-    struct stat named;
-    if (strstr(e->d_name, mark) != nullptr && fstatat(dirfd(dir), e->d_name, &named, AT_SYMLINK_NOFOLLOW) == 0 &&
-        named.st_dev == held.st_dev && named.st_ino == held.st_ino)
-      found = true;
-  }
-  closedir(dir);
-  return found;
-}
-
-// Another process that locks (exclusively, never waiting) every file opened in a host folder
-// under a name holding `mark`, and holds it for good. It wins every race for the lock: the kernel
-// holds each open of a file there until this process has answered it (a permission event), so a
-// writer's open that creates a shadow returns only once the shadow is locked. ok() is false where
-// opens cannot be held (without the right to).
-class ShadowGate {
- public:
-  ShadowGate(const std::string& folder, const char* mark) {
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(taken_) != 0) return;
-    std::fflush(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      close(ready[0]);
-      close(taken_[0]);
-      Hold(folder, mark, ready[1]);
-    }
-    close(ready[1]);
-    close(taken_[1]);
-    char c = 0;
-    ok_ = pid_ > 0 && read(ready[0], &c, 1) == 1;
-    close(ready[0]);
-    if (!ok_) Stop();
-  }
-  ~ShadowGate() { Stop(); }
-  bool ok() const { return ok_; }
-  // Ends the process (its locks go, and so does any open it held); how many shadows it locked.
-  int Stop() {
-    if (pid_ <= 0) return held_;
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-    char piece[256];
-    ssize_t n;
-    while ((n = read(taken_[0], piece, sizeof(piece))) > 0) held_ += static_cast<int>(n);
-    close(taken_[0]);
-    return held_;
-  }
-
- private:
-  [[noreturn]] void Hold(const std::string& folder, const char* mark, int ready) {
-    const int events = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC | O_LARGEFILE);
-    if (events < 0 ||
-        fanotify_mark(events, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
-      _exit(1);
-    if (write(ready, "r", 1) != 1) _exit(1);
-    alignas(fanotify_event_metadata) char buffer[8192];
-    for (;;) {
-      ssize_t n = read(events, buffer, sizeof(buffer));
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) _exit(1);
-      for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer); FAN_EVENT_OK(e, n); e = FAN_EVENT_NEXT(e, n)) {
-        if (e->vers != FANOTIFY_METADATA_VERSION) _exit(1);
-        if (e->fd < 0) continue;
-        // The lock before the answer: the opener goes on only once it is taken.
-        const bool locked = NamedWithMark(e->fd, folder, mark) && flock(e->fd, LOCK_EX | LOCK_NB) == 0;
-        const fanotify_response answer = {e->fd, FAN_ALLOW};
-        if (write(events, &answer, sizeof(answer)) != sizeof(answer)) _exit(1);
-        if (!locked) {
-          close(e->fd);
-          continue;
-        }
-        if (write(taken_[1], "l", 1) != 1) _exit(1);  // its descriptor stays open: the lock is held for good
-      }
-    }
-  }
-
-  pid_t pid_ = -1;
-  int taken_[2] = {-1, -1};
-  bool ok_ = false;
-  int held_ = 0;
-};
 }  // namespace
 
 TEST(AtomicFile, ReplacesWholeFileOnlyAtClose) {
@@ -316,7 +219,7 @@ TEST(AtomicFile, DeadWritersShadowsGoWhenAWriteStartsAndWhenItCommitsLiveOnesSta
 TEST(AtomicFile, AProcessLockingEveryNewShadowHoldsNoSave) {
   // It takes the lock of every shadow before its writer does, and never lets go.
   pxtest::WriteFile(kTarget, "old content");
-  ShadowGate gate(pxtest::Host("/PX/Bulk"), ".sdk-atomic.");
+  pxtest::ShadowLocker gate(pxtest::Host("/PX/Bulk"), ".sdk-atomic.", false, true);
   // Where opens cannot be held, a process that races each writer for its lock and wins only some.
   std::optional<pxtest::ShadowLocker> racing;
   if (!gate.ok()) {
