@@ -12,6 +12,7 @@
 
 #include "../../common/BoundedChild.h"
 #include "../../common/ShadowProbes.h"
+#include "../../common/WriterKinds.h"
 #include "DeviceRootEnvironment.h"
 #include "Plovix/Tessel/Host/CoreControl.h"
 #include "file/AtomicFile.h"
@@ -167,4 +168,91 @@ TEST(CAtomicFile, WhatStandsAtTheShadowsNameIsNeverOpened) {
     EXPECT_EQ(c.kind == kFolder, lstat(shadow.c_str(), &st) == 0 && S_ISDIR(st.st_mode));
   }
   pxtest::RemoveAll(kDestination + kAtomicSuffix);
+}
+
+// Two writers of one target closed in turn: the earlier one was committed as the later one
+// opened, so each close answers for its own content. A write the earlier writer takes after that
+// reaches nothing, and its close says so.
+TEST(CAtomicFile, TwoWritersOfOneTargetClosedInTurn) {
+  const std::string shadow = kDestination + kAtomicSuffix;
+  for (const char* mode : {"w", "a"}) {
+    SCOPED_TRACE(mode);
+    const bool append = mode[0] == 'a';
+    pxtest::WriteFile(kDestination, "old ");
+    CAtomicFile first(kDestination.c_str(), mode);
+    first.write("first ", 1, 6);
+    CAtomicFile second(kDestination.c_str(), mode);
+    second.write("second", 1, 6);
+    EXPECT_EQ(0, first.close());
+    EXPECT_EQ(append ? "old first " : "first ", pxtest::ReadFile(kDestination));
+    EXPECT_EQ(0, second.close());
+    EXPECT_EQ(append ? "old first second" : "second", pxtest::ReadFile(kDestination));
+    EXPECT_FALSE(pxtest::Exists(shadow));
+    EXPECT_EQ(-1, first.close());
+  }
+
+  pxtest::WriteFile(kDestination, "old");
+  CAtomicFile first(kDestination.c_str(), "w");
+  first.write("kept", 1, 4);
+  CAtomicFile second(kDestination.c_str(), "a");
+  first.write("lost", 1, 4);
+  EXPECT_NE(0, first.close());
+  second.write(" and more", 1, 9);
+  EXPECT_EQ(0, second.close());
+  EXPECT_EQ("kept and more", pxtest::ReadFile(kDestination));
+}
+
+// A shadow that is no longer the writer's own (removed, or replaced by another writer's file
+// or a link) is never renamed, at close or at the writer's end: the close fails, the target
+// keeps its content and what stands at the name is left as it is.
+TEST(CAtomicFile, AShadowThatIsNoLongerItsOwnIsNeverRenamed) {
+  const std::string shadow = kDestination + kAtomicSuffix;
+  enum Kind { kNothing, kAnotherFile, kLink };
+  const struct {
+    const char* name;
+    Kind kind;
+  } cases[] = {{"nothing", kNothing}, {"another writer's file", kAnotherFile}, {"a link", kLink}};
+  for (const auto& c : cases) {
+    for (const bool closed : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (closed ? ", closed" : ", at the writer's end"));
+      pxtest::WriteFile(kDestination, "old");
+      {
+        CAtomicFile file(kDestination.c_str(), "w");
+        file.write("mine", 1, 4);
+        pxtest::RemoveAll(shadow);
+        if (c.kind == kAnotherFile) pxtest::WriteFile(shadow, "unfinish");
+        if (c.kind == kLink) { ASSERT_EQ(0, symlink(pxtest::Host(kSource).c_str(), pxtest::Host(shadow).c_str())); }
+        if (closed) { EXPECT_NE(0, file.close()); }
+      }
+      EXPECT_EQ("old", pxtest::ReadFile(kDestination));
+      EXPECT_EQ(c.kind == kAnotherFile, pxtest::RegularWith(shadow, "unfinish"));
+      struct stat st;
+      EXPECT_EQ(c.kind == kLink, lstat(pxtest::Host(shadow).c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+      pxtest::RemoveAll(shadow);
+    }
+  }
+}
+
+// The earlier writer's data cannot reach the medium when a later writer opens (it is past the
+// process's file size limit): it is given up as at its end, the target keeps a whole content and
+// the later writer goes on. In a child: the limit is the process's.
+TEST(CAtomicFile, AnEarlierWriterThatCannotBeCommittedIsGivenUp) {
+  pxtest::WriteFile(kDestination, "old");
+  const int answer = pxtest::InBoundedChild([&] {
+    signal(SIGXFSZ, SIG_IGN);
+    const struct rlimit limit = {5000, 5000};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    CAtomicFile first(kDestination.c_str(), "w");
+    const std::string big(6000, 'A');
+    first.write(big.data(), 1, static_cast<unsigned>(big.size()));
+    CAtomicFile second(kDestination.c_str(), "w");
+    if (first.IsOpen() || !second.IsOpen()) return 11;
+    if (pxtest::ReadFile(kDestination) != "old") return 12;
+    second.write("second", 1, 6);
+    if (second.close() != 0) return 13;
+    return first.close() != 0 ? 0 : 14;
+  });
+  EXPECT_EQ(0, answer);
+  EXPECT_EQ("second", pxtest::ReadFile(kDestination));
+  EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
 }

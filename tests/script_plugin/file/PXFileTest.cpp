@@ -323,3 +323,47 @@ TEST_F(PluginFile, AnythingLeftAtTheShadowsNameIsReplacedAndNeverBlocks) {
     }
   }
 }
+
+// A title that writes a file again before the object of its first write was collected has two
+// writers of the file open at once. The first one's work is committed as the second opens: the
+// file holds a whole content at every moment, an append keeps both appends, and "w" leaves the
+// content of the writer opened last, whichever object goes first.
+TEST_F(PluginFile, TwoWritersOfOneFileKeepBothWritersWork) {
+  const std::string old(6000, 'o');
+  const std::string first(6000, 'A');  // more than a stream buffer: part of it is in the shadow
+  const std::string second = std::string(50, 'B') + std::string(50, 'b');
+  const struct Case {
+    const char* mode;
+    bool firstGoesFirst;
+    std::string firstCommitted;  // the file once the first writer went
+    std::string after;           // and once both went
+  } cases[] = {
+      {"w", true, first, second},
+      {"w", false, first, second},
+      {"a", true, old + first, old + first + second},
+      {"a", false, old + first, old + first + second},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.firstGoesFirst ? ", the first writer goes first" : ", the second first"));
+    pxtest::WriteFile(kTarget, old);
+    void* a = Open(kTarget, c.mode);
+    Invoke(a, "write", {host.String(first)});
+    void* b = Open(kTarget, c.mode);
+    Invoke(b, "write", {host.String(second.substr(0, 50))});
+    if (c.firstGoesFirst) {
+      host.Destroy(a);
+      EXPECT_EQ(c.firstCommitted, pxtest::ReadFile(kTarget));
+      EXPECT_TRUE(pxtest::Exists(kShadow));  // the second writer's
+      Invoke(b, "write", {host.String(second.substr(50))});
+      host.Destroy(b);
+    } else {
+      Invoke(b, "write", {host.String(second.substr(50))});
+      host.Destroy(b);
+      EXPECT_EQ(c.after, pxtest::ReadFile(kTarget));
+      host.Destroy(a);
+    }
+    EXPECT_EQ(c.after, pxtest::ReadFile(kTarget));
+    EXPECT_FALSE(pxtest::Exists(kShadow));
+  }
+  EXPECT_EQ(0u, host.LiveObjects());
+}
