@@ -327,7 +327,8 @@ TEST_F(PluginFile, AnythingLeftAtTheShadowsNameIsReplacedAndNeverBlocks) {
 // A title that writes a file again before the object of its first write was collected has two
 // writers of the file open at once. The first one's work is committed as the second opens: the
 // file holds a whole content at every moment, an append keeps both appends, and "w" leaves the
-// content of the writer opened last, whichever object goes first.
+// content of the writer opened last, whichever object goes first. A write the first object
+// takes after that is reported as one to a closed file.
 TEST_F(PluginFile, TwoWritersOfOneFileKeepBothWritersWork) {
   const std::string old(6000, 'o');
   const std::string first(6000, 'A');  // more than a stream buffer: part of it is in the shadow
@@ -350,6 +351,9 @@ TEST_F(PluginFile, TwoWritersOfOneFileKeepBothWritersWork) {
     Invoke(a, "write", {host.String(first)});
     void* b = Open(kTarget, c.mode);
     Invoke(b, "write", {host.String(second.substr(0, 50))});
+    Plovix::Tessel::Host::ClearCapturedDebug();
+    Invoke(a, "write", {host.String("late")});  // the first writer was committed: it takes no more
+    EXPECT_EQ("ERROR:  PX_File::write\n", Debug());
     if (c.firstGoesFirst) {
       host.Destroy(a);
       EXPECT_EQ(c.firstCommitted, pxtest::ReadFile(kTarget));
