@@ -350,7 +350,13 @@ int CButtonTest::ProcessButton() {
     }
     mCurrentKey = 0;
   }
-  SaveCounters();
+  {
+    // Until Deactivate the event thread may save too (a power-off from the keys, under this
+    // lock): one save of the shadow at a time. Deactivate stays outside: it waits out a Notify
+    // that may be waiting for this lock.
+    std::lock_guard<std::mutex> g(mDrawLock);
+    SaveCounters();
+  }
   Deactivate();
   return 0;
 }
