@@ -299,7 +299,11 @@ TEST_F(TollgateButtonTest, HwqaCounterFileThatCannotBeReadIsLeftAsItIs) {
 TEST_F(TollgateButtonTest, PowerOffFromTheKeysWaitsForTheFinalSave) {
   Screen(1, 1);
   CButtonTest test(mHandle, &debounce_);
-  HeldFirstSave gate(pxtest::Host("/mfgdata"), test, EventThreadTid());
+  const pid_t eventThread = EventThreadTid();
+  std::string call;
+  std::ifstream seen("/proc/self/task/" + std::to_string(eventThread) + "/syscall");
+  if (!std::getline(seen, call) || call.empty()) GTEST_SKIP() << "a thread's system call cannot be seen here (/proc)";
+  HeldFirstSave gate(pxtest::Host("/mfgdata"), test, eventThread);
   if (!gate.ok()) GTEST_SKIP() << "opens cannot be held here: fanotify permission events need CAP_SYS_ADMIN";
   // Up and Down in one turn: the multiple-buttons screen, no key counted, nothing saved yet.
   Host::InjectButton(0x1, 0x1, Host::AtMSecs(10));
