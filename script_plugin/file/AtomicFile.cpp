@@ -82,7 +82,7 @@ CAtomicFile::CAtomicFile(const char* path, const char* mode)
     return;
   }
   std::lock_guard<std::mutex> hold(gWritersLock);
-  CommitEarlierWriter();
+  EndEarlierWriter(kind);
   // The shadow is always a new file, whatever the mode's case; an append to a missing target
   // starts it empty, never from a leftover of an earlier crash.
   struct stat made;
@@ -174,13 +174,18 @@ bool CAtomicFile::ShadowIsOwn() const {
 }
 
 // An open writer of this process whose shadow stands at this writer's shadow name writes the
-// same target. It is committed now, as its end would, rather than have its shadow taken for a
-// leftover: its content stands, and an append starts from it.
-void CAtomicFile::CommitEarlierWriter() {
+// same target; its shadow is not a leftover. A later writer of the whole file ("w") gives it up:
+// its content would be replaced anyway, and it may not be finished, so the target keeps a
+// content someone finished. A later append commits it now, as its end would, and starts from it.
+void CAtomicFile::EndEarlierWriter(char kind) {
   struct stat st;
   if (pxos::Lstat(mShadow.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
   for (CAtomicFile* w = sOpenWriters; w != nullptr; w = w->mNextOpen) {
     if (w->mShadowDev != st.st_dev || w->mShadowIno != st.st_ino) continue;
+    if (kind == 'w') {
+      w->GiveUp();  // its close answers -1, as for a writer that opened nothing
+      return;
+    }
     const int r = w->CloseLocked();
     if (w->mStream != nullptr) w->GiveUp();  // its data cannot reach the medium
     w->mCommittedEarly = true;

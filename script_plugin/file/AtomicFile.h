@@ -12,8 +12,9 @@ extern const char kAtomicSuffix[];  // ".atomic"
 bool IsAtomicMode(const char* mode);
 
 // Writers of one process may share a target (a title writes a file again before the object of
-// its first write went): the earlier one is committed as the later one opens, since both cannot
-// hold the shadow's name. A writer never moves a shadow that is no longer its own.
+// its first write went), but not the shadow's name: as the later one opens, the earlier one is
+// given up when the later one writes the whole file ("w"), and committed when it appends. A
+// writer never moves a shadow that is no longer its own.
 class CAtomicFile {
  public:
   // Mode "w" or "a" in any case; anything else opens nothing.
@@ -24,9 +25,10 @@ class CAtomicFile {
   CAtomicFile& operator=(const CAtomicFile&) = delete;
 
   // fflush, fdatasync, fclose, rename: the rename's result (0 or -1), else the failed step's;
-  // -1 when nothing is open, or when the shadow's name holds another file than this writer's.
-  // A failed flush or sync leaves the shadow open for another try. A writer committed by a
-  // later writer of its target answers that commit's result once (-1 after a write it lost).
+  // -1 when nothing is open (also once a later writer gave this one up), or when the shadow's
+  // name holds another file than this writer's. A failed flush or sync leaves the shadow open
+  // for another try. A writer committed by a later append to its target answers that commit's
+  // result once (-1 after a write it lost).
   int close();
   void write(const char* buf, unsigned size, unsigned count);
   bool IsOpen() const;
@@ -36,7 +38,7 @@ class CAtomicFile {
   int CloseLocked();
   void GiveUp();  // closes the shadow and removes it while it is still this writer's
   bool ShadowIsOwn() const;
-  void CommitEarlierWriter();
+  void EndEarlierWriter(char kind);  // `kind`: this writer's, 'w' or 'a'
   void Register();
   void Unregister();
 
@@ -45,7 +47,7 @@ class CAtomicFile {
   Glib::ustring mShadow;
   dev_t mShadowDev = 0;  // the file this writer made at the shadow's name
   ino_t mShadowIno = 0;
-  bool mCommittedEarly = false;  // by a later writer of the target; close answers mEarlyResult
+  bool mCommittedEarly = false;  // by a later append to the target; close answers mEarlyResult
   int mEarlyResult = 0;
   CAtomicFile* mNextOpen = nullptr;  // the process's open writers
   static CAtomicFile* sOpenWriters;

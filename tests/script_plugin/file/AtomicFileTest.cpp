@@ -20,6 +20,18 @@
 namespace {
 const std::string kSource = "/PX/Bulk/Data/source.txt";
 const std::string kDestination = "/PX/Bulk/Data/destination.txt";
+
+// In a child: a file size limit of 5,000 bytes, past which a write fails (rather than kill).
+bool LimitFileSize() {
+  signal(SIGXFSZ, SIG_IGN);
+  const struct rlimit limit = {5000, 5000};
+  return setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+void WritePastTheLimit(CAtomicFile& file) {
+  const std::string big(6000, 'A');
+  file.write(big.data(), 1, static_cast<unsigned>(big.size()));
+}
 }  // namespace
 
 TEST(CopyTextFile, Cases) {
@@ -170,9 +182,10 @@ TEST(CAtomicFile, WhatStandsAtTheShadowsNameIsNeverOpened) {
   pxtest::RemoveAll(kDestination + kAtomicSuffix);
 }
 
-// Two writers of one target closed in turn: the earlier one was committed as the later one
-// opened, so each close answers for its own content. A write the earlier writer takes after that
-// reaches nothing, and its close says so.
+// Two writers of one target closed in turn. A later append committed the earlier writer as it
+// opened, so each close answers for its own content; a later "w" gave the earlier writer up, so
+// its close fails and the target keeps its content until the later one closes. A write the
+// earlier writer takes after that reaches nothing, and its close says so.
 TEST(CAtomicFile, TwoWritersOfOneTargetClosedInTurn) {
   const std::string shadow = kDestination + kAtomicSuffix;
   for (const char* mode : {"w", "a"}) {
@@ -183,8 +196,8 @@ TEST(CAtomicFile, TwoWritersOfOneTargetClosedInTurn) {
     first.write("first ", 1, 6);
     CAtomicFile second(kDestination.c_str(), mode);
     second.write("second", 1, 6);
-    EXPECT_EQ(0, first.close());
-    EXPECT_EQ(append ? "old first " : "first ", pxtest::ReadFile(kDestination));
+    EXPECT_EQ(append, first.close() == 0);
+    EXPECT_EQ(append ? "old first " : "old ", pxtest::ReadFile(kDestination));
     EXPECT_EQ(0, second.close());
     EXPECT_EQ(append ? "old first second" : "second", pxtest::ReadFile(kDestination));
     EXPECT_FALSE(pxtest::Exists(shadow));
@@ -200,6 +213,53 @@ TEST(CAtomicFile, TwoWritersOfOneTargetClosedInTurn) {
   second.write(" and more", 1, 9);
   EXPECT_EQ(0, second.close());
   EXPECT_EQ("kept and more", pxtest::ReadFile(kDestination));
+}
+
+// A later writer of the whole file ("w") gives the earlier writer of it up rather than commit
+// it: the earlier one may go on writing, and what it wrote so far is no content anyone finished.
+// The target is read after every step (what a power loss then leaves): the old content until the
+// later writer closes, then the later writer's; the earlier close fails.
+TEST(CAtomicFile, ALaterWriterOfTheWholeFileGivesTheEarlierOneUp) {
+  const std::string old(6000, 'o');
+  const std::string later(100, 'B');
+  const struct {
+    const char* name;
+    const char* mode;  // the earlier writer's
+    size_t before;     // bytes it writes before the later writer opens
+    size_t after;      // and after
+  } cases[] = {
+      {"w, written after the later writer opened", "w", 0, 6000},
+      {"w, written half before, half after", "w", 3000, 3000},
+      {"a, appended half before, half after", "a", 3000, 3000},
+  };
+  const auto put = [](CAtomicFile& file, const std::string& text) {
+    file.write(text.data(), 1, static_cast<unsigned>(text.size()));
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pxtest::WriteFile(kDestination, old);
+    std::string step;
+    const auto holds = [&](const std::string& content) { EXPECT_EQ(content, pxtest::ReadFile(kDestination)) << step; };
+    CAtomicFile earlier(kDestination.c_str(), c.mode);
+    put(earlier, std::string(c.before, 'A'));
+    holds(old);
+    CAtomicFile second(kDestination.c_str(), "w");
+    step = "the later writer opened";
+    holds(old);
+    put(earlier, std::string(c.after, 'A'));
+    step = "the earlier writer wrote on";
+    holds(old);
+    put(second, later);
+    step = "the later writer wrote";
+    holds(old);
+    EXPECT_EQ(0, second.close());
+    step = "the later writer closed";
+    holds(later);
+    EXPECT_NE(0, earlier.close());
+    step = "the earlier writer closed";
+    holds(later);
+    EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
+  }
 }
 
 // A shadow that is no longer the writer's own (removed, or replaced by another writer's file
@@ -239,12 +299,9 @@ TEST(CAtomicFile, AShadowThatIsNoLongerItsOwnIsNeverRenamed) {
 TEST(CAtomicFile, AnEarlierWriterThatCannotBeCommittedIsGivenUp) {
   pxtest::WriteFile(kDestination, "old");
   const int answer = pxtest::InBoundedChild([&] {
-    signal(SIGXFSZ, SIG_IGN);
-    const struct rlimit limit = {5000, 5000};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+    if (!LimitFileSize()) return 10;
     CAtomicFile first(kDestination.c_str(), "w");
-    const std::string big(6000, 'A');
-    first.write(big.data(), 1, static_cast<unsigned>(big.size()));
+    WritePastTheLimit(first);
     CAtomicFile second(kDestination.c_str(), "w");
     if (first.IsOpen() || !second.IsOpen()) return 11;
     if (pxtest::ReadFile(kDestination) != "old") return 12;
@@ -255,4 +312,31 @@ TEST(CAtomicFile, AnEarlierWriterThatCannotBeCommittedIsGivenUp) {
   EXPECT_EQ(0, answer);
   EXPECT_EQ("second", pxtest::ReadFile(kDestination));
   EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
+}
+
+// A writer given up at its end (its data cannot reach the medium: past the process's file size
+// limit) removes its shadow only while the name still holds its own file: another program's
+// writer may be filling what stands there now. In a child: the limit is the process's.
+TEST(CAtomicFile, AWriterGivenUpRemovesOnlyItsOwnShadow) {
+  const std::string shadow = kDestination + kAtomicSuffix;
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "another file at the shadow's name" : "its own shadow");
+    pxtest::WriteFile(kDestination, "old");
+    const int answer = pxtest::InBoundedChild([&] {
+      if (!LimitFileSize()) return 10;
+      CAtomicFile file(kDestination.c_str(), "w");
+      WritePastTheLimit(file);
+      if (file.close() == 0 || !file.IsOpen()) return 11;
+      if (replaced) {
+        pxtest::RemoveAll(shadow);
+        pxtest::WriteFile(shadow, "unfinish");
+      }
+      return 0;
+    });
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ("old", pxtest::ReadFile(kDestination));
+    EXPECT_EQ(replaced, pxtest::RegularWith(shadow, "unfinish"));
+    EXPECT_EQ(replaced, pxtest::Exists(shadow));
+    pxtest::RemoveAll(shadow);
+  }
 }

@@ -325,22 +325,23 @@ TEST_F(PluginFile, AnythingLeftAtTheShadowsNameIsReplacedAndNeverBlocks) {
 }
 
 // A title that writes a file again before the object of its first write was collected has two
-// writers of the file open at once. The first one's work is committed as the second opens: the
-// file holds a whole content at every moment, an append keeps both appends, and "w" leaves the
-// content of the writer opened last, whichever object goes first. A write the first object
-// takes after that is reported as one to a closed file.
-TEST_F(PluginFile, TwoWritersOfOneFileKeepBothWritersWork) {
+// writers of the file open at once, and the file holds a whole content at every moment. A
+// second append commits the first one's work as it opens and keeps both appends; a second "w"
+// gives the first writer up (its content would be replaced), so the file keeps its old content
+// until the second goes. Either way a write the first object takes after that is reported as
+// one to a closed file.
+TEST_F(PluginFile, TwoWritersOfOneFileLeaveAWholeFile) {
   const std::string old(6000, 'o');
   const std::string first(6000, 'A');  // more than a stream buffer: part of it is in the shadow
   const std::string second = std::string(50, 'B') + std::string(50, 'b');
   const struct Case {
     const char* mode;
     bool firstGoesFirst;
-    std::string firstCommitted;  // the file once the first writer went
-    std::string after;           // and once both went
+    std::string whileSecondOpen;  // the file from the second writer's open until it goes
+    std::string after;            // and once both went
   } cases[] = {
-      {"w", true, first, second},
-      {"w", false, first, second},
+      {"w", true, old, second},
+      {"w", false, old, second},
       {"a", true, old + first, old + first + second},
       {"a", false, old + first, old + first + second},
   };
@@ -350,13 +351,14 @@ TEST_F(PluginFile, TwoWritersOfOneFileKeepBothWritersWork) {
     void* a = Open(kTarget, c.mode);
     Invoke(a, "write", {host.String(first)});
     void* b = Open(kTarget, c.mode);
+    EXPECT_EQ(c.whileSecondOpen, pxtest::ReadFile(kTarget));
     Invoke(b, "write", {host.String(second.substr(0, 50))});
     Plovix::Tessel::Host::ClearCapturedDebug();
-    Invoke(a, "write", {host.String("late")});  // the first writer was committed: it takes no more
+    Invoke(a, "write", {host.String("late")});  // the first writer was ended: it takes no more
     EXPECT_EQ("ERROR:  PX_File::write\n", Debug());
     if (c.firstGoesFirst) {
       host.Destroy(a);
-      EXPECT_EQ(c.firstCommitted, pxtest::ReadFile(kTarget));
+      EXPECT_EQ(c.whileSecondOpen, pxtest::ReadFile(kTarget));
       EXPECT_TRUE(pxtest::Exists(kShadow));  // the second writer's
       Invoke(b, "write", {host.String(second.substr(50))});
       host.Destroy(b);
