@@ -1,16 +1,18 @@
 // Test support for shadow files: another process that locks each new shadow as it appears (or,
-// gated, before its opener goes on), a count of the opens a file sees, and saves run in a child
-// that may hang.
+// gated, before its opener goes on), a first open held in the kernel while a second writer is
+// started, a count of the opens a file sees, and saves run in a child that may hang.
 #pragma once
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/fanotify.h>
 #include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,7 +20,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WaitUntil.h"
@@ -145,6 +150,128 @@ class ShadowLocker {
   int taken_[2] = {-1, -1};
   bool ok_ = false;
   int held_ = 0;
+};
+
+// True when thread `tid` of this process waits on a futex; with `begin`, on one that lies in
+// [begin, end).
+inline bool WaitsOnFutexIn(pid_t tid, const void* begin = nullptr, const void* end = nullptr) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long nr = -1;
+  unsigned long address = 0;
+  if (!(in >> nr >> std::hex >> address) || nr != SYS_futex) return false;
+  return begin == nullptr ||
+         (address >= reinterpret_cast<uintptr_t>(begin) && address < reinterpret_cast<uintptr_t>(end));
+}
+
+// True when this process can tell which system call a thread of its own is in (/proc).
+inline bool ThreadCallsCanBeSeen() {
+  std::ifstream in("/proc/thread-self/syscall");
+  std::string call;
+  return std::getline(in, call) && !call.empty();
+}
+
+// Holds the first open of a file in a host folder whose name holds `mark` in the kernel (its
+// open-permission event stays unanswered) and, while it is held, runs `whileHeld` once on a
+// thread of its own (which must open nothing in the folder): then lets every open through as
+// soon as a second such open comes (the fault: two at once), or `waiting()` answers true (looked
+// at between events), or after kHangCap. Other opens pass at once. ok() is false where opens
+// cannot be held (without CAP_SYS_ADMIN).
+class HeldFirstOpen {
+ public:
+  HeldFirstOpen(const std::string& folder, const char* mark, std::function<void()> whileHeld,
+                std::function<bool()> waiting)
+      : mark_(mark), whileHeld_(std::move(whileHeld)), waiting_(std::move(waiting)) {
+    fan_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC | O_LARGEFILE);
+    stop_ = eventfd(0, EFD_CLOEXEC);
+    if (fan_ < 0 || stop_ < 0 ||
+        fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
+      return;
+    folder_ = folder;
+    thread_ = std::thread([this] { Run(); });
+  }
+  ~HeldFirstOpen() { Stop(); }
+  HeldFirstOpen(const HeldFirstOpen&) = delete;
+  HeldFirstOpen& operator=(const HeldFirstOpen&) = delete;
+  bool ok() const { return thread_.joinable() || stopped_; }
+  // Also closes the group: the opens that follow are not held by anyone.
+  void Stop() {
+    if (thread_.joinable()) {
+      const uint64_t one = 1;
+      if (write(stop_, &one, sizeof(one)) != sizeof(one)) {}
+      thread_.join();
+      stopped_ = true;
+    }
+    if (fan_ >= 0) close(fan_);
+    if (stop_ >= 0) close(stop_);
+    fan_ = stop_ = -1;
+  }
+  bool secondWhileHeld = false;  // read after Stop
+  bool waited = false;
+  bool timedOut = false;
+  int opens = 0;  // of files whose name holds the mark
+
+ private:
+  void Answer(int fd) {
+    const fanotify_response answer = {fd, FAN_ALLOW};
+    if (write(fan_, &answer, sizeof(answer)) != sizeof(answer)) {}
+    close(fd);
+  }
+  void LetHeldGo(std::vector<int>& held) {
+    for (int fd : held) Answer(fd);
+    held.clear();
+  }
+  void Run() {
+    enum { kWaiting, kHolding, kPassing } state = kWaiting;
+    std::vector<int> held;
+    const auto cap = std::chrono::steady_clock::now() + kHangCap;
+    for (;;) {
+      pollfd ready[2] = {{fan_, POLLIN, 0}, {stop_, POLLIN, 0}};
+      // While holding, the waiter is looked at between events.
+      if (poll(ready, 2, state == kHolding ? 1 : -1) < 0 && errno != EINTR) break;
+      if (ready[1].revents != 0) break;
+      alignas(fanotify_event_metadata) char buffer[4096];
+      ssize_t n = (ready[0].revents & POLLIN) != 0 ? read(fan_, buffer, sizeof(buffer)) : 0;
+      for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer); n > 0 && FAN_EVENT_OK(e, n);
+           e = FAN_EVENT_NEXT(e, n)) {
+        if (e->fd < 0) continue;
+        if (!NamedWithMark(e->fd, folder_, mark_)) {
+          Answer(e->fd);
+          continue;
+        }
+        ++opens;
+        if (state == kPassing) {
+          Answer(e->fd);
+          continue;
+        }
+        held.push_back(e->fd);
+        if (state == kWaiting) {
+          state = kHolding;
+          whileHeld_();
+        } else {
+          secondWhileHeld = true;
+          state = kPassing;
+          LetHeldGo(held);
+        }
+      }
+      if (state != kHolding) continue;
+      waited = waiting_();
+      timedOut = !waited && std::chrono::steady_clock::now() > cap;
+      if (waited || timedOut) {
+        state = kPassing;
+        LetHeldGo(held);
+      }
+    }
+    LetHeldGo(held);
+  }
+
+  const char* mark_;
+  std::function<void()> whileHeld_;
+  std::function<bool()> waiting_;
+  std::string folder_;
+  int fan_ = -1;
+  int stop_ = -1;
+  bool stopped_ = false;
+  std::thread thread_;
 };
 
 // Counts the opens of a host file from now on.

@@ -1,19 +1,13 @@
 // The button test on the event thread and the virtual clock: key tables of classes 1 and 2,
 // counters and their file, hwqa mode with the A+B hold, the multiple-buttons screen.
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <sys/fanotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
-#include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "../../common/FileKinds.h"
@@ -65,114 +59,6 @@ pid_t EventThreadTid() {
   return probe.tid;
 }
 
-// True when thread `tid` of this process waits on a futex that lies in [begin, end).
-bool WaitsOnFutexIn(pid_t tid, const void* begin, const void* end) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
-  long nr = -1;
-  unsigned long address = 0;
-  if (!(in >> nr >> std::hex >> address) || nr != SYS_futex) return false;
-  return address >= reinterpret_cast<uintptr_t>(begin) && address < reinterpret_cast<uintptr_t>(end);
-}
-
-// Holds the first open of the counter file's shadow in the kernel (its open-permission event
-// stays unanswered) and, while it is held, presses both volume keys at once: then lets every
-// open through. Tells whether a second shadow was opened while the first was held, or the event
-// thread was found waiting on a lock inside the screen object first. ok() is false where opens
-// cannot be held (without CAP_SYS_ADMIN).
-class HeldFirstSave {
- public:
-  HeldFirstSave(const std::string& folder, const CButtonTest& screen, pid_t eventThread)
-      : begin_(&screen), end_(&screen + 1), eventThread_(eventThread) {
-    fan_ = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC | O_LARGEFILE);
-    stop_ = eventfd(0, EFD_CLOEXEC);
-    if (fan_ < 0 || stop_ < 0 ||
-        fanotify_mark(fan_, FAN_MARK_ADD, FAN_OPEN_PERM | FAN_EVENT_ON_CHILD, AT_FDCWD, folder.c_str()) != 0)
-      return;
-    folder_ = folder;
-    thread_ = std::thread([this] { Run(); });
-  }
-  ~HeldFirstSave() { Stop(); }
-  bool ok() const { return thread_.joinable() || stopped_; }
-  // Also closes the group: the opens that follow are not held by anyone.
-  void Stop() {
-    if (thread_.joinable()) {
-      const uint64_t one = 1;
-      if (write(stop_, &one, sizeof(one)) != sizeof(one)) {}
-      thread_.join();
-      stopped_ = true;
-    }
-    if (fan_ >= 0) close(fan_);
-    if (stop_ >= 0) close(stop_);
-    fan_ = stop_ = -1;
-  }
-  bool secondWhileHeld = false;  // read after Stop
-  bool waitedOnLock = false;
-  bool timedOut = false;
-  int shadowOpens = 0;
-
- private:
-  void Answer(int fd) {
-    const fanotify_response answer = {fd, FAN_ALLOW};
-    if (write(fan_, &answer, sizeof(answer)) != sizeof(answer)) {}
-    close(fd);
-  }
-  void LetHeldGo(std::vector<int>& held) {
-    for (int fd : held) Answer(fd);
-    held.clear();
-  }
-  void Run() {
-    enum { kWaiting, kHolding, kPassing } state = kWaiting;
-    std::vector<int> held;
-    const auto cap = std::chrono::steady_clock::now() + pxtest::kHangCap;
-    for (;;) {
-      pollfd ready[2] = {{fan_, POLLIN, 0}, {stop_, POLLIN, 0}};
-      // While holding, the event thread is looked at between events.
-      if (poll(ready, 2, state == kHolding ? 1 : -1) < 0 && errno != EINTR) break;
-      if (ready[1].revents != 0) break;
-      alignas(fanotify_event_metadata) char buffer[4096];
-      ssize_t n = (ready[0].revents & POLLIN) != 0 ? read(fan_, buffer, sizeof(buffer)) : 0;
-      for (auto* e = reinterpret_cast<fanotify_event_metadata*>(buffer); n > 0 && FAN_EVENT_OK(e, n);
-           e = FAN_EVENT_NEXT(e, n)) {
-        if (e->fd < 0) continue;
-        if (!pxtest::NamedWithMark(e->fd, folder_, "button.counts.atomic")) {
-          Answer(e->fd);
-          continue;
-        }
-        ++shadowOpens;
-        if (state == kPassing) {
-          Answer(e->fd);
-          continue;
-        }
-        held.push_back(e->fd);
-        if (state == kWaiting) {
-          state = kHolding;
-          Host::InjectButton(0xc000, 0xc000);  // power-off from the keys, on the event thread
-        } else {
-          secondWhileHeld = true;
-          state = kPassing;
-          LetHeldGo(held);
-        }
-      }
-      if (state != kHolding) continue;
-      waitedOnLock = WaitsOnFutexIn(eventThread_, begin_, end_);
-      timedOut = !waitedOnLock && std::chrono::steady_clock::now() > cap;
-      if (waitedOnLock || timedOut) {
-        state = kPassing;
-        LetHeldGo(held);
-      }
-    }
-    LetHeldGo(held);
-  }
-
-  const void* begin_;
-  const void* end_;
-  pid_t eventThread_;
-  std::string folder_;
-  int fan_ = -1;
-  int stop_ = -1;
-  bool stopped_ = false;
-  std::thread thread_;
-};
 }  // namespace
 
 TEST_F(TollgateButtonTest, ClassOneCountsEveryKeyThenPassesAndMenuEnds) {
@@ -300,10 +186,11 @@ TEST_F(TollgateButtonTest, PowerOffFromTheKeysWaitsForTheFinalSave) {
   Screen(1, 1);
   CButtonTest test(mHandle, &debounce_);
   const pid_t eventThread = EventThreadTid();
-  std::string call;
-  std::ifstream seen("/proc/self/task/" + std::to_string(eventThread) + "/syscall");
-  if (!std::getline(seen, call) || call.empty()) GTEST_SKIP() << "a thread's system call cannot be seen here (/proc)";
-  HeldFirstSave gate(pxtest::Host("/mfgdata"), test, eventThread);
+  if (!pxtest::ThreadCallsCanBeSeen()) GTEST_SKIP() << "a thread's system call cannot be seen here (/proc)";
+  // While the final save's shadow open is held: power-off from the keys, on the event thread.
+  pxtest::HeldFirstOpen gate(
+      pxtest::Host("/mfgdata"), "button.counts.atomic", [] { Host::InjectButton(0xc000, 0xc000); },
+      [&] { return pxtest::WaitsOnFutexIn(eventThread, &test, &test + 1); });
   if (!gate.ok()) GTEST_SKIP() << "opens cannot be held here: fanotify permission events need CAP_SYS_ADMIN";
   // Up and Down in one turn: the multiple-buttons screen, no key counted, nothing saved yet.
   Host::InjectButton(0x1, 0x1, Host::AtMSecs(10));
@@ -314,8 +201,8 @@ TEST_F(TollgateButtonTest, PowerOffFromTheKeysWaitsForTheFinalSave) {
   gate.Stop();
   ASSERT_FALSE(gate.timedOut);
   EXPECT_FALSE(gate.secondWhileHeld) << "the power-off's save opened a shadow while the final save's was open";
-  EXPECT_TRUE(gate.waitedOnLock);
-  EXPECT_EQ(2, gate.shadowOpens);
+  EXPECT_TRUE(gate.waited);
+  EXPECT_EQ(2, gate.opens);
   EXPECT_EQ(std::vector<int>(20, 0), CountsFile());
   EXPECT_FALSE(pxtest::Exists(std::string(kCounts) + ".atomic"));
 }
