@@ -28,10 +28,9 @@ bool LimitFileSize() {
   return setrlimit(RLIMIT_FSIZE, &limit) == 0;
 }
 
-void WritePastTheLimit(CAtomicFile& file) {
-  const std::string big(6000, 'A');
-  file.write(big.data(), 1, static_cast<unsigned>(big.size()));
-}
+void Put(CAtomicFile& file, const std::string& text) { file.write(text.data(), 1, static_cast<unsigned>(text.size())); }
+
+void WritePastTheLimit(CAtomicFile& file) { Put(file, std::string(6000, 'A')); }
 }  // namespace
 
 TEST(CopyTextFile, Cases) {
@@ -232,32 +231,25 @@ TEST(CAtomicFile, ALaterWriterOfTheWholeFileGivesTheEarlierOneUp) {
       {"w, written half before, half after", "w", 3000, 3000},
       {"a, appended half before, half after", "a", 3000, 3000},
   };
-  const auto put = [](CAtomicFile& file, const std::string& text) {
-    file.write(text.data(), 1, static_cast<unsigned>(text.size()));
-  };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pxtest::WriteFile(kDestination, old);
-    std::string step;
-    const auto holds = [&](const std::string& content) { EXPECT_EQ(content, pxtest::ReadFile(kDestination)) << step; };
+    const auto holds = [&](const char* step, const std::string& content) {
+      EXPECT_EQ(content, pxtest::ReadFile(kDestination)) << step;
+    };
     CAtomicFile earlier(kDestination.c_str(), c.mode);
-    put(earlier, std::string(c.before, 'A'));
-    holds(old);
+    Put(earlier, std::string(c.before, 'A'));
+    holds("the earlier writer wrote", old);
     CAtomicFile second(kDestination.c_str(), "w");
-    step = "the later writer opened";
-    holds(old);
-    put(earlier, std::string(c.after, 'A'));
-    step = "the earlier writer wrote on";
-    holds(old);
-    put(second, later);
-    step = "the later writer wrote";
-    holds(old);
+    holds("the later writer opened", old);
+    Put(earlier, std::string(c.after, 'A'));
+    holds("the earlier writer wrote on", old);
+    Put(second, later);
+    holds("the later writer wrote", old);
     EXPECT_EQ(0, second.close());
-    step = "the later writer closed";
-    holds(later);
+    holds("the later writer closed", later);
     EXPECT_NE(0, earlier.close());
-    step = "the earlier writer closed";
-    holds(later);
+    holds("the earlier writer closed", later);
     EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
   }
 }
