@@ -217,40 +217,62 @@ TEST(CAtomicFile, TwoWritersOfOneTargetClosedInTurn) {
 // A later writer of the whole file ("w") gives the earlier writer of it up rather than commit
 // it: the earlier one may go on writing, and what it wrote so far is no content anyone finished.
 // The target is read after every step (what a power loss then leaves): the old content until the
-// later writer closes, then the later writer's; the earlier close fails.
+// later writer closes, then the later writer's; the earlier close fails. When the later writer's
+// own close fails (past a file size limit of 5,000 bytes, as on a full medium), the old content
+// stays, whole, even where the earlier writer was closed before it. Each row in a child, where
+// the limit is the process's; its failures show in its output.
 TEST(CAtomicFile, ALaterWriterOfTheWholeFileGivesTheEarlierOneUp) {
   const std::string old(6000, 'o');
-  const std::string later(100, 'B');
   const struct {
     const char* name;
     const char* mode;  // the earlier writer's
     size_t before;     // bytes it writes before the later writer opens
     size_t after;      // and after
+    bool closedFirst;  // the earlier writer is closed right after the later one opens
+    bool laterFails;   // the later writer writes 6,000 bytes past the limit
   } cases[] = {
-      {"w, written after the later writer opened", "w", 0, 6000},
-      {"w, written half before, half after", "w", 3000, 3000},
-      {"a, appended half before, half after", "a", 3000, 3000},
+      {"w, written after the later writer opened", "w", 0, 6000, false, false},
+      {"w, written half before, half after", "w", 3000, 3000, false, false},
+      {"a, appended half before, half after", "a", 3000, 3000, false, false},
+      {"w, the later writer's close fails", "w", 3000, 3000, false, true},
+      {"w, closed first; the later writer's close fails", "w", 3000, 0, true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     pxtest::WriteFile(kDestination, old);
-    const auto holds = [&](const char* step, const std::string& content) {
-      EXPECT_EQ(content, pxtest::ReadFile(kDestination)) << step;
-    };
-    CAtomicFile earlier(kDestination.c_str(), c.mode);
-    Put(earlier, std::string(c.before, 'A'));
-    holds("the earlier writer wrote", old);
-    CAtomicFile second(kDestination.c_str(), "w");
-    holds("the later writer opened", old);
-    Put(earlier, std::string(c.after, 'A'));
-    holds("the earlier writer wrote on", old);
-    Put(second, later);
-    holds("the later writer wrote", old);
-    EXPECT_EQ(0, second.close());
-    holds("the later writer closed", later);
-    EXPECT_NE(0, earlier.close());
-    holds("the earlier writer closed", later);
-    EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
+    const std::string later(c.laterFails ? 6000 : 100, 'B');
+    const std::string last = c.laterFails ? old : later;  // the target once the later writer closed
+    const int answer = pxtest::InBoundedChild([&] {
+      if (c.laterFails && !LimitFileSize()) return 10;
+      const auto holds = [&](const char* step, const std::string& content) {
+        EXPECT_EQ(content, pxtest::ReadFile(kDestination)) << step;
+      };
+      {
+        CAtomicFile earlier(kDestination.c_str(), c.mode);
+        Put(earlier, std::string(c.before, 'A'));
+        holds("the earlier writer wrote", old);
+        CAtomicFile second(kDestination.c_str(), "w");
+        holds("the later writer opened", old);
+        if (c.closedFirst) {
+          EXPECT_NE(0, earlier.close());
+          holds("the earlier writer closed", old);
+        }
+        Put(earlier, std::string(c.after, 'A'));
+        holds("the earlier writer wrote on", old);
+        Put(second, later);
+        holds("the later writer wrote", old);
+        EXPECT_EQ(c.laterFails, second.close() != 0);
+        holds("the later writer closed", last);
+        if (!c.closedFirst) {
+          EXPECT_NE(0, earlier.close());
+          holds("the earlier writer closed", last);
+        }
+      }
+      holds("both writers went", last);
+      EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
+      return ::testing::Test::HasFailure() ? 1 : 0;
+    });
+    EXPECT_EQ(0, answer);
   }
 }
 
@@ -286,24 +308,32 @@ TEST(CAtomicFile, AShadowThatIsNoLongerItsOwnIsNeverRenamed) {
 }
 
 // The earlier writer's data cannot reach the medium when a later writer opens (it is past the
-// process's file size limit): it is given up as at its end, the target keeps a whole content and
-// the later writer goes on. In a child: the limit is the process's.
+// process's file size limit). A later append tries to commit it, gives it up as its end would
+// and starts from the old content; a later "w" gives it up in any case. The target keeps a whole
+// content and the later writer goes on. In a child: the limit is the process's.
 TEST(CAtomicFile, AnEarlierWriterThatCannotBeCommittedIsGivenUp) {
-  pxtest::WriteFile(kDestination, "old");
-  const int answer = pxtest::InBoundedChild([&] {
-    if (!LimitFileSize()) return 10;
-    CAtomicFile first(kDestination.c_str(), "w");
-    WritePastTheLimit(first);
-    CAtomicFile second(kDestination.c_str(), "w");
-    if (first.IsOpen() || !second.IsOpen()) return 11;
-    if (pxtest::ReadFile(kDestination) != "old") return 12;
-    second.write("second", 1, 6);
-    if (second.close() != 0) return 13;
-    return first.close() != 0 ? 0 : 14;
-  });
-  EXPECT_EQ(0, answer);
-  EXPECT_EQ("second", pxtest::ReadFile(kDestination));
-  EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
+  const struct {
+    const char* mode;  // the later writer's
+    const char* after;
+  } cases[] = {{"a", "oldsecond"}, {"w", "second"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string("a later \"") + c.mode + "\"");
+    pxtest::WriteFile(kDestination, "old");
+    const int answer = pxtest::InBoundedChild([&] {
+      if (!LimitFileSize()) return 10;
+      CAtomicFile first(kDestination.c_str(), "w");
+      WritePastTheLimit(first);
+      CAtomicFile second(kDestination.c_str(), c.mode);
+      if (first.IsOpen() || !second.IsOpen()) return 11;
+      if (pxtest::ReadFile(kDestination) != "old") return 12;
+      Put(second, "second");
+      if (second.close() != 0) return 13;
+      return first.close() != 0 ? 0 : 14;
+    });
+    EXPECT_EQ(0, answer);
+    EXPECT_EQ(c.after, pxtest::ReadFile(kDestination));
+    EXPECT_FALSE(pxtest::Exists(kDestination + kAtomicSuffix));
+  }
 }
 
 // A writer given up at its end (its data cannot reach the medium: past the process's file size
