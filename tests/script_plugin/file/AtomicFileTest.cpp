@@ -253,6 +253,7 @@ TEST(CAtomicFile, ALaterWriterOfTheWholeFileGivesTheEarlierOneUp) {
         holds("the earlier writer wrote", old);
         CAtomicFile second(kDestination.c_str(), "w");
         holds("the later writer opened", old);
+        EXPECT_FALSE(earlier.IsOpen()) << "the earlier writer was not given up";
         if (c.closedFirst) {
           EXPECT_NE(0, earlier.close());
           holds("the earlier writer closed", old);
